@@ -1,0 +1,1 @@
+// Placeholder for a subsystem whose sources have not landed yet.

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, running and testing Korvel needs.
+# Idempotent: packages already present are left alone. Run as root or with sudo.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  build-essential cmake ninja-build ccache pkg-config clang-format git
+  # Qt 6
+  qt6-base-dev qt6-base-private-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6-dev
+  qt6-image-formats-plugins qt6-qpa-plugins libqt6opengl6-dev
+  # keyring
+  qtkeychain-qt6-dev gnome-keyring dbus dbus-x11 libsecret-tools
+  # media
+  ffmpeg libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
+  libswresample-dev libavdevice-dev libavfilter-dev libgif-dev
+  # archives, crypto
+  libminizip-dev zlib1g-dev libssl-dev openssl
+  # X11 / XCB
+  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-keysyms1-dev libxtst-dev libxkbcommon-dev
+  # HTTP stand-in service
+  libcpp-httplib-dev curl
+  # tests and benchmarks
+  libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth xdotool xclip
+  x11-utils imagemagick
+)
+# The icon font comes from the npm registry; a machine that already has a
+# node/npm (Debian's or another distribution's) keeps it.
+if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "setup: all packages present"
+fi
+
+# Icon fonts: Font Awesome Free 5 (OFL) from the npm registry. Debian only
+# packages 4.7, whose glyph names differ from the ones the program uses.
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+FA_DIR="$ROOT/.deps/fontawesome"
+if [ ! -f "$FA_DIR/webfonts/fa-solid-900.ttf" ]; then
+  echo "setup: fetching @fortawesome/fontawesome-free@5"
+  tmp="$(mktemp -d)"
+  (cd "$tmp" && npm pack --silent @fortawesome/fontawesome-free@5 >/dev/null)
+  mkdir -p "$FA_DIR"
+  tar -xzf "$tmp"/fortawesome-fontawesome-free-*.tgz -C "$FA_DIR" --strip-components=1 \
+      package/webfonts package/LICENSE.txt package/metadata/icons.yml package/package.json
+  rm -rf "$tmp"
+fi

@@ -1,0 +1,54 @@
+// main() of every test executable. Before anything touches a setting or a
+// file, the process moves into a private temporary HOME with its own XDG
+// folders, so no test reads or writes the user's files.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+int main(int argc, char **argv) {
+  bool listing = false;
+  for (int i = 1; i < argc; ++i)
+    if (std::strncmp(argv[i], "--gtest_list_tests", 18) == 0)
+      listing = true;
+
+  ::testing::InitGoogleMock(&argc, argv);
+  if (listing)
+    return RUN_ALL_TESTS(); // discovery needs no display and no HOME
+
+  QTemporaryDir home(QDir::tempPath() + "/korvel-test-XXXXXX");
+  if (!home.isValid())
+    return 2;
+  const QString h = home.path();
+  const auto set = [](const char *var, const QString &path) {
+    QDir().mkpath(path);
+    qputenv(var, QFile::encodeName(path));
+  };
+  set("HOME", h);
+  set("XDG_CONFIG_HOME", h + "/.config");
+  set("XDG_DATA_HOME", h + "/.local/share");
+  set("XDG_CACHE_HOME", h + "/.cache");
+  set("XDG_STATE_HOME", h + "/.local/state");
+  set("XDG_RUNTIME_DIR", h + "/runtime");
+  QFile::setPermissions(h + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                            QFileDevice::ExeOwner);
+  // Documents and Downloads resolve to folders under the private HOME.
+  qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(h + "/Documents"));
+  qputenv("XDG_DOWNLOAD_DIR", QFile::encodeName(h + "/Downloads"));
+
+  if (qEnvironmentVariableIsEmpty("KORVEL_TEST_XVFB") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  auto app = std::make_unique<QApplication>(argc, argv);
+  app->setApplicationName("Korvel");
+  app->setOrganizationName("Korvel");
+  const int rc = RUN_ALL_TESTS();
+  app.reset();
+  return rc;
+}
