@@ -11,6 +11,15 @@
 // reached with AppDelegate::getAppDelegate(). It sits low in the layer stack
 // so that every subsystem can read the shared editor state; windows of the
 // upper subsystems are reached through hooks they register at start-up.
+//
+// The class is declared once, here, but its operations are defined by the
+// subsystem that owns each behaviour: shared state and utilities in
+// src/app/core (library appcore, which every subsystem may use), the window
+// hub, launch, hotkeys, menus and capture commands in src/app (library app,
+// which sits on top of everything). Lower layers may only call operations
+// defined in src/app/core. None of these operations are Qt slots, so moc
+// never ties the two libraries together; connect with lambdas or member
+// function pointers.
 class AppDelegate : public QObject {
   Q_OBJECT
 public:
@@ -36,6 +45,16 @@ public:
   QImage GetSelectedImage() const { return iSelectedImage; }
   void setSelectedImage(const QImage &image) { iSelectedImage = image; }
   void clearSelectedImage() { iSelectedImage = QImage(); }
+
+  // ---- Launch and lifecycle (src/app/launch) ----
+
+  // ---- Hotkeys and status menu (src/app/hotkeys, src/app/menu) ----
+
+  // ---- Window hub: show and dismiss pairs (src/app/hub) ----
+
+  // ---- Capture commands, gates and editor openers (src/app/capture) ----
+
+  // ---- Clipboard, update answer, stored password and logout (src/app/capture) ----
 
 protected:
   AppDelegate();
