@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/CaptureCommands.h"
+
 #include <QImage>
 #include <QObject>
 #include <QString>
@@ -53,6 +55,9 @@ public:
   // ---- Window hub: show and dismiss pairs (src/app/hub) ----
 
   // ---- Capture commands, gates and editor openers (src/app/capture) ----
+  // The commands forward to the installed CaptureCommands (app/core/CaptureCommands.h).
+  void setCaptureCommands(CaptureCommands *commands) { captureCommands_ = commands; }
+  CaptureCommands *captureCommands() const { return captureCommands_; }
 
   // ---- Clipboard, update answer, stored password and logout (src/app/capture) ----
 
@@ -61,4 +66,5 @@ protected:
 
 private:
   QImage iSelectedImage;
+  CaptureCommands *captureCommands_ = nullptr;
 };
