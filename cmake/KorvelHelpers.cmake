@@ -47,7 +47,9 @@ function(korvel_add_test subsystem)
   set(_launcher "")
   if(ARG_XVFB)
     set(_launcher ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh ${CMAKE_BINARY_DIR}/xvfb.display)
-    set(_fixtures FIXTURES_REQUIRED xvfb)
+    # One shared server, one pointer and keyboard: display tests run one at
+    # a time (they may still run beside offscreen tests).
+    set(_fixtures FIXTURES_REQUIRED xvfb RESOURCE_LOCK xdisplay)
     list(APPEND _env "KORVEL_TEST_XVFB=1")
   else()
     list(APPEND _env "QT_QPA_PLATFORM=offscreen")
@@ -58,6 +60,8 @@ function(korvel_add_test subsystem)
   if(_launcher)
     set_target_properties(${_target} PROPERTIES CROSSCOMPILING_EMULATOR "${_launcher}")
   endif()
+  # A list inside PROPERTIES would be split into separate arguments.
+  string(REPLACE ";" "\\;" _env "${_env}")
   gtest_discover_tests(${_target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
