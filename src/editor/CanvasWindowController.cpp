@@ -40,6 +40,7 @@ void CanvasWindowController::windowDidLoad() {
   layout->setContentsMargins(0, 0, 0, 0);
   scroll_ = new QScrollArea(w);
   scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setMinimumSize(1, 1); // small captures get small windows
   scroll_->setAlignment(Qt::AlignCenter);
   imageLabel_ = new QLabel;
   imageLabel_->setAlignment(Qt::AlignCenter);

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-class QScreen;
+#include <QScreen>
 
 namespace platform {
 
