@@ -7,6 +7,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
@@ -14,6 +16,23 @@
 #include <QWidget>
 
 #include <cmath>
+
+namespace {
+// Shows the capture as it is, without converting it to a pixmap first.
+class CaptureView : public QLabel {
+public:
+  QImage image;
+  void paintEvent(QPaintEvent *event) override {
+    if (image.isNull()) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QPainter p(this);
+    p.drawImage(event->rect(), image, QRectF(QPointF(event->rect().topLeft()) * image.devicePixelRatio(),
+                                             QSizeF(event->rect().size()) * image.devicePixelRatio()));
+  }
+};
+} // namespace
 
 CanvasWindowController::CanvasWindowController(QObject *parent) : QObject(parent) {}
 
@@ -42,7 +61,7 @@ void CanvasWindowController::windowDidLoad() {
   scroll_->setFrameShape(QFrame::NoFrame);
   scroll_->setMinimumSize(1, 1); // small captures get small windows
   scroll_->setAlignment(Qt::AlignCenter);
-  imageLabel_ = new QLabel;
+  imageLabel_ = new CaptureView;
   imageLabel_->setAlignment(Qt::AlignCenter);
   scroll_->setWidget(imageLabel_);
   scroll_->setWidgetResizable(false);
@@ -77,10 +96,9 @@ void CanvasWindowController::setImage(const QImage &image) {
   image_ = image;
   if (!imageLabel_)
     return;
-  QPixmap pm = QPixmap::fromImage(image);
-  pm.setDevicePixelRatio(image.devicePixelRatio());
-  imageLabel_->setPixmap(pm);
+  static_cast<CaptureView *>(imageLabel_)->image = image;
   imageLabel_->resize(image.deviceIndependentSize().toSize());
+  imageLabel_->update();
 }
 
 void CanvasWindowController::showWindow() {
@@ -149,7 +167,7 @@ void CanvasWindowController::cleanup() {
   app->clearSelectedImage();
   app->iSelectedVideoUrl = QUrl();
   if (imageLabel_)
-    imageLabel_->clear();
+    static_cast<CaptureView *>(imageLabel_)->image = QImage();
   image_ = QImage();
   if (window_) {
     closingForGood_ = true;

@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 ImageInfoManager::ImageInfoManager(std::unique_ptr<platform::WindowList> windows)
     : windows_(std::move(windows)) {}
@@ -144,25 +145,30 @@ QImage ImageInfoManager::makeHalfWidthInfoStrip(const Texts &texts, qreal dpr) {
 QImage ImageInfoManager::mergeImageWithInfoStrip(const QImage &capture, const QImage &strip) {
   if (capture.isNull() || strip.isNull())
     return {};
-  const qreal dpr = capture.devicePixelRatio();
-  // Pixel sizes: the strip is rendered at the capture's pixel ratio.
-  const int cw = capture.width(), ch = capture.height();
-  const int sw = strip.width(), sh = strip.height();
+  // Pixel sizes: the strip is rendered at the capture's pixel ratio. Rows
+  // are copied, not painted: a 4K capture must not cost a full repaint.
+  const QImage c = capture.format() == QImage::Format_RGB32 ? capture : capture.convertToFormat(QImage::Format_RGB32);
+  const QImage s = strip.convertToFormat(QImage::Format_RGB32);
+  const int cw = c.width(), ch = c.height();
+  const int sw = s.width(), sh = s.height();
   const int width = std::max(cw, sw);
-  QImage merged(width, ch + sh, QImage::Format_ARGB32_Premultiplied);
+  QImage merged(width, ch + sh, QImage::Format_RGB32);
   if (merged.isNull())
     return {};
-  merged.fill(QColor(232, 232, 232));
-  QPainter painter(&merged);
-  painter.drawImage(QPoint((width - cw) / 2, 0), capture.devicePixelRatio() == 1 ? capture : [&] {
-    QImage c = capture;
-    c.setDevicePixelRatio(1);
-    return c;
-  }());
-  QImage s = strip;
-  s.setDevicePixelRatio(1);
-  painter.drawImage(QPoint((width - sw) / 2, ch), s);
-  painter.end();
-  merged.setDevicePixelRatio(dpr);
+  const QRgb grey = qRgb(232, 232, 232);
+  const int cx = (width - cw) / 2, sx = (width - sw) / 2;
+  const auto copyRows = [&](const QImage &from, int x0, int y0, int w) {
+    for (int y = 0; y < from.height(); ++y) {
+      auto *dst = reinterpret_cast<QRgb *>(merged.scanLine(y0 + y));
+      if (w < width) {
+        std::fill(dst, dst + x0, grey);
+        std::fill(dst + x0 + w, dst + width, grey);
+      }
+      std::memcpy(dst + x0, from.constScanLine(y), size_t(w) * sizeof(QRgb));
+    }
+  };
+  copyRows(c, cx, 0, cw);
+  copyRows(s, sx, ch, sw);
+  merged.setDevicePixelRatio(capture.devicePixelRatio());
   return merged;
 }
