@@ -3,10 +3,19 @@
 #include "app/core/CaptureCommands.h"
 
 #include <QImage>
+#include <QList>
+#include <QSize>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+class CanvasWindowController;
+class CaptureController;
 
 // The application object: the hub through which windows that do not hold
 // each other share state and reach each other. One instance per process,
@@ -58,8 +67,73 @@ public:
   // The commands forward to the installed CaptureCommands (app/core/CaptureCommands.h).
   void setCaptureCommands(CaptureCommands *commands) { captureCommands_ = commands; }
   CaptureCommands *captureCommands() const { return captureCommands_; }
+  // The capture road behind the commands, the openers and the operations
+  // below; installs itself as the CaptureCommands too. Not owned.
+  void setCaptureController(CaptureController *controller);
+  CaptureController *captureController() const { return captureController_; }
+
+  // The session token of the hosted service, empty when logged out. The
+  // launch connects it to the service provider.
+  std::function<QString()> sessionSource;
+
+  bool isCanvasLoaded = false; // an editor made by an opener is open
+  bool isAlertLoaded = false;  // a gate alert is on screen
+  qint64 selectedRegioncaptureindex = 0;
+
+  void Click() { if (captureCommands_) captureCommands_->Click(); }
+  void FullScreenCapture() { if (captureCommands_) captureCommands_->FullScreenCapture(); }
+  void ClickCreateGif() { if (captureCommands_) captureCommands_->ClickCreateGif(); }
+  void ClickFixedRegionCapture(int regionTag) { if (captureCommands_) captureCommands_->ClickFixedRegionCapture(regionTag); }
+  void ClickCustomizeRegion() { if (captureCommands_) captureCommands_->ClickCustomizeRegion(); }
+  void startScreenRecording() { if (captureCommands_) captureCommands_->startScreenRecording(); }
+  void startCamCapture(int deviceIndex = 0) { if (captureCommands_) captureCommands_->startCamCapture(deviceIndex); }
+  void startCamRecoding(int deviceIndex = 0) { if (captureCommands_) captureCommands_->startCamRecoding(deviceIndex); }
+  void clickScreenShotWithRegion(const QRect &rect) { if (captureCommands_) captureCommands_->clickScreenShotWithRegion(rect); }
+
+  void openNextCanvas();
+  void openNextFullCanvas();
+  void openNextCreateGifCanvas();
+  void openFixedRegionCaptureWindow(int regionIndex);
+  void closeFixedRegionCaptureWindow();
+  void canvasClickAlertEnded_code_context(int code);
+  void fullCanvasClickAlertEnded_code_context(int code);
+  void createGifClickAlertEnded_code_context(int code);
+  void canvasCustomClickAlertEnded_code_context(int code);
+
+  // Editor openers. Each asks before replacing an unsaved editor.
+  void openCanvasForWebcamImage(const QString &path);
+  void openCanvasForImage(const QImage &image);
+  void openCanvasForGifFramesData(const QVariantMap &frames);
+  void openCanvasInCreateGIForMovie(const QList<QImage> &images);
+  void openRecordingCanvasWithVideoUrl(const QUrl &url);
+  // Natural size of the first video track at iSelectedVideoUrl, truncated;
+  // (0, 0) without one.
+  QSize getTrackDimentions() const;
+  CanvasWindowController *canvasWindow() const;
+  void DismissCanvasWindowController();
+
+  bool canRecordScreen() const;
+  void showScreenAccessAlert();
 
   // ---- Clipboard, update answer, stored password and logout (src/app/capture) ----
+  void pasteFromClipboard();
+  void copyToClipboardImageAutomatically(const QImage &image);
+  static void copyToClipboardImage(const QImage &image);
+  static QString QV_DecodeSpecialChars(const QString &text);
+
+  // The version answer; std::nullopt when the check failed.
+  void checkForUpdateResponse(const std::optional<QVariantMap> &userInfo);
+  void alertEnded_code_context(int code);
+  void downloadCompletion(float percentage) { Q_UNUSED(percentage); }
+  void downloadComplete();
+  void downloadFailed(const QString &error);
+  static qint64 getIntegerValueFromVersionString(const QString &version);
+
+  // The account password, kept in the desktop keyring only.
+  bool SetUserPassword(const QString &password); // a null text removes it
+  QString GetUserPassword();
+  static QString GenRandStringWithLength(int n);
+  void logoutUser(); // runs the logout sequence one second later
 
 protected:
   AppDelegate();
@@ -67,4 +141,5 @@ protected:
 private:
   QImage iSelectedImage;
   CaptureCommands *captureCommands_ = nullptr;
+  CaptureController *captureController_ = nullptr;
 };

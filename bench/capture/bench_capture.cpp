@@ -1,0 +1,96 @@
+// Hotkey to editor window for a full-screen capture: the median of 20 runs
+// of the whole road and of each stage (grab, image-info strip, clipboard,
+// editor window), plus the PNG encode of the clipboard copy, which runs on a
+// worker thread and is not on the road.
+#include "app/capture/CaptureClipboard.h"
+#include "app/capture/CaptureController.h"
+#include "app/capture/CapturePrompts.h"
+#include "app/capture/ImageInfoManager.h"
+#include "app/core/AppDelegate.h"
+#include "editor/CanvasWindowController.h"
+#include "platform/UserDefaults.h"
+#include "platform/grab/ScreenGrabber.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
+}
+} // namespace
+
+int main(int argc, char **argv) {
+  QTemporaryDir home;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+  QApplication qapp(argc, argv);
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    std::fprintf(stderr, "bench_capture needs an X display (run it under xvfb-run)\n");
+    return 1;
+  }
+  const int runs = 20;
+  platform::UserDefaults::standard().setValue(
+      "Prefrence_Settings", QVariantMap{{"LogInfoKey", 1}, {"IncludeInfoKey", 1}, {"AutoCopyClipboardKey", 1}});
+
+  AppDelegate *app = AppDelegate::getAppDelegate();
+  app->sessionSource = [] { return QStringLiteral("bench"); };
+  auto grabber = platform::makeScreenGrabber();
+  MessageBoxPrompts prompts;
+  ImageInfoManager info;
+  CaptureController road(app, CaptureController::Parts{grabber.get(), &prompts, nullptr, &info, nullptr});
+  app->setCaptureController(&road);
+
+  std::vector<double> total, grab, strip, clip, window, png;
+  QSize captured;
+  for (int i = 0; i < runs; ++i) {
+    bool shown = false;
+    QMetaObject::Connection c = QObject::connect(&road, &CaptureController::editorOpened, [&](CanvasWindowController *e) {
+      QWindow *w = e->window()->windowHandle();
+      while (w && !w->isExposed())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+      shown = true;
+    });
+    QElapsedTimer clock;
+    clock.start();
+    app->FullScreenCapture(); // as the hotkey does
+    while (!shown)
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    total.push_back(clock.nsecsElapsed() / 1e6);
+    QObject::disconnect(c);
+    const auto &t = road.lastStageTimes();
+    grab.push_back(t.grab / 1e6);
+    strip.push_back(t.strip / 1e6);
+    clip.push_back(t.clipboard / 1e6);
+    window.push_back(t.window / 1e6);
+    captured = app->GetSelectedImage().size();
+
+    QElapsedTimer enc;
+    enc.start();
+    const QByteArray bytes = CaptureMimeData::encodePng(app->GetSelectedImage());
+    png.push_back(enc.nsecsElapsed() / 1e6);
+
+    road.canvas()->setIsSaved(true);
+    app->DismissCanvasWindowController();
+    QCoreApplication::processEvents();
+  }
+  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+  std::printf("full-screen capture, screen %dx%d, capture with strip %dx%d, median of %d runs\n", screen.width(),
+              screen.height(), captured.width(), captured.height(), runs);
+  std::printf("  hotkey to editor window shown  %8.1f ms\n", median(total));
+  std::printf("    grab                          %8.1f ms\n", median(grab));
+  std::printf("    image-info strip              %8.1f ms\n", median(strip));
+  std::printf("    clipboard                     %8.1f ms\n", median(clip));
+  std::printf("    editor window                 %8.1f ms\n", median(window));
+  std::printf("  PNG encode (worker thread)      %8.1f ms\n", median(png));
+  app->setCaptureController(nullptr);
+  return 0;
+}

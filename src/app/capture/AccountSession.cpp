@@ -1,0 +1,97 @@
+#include "app/capture/AccountSession.h"
+
+#include "app/capture/CaptureController.h"
+#include "app/capture/CaptureNeighbours.h"
+#include "app/capture/PasswordKeyring.h"
+#include "app/core/AppDelegate.h"
+#include "platform/Dispatch.h"
+#include "platform/UserDefaults.h"
+
+#include <QPointer>
+
+#include <QRandomGenerator>
+#include <QVariantMap>
+
+namespace {
+const QString kAppCache = QStringLiteral("_setting_dict");
+const QString kLegacyFlag = QStringLiteral("base64_Password");
+} // namespace
+
+QString AccountSession::genRandStringWithLength(int n) {
+  static const QString alphabet =
+      QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+  QString out;
+  for (int i = 0; i < n; ++i)
+    out.append(alphabet.at(int(QRandomGenerator::system()->bounded(quint32(alphabet.size())))));
+  return out;
+}
+
+void AccountSession::migrateLegacyPassword() {
+  auto &defaults = platform::UserDefaults::standard();
+  QVariantMap cache = defaults.dictionaryForKey(kAppCache);
+  if (!cache.contains(QStringLiteral("password")))
+    return;
+  const QString stored = cache.value(QStringLiteral("password")).toString();
+  // Only the plain Base64 form can be read back here; the encrypted form
+  // needs the key of the installation that wrote it and is dropped.
+  if (!defaults.contains(kLegacyFlag) && keyring_) {
+    const QByteArray ascii = stored.toLatin1();
+    if (stored.size() % 4 == 0 && QString::fromLatin1(ascii) == stored) {
+      const auto decoded = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
+      if (decoded)
+        keyring_->write(QLatin1String(kKeyringService), QLatin1String(kKeyringKey), QString::fromUtf8(*decoded));
+    }
+  }
+  cache.remove(QStringLiteral("password"));
+  defaults.setValue(kAppCache, cache);
+  defaults.setValue(kLegacyFlag, true);
+  defaults.synchronize();
+}
+
+bool AccountSession::setUserPassword(const QString &password) {
+  migrateLegacyPassword();
+  if (!keyring_)
+    return false;
+  if (password.isNull())
+    return keyring_->remove(QLatin1String(kKeyringService), QLatin1String(kKeyringKey));
+  return keyring_->write(QLatin1String(kKeyringService), QLatin1String(kKeyringKey), password);
+}
+
+QString AccountSession::getUserPassword() {
+  migrateLegacyPassword();
+  if (!keyring_)
+    return {};
+  return keyring_->read(QLatin1String(kKeyringService), QLatin1String(kKeyringKey)).value_or(QString());
+}
+
+void AccountSession::logoutUser() {
+  QPointer<CaptureController> road(&road_);
+  platform::dispatchMainAfter(1000, &road_, [road] {
+    if (road)
+      road->account().runLogout();
+  });
+}
+
+void AccountSession::runLogout() {
+  CaptureNeighbours &n = road_.neighbours();
+  n.clearSession();
+  road_.dismissCanvas();
+  n.dismissPreferenceWindow();
+  n.enableMenuItems(false);
+  n.cancelUploadItem();
+  n.DismissUploadWindowController();
+  n.ShowZCLoginWindowController();
+  n.dismissGalleryWindow();
+  n.dismissShareFileWindow();
+  n.dismissScreenCaptureWindow();
+  n.DismissWebCamController();
+  n.removeAllFileData();
+  // The session's secrets go with it: the password and the cached account.
+  if (keyring_)
+    keyring_->remove(QLatin1String(kKeyringService), QLatin1String(kKeyringKey));
+  auto &defaults = platform::UserDefaults::standard();
+  defaults.remove(kAppCache);
+  defaults.synchronize();
+  n.SetStatusBar();
+  n.resetStatusBar();
+}

@@ -1,0 +1,472 @@
+#include "app/capture/CaptureController.h"
+
+#include "app/capture/AccountSession.h"
+#include "app/capture/CaptureClipboard.h"
+#include "app/capture/CaptureNeighbours.h"
+#include "app/capture/CapturePrompts.h"
+#include "app/capture/CaptureSettings.h"
+#include "app/capture/ImageInfoManager.h"
+#include "app/capture/UpdateAnswer.h"
+#include "app/core/AppDelegate.h"
+#include "editor/CanvasWindowController.h"
+#include "platform/Dispatch.h"
+#include "platform/UserDefaults.h"
+#include "platform/grab/ScreenGrabber.h"
+
+#include <QClipboard>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QWidget>
+
+CaptureController::CaptureController(AppDelegate *app, const Parts &parts, QObject *parent)
+    : QObject(parent), app_(app), grabber_(parts.grabber), prompts_(parts.prompts),
+      neighbours_(parts.neighbours), imageInfo_(parts.imageInfo) {
+  if (!neighbours_) {
+    unwired_ = std::make_unique<CaptureNeighbours>();
+    neighbours_ = unwired_.get();
+  }
+  updates_ = std::make_unique<UpdateAnswer>(*this);
+  account_ = std::make_unique<AccountSession>(*this, parts.keyring);
+}
+
+CaptureController::~CaptureController() {
+  if (editor_)
+    delete editor_.data();
+}
+
+// ---- gates ----
+
+bool CaptureController::hasSession() const {
+  return app_->sessionSource && !app_->sessionSource().isEmpty();
+}
+
+bool CaptureController::forceUpdatePending() {
+  return platform::UserDefaults::standard().boolForKey(QStringLiteral("force_update"));
+}
+
+void CaptureController::showForcedUpdateAlert() {
+  if (app_->isAlertLoaded)
+    return;
+  app_->isAlertLoaded = true;
+  updates_->showAlert();
+}
+
+bool CaptureController::passGates(Handler onAnswer) {
+  if (!hasSession())
+    return false;
+  if (forceUpdatePending()) {
+    showForcedUpdateAlert();
+    return false;
+  }
+  if (editor_ && !editor_->isSaved()) {
+    if (app_->isAlertLoaded)
+      return false;
+    app_->isAlertLoaded = true;
+    editor_->setCloseButtonEnabled(false);
+    QPointer<CaptureController> self(this);
+    prompts_->askSaveCapture([self, onAnswer](int code) {
+      if (self)
+        (self.data()->*onAnswer)(code);
+    });
+    return false;
+  }
+  // A saved capture that is still open (its upload is running) blocks new
+  // captures until it is dismissed.
+  return !app_->isCanvasLoaded;
+}
+
+bool CaptureController::answerSaveQuestion(int code) {
+  app_->isAlertLoaded = false;
+  if (editor_)
+    editor_->setCloseButtonEnabled(true);
+  if (code == 0)
+    return false;
+  if (code == 1) {
+    // The upload keeps the editor until it has succeeded, so the capture
+    // (and its annotations) stays where it is.
+    if (editor_)
+      editor_->QuickShareWithZelcor();
+  } else {
+    dismissCanvas();
+  }
+  return !app_->isCanvasLoaded;
+}
+
+void CaptureController::Click() {
+  if (passGates(&CaptureController::canvasClickAlertEnded))
+    platform::dispatchMainAsync([self = QPointer<CaptureController>(this)] {
+      if (self)
+        self->openNextCanvas();
+    });
+}
+
+void CaptureController::FullScreenCapture() {
+  if (passGates(&CaptureController::fullCanvasClickAlertEnded))
+    platform::dispatchMainAsync([self = QPointer<CaptureController>(this)] {
+      if (self)
+        self->openNextFullCanvas();
+    });
+}
+
+void CaptureController::ClickCreateGif() {
+  if (passGates(&CaptureController::createGifClickAlertEnded))
+    platform::dispatchMainAsync([self = QPointer<CaptureController>(this)] {
+      if (self)
+        self->openNextCreateGifCanvas();
+    });
+}
+
+void CaptureController::ClickFixedRegionCapture(int regionTag) {
+  app_->selectedRegioncaptureindex = regionTag;
+  if (!passGates(&CaptureController::canvasCustomClickAlertEnded))
+    return;
+  if (neighbours_->hasFixedRegionFrame())
+    return;
+  platform::dispatchMainAfter(300, this, [this, regionTag] { openFixedRegionCaptureWindow(regionTag); });
+}
+
+void CaptureController::canvasClickAlertEnded(int code) {
+  if (answerSaveQuestion(code))
+    platform::dispatchMainAsync([self = QPointer<CaptureController>(this)] {
+      if (self)
+        self->openNextCanvas();
+    });
+}
+
+void CaptureController::fullCanvasClickAlertEnded(int code) {
+  if (answerSaveQuestion(code))
+    platform::dispatchMainAsync([self = QPointer<CaptureController>(this)] {
+      if (self)
+        self->openNextFullCanvas();
+    });
+}
+
+void CaptureController::createGifClickAlertEnded(int code) {
+  if (answerSaveQuestion(code))
+    platform::dispatchMainAsync([self = QPointer<CaptureController>(this)] {
+      if (self)
+        self->openNextCreateGifCanvas();
+    });
+}
+
+void CaptureController::canvasCustomClickAlertEnded(int code) {
+  if (answerSaveQuestion(code)) {
+    const int index = int(app_->selectedRegioncaptureindex);
+    platform::dispatchMainAfter(300, this, [this, index] { openFixedRegionCaptureWindow(index); });
+  }
+}
+
+// ---- capture steps ----
+
+bool CaptureController::canRecordScreen() const { return grabber_ && grabber_->canRecordScreen(); }
+
+void CaptureController::showScreenAccessAlert() { prompts_->showScreenAccess(nullptr); }
+
+void CaptureController::openNextCanvas() {
+  if (!canRecordScreen()) {
+    showScreenAccessAlert();
+    return;
+  }
+  dismissCanvas();
+  stageClock_.start();
+  QPointer<CaptureController> self(this);
+  grabber_->selectRegion([self](const QImage &image) {
+    if (self)
+      self->finishCapture(image, true);
+  });
+}
+
+void CaptureController::openNextFullCanvas() {
+  if (!canRecordScreen()) {
+    showScreenAccessAlert();
+    return;
+  }
+  dismissCanvas();
+  stageClock_.start();
+  QPointer<CaptureController> self(this);
+  grabber_->grabScreenUnderPointer([self](const QImage &image) {
+    if (self)
+      self->finishCapture(image, false);
+  });
+}
+
+void CaptureController::clickScreenShotWithRegion(const QRect &rect) {
+  closeFixedRegionCaptureWindow();
+  if (!canRecordScreen()) {
+    showScreenAccessAlert();
+    return;
+  }
+  stageClock_.start();
+  QPointer<CaptureController> self(this);
+  grabber_->grabRect(rect, [self](const QImage &image) {
+    if (self)
+      self->finishCapture(image, true);
+  });
+}
+
+void CaptureController::finishCapture(const QImage &grabbed, bool copyMerged) {
+  times_ = {};
+  times_.grab = stageClock_.nsecsElapsed();
+  if (grabbed.isNull())
+    return; // cancelled or failed: no editor, no message
+  // An editor opened while a fixed-region frame was up is not replaced
+  // without asking.
+  QPointer<CaptureController> self(this);
+  replaceEditorThen([self, grabbed, copyMerged] {
+    if (!self)
+      return;
+    QElapsedTimer clock;
+    clock.start();
+    const QImage merged = self->imageInfo_ ? self->imageInfo_->mergeAppInfoWithImage(grabbed) : grabbed;
+    self->times_.strip = clock.nsecsElapsed();
+    self->app_->setSelectedImage(merged);
+
+    clock.restart();
+    self->copyToClipboardImageAutomatically(copyMerged ? merged : grabbed);
+    self->times_.clipboard = clock.nsecsElapsed();
+
+    clock.restart();
+    self->handOff(Mode::Image, merged);
+    self->times_.window = clock.nsecsElapsed();
+  });
+}
+
+void CaptureController::openNextCreateGifCanvas() {
+  if (!canRecordScreen()) {
+    showScreenAccessAlert();
+    return;
+  }
+  dismissCanvas();
+  handOff(Mode::Gif, QImage());
+}
+
+void CaptureController::openFixedRegionCaptureWindow(int regionIndex) {
+  if (!canRecordScreen()) {
+    showScreenAccessAlert();
+    return;
+  }
+  dismissCanvas();
+  closeFixedRegionCaptureWindow();
+  if (!neighbours_->openFixedRegionFrame(regionIndex))
+    notAvailable(tr("The fixed-region frame window"));
+}
+
+void CaptureController::closeFixedRegionCaptureWindow() { neighbours_->closeFixedRegionFrame(); }
+
+void CaptureController::ClickCustomizeRegion() {
+  if (!neighbours_->openRegionEditor())
+    notAvailable(tr("The region editor"));
+}
+
+void CaptureController::startScreenRecording() {
+  if (!canRecordScreen()) {
+    showScreenAccessAlert();
+    return;
+  }
+  if (neighbours_->hasScreenRecorder())
+    return;
+  if (!neighbours_->openScreenRecorder())
+    notAvailable(tr("Screen recording"));
+}
+
+void CaptureController::startCamCapture(int deviceIndex) {
+  if (!neighbours_->isVideoAccess() || neighbours_->cameraCount() <= 0) {
+    prompts_->showError(tr("No camera is available."));
+    return;
+  }
+  // The window it replaces is closed properly, so its camera is released.
+  neighbours_->DismissWebCamController();
+  if (!neighbours_->openWebcam(true, deviceIndex))
+    notAvailable(tr("Webcam capture"));
+}
+
+void CaptureController::startCamRecoding(int deviceIndex) {
+  if (!neighbours_->isVideoAccess() || neighbours_->cameraCount() <= 0) {
+    prompts_->showError(tr("No camera is available."));
+    return;
+  }
+  neighbours_->DismissWebCamController();
+  if (!neighbours_->openWebcam(false, deviceIndex))
+    notAvailable(tr("Webcam recording"));
+}
+
+void CaptureController::notAvailable(const QString &what) {
+  prompts_->showError(tr("%1 is not available yet.").arg(what));
+}
+
+// ---- editor ----
+
+CanvasWindowController *CaptureController::canvas() const { return editor_.data(); }
+
+void CaptureController::handOff(Mode mode, const QImage &image) {
+  auto *editor = new CanvasWindowController;
+  editor_ = editor;
+  app_->isVideo = mode == Mode::Video;
+  app_->isGif = mode == Mode::Gif;
+  editor->setIsVideo(mode == Mode::Video);
+  editor->setIsGif(mode == Mode::Gif);
+  QPointer<CaptureController> self(this);
+  editor->onDismissRequested = [self, editor] {
+    if (self && self->editor_ == editor)
+      self->dismissCanvas();
+  };
+  editor->askSaveBeforeClosing = [self](CanvasWindowController::SaveAnswer answer) {
+    if (self)
+      self->prompts_->askSaveCapture(std::move(answer));
+  };
+  editor->reportError = [self](const QString &message) {
+    if (self)
+      self->prompts_->showError(message);
+  };
+  editor->window(); // loads it
+  if (mode == Mode::Image) {
+    editor->setImage(image);
+    editor->SetWindowSize(image.deviceIndependentSize());
+  } else if (mode == Mode::Gif) {
+    editor->SetWindowSize(QSizeF(960, 640));
+  }
+  editor->showWindow();
+  neighbours_->attachEditorMenus(mode == Mode::Gif);
+  app_->isCanvasLoaded = true;
+  emit editorOpened(editor);
+}
+
+void CaptureController::dismissCanvas() {
+  if (!editor_)
+    return;
+  app_->isCanvasLoaded = false;
+  neighbours_->detachEditorMenus();
+  app_->iSelectedVideoUrl = QUrl();
+  CanvasWindowController *editor = editor_;
+  editor_ = nullptr;
+  editor->cleanup();
+  delete editor;
+  closeFixedRegionCaptureWindow();
+  if (!neighbours_->hasUploadWindow())
+    neighbours_->applyDockRule();
+}
+
+void CaptureController::replaceEditorThen(std::function<void()> open) {
+  if (editor_ && !editor_->isSaved()) {
+    if (app_->isAlertLoaded)
+      return;
+    app_->isAlertLoaded = true;
+    editor_->setCloseButtonEnabled(false);
+    QPointer<CaptureController> self(this);
+    prompts_->askSaveCapture([self, open = std::move(open)](int code) {
+      if (!self)
+        return;
+      self->app_->isAlertLoaded = false;
+      if (self->editor_)
+        self->editor_->setCloseButtonEnabled(true);
+      if (code == 0)
+        return;
+      if (code == 1) {
+        if (self->editor_)
+          self->editor_->QuickShareWithZelcor();
+        return; // the capture stays; nothing replaces it
+      }
+      self->dismissCanvas();
+      open();
+    });
+    return;
+  }
+  dismissCanvas();
+  open();
+}
+
+void CaptureController::openCanvasForWebcamImage(const QString &path) {
+  const QFileInfo info(path);
+  if (!info.exists())
+    return; // no file: nothing to open
+  if (!info.isFile()) {
+    prompts_->showError(tr("Only image files can be opened."));
+    return;
+  }
+  QImageReader reader(path);
+  reader.setAutoTransform(true);
+  const QImage image = reader.read();
+  if (image.isNull()) {
+    prompts_->showError(tr("The file \"%1\" is not an image Korvel can open.").arg(info.fileName()));
+    return;
+  }
+  openCanvasForImage(image);
+}
+
+void CaptureController::openCanvasForImage(const QImage &image) {
+  if (image.isNull())
+    return;
+  QPointer<CaptureController> self(this);
+  replaceEditorThen([self, image] {
+    if (!self)
+      return;
+    self->app_->setSelectedImage(image);
+    self->copyToClipboardImageAutomatically(image);
+    self->handOff(Mode::Image, image);
+  });
+}
+
+void CaptureController::openCanvasForGifFramesData(const QVariantMap &frames) {
+  QPointer<CaptureController> self(this);
+  replaceEditorThen([self, frames] {
+    if (!self)
+      return;
+    self->handOff(Mode::Gif, QImage());
+    if (self->editor_)
+      self->editor_->setGifFramesDataForEdit(frames);
+  });
+}
+
+void CaptureController::openCanvasInCreateGIForMovie(const QList<QImage> &images) {
+  QPointer<CaptureController> self(this);
+  replaceEditorThen([self, images] {
+    if (!self)
+      return;
+    self->handOff(Mode::Gif, QImage());
+    if (self->editor_)
+      self->editor_->setImagesToCreateGiforMovie(images);
+  });
+}
+
+void CaptureController::openRecordingCanvasWithVideoUrl(const QUrl &url) {
+  QPointer<CaptureController> self(this);
+  replaceEditorThen([self, url] {
+    if (!self)
+      return;
+    self->app_->iSelectedVideoUrl = url;
+    self->handOff(Mode::Video, QImage());
+    if (self->editor_)
+      self->editor_->SetWindowSize(QSizeF(self->app_->getTrackDimentions()));
+  });
+}
+
+// ---- clipboard ----
+
+void CaptureController::copyToClipboardImageAutomatically(const QImage &image) {
+  if (CaptureSettings::autoCopy())
+    CaptureClipboard::copyImage(image);
+}
+
+void CaptureController::pasteFromClipboard() {
+  using CaptureClipboard::PasteSource;
+  const PasteSource source = CaptureClipboard::readPasteSource(QGuiApplication::clipboard()->mimeData());
+  switch (source.kind) {
+  case PasteSource::Nothing:
+    return;
+  case PasteSource::UnsupportedFile:
+    prompts_->showError(QStringLiteral("There is not any image file copied to clipboard"));
+    return;
+  case PasteSource::File:
+    openCanvasForWebcamImage(source.path);
+    neighbours_->dismissShareFileWindow();
+    return;
+  case PasteSource::Image:
+    openCanvasForImage(source.image);
+    return;
+  case PasteSource::Other:
+    if (!neighbours_->showShareFileWindow())
+      notAvailable(tr("The Share Files window"));
+    return;
+  }
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "app/core/CaptureCommands.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+class AppDelegate;
+class CanvasWindowController;
+class CaptureNeighbours;
+class CapturePrompts;
+class ImageInfoManager;
+class PasswordKeyring;
+class UpdateAnswer;
+class AccountSession;
+
+namespace platform {
+class ScreenGrabber;
+}
+
+// The road from a capture command to an open editor: the gates every command
+// passes (a session, no pending forced update, no unsaved capture), the grab,
+// the image-info strip, the automatic copy and the hand-off to a new editor;
+// and the openers other parts call with an image, a file, frames or a movie.
+// At most one editor exists; an unsaved one is never replaced without asking.
+class CaptureController : public QObject, public CaptureCommands {
+  Q_OBJECT
+public:
+  struct Parts {
+    platform::ScreenGrabber *grabber = nullptr;
+    CapturePrompts *prompts = nullptr;
+    CaptureNeighbours *neighbours = nullptr; // null: nothing of the other parts is wired yet
+    ImageInfoManager *imageInfo = nullptr;
+    PasswordKeyring *keyring = nullptr;
+  };
+
+  // How long each stage of the last capture took, in nanoseconds.
+  struct StageTimes {
+    qint64 grab = 0, strip = 0, clipboard = 0, window = 0;
+  };
+
+  CaptureController(AppDelegate *app, const Parts &parts, QObject *parent = nullptr);
+  ~CaptureController() override;
+
+  // CaptureCommands
+  void Click() override;
+  void FullScreenCapture() override;
+  void ClickCreateGif() override;
+  void ClickFixedRegionCapture(int regionTag) override;
+  void ClickCustomizeRegion() override;
+  void startScreenRecording() override;
+  void startCamCapture(int deviceIndex) override;
+  void startCamRecoding(int deviceIndex) override;
+  void clickScreenShotWithRegion(const QRect &rect) override;
+
+  // Steps behind the commands.
+  void openNextCanvas();
+  void openNextFullCanvas();
+  void openNextCreateGifCanvas();
+  void openFixedRegionCaptureWindow(int regionIndex);
+  void closeFixedRegionCaptureWindow();
+  void canvasClickAlertEnded(int code);
+  void fullCanvasClickAlertEnded(int code);
+  void createGifClickAlertEnded(int code);
+  void canvasCustomClickAlertEnded(int code);
+
+  // Openers.
+  void openCanvasForWebcamImage(const QString &path);
+  void openCanvasForImage(const QImage &image);
+  void openCanvasForGifFramesData(const QVariantMap &frames);
+  void openCanvasInCreateGIForMovie(const QList<QImage> &images);
+  void openRecordingCanvasWithVideoUrl(const QUrl &url);
+
+  CanvasWindowController *canvas() const;
+  void dismissCanvas();
+
+  bool canRecordScreen() const;
+  void showScreenAccessAlert();
+  void showForcedUpdateAlert();
+
+  // Clipboard.
+  void pasteFromClipboard();
+  void copyToClipboardImageAutomatically(const QImage &image);
+
+  UpdateAnswer &updates() { return *updates_; }
+  AccountSession &account() { return *account_; }
+  CapturePrompts &prompts() { return *prompts_; }
+  CaptureNeighbours &neighbours() { return *neighbours_; }
+
+  const StageTimes &lastStageTimes() const { return times_; }
+
+signals:
+  // A new editor is on screen.
+  void editorOpened(CanvasWindowController *editor);
+
+private:
+  enum class Mode { Image, Gif, Video };
+  using Handler = void (CaptureController::*)(int);
+
+  bool hasSession() const;
+  static bool forceUpdatePending();
+  // Session, forced update, unsaved editor; true when the command may go on.
+  bool passGates(Handler onAnswer);
+  // The common steps of the save-before-capture answer; true when the
+  // command's own step may follow.
+  bool answerSaveQuestion(int code);
+  void replaceEditorThen(std::function<void()> open);
+  void finishCapture(const QImage &grabbed, bool copyMerged);
+  void handOff(Mode mode, const QImage &image);
+  void notAvailable(const QString &what);
+
+  AppDelegate *app_;
+  platform::ScreenGrabber *grabber_;
+  CapturePrompts *prompts_;
+  CaptureNeighbours *neighbours_;
+  std::unique_ptr<CaptureNeighbours> unwired_;
+  ImageInfoManager *imageInfo_;
+  QPointer<CanvasWindowController> editor_;
+  std::unique_ptr<UpdateAnswer> updates_;
+  std::unique_ptr<AccountSession> account_;
+  StageTimes times_;
+  QElapsedTimer stageClock_;
+};

@@ -1,0 +1,129 @@
+#include "app/capture/UpdateAnswer.h"
+
+#include "app/capture/CaptureController.h"
+#include "app/capture/CaptureNeighbours.h"
+#include "app/capture/CapturePrompts.h"
+#include "app/core/AppDelegate.h"
+#include "platform/UserDefaults.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QPointer>
+
+namespace {
+
+int compareNumeric(const QString &a, const QString &b) {
+  qsizetype i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a.at(i).isDigit() && b.at(j).isDigit()) {
+      qsizetype ie = i, je = j;
+      while (ie < a.size() && a.at(ie).isDigit())
+        ++ie;
+      while (je < b.size() && b.at(je).isDigit())
+        ++je;
+      const qulonglong x = a.mid(i, ie - i).toULongLong(), y = b.mid(j, je - j).toULongLong();
+      if (x != y)
+        return x < y ? -1 : 1;
+      i = ie;
+      j = je;
+    } else {
+      if (a.at(i) != b.at(j))
+        return a.at(i) < b.at(j) ? -1 : 1;
+      ++i;
+      ++j;
+    }
+  }
+  if (i < a.size())
+    return 1;
+  if (j < b.size())
+    return -1;
+  return 0;
+}
+
+} // namespace
+
+bool UpdateAnswer::isNewerVersion(const QString &current, const QString &available) {
+  return compareNumeric(available, current) > 0;
+}
+
+qint64 UpdateAnswer::integerValueFromVersionString(const QString &version) {
+  QString digits = version;
+  digits.remove(QLatin1Char('.'));
+  return digits.toLongLong();
+}
+
+void UpdateAnswer::checkForUpdateResponse(const std::optional<QVariantMap> &userInfo) {
+  auto &defaults = platform::UserDefaults::standard();
+  if (userInfo) {
+    if (!userInfo->contains(QStringLiteral("app_version")))
+      return; // e.g. "App type Not Found."
+    road_.neighbours().setIsImplicitUpdate(false);
+    const QString available = userInfo->value(QStringLiteral("app_version")).toString();
+    defaults.setValue(QStringLiteral("LastUpdatedTimestamp"), double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+    defaults.setValue(QStringLiteral("app_version"), available);
+    const QVariant found = userInfo->value(QStringLiteral("greater_version_found"));
+    const bool foundNewer = found.typeId() == QMetaType::QString && found.toString() == QLatin1String("true");
+    if (foundNewer && isNewerVersion(QCoreApplication::applicationVersion(), available)) {
+      defaults.setValue(QStringLiteral("force_update"), userInfo->value(QStringLiteral("force_update")).toBool());
+      defaults.setValue(QStringLiteral("UPDATE_URL"), userInfo->value(QStringLiteral("url")).toString());
+      showAlert();
+    } else {
+      // Every answer decides afresh: one that offers nothing newer lifts a
+      // forced update left by an earlier answer.
+      defaults.setValue(QStringLiteral("force_update"), false);
+    }
+    return;
+  }
+  // The check failed: log in again silently when we can.
+  CaptureNeighbours &n = road_.neighbours();
+  if (!n.isReachable() || n.serverURL().isEmpty())
+    return;
+  const QString password = AppDelegate::getAppDelegate()->GetUserPassword();
+  if (password.isEmpty())
+    return;
+  n.implicitLogin(n.userID(), password);
+}
+
+void UpdateAnswer::showAlert() {
+  const QString version = platform::UserDefaults::standard().stringForKey(QStringLiteral("app_version"));
+  QPointer<CaptureController> road(&road_);
+  road_.prompts().showUpdateAvailable(version, [road](int code) {
+    if (road)
+      road->updates().alertEnded(code);
+  });
+}
+
+void UpdateAnswer::alertEnded(int code) {
+  AppDelegate::getAppDelegate()->isAlertLoaded = false;
+  road_.neighbours().applyDockRule();
+  if (code == 0)
+    return; // "force_update" stays: the next gated command asks again
+  const QUrl url(platform::UserDefaults::standard().stringForKey(QStringLiteral("UPDATE_URL")));
+  if (!url.isValid() || url.isEmpty()) {
+    downloadFailed(QObject::tr("The update has no download address."));
+    return;
+  }
+  QPointer<CaptureController> road(&road_);
+  const bool started = road_.neighbours().startUpdateDownload(url, [road](bool ok, const QString &error) {
+    if (!road)
+      return;
+    if (ok)
+      road->updates().downloadComplete();
+    else
+      road->updates().downloadFailed(error);
+  });
+  if (!started)
+    downloadFailed(QObject::tr("Downloading updates is not available yet."));
+}
+
+void UpdateAnswer::downloadComplete() {
+  platform::UserDefaults::standard().setValue(QStringLiteral("force_update"), false);
+  QCoreApplication::quit();
+}
+
+void UpdateAnswer::downloadFailed(const QString &error) {
+  QString message = QObject::tr("The new version of Korvel could not be downloaded.");
+  if (!error.isEmpty())
+    message += QLatin1Char('\n') + error;
+  road_.prompts().showError(message);
+}

@@ -1,0 +1,194 @@
+#include "editor/CanvasWindowController.h"
+
+#include "app/core/AppDelegate.h"
+#include "platform/UserDefaults.h"
+
+#include <QCloseEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <cmath>
+
+namespace {
+// Shows the capture as it is, without converting it to a pixmap first.
+class CaptureView : public QLabel {
+public:
+  QImage image;
+  void paintEvent(QPaintEvent *event) override {
+    if (image.isNull()) {
+      QLabel::paintEvent(event);
+      return;
+    }
+    QPainter p(this);
+    p.drawImage(event->rect(), image, QRectF(QPointF(event->rect().topLeft()) * image.devicePixelRatio(),
+                                             QSizeF(event->rect().size()) * image.devicePixelRatio()));
+  }
+};
+} // namespace
+
+CanvasWindowController::CanvasWindowController(QObject *parent) : QObject(parent) {}
+
+CanvasWindowController::~CanvasWindowController() {
+  if (window_) {
+    closingForGood_ = true;
+    window_->removeEventFilter(this);
+    delete window_.data();
+  }
+}
+
+QWidget *CanvasWindowController::window() {
+  if (!window_)
+    windowDidLoad();
+  return window_;
+}
+
+void CanvasWindowController::windowDidLoad() {
+  auto *w = new QWidget(nullptr, Qt::Window);
+  w->setObjectName(QStringLiteral("CanvasWindowController"));
+  w->setWindowTitle(QStringLiteral("Korvel"));
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  auto *layout = new QVBoxLayout(w);
+  layout->setContentsMargins(0, 0, 0, 0);
+  scroll_ = new QScrollArea(w);
+  scroll_->setFrameShape(QFrame::NoFrame);
+  scroll_->setMinimumSize(1, 1); // small captures get small windows
+  scroll_->setAlignment(Qt::AlignCenter);
+  imageLabel_ = new CaptureView;
+  imageLabel_->setAlignment(Qt::AlignCenter);
+  scroll_->setWidget(imageLabel_);
+  scroll_->setWidgetResizable(false);
+  layout->addWidget(scroll_);
+  w->installEventFilter(this);
+  window_ = w;
+
+  // Every editor starts from the same tool settings.
+  AppDelegate *app = AppDelegate::getAppDelegate();
+  auto &defaults = platform::UserDefaults::standard();
+  if (!defaults.contains(QStringLiteral("PixelateValue")))
+    defaults.setValue(QStringLiteral("PixelateValue"), 10);
+  app->strokeWidth = 5;
+  app->setStepIncrementCounter(0);
+  app->stepRadius = 50;
+  app->magnifyRatio = 2;
+  app->eraserSize = 3;
+  app->pixelateSize = float(defaults.doubleForKey(QStringLiteral("PixelateValue")));
+  app->iSelectedVideoFileName = QString();
+  saved_ = false;
+
+  if (gif_ || video_) {
+    imageLabel_->setText(gif_ ? tr("The GIF and movie maker is not available yet.")
+                              : tr("The movie editor is not available yet."));
+    imageLabel_->adjustSize();
+  } else if (!image_.isNull()) {
+    setImage(image_);
+  }
+}
+
+void CanvasWindowController::setImage(const QImage &image) {
+  image_ = image;
+  if (!imageLabel_)
+    return;
+  static_cast<CaptureView *>(imageLabel_)->image = image;
+  imageLabel_->resize(image.deviceIndependentSize().toSize());
+  imageLabel_->update();
+}
+
+void CanvasWindowController::showWindow() {
+  QWidget *w = window();
+  w->show();
+  w->raise();
+  w->activateWindow();
+}
+
+void CanvasWindowController::SetWindowSize(const QSizeF &size) {
+  QWidget *w = window();
+  QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+  if (!screen)
+    screen = QGuiApplication::primaryScreen();
+  QSize wanted(int(std::ceil(size.width())), int(std::ceil(size.height())));
+  if (wanted.isEmpty())
+    wanted = QSize(640, 480);
+  if (screen) {
+    const QRect avail = screen->availableGeometry();
+    wanted = wanted.boundedTo(avail.size());
+    w->resize(wanted);
+    const QRect frame(QPoint(), wanted);
+    w->move(avail.center() - frame.center());
+  } else {
+    w->resize(wanted);
+  }
+}
+
+void CanvasWindowController::setCloseButtonEnabled(bool enabled) {
+  closeEnabled_ = enabled;
+  if (window_)
+    window_->setWindowFlag(Qt::WindowCloseButtonHint, enabled);
+}
+
+bool CanvasWindowController::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == window_ && event->type() == QEvent::Close && !closingForGood_) {
+    event->ignore();
+    if (closeEnabled_)
+      closeThisWindow();
+    return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void CanvasWindowController::closeThisWindow() {
+  if (saved_) {
+    if (onDismissRequested)
+      onDismissRequested();
+    return;
+  }
+  if (!askSaveBeforeClosing)
+    return; // nobody to ask: keep the unsaved capture open
+  QPointer<CanvasWindowController> self(this);
+  askSaveBeforeClosing([self](int code) {
+    if (!self)
+      return;
+    if (code == 1)
+      self->QuickShareWithZelcor();
+    else if (code == -1 && self->onDismissRequested)
+      self->onDismissRequested();
+  });
+}
+
+void CanvasWindowController::cleanup() {
+  AppDelegate *app = AppDelegate::getAppDelegate();
+  app->clearSelectedImage();
+  app->iSelectedVideoUrl = QUrl();
+  if (imageLabel_)
+    static_cast<CaptureView *>(imageLabel_)->image = QImage();
+  image_ = QImage();
+  if (window_) {
+    closingForGood_ = true;
+    window_->close();
+  }
+}
+
+void CanvasWindowController::report(const QString &message) {
+  if (reportError)
+    reportError(message);
+}
+
+bool CanvasWindowController::QuickShareWithZelcor() {
+  report(tr("Uploading to Korvel is not available yet. Your capture is still open."));
+  return false;
+}
+
+void CanvasWindowController::setGifFramesDataForEdit(const QVariantMap &) {
+  report(tr("The GIF and movie maker is not available yet."));
+}
+
+void CanvasWindowController::setImagesToCreateGiforMovie(const QList<QImage> &) {
+  report(tr("The GIF and movie maker is not available yet."));
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QSizeF>
+#include <QVariantMap>
+
+#include <functional>
+
+class QLabel;
+class QScrollArea;
+class QWidget;
+
+// The capture editor window. For now it shows the capture, sized to it, and
+// answers the operations the application side calls on an editor: the saved
+// flag, the mode flags, sizing, the close request and the teardown. The
+// drawing canvas, toolbar and output actions are not part of it yet; the
+// operations that need them say so instead of pretending to work.
+class CanvasWindowController : public QObject {
+  Q_OBJECT
+public:
+  // 1 "Save", 0 "Cancel", -1 "Don't save".
+  using SaveAnswer = std::function<void(int code)>;
+
+  explicit CanvasWindowController(QObject *parent = nullptr);
+  ~CanvasWindowController() override;
+
+  // Installed by whoever holds the editor.
+  std::function<void()> onDismissRequested;                  // close the editor for good
+  std::function<void(SaveAnswer)> askSaveBeforeClosing;       // "Do you want to save ...?"
+  std::function<void(const QString &message)> reportError;  // the error alert
+
+  bool isSaved() const { return saved_; }
+  void setIsSaved(bool saved) { saved_ = saved; }
+  bool isGif() const { return gif_; }
+  void setIsGif(bool gif) { gif_ = gif; }
+  bool isVideo() const { return video_; }
+  void setIsVideo(bool video) { video_ = video; }
+
+  // The capture the editor shows (image mode).
+  void setImage(const QImage &image);
+  QImage getCurrentImage() const { return image_; }
+
+  // The window, made (and loaded) on first use.
+  QWidget *window();
+  void showWindow();
+
+  // Sizes the window to the capture (points), within the available area of
+  // the screen it opens on.
+  void SetWindowSize(const QSizeF &size);
+
+  void setCloseButtonEnabled(bool enabled);
+  bool closeButtonEnabled() const { return closeEnabled_; }
+
+  // The close button: a saved capture closes at once; otherwise the user is
+  // asked whether to save it first.
+  void closeThisWindow();
+
+  // Teardown before the window closes: drops the shared capture state.
+  void cleanup();
+
+  // The one-click upload. Uploading is not available yet: reports that and
+  // leaves the capture unsaved. Answers whether an upload started.
+  bool QuickShareWithZelcor();
+
+  // The GIF and movie maker is not available yet: both report that.
+  void setGifFramesDataForEdit(const QVariantMap &frames);
+  void setImagesToCreateGiforMovie(const QList<QImage> &images);
+
+private:
+  void windowDidLoad();
+  bool eventFilter(QObject *watched, QEvent *event) override;
+  void report(const QString &message);
+
+  QPointer<QWidget> window_;
+  QLabel *imageLabel_ = nullptr;
+  QScrollArea *scroll_ = nullptr;
+  QImage image_;
+  bool saved_ = false;
+  bool gif_ = false;
+  bool video_ = false;
+  bool closeEnabled_ = true;
+  bool closingForGood_ = false;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/grab/ScreenGrabber.h"
+
+#include <QList>
+
+namespace platform {
+
+// A grabber for tests: answers every grab with the next queued image (a null
+// image means the user cancelled) and records what was asked.
+class FakeScreenGrabber : public ScreenGrabber {
+public:
+  bool allowed = true;
+  QList<QImage> answers;       // consumed front first; empty answers a null image
+  QList<QRect> rectsAsked;
+  int regionSelections = 0;
+  int fullScreenGrabs = 0;
+
+  bool canRecordScreen() const override { return allowed; }
+  void selectRegion(Completion done) override {
+    ++regionSelections;
+    done(next());
+  }
+  void grabScreenUnderPointer(Completion done) override {
+    ++fullScreenGrabs;
+    done(next());
+  }
+  void grabRect(const QRect &rect, Completion done) override {
+    rectsAsked << rect;
+    done(next());
+  }
+  bool isBusy() const override { return false; }
+
+private:
+  QImage next() { return answers.isEmpty() ? QImage() : answers.takeFirst(); }
+};
+
+} // namespace platform

@@ -1,0 +1,584 @@
+#include "test_capture_fakes.h"
+
+#include "app/capture/AccountSession.h"
+#include "app/capture/CaptureClipboard.h"
+#include "app/capture/CaptureController.h"
+#include "app/capture/ImageInfoManager.h"
+#include "app/capture/UpdateAnswer.h"
+#include "app/core/AppDelegate.h"
+#include "editor/CanvasWindowController.h"
+#include "platform/UserDefaults.h"
+#include "platform/grab/FakeScreenGrabber.h"
+#include "platform/grab/ScreenGrabber.h"
+
+#include "support/TestSupport.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using testing_support::waitUntil;
+
+namespace {
+
+QImage patternImage(int w, int h, QColor base = QColor(30, 120, 200)) {
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      image.setPixelColor(x, y, QColor((x * 7 + base.red()) % 256, (y * 5 + base.green()) % 256, base.blue()));
+  return image;
+}
+
+void setSettings(int includeInfo, int autoCopy) {
+  platform::UserDefaults::standard().setValue(
+      "Prefrence_Settings", QVariantMap{{"LogInfoKey", 1}, {"IncludeInfoKey", includeInfo}, {"AutoCopyClipboardKey", autoCopy}});
+}
+
+class CaptureRoad : public ::testing::Test {
+protected:
+  void SetUp() override {
+    auto &d = platform::UserDefaults::standard();
+    for (const char *key : {"force_update", "UPDATE_URL", "app_version", "Prefrence_Settings", "_setting_dict",
+                            "base64_Password", "LastUpdatedTimestamp"})
+      d.remove(key);
+    setSettings(0, 1);
+    app = AppDelegate::getAppDelegate();
+    app->isCanvasLoaded = false;
+    app->isAlertLoaded = false;
+    app->sessionSource = [this] { return session; };
+    auto list = std::make_unique<FakeWindowList>();
+    windows = list.get();
+    info = std::make_unique<ImageInfoManager>(std::move(list));
+    info->deskSource = [this] { return desk; };
+    road = std::make_unique<CaptureController>(
+        app, CaptureController::Parts{&grabber, &prompts, &neighbours, info.get(), &keyring});
+    app->setCaptureController(road.get());
+    QGuiApplication::clipboard()->clear();
+    QCoreApplication::setApplicationVersion("2.9.0");
+  }
+  void TearDown() override {
+    road->dismissCanvas();
+    app->setCaptureController(nullptr);
+    road.reset();
+  }
+
+  // Runs the 0-second timers.
+  static void settle() {
+    for (int i = 0; i < 3; ++i)
+      QCoreApplication::processEvents();
+  }
+
+  CanvasWindowController *editor() const { return app->canvasWindow(); }
+
+  // Opens an editor on an image through a region capture.
+  void captureRegion(const QImage &image) {
+    grabber.answers << image;
+    app->Click();
+    settle();
+  }
+
+  AppDelegate *app = nullptr;
+  QString session = "token-1";
+  platform::FakeScreenGrabber grabber;
+  FakePrompts prompts;
+  FakeNeighbours neighbours;
+  MapKeyring keyring;
+  FakeWindowList *windows = nullptr;
+  ImageInfoManager::Desk desk{QPoint(50, 50), QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1};
+  std::unique_ptr<ImageInfoManager> info;
+  std::unique_ptr<CaptureController> road;
+};
+
+// ---- gates ----
+
+TEST_F(CaptureRoad, LoggedOutCommandsDoNothing) {
+  session.clear();
+  grabber.answers << patternImage(40, 30);
+  app->Click();
+  app->FullScreenCapture();
+  app->ClickCreateGif();
+  app->ClickFixedRegionCapture(0);
+  settle();
+  EXPECT_EQ(grabber.regionSelections + grabber.fullScreenGrabs, 0);
+  EXPECT_EQ(editor(), nullptr);
+  EXPECT_TRUE(prompts.asked.isEmpty());
+}
+
+TEST_F(CaptureRoad, ForcedUpdateShowsTheAlertOnceInsteadOfCapturing) {
+  platform::UserDefaults::standard().setValue("force_update", true);
+  platform::UserDefaults::standard().setValue("app_version", "2.10.0");
+  app->Click();
+  app->FullScreenCapture(); // the alert is still up: nothing more
+  settle();
+  EXPECT_EQ(prompts.asked, QStringList{"update:2.10.0"});
+  EXPECT_EQ(grabber.regionSelections + grabber.fullScreenGrabs, 0);
+  prompts.answer(0); // Cancel: still forced
+  EXPECT_FALSE(app->isAlertLoaded);
+  app->Click();
+  EXPECT_EQ(prompts.asked.size(), 2);
+}
+
+TEST_F(CaptureRoad, RegionCaptureOpensAnEditorSizedToTheCapture) {
+  captureRegion(patternImage(300, 200));
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_TRUE(app->isCanvasLoaded);
+  EXPECT_FALSE(editor()->isSaved());
+  EXPECT_EQ(editor()->window()->size(), QSize(300, 200));
+  EXPECT_TRUE(editor()->window()->isVisible());
+  EXPECT_EQ(app->GetSelectedImage(), patternImage(300, 200));
+  EXPECT_EQ(app->strokeWidth, 5);
+  EXPECT_EQ(app->stepRadius, 50);
+}
+
+TEST_F(CaptureRoad, CancelledGrabOpensNothingEvenAfterAnEarlierCapture) {
+  captureRegion(patternImage(120, 80));
+  ASSERT_NE(editor(), nullptr);
+  editor()->setIsSaved(true);
+  app->DismissCanvasWindowController();
+  ASSERT_EQ(editor(), nullptr);
+
+  captureRegion(QImage()); // the user pressed Escape
+  EXPECT_EQ(grabber.regionSelections, 2);
+  EXPECT_EQ(editor(), nullptr);
+  EXPECT_FALSE(app->isCanvasLoaded);
+  EXPECT_TRUE(app->GetSelectedImage().isNull());
+}
+
+TEST_F(CaptureRoad, SavedEditorStillOpenBlocksCaptures) {
+  captureRegion(patternImage(100, 100));
+  editor()->setIsSaved(true); // its upload is running
+  grabber.answers << patternImage(50, 50);
+  app->Click();
+  app->FullScreenCapture();
+  settle();
+  EXPECT_EQ(grabber.regionSelections, 1);
+  EXPECT_EQ(grabber.fullScreenGrabs, 0);
+}
+
+struct UnsavedCase {
+  const char *name;
+  bool fullScreen;
+  int code;
+  bool expectNewCapture;
+  bool expectSameEditor;
+  QStringList expectErrors;
+};
+
+class UnsavedEditorQuestion : public CaptureRoad, public ::testing::WithParamInterface<UnsavedCase> {};
+
+TEST_P(UnsavedEditorQuestion, AnswerDecides) {
+  const UnsavedCase &c = GetParam();
+  captureRegion(patternImage(200, 100));
+  CanvasWindowController *first = editor();
+  ASSERT_NE(first, nullptr);
+
+  grabber.answers << patternImage(64, 48, Qt::red);
+  c.fullScreen ? app->FullScreenCapture() : app->Click();
+  settle();
+  ASSERT_EQ(prompts.asked.last(), "save");
+  EXPECT_TRUE(app->isAlertLoaded);
+  EXPECT_FALSE(first->closeButtonEnabled());
+  // A second command while the question is up asks nothing more.
+  app->Click();
+  EXPECT_EQ(prompts.asked.count("save"), 1);
+
+  prompts.answer(c.code);
+  settle();
+  EXPECT_FALSE(app->isAlertLoaded);
+  const int grabs = grabber.regionSelections + grabber.fullScreenGrabs;
+  EXPECT_EQ(grabs, c.expectNewCapture ? 2 : 1);
+  if (c.expectSameEditor) {
+    EXPECT_EQ(editor(), first);
+    EXPECT_TRUE(first->closeButtonEnabled());
+    EXPECT_EQ(editor()->getCurrentImage(), patternImage(200, 100)); // nothing lost
+  } else {
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->getCurrentImage(), patternImage(64, 48, Qt::red));
+    EXPECT_TRUE(app->isCanvasLoaded);
+  }
+  QStringList errors;
+  for (const QString &a : prompts.asked)
+    if (a.startsWith("error:"))
+      errors << a;
+  EXPECT_EQ(errors.size(), c.expectErrors.size());
+}
+
+const QString kUploadMissing = "error:Uploading to Korvel is not available yet. Your capture is still open.";
+
+INSTANTIATE_TEST_SUITE_P(
+    Gates, UnsavedEditorQuestion,
+    ::testing::Values(UnsavedCase{"RegionCancel", false, 0, false, true, {}},
+                      UnsavedCase{"RegionDontSave", false, -1, true, false, {}},
+                      UnsavedCase{"RegionSaveKeepsTheEditor", false, 1, false, true, {kUploadMissing}},
+                      UnsavedCase{"FullCancel", true, 0, false, true, {}},
+                      UnsavedCase{"FullDontSave", true, -1, true, false, {}},
+                      UnsavedCase{"FullSaveKeepsTheEditor", true, 1, false, true, {kUploadMissing}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CaptureRoad, ScreenAccessMissingShowsTheAlertInsteadOfGrabbing) {
+  grabber.allowed = false;
+  app->Click();
+  settle();
+  EXPECT_EQ(prompts.asked, QStringList{"access"});
+  EXPECT_EQ(grabber.regionSelections, 0);
+}
+
+TEST_F(CaptureRoad, FixedRegionFrameWindowThatDoesNotExistYetIsReported) {
+  app->ClickFixedRegionCapture(2);
+  EXPECT_TRUE(waitUntil([&] { return !prompts.asked.isEmpty(); }, 2000));
+  EXPECT_EQ(app->selectedRegioncaptureindex, 2);
+  EXPECT_EQ(prompts.asked, QStringList{"error:The fixed-region frame window is not available yet."});
+}
+
+TEST_F(CaptureRoad, FixedRegionGrabCapturesExactlyTheRectangle) {
+  grabber.answers << patternImage(320, 280);
+  app->clickScreenShotWithRegion(QRect(10, 21, 320, 280));
+  EXPECT_EQ(grabber.rectsAsked, QList<QRect>{QRect(10, 21, 320, 280)});
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->window()->size(), QSize(320, 280));
+}
+
+TEST(FixedRegionPlacement, PositionsOnTheScreen) {
+  const QRect screen(100, 0, 1920, 1080);
+  const QSize size(1024, 768);
+  EXPECT_EQ(platform::placeFixedRegion(size, "Center", screen), QRect(548, 156, 1024, 768));
+  EXPECT_EQ(platform::placeFixedRegion(size, "Top Left", screen), QRect(100, 0, 1024, 768));
+  EXPECT_EQ(platform::placeFixedRegion(size, "Bottom Right", screen), QRect(996, 312, 1024, 768));
+  EXPECT_EQ(platform::placeFixedRegion(size, "Somewhere", screen), QRect(100, 0, 1024, 768));
+}
+
+// ---- webcam ----
+
+TEST_F(CaptureRoad, WebcamReplacesThePreviousWindowByDismissingIt) {
+  app->startCamCapture(1);
+  app->startCamRecoding(0);
+  EXPECT_EQ(neighbours.calls, (QStringList{"DismissWebCamController", "openWebcam:still:1",
+                                           "DismissWebCamController", "openWebcam:movie:0"}));
+  neighbours.webcamAvailable = false;
+  app->startCamCapture(0);
+  EXPECT_EQ(prompts.asked, QStringList{"error:Webcam capture is not available yet."});
+}
+
+// ---- strip ----
+
+TEST_F(CaptureRoad, StripFollowsTheSettingAndTheWidthRule) {
+  const QImage capture = patternImage(500, 100);
+  EXPECT_EQ(info->mergeAppInfoWithImage(capture).cacheKey(), capture.cacheKey()) << "setting off";
+  setSettings(1, 1);
+  struct Row {
+    int width;
+    int expectWidth;
+    int stripHeight;
+  };
+  for (const Row &r : {Row{500, 500, 64}, Row{501, 501, 36}, Row{200, 360, 64}, Row{400, 400, 64}}) {
+    const QImage merged = info->mergeAppInfoWithImage(patternImage(r.width, 100));
+    EXPECT_EQ(merged.size(), QSize(r.expectWidth, 100 + r.stripHeight)) << r.width;
+    // The capture itself is whole: none of it is cut.
+    const int left = (r.expectWidth - r.width) / 2;
+    EXPECT_EQ(merged.copy(left, 0, r.width, 100).convertToFormat(QImage::Format_RGB32), patternImage(r.width, 100))
+        << r.width;
+  }
+}
+
+TEST_F(CaptureRoad, StripNamesTheWindowUnderThePointer) {
+  platform::WindowListEntry editorWin{1, 42, "Writer", "notes.txt", QRect(0, 0, 800, 600), 0, {}};
+  platform::WindowListEntry term{2, 7, "Terminal", "bash", QRect(0, 0, 1920, 1080), 0, {}};
+  windows->front = 42;
+  windows->windows = std::vector{editorWin, term};
+
+  desk.pointer = QPoint(1000, 700); // outside the front application's window
+  auto found = info->findCapturedAppWindow(QSizeF(300, 200), desk);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->ownerName, "Terminal");
+
+  found = info->findCapturedAppWindow(QSizeF(1920, 1080), desk); // full screen: the front app
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->windowName, "notes.txt");
+
+  windows->windows = std::vector<platform::WindowListEntry>{}; // over the desktop
+  EXPECT_FALSE(info->findCapturedAppWindow(QSizeF(300, 200), desk));
+  const auto texts = ImageInfoManager::capturedAppInfo(std::nullopt);
+  EXPECT_TRUE(texts.appName.isEmpty() && texts.windowTitle.isEmpty());
+  EXPECT_FALSE(ImageInfoManager::deviceText().isEmpty());
+}
+
+// ---- clipboard ----
+
+TEST_F(CaptureRoad, AutoCopyPutsTheCaptureOnTheClipboard) {
+  setSettings(0, 0);
+  QGuiApplication::clipboard()->setText("before");
+  captureRegion(patternImage(90, 60));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+
+  app->DismissCanvasWindowController();
+  setSettings(0, 1);
+  captureRegion(patternImage(90, 60, Qt::green));
+  const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_TRUE(data && data->hasImage());
+  EXPECT_FALSE(data->hasText());
+  EXPECT_EQ(qvariant_cast<QImage>(data->imageData()), patternImage(90, 60, Qt::green));
+  QImage fromPng;
+  ASSERT_TRUE(fromPng.loadFromData(data->data("image/png"), "PNG"));
+  EXPECT_EQ(fromPng.convertToFormat(QImage::Format_RGB32), patternImage(90, 60, Qt::green));
+}
+
+TEST_F(CaptureRoad, FullScreenCopiesTheScreenWithoutTheStrip) {
+  setSettings(1, 1);
+  grabber.answers << patternImage(640, 360);
+  app->FullScreenCapture();
+  settle();
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(app->GetSelectedImage().size(), QSize(640, 396));
+  EXPECT_EQ(qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData()).size(), QSize(640, 360));
+}
+
+class Paste : public CaptureRoad {
+protected:
+  void putFile(const QString &path) {
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(path)});
+    QGuiApplication::clipboard()->setMimeData(data);
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(Paste, ImageOpensTheEditor) {
+  QGuiApplication::clipboard()->setImage(patternImage(70, 50));
+  app->pasteFromClipboard();
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->window()->size(), QSize(70, 50));
+}
+
+TEST_F(Paste, FileIsOpenedUnderItsExactName) {
+  // "%20" is part of the real name: it must not be decoded to a space.
+  const QString path = dir.filePath("shot%20one.PNG");
+  ASSERT_TRUE(patternImage(33, 22).save(path, "PNG"));
+  putFile(path);
+  app->pasteFromClipboard();
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->getCurrentImage().size(), QSize(33, 22));
+  EXPECT_TRUE(neighbours.calls.contains("dismissShareFileWindow"));
+}
+
+TEST_F(Paste, OnlyRegularImageFilesAreOpened) {
+  const QString text = dir.filePath("notes.txt");
+  QFile(text).open(QIODevice::WriteOnly);
+  putFile(text);
+  app->pasteFromClipboard();
+  EXPECT_EQ(prompts.asked.last(), "error:There is not any image file copied to clipboard");
+
+  const QString folder = dir.filePath("folder.png");
+  QDir().mkpath(folder);
+  putFile(folder);
+  app->pasteFromClipboard();
+  EXPECT_EQ(prompts.asked.last(), "error:Only image files can be opened.");
+
+  const QString fake = dir.filePath("fake.png");
+  QFile f(fake);
+  f.open(QIODevice::WriteOnly);
+  f.write("not a png");
+  f.close();
+  putFile(fake);
+  app->pasteFromClipboard();
+  EXPECT_TRUE(prompts.asked.last().startsWith("error:The file \"fake.png\""));
+  EXPECT_EQ(editor(), nullptr);
+}
+
+TEST_F(Paste, TextOpensTheShareFilesWindow) {
+  QGuiApplication::clipboard()->setText("hello");
+  app->pasteFromClipboard();
+  EXPECT_EQ(neighbours.calls, QStringList{"showShareFileWindow"});
+  EXPECT_EQ(editor(), nullptr);
+}
+
+TEST_F(Paste, AsksBeforeReplacingAnUnsavedEditor) {
+  captureRegion(patternImage(200, 100));
+  CanvasWindowController *first = editor();
+  QGuiApplication::clipboard()->setImage(patternImage(70, 50));
+  app->pasteFromClipboard();
+  EXPECT_EQ(prompts.asked, QStringList{"save"});
+  EXPECT_EQ(editor(), first);
+  prompts.answer(-1);
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->getCurrentImage().size(), QSize(70, 50));
+}
+
+// ---- escape decoder ----
+
+TEST(EscapeDecoder, DecodesEachSequenceOnce) {
+  const std::pair<const char *, const char *> table[] = {
+      {"&amp;lt;", "&lt;"},   {"%2520", "%20"},         {"%3f", "%3f"},         {"&#39;s", "'s"},
+      {"a%20b", "a b"},       {"&quot;x&#34;", "\"x\""}, {"&%23;&%24;", "#$"},   {"%5Ba%5D%3F", "[a]?"},
+      {"&#47;&#92;", "/\\"},  {"%22%25", "\"%"},         {"&gt;&lt;", "><"},     {"&AMP;", "&AMP;"},
+      {"plain", "plain"},     {"&", "&"},                {"%2", "%2"},          {"", ""},
+  };
+  for (const auto &[in, out] : table)
+    EXPECT_EQ(AppDelegate::QV_DecodeSpecialChars(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+}
+
+// ---- update answer ----
+
+struct UpdateRow {
+  const char *name;
+  QVariant appVersion; // invalid: no key
+  QVariant greater;
+  bool force;
+  bool forcedBefore;
+  bool expectAlert;
+  bool expectForced;
+};
+
+class UpdateAnswerTable : public CaptureRoad, public ::testing::WithParamInterface<UpdateRow> {};
+
+TEST_P(UpdateAnswerTable, Decides) {
+  const UpdateRow &r = GetParam();
+  auto &d = platform::UserDefaults::standard();
+  d.setValue("force_update", r.forcedBefore);
+  QVariantMap answer{{"greater_version_found", r.greater}, {"force_update", r.force}, {"url", "https://korvel.test/k.deb"}};
+  if (r.appVersion.isValid())
+    answer["app_version"] = r.appVersion;
+  app->checkForUpdateResponse(answer);
+  EXPECT_EQ(prompts.asked.contains("update:" + r.appVersion.toString()), r.expectAlert);
+  EXPECT_EQ(d.boolForKey("force_update"), r.expectForced);
+  if (r.appVersion.isValid()) {
+    EXPECT_EQ(d.stringForKey("app_version"), r.appVersion.toString());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, UpdateAnswerTable,
+    ::testing::Values(UpdateRow{"NewerForced", "2.10.0", "true", true, false, true, true},
+                      UpdateRow{"NewerNotForced", "2.10.0", "true", false, false, true, false},
+                      UpdateRow{"SameVersionClearsForced", "2.9.0", "true", true, true, false, false},
+                      UpdateRow{"OlderVersion", "2.8.9", "true", true, false, false, false},
+                      UpdateRow{"NotFoundText", "3.0.0", "false", true, true, false, false},
+                      UpdateRow{"FoundAsBoolean", "3.0.0", true, true, false, false, false},
+                      UpdateRow{"NoVersionKeepsFlag", QVariant(), "true", true, true, false, true}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CaptureRoad, FailedCheckLogsInAgainOnlyWhenItCan) {
+  app->SetUserPassword("s3cret");
+  neighbours.reachable = false;
+  app->checkForUpdateResponse(std::nullopt);
+  EXPECT_FALSE(neighbours.calls.contains("implicitLogin:ann@korvel.test"));
+  neighbours.reachable = true;
+  app->checkForUpdateResponse(std::nullopt);
+  EXPECT_TRUE(neighbours.calls.contains("implicitLogin:ann@korvel.test"));
+  EXPECT_EQ(neighbours.loginPassword, "s3cret");
+}
+
+TEST_F(CaptureRoad, DownloadThatCannotStartIsReported) {
+  platform::UserDefaults::standard().setValue("force_update", true);
+  platform::UserDefaults::standard().setValue("UPDATE_URL", "https://korvel.test/k.deb");
+  app->isAlertLoaded = true;
+  app->alertEnded_code_context(1);
+  EXPECT_FALSE(app->isAlertLoaded);
+  ASSERT_FALSE(prompts.asked.isEmpty());
+  EXPECT_TRUE(prompts.asked.last().startsWith("error:The new version of Korvel could not be downloaded."));
+  EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("force_update"));
+  app->downloadFailed("HTTP 404");
+  EXPECT_TRUE(prompts.asked.last().endsWith("HTTP 404"));
+}
+
+TEST(VersionCompare, Numeric) {
+  EXPECT_TRUE(UpdateAnswer::isNewerVersion("1.2.9", "1.2.10"));
+  EXPECT_FALSE(UpdateAnswer::isNewerVersion("2.0", "2.0"));
+  EXPECT_FALSE(UpdateAnswer::isNewerVersion("2.1", "2.0"));
+  EXPECT_EQ(AppDelegate::getIntegerValueFromVersionString("2.3.1"), 231);
+}
+
+// ---- password and logout ----
+
+TEST_F(CaptureRoad, PasswordLivesOnlyInTheKeyring) {
+  ASSERT_TRUE(app->SetUserPassword("pa55"));
+  EXPECT_EQ(app->GetUserPassword(), "pa55");
+  EXPECT_EQ(keyring.entries.size(), 1);
+  const QString settingsFile = platform::UserDefaults::standard().fileName();
+  platform::UserDefaults::standard().synchronize();
+  QFile f(settingsFile);
+  if (f.open(QIODevice::ReadOnly)) {
+    EXPECT_FALSE(f.readAll().contains("pa55"));
+  }
+  app->SetUserPassword(QString());
+  EXPECT_TRUE(app->GetUserPassword().isEmpty());
+}
+
+TEST_F(CaptureRoad, OldBase64PasswordMovesIntoTheKeyring) {
+  auto &d = platform::UserDefaults::standard();
+  d.setValue("_setting_dict", QVariantMap{{"UserID", "ann"}, {"password", QString::fromLatin1(QByteArray("old pw").toBase64())}});
+  EXPECT_EQ(app->GetUserPassword(), "old pw");
+  EXPECT_FALSE(d.dictionaryForKey("_setting_dict").contains("password"));
+  EXPECT_EQ(d.dictionaryForKey("_setting_dict").value("UserID"), "ann");
+  EXPECT_TRUE(d.contains("base64_Password"));
+
+  // An encrypted value cannot be read back here: it is dropped, never kept.
+  d.setValue("_setting_dict", QVariantMap{{"password", "q1w2e3r4t5y6u7i8o9p0aa=="}});
+  keyring.entries.clear();
+  EXPECT_TRUE(app->GetUserPassword().isEmpty());
+  EXPECT_FALSE(d.dictionaryForKey("_setting_dict").contains("password"));
+}
+
+TEST_F(CaptureRoad, LogoutClosesTheListedWindowsAndForgetsTheAccount) {
+  captureRegion(patternImage(80, 80));
+  app->SetUserPassword("pa55");
+  platform::UserDefaults::standard().setValue("_setting_dict", QVariantMap{{"UserID", "ann"}, {"DOMAIN", "d"}});
+  neighbours.calls.clear();
+  app->logoutUser();
+  EXPECT_NE(editor(), nullptr) << "runs a second later";
+  ASSERT_TRUE(waitUntil([&] { return neighbours.calls.contains("resetStatusBar"); }, 3000));
+  EXPECT_EQ(editor(), nullptr);
+  EXPECT_FALSE(app->isCanvasLoaded);
+  EXPECT_EQ(neighbours.calls,
+            (QStringList{"clearSession", "dismissPreferenceWindow", "enableMenuItems:0", "cancelUploadItem",
+                         "DismissUploadWindowController", "ShowZCLoginWindowController", "dismissGalleryWindow",
+                         "dismissShareFileWindow", "dismissScreenCaptureWindow", "DismissWebCamController",
+                         "removeAllFileData", "SetStatusBar", "resetStatusBar"}));
+  EXPECT_TRUE(keyring.entries.isEmpty());
+  EXPECT_FALSE(platform::UserDefaults::standard().contains("_setting_dict"));
+}
+
+TEST(RandomString, AlphabetAndLength) {
+  EXPECT_TRUE(AppDelegate::GenRandStringWithLength(0).isEmpty());
+  EXPECT_TRUE(AppDelegate::GenRandStringWithLength(-3).isEmpty());
+  const QString s = AppDelegate::GenRandStringWithLength(64);
+  EXPECT_EQ(s.size(), 64);
+  for (QChar c : s)
+    EXPECT_TRUE(c.isLetterOrNumber() && c.unicode() < 128);
+}
+
+// ---- movies and the GIF maker ----
+
+TEST_F(CaptureRoad, MovieOpenerSizesTheEditorToTheTrack) {
+  QTemporaryDir dir;
+  const QString movie = dir.filePath("clip.mp4");
+  const int rc = QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=5",
+                                              "-frames:v", "5", "-pix_fmt", "yuv420p", movie});
+  if (rc != 0)
+    GTEST_SKIP() << "ffmpeg not available";
+  app->openRecordingCanvasWithVideoUrl(QUrl::fromLocalFile(movie));
+  EXPECT_EQ(app->getTrackDimentions(), QSize(320, 240));
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_TRUE(editor()->isVideo());
+  EXPECT_TRUE(app->isVideo);
+  EXPECT_EQ(editor()->window()->size(), QSize(320, 240));
+  app->iSelectedVideoUrl = QUrl::fromLocalFile(dir.filePath("missing.mp4"));
+  EXPECT_EQ(app->getTrackDimentions(), QSize(0, 0));
+}
+
+TEST_F(CaptureRoad, GifMakerOpenerSaysPlainlyItIsNotThereYet) {
+  app->openCanvasInCreateGIForMovie({patternImage(10, 10)});
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_TRUE(app->isGif);
+  EXPECT_EQ(prompts.asked, QStringList{"error:The GIF and movie maker is not available yet."});
+}
+
+} // namespace

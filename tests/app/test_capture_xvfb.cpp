@@ -1,0 +1,143 @@
+// Real grabs on an X display: a window showing a test pattern is captured and
+// compared pixel for pixel; a region is dragged with xdotool; another
+// process reads the copied capture from the clipboard.
+#include "app/capture/CaptureClipboard.h"
+#include "platform/grab/RegionSelectionOverlay.h"
+#include "platform/grab/ScreenGrabber.h"
+#include "platform/grab/X11ScreenGrabber.h"
+
+#include "support/TestSupport.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using testing_support::waitUntil;
+
+namespace {
+
+QImage pattern(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      image.setPixel(x, y, qRgb((x * 13) & 255, (y * 7) & 255, ((x ^ y) * 3) & 255));
+  return image;
+}
+
+// A borderless window that paints the pattern at a fixed place.
+class PatternWindow : public QWidget {
+public:
+  PatternWindow(const QImage &image, const QPoint &at)
+      : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint),
+        image_(image) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setGeometry(QRect(at, image.size()));
+    show();
+  }
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.drawImage(0, 0, image_);
+    painted = true;
+  }
+  bool painted = false;
+
+private:
+  QImage image_;
+};
+
+bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+
+int run(const QString &program, const QStringList &args) { return QProcess::execute(program, args); }
+
+class XDisplay : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (!onX11())
+      GTEST_SKIP() << "needs an X display";
+  }
+  void showPattern(const QImage &image, const QPoint &at) {
+    window = std::make_unique<PatternWindow>(image, at);
+    ASSERT_TRUE(waitUntil([&] { return window->painted; }, 5000));
+    QGuiApplication::sync();
+    // Let the X server finish drawing before we read it back.
+    waitUntil([] { return false; }, 200);
+  }
+  std::unique_ptr<PatternWindow> window;
+  platform::X11ScreenGrabber grabber;
+};
+
+TEST_F(XDisplay, FullScreenGrabHoldsTheWindowPixelForPixel) {
+  const QImage image = pattern(240, 160);
+  showPattern(image, QPoint(100, 80));
+  std::optional<QImage> grabbed;
+  run("xdotool", {"mousemove", "5", "5"});
+  grabber.grabScreenUnderPointer([&](const QImage &i) { grabbed = i; });
+  ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }));
+  const QScreen *screen = QGuiApplication::primaryScreen();
+  EXPECT_EQ(grabbed->deviceIndependentSize().toSize(), screen->geometry().size());
+  EXPECT_EQ(grabbed->copy(100, 80, 240, 160).convertToFormat(QImage::Format_RGB32), image);
+}
+
+TEST_F(XDisplay, FixedRegionCentredOnTheScreenIsExactlyTheWindow) {
+  const QImage image = pattern(320, 280);
+  const QRect rect = platform::placeFixedRegion(image.size(), "Center", QGuiApplication::primaryScreen()->geometry());
+  showPattern(image, rect.topLeft());
+  std::optional<QImage> grabbed;
+  grabber.grabRect(rect, [&](const QImage &i) { grabbed = i; });
+  ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }));
+  EXPECT_EQ(grabbed->convertToFormat(QImage::Format_RGB32), image);
+}
+
+TEST_F(XDisplay, DraggedRegionIsThatRegion) {
+  const QImage image = pattern(300, 200);
+  showPattern(image, QPoint(200, 150));
+  std::optional<QImage> grabbed;
+  grabber.selectRegion([&](const QImage &i) { grabbed = i; });
+  waitUntil([] { return false; }, 400); // the overlay is mapped
+  ASSERT_EQ(run("xdotool", {"mousemove", "230", "170", "mousedown", "1", "sleep", "0.1", "mousemove", "300", "220",
+                            "sleep", "0.1", "mousemove", "330", "250", "sleep", "0.1", "mouseup", "1"}),
+            0);
+  ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }, 5000));
+  ASSERT_FALSE(grabbed->isNull());
+  EXPECT_EQ(grabbed->size(), QSize(100, 80));
+  EXPECT_EQ(grabbed->convertToFormat(QImage::Format_RGB32), image.copy(30, 20, 100, 80));
+}
+
+TEST_F(XDisplay, EscapeOrAPlainClickCancelsTheSelection) {
+  std::optional<QImage> grabbed;
+  grabber.selectRegion([&](const QImage &i) { grabbed = i; });
+  waitUntil([] { return false; }, 400);
+  ASSERT_EQ(run("xdotool", {"key", "Escape"}), 0);
+  ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }, 5000));
+  EXPECT_TRUE(grabbed->isNull());
+
+  grabbed.reset();
+  grabber.selectRegion([&](const QImage &i) { grabbed = i; });
+  waitUntil([] { return false; }, 400);
+  ASSERT_EQ(run("xdotool", {"mousemove", "400", "400", "click", "1"}), 0);
+  ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }, 5000));
+  EXPECT_TRUE(grabbed->isNull());
+  EXPECT_FALSE(grabber.isBusy());
+}
+
+TEST_F(XDisplay, AnotherProcessReadsTheCaptureAsPng) {
+  const QImage image = pattern(128, 96);
+  CaptureClipboard::copyImage(image);
+  QProcess xclip;
+  xclip.start("xclip", {"-o", "-selection", "clipboard", "-t", "image/png"});
+  ASSERT_TRUE(xclip.waitForStarted());
+  // Our event loop must run to answer the request.
+  ASSERT_TRUE(waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 10000));
+  EXPECT_EQ(xclip.exitCode(), 0) << xclip.readAllStandardError().toStdString();
+  QImage png;
+  ASSERT_TRUE(png.loadFromData(xclip.readAllStandardOutput(), "PNG"));
+  EXPECT_EQ(png.convertToFormat(QImage::Format_RGB32), image);
+}
+
+} // namespace
