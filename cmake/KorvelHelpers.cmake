@@ -42,29 +42,25 @@ function(korvel_add_test subsystem)
   endif()
   add_executable(${_target} ${_sources})
   target_link_libraries(${_target} PRIVATE korvel_test_main ${ARG_LIBS})
-  set(_env "KORVEL_TEST=1" ${ARG_ENV})
-  set(_fixtures "")
-  set(_launcher "")
+  # The environment goes through `env` in front of the test: CTest's
+  # ENVIRONMENT property cannot carry a list through test discovery.
+  set(_launcher env KORVEL_TEST=1 ${ARG_ENV})
+  set(_props "")
   if(ARG_XVFB)
-    set(_launcher ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh ${CMAKE_BINARY_DIR}/xvfb.display)
+    list(APPEND _launcher KORVEL_TEST_XVFB=1
+         ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh ${CMAKE_BINARY_DIR}/xvfb.display)
     # One shared server, one pointer and keyboard: display tests run one at
     # a time (they may still run beside offscreen tests).
-    set(_fixtures FIXTURES_REQUIRED xvfb RESOURCE_LOCK xdisplay)
-    list(APPEND _env "KORVEL_TEST_XVFB=1")
+    set(_props FIXTURES_REQUIRED xvfb RESOURCE_LOCK xdisplay)
   else()
-    list(APPEND _env "QT_QPA_PLATFORM=offscreen")
+    list(APPEND _launcher QT_QPA_PLATFORM=offscreen)
   endif()
   if(ARG_KEYRING)
-    set(_launcher ${_launcher} ${CMAKE_SOURCE_DIR}/tests/support/with-keyring.sh)
+    list(APPEND _launcher ${CMAKE_SOURCE_DIR}/tests/support/with-keyring.sh)
   endif()
-  if(_launcher)
-    set_target_properties(${_target} PROPERTIES CROSSCOMPILING_EMULATOR "${_launcher}")
-  endif()
-  # A list inside PROPERTIES would be split into separate arguments.
-  string(REPLACE ";" "\\;" _env "${_env}")
+  set_target_properties(${_target} PROPERTIES CROSSCOMPILING_EMULATOR "${_launcher}")
   gtest_discover_tests(${_target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${subsystem} TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "${_env}" ${_fixtures})
+    PROPERTIES LABELS ${subsystem} TIMEOUT ${ARG_TIMEOUT} ${_props})
 endfunction()
