@@ -1,0 +1,253 @@
+#include "platform/Presenters.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace platform::Presenters {
+
+namespace {
+
+TestResponder *g_responder = nullptr;
+
+// Runs fn on the next turn of the main event loop, as a dialog's answer would.
+void later(std::function<void()> fn) {
+  QTimer::singleShot(0, qApp, std::move(fn));
+}
+
+QStringList buttonsOf(const AlertRequest &r) {
+  return r.buttons.isEmpty() ? QStringList{QStringLiteral("OK")} : r.buttons;
+}
+
+QPixmap namedIcon(const QString &name) {
+  if (name.isEmpty())
+    return {};
+  for (const QString &candidate : {QStringLiteral(":/images/%1.png"),
+                                   QStringLiteral(":/images/%1.svg"), QStringLiteral(":/%1.png")}) {
+    const QString path = candidate.arg(name);
+    if (QFile::exists(path)) {
+      QPixmap pm(path);
+      if (!pm.isNull())
+        return pm.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+  }
+  return {};
+}
+
+// A message box for the request; the caller maps the clicked button back to
+// its index with indexOfClicked.
+QMessageBox *makeAlert(const AlertRequest &r) {
+  auto *box = new QMessageBox(r.parent);
+  box->setWindowTitle(r.title);
+  box->setText(r.message);
+  box->setInformativeText(r.informativeText);
+  const QPixmap icon = namedIcon(r.iconName);
+  if (!icon.isNull())
+    box->setIconPixmap(icon);
+  else
+    box->setIcon(r.style == AlertStyle::Critical        ? QMessageBox::Critical
+                 : r.style == AlertStyle::Informational ? QMessageBox::Information
+                                                        : QMessageBox::Warning);
+  const QStringList titles = buttonsOf(r);
+  QAbstractButton *escape = nullptr;
+  for (int i = 0; i < titles.size(); ++i) {
+    const bool isCancel = titles[i].compare(QLatin1String("Cancel"), Qt::CaseInsensitive) == 0;
+    QPushButton *b = box->addButton(titles[i], i == 0     ? QMessageBox::AcceptRole
+                                               : isCancel ? QMessageBox::RejectRole
+                                                          : QMessageBox::ActionRole);
+    b->setProperty("korvelIndex", i);
+    if (i == 0)
+      box->setDefaultButton(b);
+    if (isCancel || (!escape && titles.size() == 1))
+      escape = b;
+  }
+  box->setEscapeButton(escape ? escape : box->buttons().last());
+  box->setWindowModality(r.parent ? Qt::WindowModal : Qt::ApplicationModal);
+  return box;
+}
+
+int returnCodeOf(QMessageBox *box) {
+  QAbstractButton *clicked = box->clickedButton();
+  const int index = clicked ? clicked->property("korvelIndex").toInt() : 0;
+  return kFirstButtonReturn + index;
+}
+
+QFileDialog *makePanel(const FilePanelRequest &r) {
+  auto *d = new QFileDialog(r.parent, r.title, r.directory);
+  if (r.kind == FilePanelRequest::Kind::Save) {
+    d->setAcceptMode(QFileDialog::AcceptSave);
+    d->setFileMode(QFileDialog::AnyFile);
+    if (!r.fileName.isEmpty())
+      d->selectFile(r.fileName);
+  } else {
+    d->setAcceptMode(QFileDialog::AcceptOpen);
+    if (r.canChooseDirectories) {
+      d->setFileMode(QFileDialog::Directory);
+      d->setOption(QFileDialog::ShowDirsOnly, true);
+    } else {
+      d->setFileMode(r.allowsMultipleSelection ? QFileDialog::ExistingFiles
+                                               : QFileDialog::ExistingFile);
+    }
+  }
+  if (!r.nameFilters.isEmpty())
+    d->setNameFilters(r.nameFilters);
+  d->setWindowModality(r.parent ? Qt::WindowModal : Qt::ApplicationModal);
+  return d;
+}
+
+FilePanelResult resultOf(QFileDialog *d, int code) {
+  FilePanelResult result;
+  result.accepted = code == QDialog::Accepted && !d->selectedFiles().isEmpty();
+  if (result.accepted)
+    result.paths = d->selectedFiles();
+  return result;
+}
+
+} // namespace
+
+TestResponder *testResponder() {
+  return g_responder;
+}
+
+void beginAlert(const AlertRequest &request, std::function<void(int)> completion) {
+  if (g_responder) {
+    const int code = g_responder->takeAlertAnswer(request);
+    later([completion = std::move(completion), code] {
+      if (completion)
+        completion(code);
+    });
+    return;
+  }
+  QMessageBox *box = makeAlert(request);
+  QObject::connect(box, &QMessageBox::finished, box,
+                   [box, completion = std::move(completion)](int) {
+                     const int code = returnCodeOf(box);
+                     box->deleteLater();
+                     if (completion)
+                       completion(code);
+                   });
+  box->open();
+}
+
+int runAlert(const AlertRequest &request) {
+  if (g_responder)
+    return g_responder->takeAlertAnswer(request);
+  QMessageBox *box = makeAlert(request);
+  box->exec();
+  const int code = returnCodeOf(box);
+  delete box;
+  return code;
+}
+
+void beginFilePanel(const FilePanelRequest &request,
+                    std::function<void(const FilePanelResult &)> completion) {
+  if (g_responder) {
+    const FilePanelResult result = g_responder->takeFilePanelAnswer(request);
+    later([completion = std::move(completion), result] {
+      if (completion)
+        completion(result);
+    });
+    return;
+  }
+  QFileDialog *d = makePanel(request);
+  QObject::connect(d, &QDialog::finished, d, [d, completion = std::move(completion)](int code) {
+    const FilePanelResult result = resultOf(d, code);
+    d->deleteLater();
+    if (completion)
+      completion(result);
+  });
+  d->open();
+}
+
+FilePanelResult runFilePanel(const FilePanelRequest &request) {
+  if (g_responder)
+    return g_responder->takeFilePanelAnswer(request);
+  QFileDialog *d = makePanel(request);
+  const int code = d->exec();
+  const FilePanelResult result = resultOf(d, code);
+  delete d;
+  return result;
+}
+
+void beginSheet(QDialog *dialog, QWidget *parent, std::function<void(int)> completion) {
+  if (!dialog)
+    return;
+  if (g_responder) {
+    const int code = g_responder->takeSheetAnswer(dialog);
+    later([completion = std::move(completion), code] {
+      if (completion)
+        completion(code);
+    });
+    return;
+  }
+  if (parent && dialog->parentWidget() != parent)
+    dialog->setParent(parent, dialog->windowFlags() | Qt::Sheet);
+  dialog->setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
+  auto connection = std::make_shared<QMetaObject::Connection>();
+  *connection = QObject::connect(dialog, &QDialog::finished, dialog,
+                                 [connection, completion = std::move(completion)](int code) {
+                                   QObject::disconnect(*connection);
+                                   if (completion)
+                                     completion(code);
+                                 });
+  dialog->open();
+}
+
+TestResponder::TestResponder() {
+  g_responder = this;
+}
+
+TestResponder::~TestResponder() {
+  if (g_responder == this)
+    g_responder = nullptr;
+}
+
+void TestResponder::answerAlert(int buttonIndex) {
+  alertAnswers_.append(buttonIndex);
+}
+
+void TestResponder::answerFilePanel(const QStringList &paths) {
+  panelAnswers_.append(FilePanelResult{true, paths});
+}
+
+void TestResponder::cancelFilePanel() {
+  panelAnswers_.append(FilePanelResult{});
+}
+
+void TestResponder::answerSheet(int code) {
+  sheetAnswers_.append([code](QDialog &) { return code; });
+}
+
+void TestResponder::answerSheet(std::function<void(QDialog &)> interact) {
+  sheetAnswers_.append([interact = std::move(interact)](QDialog &dialog) {
+    dialog.setResult(0);
+    // A dialog that is never shown still records its code in done().
+    interact(dialog);
+    return dialog.result();
+  });
+}
+
+int TestResponder::takeAlertAnswer(const AlertRequest &request) {
+  alerts_.append(request);
+  const int index = alertAnswers_.isEmpty() ? 0 : alertAnswers_.takeFirst();
+  return kFirstButtonReturn + index;
+}
+
+FilePanelResult TestResponder::takeFilePanelAnswer(const FilePanelRequest &request) {
+  panels_.append(request);
+  return panelAnswers_.isEmpty() ? FilePanelResult{} : panelAnswers_.takeFirst();
+}
+
+int TestResponder::takeSheetAnswer(QDialog *dialog) {
+  sheets_.append(dialog);
+  if (sheetAnswers_.isEmpty())
+    return 0;
+  return sheetAnswers_.takeFirst()(*dialog);
+}
+
+} // namespace platform::Presenters

@@ -1,0 +1,180 @@
+#include "ui/FontManager.h"
+
+#include "platform/PropertyList.h"
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+
+#include <cmath>
+
+namespace {
+
+enum class Face { Brands, Regular, Solid };
+
+// The fonts registered with the process, by face (filled at launch).
+QMap<Face, QByteArray> &registeredFaces() {
+  static QMap<Face, QByteArray> faces;
+  return faces;
+}
+
+const QString kBrands = QStringLiteral("FontAwesome5Brands-Regular");
+const QString kLight = QStringLiteral("FontAwesome5Pro-Light");
+const QString kRegular = QStringLiteral("FontAwesome5Pro-Regular");
+const QString kSolid = QStringLiteral("FontAwesome5Pro-Solid");
+const QString kPlain = QStringLiteral("FontAwesome");
+
+// The Free faces to try, in order, for a PostScript name.
+QList<Face> facesFor(const QString &postScriptName) {
+  if (postScriptName == kBrands)
+    return {Face::Brands};
+  if (postScriptName == kRegular || postScriptName == kLight)
+    return {Face::Regular, Face::Solid};
+  if (postScriptName == kSolid)
+    return {Face::Solid, Face::Regular};
+  return {}; // the version 4 "FontAwesome" font is not shipped
+}
+
+} // namespace
+
+bool FontManager::registerFonts() {
+  static const struct {
+    Face face;
+    const char *path;
+  } files[] = {{Face::Brands, ":/fonts/fa-brands-400.ttf"},
+               {Face::Regular, ":/fonts/fa-regular-400.ttf"},
+               {Face::Solid, ":/fonts/fa-solid-900.ttf"}};
+  for (const auto &file : files) {
+    if (registeredFaces().contains(file.face))
+      continue;
+    QFile f(QString::fromLatin1(file.path));
+    if (!f.open(QIODevice::ReadOnly))
+      return false;
+    const QByteArray data = f.readAll();
+    if (data.isEmpty() || !QRawFont(data, 12).isValid())
+      return false;
+    // Also offered to widgets by family ("Font Awesome 5 Free", "... Brands").
+    if (QFontDatabase::addApplicationFontFromData(data) < 0)
+      return false;
+    registeredFaces().insert(file.face, data);
+  }
+  return true;
+}
+
+QString FontManager::iconFontNameForClass(const QString &classString) {
+  if (classString.contains(QLatin1String("fab")))
+    return kBrands;
+  if (classString.contains(QLatin1String("fal")))
+    return kLight;
+  if (classString.contains(QLatin1String("far")))
+    return kRegular;
+  if (classString.contains(QLatin1String("fas")))
+    return kSolid;
+  return kPlain;
+}
+
+QString FontManager::iconFontNameForClassRegularOnly(const QString &classString) {
+  return classString.contains(QLatin1String("fab")) ? kBrands : kRegular;
+}
+
+QMap<QString, QString> FontManager::loadCodePointTable(const QString &path) {
+  const auto table = platform::PropertyList::readStringTable(path);
+  if (!table)
+    return {{QString(), QString()}};
+  return *table;
+}
+
+const QMap<QString, QString> &FontManager::iconCodePointTable() {
+  static const QMap<QString, QString> table =
+      loadCodePointTable(QStringLiteral(":/icons/FontAwesomeUnicode.plist"));
+  return table;
+}
+
+std::optional<QString> FontManager::iconGlyphForClass(const QString &classString) {
+  const auto &table = iconCodePointTable();
+  const auto it = table.constFind(classString);
+  if (it == table.constEnd())
+    return std::nullopt;
+  // Leading hexadecimal digits; none reads as 0. Code points are 16-bit:
+  // a larger value keeps its low 16 bits, as a 16-bit character would.
+  quint32 code = 0;
+  for (const QChar ch : it.value()) {
+    const int digit = QStringLiteral("0123456789abcdef").indexOf(ch.toLower());
+    if (digit < 0)
+      break;
+    code = (code << 4) | quint32(digit);
+  }
+  return QString(QChar(char16_t(code & 0xffff)));
+}
+
+double FontManager::fontSizeForRequestedSize(const QSizeF &size) {
+  const double w = size.width() > 0 ? size.width() : 1;
+  const double h = size.height() > 0 ? size.height() : 1;
+  return std::min(w / kFontAspect, h);
+}
+
+double FontManager::strokeWidthFor(double borderWidth, double fontSize) {
+  return fontSize != 0 ? -100.0 * borderWidth / fontSize : 0.0;
+}
+
+QImage
+FontManager::fontAwesomeIconWithName_textColor_size_style_backgroundColor_borderWidth_borderColor(
+    const QString &name, const QColor &textColor, const QSizeF &size, FontSelection style,
+    const QColor &backgroundColor, double borderWidth, const QColor &borderColor) {
+  const double f = fontSizeForRequestedSize(size);
+  const QString postScript = style == FontSelection::RegularOnly
+                                 ? iconFontNameForClassRegularOnly(name)
+                                 : iconFontNameForClass(name);
+  const auto glyph = iconGlyphForClass(name);
+  if (!glyph)
+    return {};
+
+  // The first registered face of the chosen font that has the glyph.
+  QRawFont font;
+  quint32 index = 0;
+  for (Face face : facesFor(postScript)) {
+    const auto it = registeredFaces().constFind(face);
+    if (it == registeredFaces().constEnd())
+      continue;
+    QRawFont candidate(it.value(), f);
+    const QList<quint32> indexes = candidate.glyphIndexesForString(*glyph);
+    if (candidate.isValid() && !indexes.isEmpty() && indexes.first() != 0) {
+      font = candidate;
+      index = indexes.first();
+      break;
+    }
+  }
+  if (!font.isValid())
+    return {};
+
+  // The image has the glyph's natural size: its advance by the line height.
+  const QList<QPointF> advances = font.advancesForGlyphIndexes(QList<quint32>{index});
+  const double W = advances.isEmpty() ? f : advances.first().x();
+  const double H = font.ascent() + font.descent();
+  QImage image(std::max(1, int(std::ceil(W))), std::max(1, int(std::ceil(H))),
+               QImage::Format_ARGB32_Premultiplied);
+  image.fill(backgroundColor.isValid() ? backgroundColor : QColor(Qt::transparent));
+
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double baseline = font.ascent() - (H - f) / 2;
+  const QPainterPath path = font.pathForGlyph(index).translated(0, baseline);
+  p.fillPath(path, textColor);
+  const double stroke = strokeWidthFor(borderWidth, f);
+  if (stroke != 0) // the stroke width is a percentage of the font size
+    p.strokePath(path, QPen(borderColor, std::abs(stroke) * f / 100.0));
+  return image;
+}
+
+QImage FontManager::icon(const QString &name, const QColor &color, const QSizeF &size) {
+  return fontAwesomeIconWithName_textColor_size_style_backgroundColor_borderWidth_borderColor(
+      name, color, size, FontSelection::ByStylePrefix, Qt::transparent, 0, Qt::transparent);
+}
+
+QImage FontManager::imageSelection() {
+  QImage image(50, 50, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  return image;
+}

@@ -1,0 +1,124 @@
+#include "ui/FontManager.h"
+#include "ui/FontName.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+int inkedPixels(const QImage &image) {
+  int n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 0)
+        ++n;
+  return n;
+}
+
+// Every class string FontName answers, read from its source so that a new
+// role cannot be missed.
+QStringList allFontNameClassStrings() {
+  QFile f(QStringLiteral(KORVEL_TESTS_DIR "/../src/ui/FontName.cpp"));
+  EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+  QStringList out;
+  const QRegularExpression re(QStringLiteral("QStringLiteral\\(\"([^\"]+)\"\\)"));
+  auto it = re.globalMatch(QString::fromUtf8(f.readAll()));
+  while (it.hasNext())
+    out << it.next().captured(1);
+  return out;
+}
+
+class FontManagerTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(FontManager::registerFonts()); }
+};
+} // namespace
+
+TEST(FontManagerRules, FontNameByPrefix) {
+  struct Case {
+    const char *classString;
+    const char *rule0;
+    const char *rule1;
+  } cases[] = {
+      {"far fa-paste", "FontAwesome5Pro-Regular", "FontAwesome5Pro-Regular"},
+      {"fas fa-desktop", "FontAwesome5Pro-Solid", "FontAwesome5Pro-Regular"},
+      {"fal fa-crop", "FontAwesome5Pro-Light", "FontAwesome5Pro-Regular"},
+      {"fab fa-youtube-square", "FontAwesome5Brands-Regular", "FontAwesome5Brands-Regular"},
+      {"fa-paste", "FontAwesome", "FontAwesome5Pro-Regular"},
+      {"fas fa-fabric", "FontAwesome5Brands-Regular", "FontAwesome5Brands-Regular"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(FontManager::iconFontNameForClass(c.classString), c.rule0) << c.classString;
+    EXPECT_EQ(FontManager::iconFontNameForClassRegularOnly(c.classString), c.rule1)
+        << c.classString;
+  }
+}
+
+TEST(FontManagerRules, FontSizeAndStroke) {
+  EXPECT_NEAR(FontManager::fontSizeForRequestedSize({20, 20}), 16.587, 1e-3);
+  EXPECT_DOUBLE_EQ(FontManager::fontSizeForRequestedSize({100, 10}), 10);
+  EXPECT_NEAR(FontManager::fontSizeForRequestedSize({0, 0}), 0.829, 1e-3);
+  EXPECT_DOUBLE_EQ(FontManager::strokeWidthFor(0.5, 10), -5);
+  EXPECT_DOUBLE_EQ(FontManager::strokeWidthFor(0, 10), 0);
+  EXPECT_DOUBLE_EQ(FontManager::strokeWidthFor(0.5, 0), 0);
+}
+
+TEST(FontManagerRules, CodePointTableIsSpoiledByANonTextEntry) {
+  QTemporaryDir dir;
+  QFile f(dir.filePath("t.plist"));
+  f.open(QIODevice::WriteOnly);
+  f.write("<plist><dict><key>far fa-paste</key><string>f0ea</string>"
+          "<key>fas fa-x</key><real>1</real></dict></plist>");
+  f.close();
+  EXPECT_EQ(FontManager::loadCodePointTable(f.fileName()),
+            (QMap<QString, QString>{{QString(), QString()}}));
+  EXPECT_EQ(FontManager::loadCodePointTable(dir.filePath("none.plist")).size(), 1);
+}
+
+TEST_F(FontManagerTest, GlyphsComeFromTheShippedTable) {
+  EXPECT_EQ(FontManager::iconGlyphForClass("far fa-paste"), QString(QChar(0xf0ea)));
+  EXPECT_EQ(FontManager::iconGlyphForClass("fab fa-youtube-square"), QString(QChar(0xf431)));
+  EXPECT_FALSE(FontManager::iconGlyphForClass("far fa-no-such-icon").has_value());
+  EXPECT_FALSE(FontManager::iconGlyphForClass("fa-paste").has_value());
+}
+
+TEST_F(FontManagerTest, EveryRoleDrawsAVisibleGlyph) {
+  const QStringList classes = allFontNameClassStrings();
+  ASSERT_EQ(classes.size(), 74);
+  for (const QString &c : classes) {
+    const QImage image = FontManager::icon(c, Qt::black, QSizeF(20, 20));
+    ASSERT_FALSE(image.isNull()) << qPrintable(c);
+    EXPECT_GT(inkedPixels(image), 10) << qPrintable(c);
+    EXPECT_LE(image.height(), 20) << qPrintable(c);
+  }
+  EXPECT_EQ(FontName::delete_(), "far fa-trash-alt");
+  EXPECT_EQ(FontName::imageClose(), FontName::imageCancel());
+}
+
+TEST_F(FontManagerTest, ColoursBackgroundAndBorder) {
+  const QImage plain = FontManager::icon(FontName::imageStop(), QColor(232, 78, 19), {40, 40});
+  ASSERT_FALSE(plain.isNull());
+  // The square glyph's middle is painted in the text colour.
+  EXPECT_EQ(QColor(plain.pixel(plain.width() / 2, plain.height() / 2)), QColor(232, 78, 19));
+
+  const QImage framed = FontManager::
+      fontAwesomeIconWithName_textColor_size_style_backgroundColor_borderWidth_borderColor(
+          FontName::imageFreeHandCusrsor(), Qt::white, {40, 40}, FontSelection::ByStylePrefix,
+          Qt::blue, 3, Qt::black);
+  EXPECT_EQ(QColor(framed.pixel(0, 0)), QColor(Qt::blue)) << "background fills the image";
+  int outline = 0; // the black border runs round the white disc
+  for (int x = 0; x < framed.width(); ++x)
+    if (qGray(framed.pixel(x, framed.height() / 2)) < 60)
+      ++outline;
+  EXPECT_GE(outline, 2);
+  EXPECT_EQ(QColor(framed.pixel(framed.width() / 2, framed.height() / 2)), QColor(Qt::white));
+}
+
+TEST_F(FontManagerTest, UnknownClassGivesAnEmptyImage) {
+  const QImage image = FontManager::icon("far fa-not-an-icon", Qt::black, {20, 20});
+  EXPECT_TRUE(image.isNull());
+  EXPECT_EQ(image.size(), QSize(0, 0));
+  EXPECT_EQ(FontManager::imageSelection().size(), QSize(50, 50));
+}
