@@ -1,76 +1,75 @@
 #include "service/windows/AccountClient.h"
 
 #include "platform/NotificationCenter.h"
+#include "service/KorvelServiceProvider.h"
+#include "service/ServiceSettings.h"
 #include "platform/UserDefaults.h"
 
 #include <QVariantMap>
 
 namespace {
 
-// Stands in until the service provider is bound: stored values live in the
-// same user-default keys the provider uses; every starter reports that the
-// service cannot be reached, so a waiting window returns to its form.
-class UnboundAccountClient : public AccountClient {
+// The account windows' side of the service provider.
+class ProviderAccountClient : public AccountClient {
 public:
-  QString serverURL() override { return defaults().stringForKey("DOMAIN"); }
-  void setServerURL(const QString &domain) override {
-    defaults().setValue("DOMAIN", domain);
-    if (!domain.isEmpty())
-      setAppCacheValue("DOMAIN", domain);
-  }
-  QString userID() override { return defaults().stringForKey("UserID"); }
+  QString serverURL() override { return p()->GetServerURL().value_or(QString()); }
+  void setServerURL(const QString &domain) override { p()->SetServerURL(domain); }
+  QString userID() override { return p()->GetUserID().value_or(QString()); }
   void setUserID(const QString &id) override {
-    defaults().remove("UserID");
-    if (!id.isEmpty()) {
-      defaults().setValue("UserID", id);
-      setAppCacheValue("UserID", id);
-    }
+    p()->SetUserID(id.isEmpty() ? std::nullopt : std::optional<QString>(id));
   }
-  QString appCacheValue(const QString &key) override { return cache_.value(key).toString(); }
+  QString appCacheValue(const QString &key) override {
+    return p()->GetAppCache().value(key).toString();
+  }
   void setAppCacheValue(const QString &key, const QString &value) override {
-    cache_.insert(key, value);
+    p()->UpdateOrAddStringElementToAppCache_withKey(value, key);
   }
-  void saveStore() override { defaults().setValue("_setting_dict", cache_); }
-  bool manualLogoutStatus() override {
-    return defaults().contains("MANUAL_LOGOUT_STATUS") ? defaults().boolForKey("MANUAL_LOGOUT_STATUS")
-                                                       : true;
+  void saveStore() override { p()->SaveStore(); }
+  bool manualLogoutStatus() override { return p()->GetManualLogoutStatus(); }
+  void setManualLogoutStatus(bool manual) override { p()->SetManualLogoutStatus(manual); }
+  bool firstTimeLogin() override { return p()->getFirstTimeLogin(); }
+  QString sessionID() override { return p()->GetZelcorSessionID().value_or(QString()); }
+
+  void getDomainWithEmail(const QString &email) override { p()->getDomainWithEmail(email); }
+  void login(const QString &userId, const QString &password) override {
+    p()->ZCLogin_Password_deviceToken_deviceUDID_implicitLogin(
+        userId, KorvelServiceProvider::EncryptPasswordForLogin(password), QString(), QString(),
+        false);
   }
-  void setManualLogoutStatus(bool manual) override {
-    defaults().setValue("MANUAL_LOGOUT_STATUS", manual);
+  void signUp(const QString &email, const QString &domain, const QString &name) override {
+    p()->SignUpWithEmailAndDomain_domain_andName(email, domain, name);
   }
-  bool firstTimeLogin() override { return defaults().boolForKey("is_first_login"); }
-  QString sessionID() override { return defaults().stringForKey("session_id"); }
-
-  void getDomainWithEmail(const QString &) override { unavailable(); }
-  void login(const QString &, const QString &) override { unavailable(); }
-  void signUp(const QString &, const QString &, const QString &) override { unavailable(); }
-  void signUpWithEmail(const QString &) override { unavailable(); }
-  void forgotPassword(const QString &, int) override { unavailable(); }
-  void changePassword(const QString &, const QString &) override { unavailable(); }
-  void getUserPromotData() override {}
-  void showError(const QString &) override {}
-  bool isReachable() override { return true; }
-
-  std::optional<QString> storedPassword() override { return std::nullopt; }
-  void storePassword(const QString &) override {}
-  void forgetStoredPassword() override {}
-
-  QString productWebDomain() override {
-    const QString d = defaults().stringForKey("ProductWebDomain");
-    return d.isEmpty() ? QStringLiteral("korvel.com") : d;
+  void signUpWithEmail(const QString &email) override { p()->SignUp(email); }
+  void forgotPassword(const QString &email, int iteration) override {
+    p()->ForgotPassword_andIteration(email, iteration);
   }
-  QUrl termsOfServiceUrl() override { return QUrl(defaults().stringForKey("TermsOfServiceURL")); }
-  QUrl privacyPolicyUrl() override { return QUrl(defaults().stringForKey("PrivacyPolicyURL")); }
+  void changePassword(const QString &newPassword, const QString &oldPassword) override {
+    p()->changePasswordWithNewPassword_andOldPassword(newPassword, oldPassword);
+  }
+  void getUserPromotData() override { p()->getUserPromotData(); }
+  void showError(const QString &message) override { p()->ShowError(message); }
+  bool isReachable() override {
+    const auto &hook = p()->hooks.isReachable;
+    return hook ? hook() : true;
+  }
 
-  UnboundAccountClient() { cache_ = defaults().dictionaryForKey("_setting_dict"); }
+  std::optional<QString> storedPassword() override { return p()->GetStoredPassword(); }
+  void storePassword(const QString &password) override { p()->SetStoredPassword(password); }
+  void forgetStoredPassword() override { p()->SetStoredPassword(std::nullopt); }
+
+  QString productWebDomain() override { return ServiceSettings::tenantDomain(); }
+  QUrl termsOfServiceUrl() override { return QUrl(setting("TermsOfServiceURL")); }
+  QUrl privacyPolicyUrl() override { return QUrl(setting("PrivacyPolicyURL")); }
 
 private:
-  static platform::UserDefaults &defaults() { return platform::UserDefaults::standard(); }
-  static void unavailable() {
-    platform::NotificationCenter::defaultCenter().post("NO_INTERNET", nullptr,
-                                                       {{"success", false}});
+  static KorvelServiceProvider *p() { return KorvelServiceProvider::sharedInstance(); }
+  static QString setting(const char *key) {
+    auto &d = platform::UserDefaults::standard();
+    if (!d.contains(key))
+      d.registerDefaults({{"TermsOfServiceURL", QStringLiteral("https://www.zelcor.com/terms-of-service")},
+                          {"PrivacyPolicyURL", QStringLiteral("https://www.zelcor.com/privacy-policy")}});
+    return d.stringForKey(key);
   }
-  QVariantMap cache_;
 };
 
 std::unique_ptr<AccountClient> &slot() {
@@ -82,7 +81,7 @@ std::unique_ptr<AccountClient> &slot() {
 
 AccountClient &AccountClient::shared() {
   if (!slot())
-    slot() = std::make_unique<UnboundAccountClient>();
+    slot() = std::make_unique<ProviderAccountClient>();
   return *slot();
 }
 

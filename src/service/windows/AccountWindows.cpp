@@ -1,6 +1,7 @@
 #include "service/windows/AccountWindows.h"
 
 #include "platform/UserDefaults.h"
+#include "service/KorvelServiceProvider.h"
 #include "service/windows/AccountAlerts.h"
 #include "service/windows/KVSignUpView.h"
 #include "service/windows/LoginView.h"
@@ -46,6 +47,25 @@ AccountWindows::~AccountWindows() {
 }
 
 AccountWindows *AccountWindows::installed() { return current(); }
+
+void AccountWindows::installServiceHooks() {
+  ServiceHooks &hooks = KorvelServiceProvider::sharedInstance()->hooks;
+  QPointer<AccountWindows> self(this);
+  if (!hooks.showLoginWindow)
+    hooks.showLoginWindow = [self] {
+      if (self)
+        self->ShowZCLoginWindowController();
+    };
+  if (!hooks.dismissForgotPasswordWindow)
+    hooks.dismissForgotPasswordWindow = [self] {
+      if (self)
+        self->DismissForgotPasswordWindow();
+    };
+  if (!hooks.showErrorAlert)
+    hooks.showErrorAlert = [](const QString &m) { AccountAlerts::errorAlert(m); };
+  if (!hooks.showAlert)
+    hooks.showAlert = [](const QString &m) { AccountAlerts::messageAlert(m); };
+}
 
 void AccountWindows::notifyStatusBar() {
   if (statusBarChanged)

@@ -70,6 +70,10 @@ public:
   // The forced-update alert of the application object.
   std::function<void()> forcedUpdateAlert;
 
+  // Points the service provider's hooks that name account windows or their
+  // alerts at this hub, where the application has not set them.
+  void installServiceHooks();
+
   void notifyStatusBar();
   void regularActivation(bool regular);
 
