@@ -10,6 +10,11 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <ostream>
+
+// Readable test output for texts.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 struct RecordedCall {
   QString name;
   QStringList args;
