@@ -31,7 +31,7 @@ QString maskUrl(const QUrl &url) {
 QString maskBody(const QString &body) {
   // "name": "value" or "name": token, for every secret name, at any depth.
   static const QRegularExpression pair(
-      QStringLiteral(R"re("([^"\\]*)"\s*:\s*("(?:[^"\\]|\\.)*"|[^,}\]\s]+))re"));
+      QStringLiteral(R"re("([^"\\]*)"\s*:\s*("(?:[^"\\]|\\.)*"|[^,{}\[\]\s"]+))re"));
   QString out;
   out.reserve(body.size());
   qsizetype last = 0;

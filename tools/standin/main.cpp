@@ -1,0 +1,214 @@
+// korvel-standin: the project's stand-in for the hosted service. Serves the
+// service's HTTPS API on one loopback port; see README.md.
+
+#include "Control.h"
+#include "Crypto.h"
+#include "Service.h"
+#include "Store.h"
+#include "Tls.h"
+
+#include <httplib.h>
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
+
+namespace {
+
+QString envOr(const char *name, const QString &fallback) {
+  const QString v = qEnvironmentVariable(name);
+  return v.isEmpty() ? fallback : v;
+}
+
+bool isLoopback(const QString &host) {
+  return host == QLatin1String("127.0.0.1") || host == QLatin1String("::1") ||
+         host == QLatin1String("localhost");
+}
+
+QString readOrCreateToken(const QString &path) {
+  QFile f(path);
+  if (f.open(QIODevice::ReadOnly)) {
+    const QString t = QString::fromLatin1(f.readAll()).trimmed();
+    if (t.size() >= 32)
+      return t;
+  }
+  const QString t = standin::randomToken(24);
+  QSaveFile out(path);
+  if (out.open(QIODevice::WriteOnly)) {
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    out.write(t.toLatin1() + "\n");
+    out.commit();
+  }
+  return t;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  // Signals go to one waiting thread, which stops the server.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName("korvel-standin");
+
+  QCommandLineParser parser;
+  parser.setApplicationDescription("Stand-in for the Korvel hosted service (HTTPS on loopback).");
+  parser.addHelpOption();
+  const QString defaultData = QDir::homePath() + "/.local/share/korvel-standin";
+  QCommandLineOption dataOpt("data-dir", "Folder for accounts, files and sessions.", "dir",
+                             defaultData);
+  QCommandLineOption tlsOpt("tls-dir", "Folder for the CA and server certificate (default: "
+                                       "<data-dir>/tls).",
+                            "dir");
+  QCommandLineOption hostOpt("host", "Loopback address to listen on.", "address", "127.0.0.1");
+  QCommandLineOption portOpt("port", "Port; 0 picks a free one.", "port", "0");
+  QCommandLineOption portFileOpt("port-file", "Write the chosen port to this file.", "file");
+  QCommandLineOption publicHostOpt("public-host",
+                                   "host:port handed out as the company domain (default: "
+                                   "<host>:<port>).",
+                                   "host");
+  QCommandLineOption keyOpt("password-key",
+                            "Key of the login password encryption (default: "
+                            "$KORVEL_PASSWORD_KEY or the built-in stand-in key).",
+                            "key");
+  QCommandLineOption credOpt("api-credential",
+                             "Require 'Authorization: Basic <credential>' on POST /api/ "
+                             "(default: $KORVEL_API_CREDENTIAL; unset: not checked).",
+                             "base64");
+  QCommandLineOption demoOpt("demo", "Create the demo account demo@korvel.localhost.");
+  QCommandLineOption demoPwOpt("demo-password",
+                               "Password of the demo account (default: "
+                               "$KORVEL_STANDIN_DEMO_PASSWORD or korvel-demo).",
+                               "password");
+  QCommandLineOption versionOpt("latest-version", "Version the version check reports.",
+                                "version", "1.0.0");
+  QCommandLineOption logOpt("log-file", "Write the request log here instead of stderr.", "file");
+  QCommandLineOption quietOpt("quiet", "No request log.");
+  parser.addOptions({dataOpt, tlsOpt, hostOpt, portOpt, portFileOpt, publicHostOpt, keyOpt,
+                     credOpt, demoOpt, demoPwOpt, versionOpt, logOpt, quietOpt});
+  parser.process(app);
+
+  const QString host = parser.value(hostOpt);
+  if (!isLoopback(host)) {
+    std::fprintf(stderr, "korvel-standin: listens on loopback only (127.0.0.1, ::1)\n");
+    return 2;
+  }
+  const QString dataDir = QDir(parser.value(dataOpt)).absolutePath();
+  const QString tlsDir =
+      parser.isSet(tlsOpt) ? QDir(parser.value(tlsOpt)).absolutePath() : dataDir + "/tls";
+
+  standin::Store store(dataDir);
+  QString error;
+  if (!store.load(&error)) {
+    std::fprintf(stderr, "korvel-standin: %s\n", qPrintable(error));
+    return 1;
+  }
+  standin::TlsFiles tls;
+  if (!standin::ensureTlsFiles(tlsDir, &tls, &error)) {
+    std::fprintf(stderr, "korvel-standin: %s\n", qPrintable(error));
+    return 1;
+  }
+
+  standin::Config config;
+  config.passwordKey = parser.isSet(keyOpt)
+                           ? parser.value(keyOpt)
+                           : envOr("KORVEL_PASSWORD_KEY", config.passwordKey);
+  config.apiCredential = parser.isSet(credOpt) ? parser.value(credOpt)
+                                               : qEnvironmentVariable("KORVEL_API_CREDENTIAL");
+  config.latestVersion = parser.value(versionOpt);
+  config.controlToken = readOrCreateToken(dataDir + "/control-token");
+
+  std::FILE *logFile = stderr;
+  if (parser.isSet(logOpt)) {
+    logFile = std::fopen(QFile::encodeName(parser.value(logOpt)).constData(), "a");
+    if (!logFile)
+      logFile = stderr;
+  }
+  auto logMutex = std::make_shared<std::mutex>();
+  if (!parser.isSet(quietOpt))
+    config.log = [logFile, logMutex](const QString &line) {
+      std::lock_guard lock(*logMutex);
+      std::fprintf(logFile, "%s %s\n",
+                   qPrintable(QDateTime::currentDateTime().toString(Qt::ISODateWithMs)),
+                   qPrintable(line));
+      std::fflush(logFile);
+    };
+
+  httplib::SSLServer server(QFile::encodeName(tls.serverCert).constData(),
+                            QFile::encodeName(tls.serverKey).constData());
+  if (!server.is_valid()) {
+    std::fprintf(stderr, "korvel-standin: cannot set up TLS from %s\n", qPrintable(tlsDir));
+    return 1;
+  }
+  server.set_read_timeout(60);
+  server.set_write_timeout(60);
+  server.set_keep_alive_timeout(30);
+  server.set_keep_alive_max_count(1000);
+
+  int port = parser.value(portOpt).toInt();
+  const std::string bindHost = host == QLatin1String("localhost") ? "127.0.0.1" : host.toStdString();
+  if (port == 0)
+    port = server.bind_to_any_port(bindHost);
+  else if (!server.bind_to_port(bindHost, port))
+    port = -1;
+  if (port <= 0) {
+    std::fprintf(stderr, "korvel-standin: cannot listen on %s\n", bindHost.c_str());
+    return 1;
+  }
+  const QString hostPart = host == QLatin1String("::1") ? QStringLiteral("[::1]")
+                                                        : QString::fromStdString(bindHost);
+  config.publicHost = parser.isSet(publicHostOpt) ? parser.value(publicHostOpt)
+                                                  : QStringLiteral("%1:%2").arg(hostPart).arg(port);
+
+  if (parser.isSet(demoOpt)) {
+    const QString pw = parser.isSet(demoPwOpt)
+                           ? parser.value(demoPwOpt)
+                           : envOr("KORVEL_STANDIN_DEMO_PASSWORD", QStringLiteral("korvel-demo"));
+    store.addOrReplaceUser(QStringLiteral("demo@korvel.localhost"), pw, QStringLiteral("demo"),
+                           QStringLiteral("Demo User"), false);
+    std::fprintf(stderr,
+                 "korvel-standin: demo account demo@korvel.localhost, password %s, company "
+                 "domain %s\n",
+                 qPrintable(pw), qPrintable(config.publicHost));
+  }
+
+  standin::Control control;
+  standin::Service service(config, store, control);
+  service.install(server);
+
+  if (parser.isSet(portFileOpt)) {
+    QSaveFile f(parser.value(portFileOpt));
+    if (f.open(QIODevice::WriteOnly)) {
+      f.write(QByteArray::number(port) + "\n");
+      f.commit();
+    }
+  }
+  std::printf("LISTENING %d\nURL https://%s\nCA %s\nDATA %s\n", port,
+              qPrintable(config.publicHost), qPrintable(tls.caCert), qPrintable(dataDir));
+  std::fflush(stdout);
+
+  std::thread stopper([&server, stopSignals]() {
+    int sig = 0;
+    sigwait(&stopSignals, &sig);
+    server.stop();
+  });
+  stopper.detach();
+
+  server.listen_after_bind();
+  return 0;
+}
