@@ -13,7 +13,9 @@
 #include <ostream>
 
 // Readable test output for texts.
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QString &s, std::ostream *os) {
+  *os << '"' << s.toStdString() << '"';
+}
 
 struct RecordedCall {
   QString name;
@@ -54,15 +56,21 @@ public:
       cache.insert("UserID", id);
   }
   QString appCacheValue(const QString &key) override { return cache.value(key).toString(); }
-  void setAppCacheValue(const QString &key, const QString &value) override { cache.insert(key, value); }
+  void setAppCacheValue(const QString &key, const QString &value) override {
+    cache.insert(key, value);
+  }
   void saveStore() override { calls << RecordedCall{"saveStore", {}}; }
   bool manualLogoutStatus() override { return manualLogout; }
   void setManualLogoutStatus(bool m) override { manualLogout = m; }
   bool firstTimeLogin() override { return firstLogin; }
   QString sessionID() override { return session; }
 
-  void getDomainWithEmail(const QString &e) override { calls << RecordedCall{"getDomainWithEmail", {e}}; }
-  void login(const QString &id, const QString &pw) override { calls << RecordedCall{"login", {id, pw}}; }
+  void getDomainWithEmail(const QString &e) override {
+    calls << RecordedCall{"getDomainWithEmail", {e}};
+  }
+  void login(const QString &id, const QString &pw) override {
+    calls << RecordedCall{"login", {id, pw}};
+  }
   void signUp(const QString &e, const QString &d, const QString &n) override {
     calls << RecordedCall{"signUp", {e, d, n}};
   }

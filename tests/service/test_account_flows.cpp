@@ -32,7 +32,9 @@ protected:
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     AccountClient::setShared(nullptr);
   }
-  static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+  static void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 
   KVSignUpView *openSignUp() {
     hub->showNewSignupWindowController();
@@ -112,7 +114,8 @@ TEST_F(AccountFlowsTest, TakenDomainOffersValidSuggestions) {
 
   // Fewer than three: only those are offered.
   v->signUpClicked();
-  post("SIGNUP_RESPONSE", {{"success_type", "DOMAIN_ALREADY_EXISTING"}, {"domain_suggestions", "x1"}});
+  post("SIGNUP_RESPONSE",
+       {{"success_type", "DOMAIN_ALREADY_EXISTING"}, {"domain_suggestions", "x1"}});
   EXPECT_EQ(v->suggestions(), QStringList({"x1"}));
 }
 
@@ -127,7 +130,8 @@ TEST_F(AccountFlowsTest, RegisteredUserGetsTheNoticeWithLoginAndForgot) {
   ExistingUserView *n = hub->existingUserWindow()->existingUserView();
   EXPECT_EQ(n->alertType(), 0);
   EXPECT_EQ(n->nameText()->text(), "Dear Jo,");
-  EXPECT_TRUE(n->messageText()->text().startsWith("This email ID is already registed with Korvel."));
+  EXPECT_TRUE(
+      n->messageText()->text().startsWith("This email ID is already registed with Korvel."));
   EXPECT_FALSE(n->forgotButtonWidget()->isHidden());
   EXPECT_EQ(n->domainUrl(), "acme.korvel.test");
 
@@ -140,7 +144,8 @@ TEST_F(AccountFlowsTest, ForeignDomainFromTheSignUpReplyIsNotPassedOn) {
   KVSignUpView *v = openSignUp();
   fillSignUp(v, "Jo", "jo@acme.com", "acme", true);
   v->signUpClicked();
-  post("SIGNUP_RESPONSE", {{"success_type", "USER_ALREADY_PRESENT"}, {"domain_url", "evil.example"}});
+  post("SIGNUP_RESPONSE",
+       {{"success_type", "USER_ALREADY_PRESENT"}, {"domain_url", "evil.example"}});
   ASSERT_NE(hub->existingUserWindow(), nullptr);
   EXPECT_EQ(hub->existingUserWindow()->existingUserView()->domainUrl(), "");
 }
@@ -212,7 +217,8 @@ TEST_F(AccountFlowsTest, ForgotPasswordRefusedByEveryHostShowsWhyAndStays) {
   EXPECT_TRUE(hub->forgotPasswordWindow()->isVisible());
 
   v->ForgotPassword();
-  post("FORGOT_PASSWORD_RESPONSE", {{"success", false}}); // transport failure, reported by the client
+  post("FORGOT_PASSWORD_RESPONSE",
+       {{"success", false}}); // transport failure, reported by the client
   EXPECT_FALSE(v->isBusy());
   EXPECT_EQ(alerts.alerts.size(), 1);
 
@@ -264,7 +270,8 @@ TEST_F(AccountFlowsTest, PasswordChangeSucceeds) {
   EXPECT_EQ(client->keyring, std::optional<QString>("mine"));
   EXPECT_EQ(hub->resetPasswordWindow(), nullptr);
   ASSERT_NE(hub->popover(), nullptr);
-  EXPECT_EQ(hub->popover()->instructionText(), "Successfully logged in to Korvel.\nStart capturing.");
+  EXPECT_EQ(hub->popover()->instructionText(),
+            "Successfully logged in to Korvel.\nStart capturing.");
 }
 
 TEST_F(AccountFlowsTest, RefusedOrMalformedPasswordChangeEndsTheBusyState) {

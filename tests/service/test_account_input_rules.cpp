@@ -9,7 +9,9 @@ struct EmailCase {
   const char *text;
   bool valid;
 };
-void PrintTo(const EmailCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
+void PrintTo(const EmailCase &c, std::ostream *os) {
+  *os << '"' << c.text << '"';
+}
 
 class EmailFormat : public ::testing::TestWithParam<EmailCase> {};
 
@@ -25,17 +27,18 @@ INSTANTIATE_TEST_SUITE_P(
                       EmailCase{"jo smith@acme.com", false}, EmailCase{"jo@acme.com\t", false},
                       EmailCase{"@", false}, EmailCase{"", false}, EmailCase{"   ", false},
                       EmailCase{"joacme.com", false}, EmailCase{"jo@ac@me.com", false},
-                      EmailCase{"jo@.com", false},
-                      EmailCase{"jo@.acme.com", true}, EmailCase{"jo@acme.c", false},
-                      EmailCase{"jo@acme.co", true}, EmailCase{"j.o@acme", false},
-                      EmailCase{"jo@acme..com", false}, EmailCase{"jö@acme.com", false},
-                      EmailCase{"jo@acme.com.", false}));
+                      EmailCase{"jo@.com", false}, EmailCase{"jo@.acme.com", true},
+                      EmailCase{"jo@acme.c", false}, EmailCase{"jo@acme.co", true},
+                      EmailCase{"j.o@acme", false}, EmailCase{"jo@acme..com", false},
+                      EmailCase{"jö@acme.com", false}, EmailCase{"jo@acme.com.", false}));
 
 struct DomainCase {
   const char *text;
   bool valid;
 };
-void PrintTo(const DomainCase &c, std::ostream *os) { *os << '"' << c.text << '"'; }
+void PrintTo(const DomainCase &c, std::ostream *os) {
+  *os << '"' << c.text << '"';
+}
 
 class TenantDomain : public ::testing::TestWithParam<DomainCase> {};
 
@@ -49,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(Table, TenantDomain,
                                            DomainCase{"-acme", false}, DomainCase{"acme-", false},
                                            DomainCase{"_acme", false}, DomainCase{"acme_", false},
                                            DomainCase{"acme.com", false}, DomainCase{"", false},
-                                           DomainCase{"ac me", false}, DomainCase{"acme\n", false}));
+                                           DomainCase{"ac me", false},
+                                           DomainCase{"acme\n", false}));
 
 TEST(AccountInputRules, EmptinessTestAnswersForContent) {
   EXPECT_FALSE(IsEmailIDEmpty("   "));
@@ -115,11 +119,11 @@ TEST(AccountInputRules, SuggestionsKeepOnlyValidTenantNames) {
 }
 
 TEST(AccountInputRules, StringTableHasTheMessages) {
-  for (const char *key : {"Enter_Valid_ID_Msg", "Valid_Password_Msg", "Valid_DomainURL_Msg",
-                          "EMPTY_COMPANY_EMAILID_ERROR", "INVALID_EMAILID_ERROR",
-                          "EMPTY_DOMAIN_ERROR", "INVALID_DOMAIN_ERROR", "Enter_Full_Name_Msg",
-                          "PasswordDontMatch_Text", "Ok_Text", "Kelmar_Sign_Up_Text",
-                          "Forgot_Password", "Version_No_%@"}) {
+  for (const char *key :
+       {"Enter_Valid_ID_Msg", "Valid_Password_Msg", "Valid_DomainURL_Msg",
+        "EMPTY_COMPANY_EMAILID_ERROR", "INVALID_EMAILID_ERROR", "EMPTY_DOMAIN_ERROR",
+        "INVALID_DOMAIN_ERROR", "Enter_Full_Name_Msg", "PasswordDontMatch_Text", "Ok_Text",
+        "Kelmar_Sign_Up_Text", "Forgot_Password", "Version_No_%@"}) {
     EXPECT_NE(AccountStrings::text(key), QString::fromLatin1(key)) << key;
   }
 }

@@ -5,9 +5,9 @@
 #include "AccountTestSupport.h"
 
 #include "platform/UserDefaults.h"
-#include "support/TestSupport.h"
 #include "service/windows/AccountStrings.h"
 #include "service/windows/AccountWindows.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,7 +38,9 @@ protected:
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     AccountClient::setShared(nullptr);
   }
-  static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+  static void flushDeletes() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 
   LoginView *openLogin() {
     hub->ShowZCLoginWindowController();
@@ -46,9 +48,7 @@ protected:
     v->setRevealDurationMs(0);
     return v;
   }
-  static void fill(QLineEdit *field, const QString &text) {
-    field->setText(text);
-  }
+  static void fill(QLineEdit *field, const QString &text) { field->setText(text); }
 
   RecordingAccountClient *client = nullptr;
   AlertRecorder alerts;
@@ -80,7 +80,8 @@ TEST_F(AccountWindowsTest, ReturnSubmitsAndGoodCredentialsSignIn) {
   flushDeletes();
   EXPECT_EQ(hub->loginWindow(), nullptr);
   ASSERT_NE(hub->popover(), nullptr);
-  EXPECT_EQ(hub->popover()->instructionText(), "Successfully logged in to Korvel.\nStart capturing.");
+  EXPECT_EQ(hub->popover()->instructionText(),
+            "Successfully logged in to Korvel.\nStart capturing.");
   EXPECT_EQ(client->keyring, std::optional<QString>("secret"));
   EXPECT_EQ(client->sessionPassword(), "secret");
   EXPECT_FALSE(client->manualLogout);
@@ -316,7 +317,7 @@ TEST_F(AccountWindowsTest, TabMovesThroughTheLoginFormInReadingOrder) {
       w = w->nextInFocusChain();
   }
   EXPECT_EQ(order, (QList<QWidget *>{v->loginIdField(), v->passwordField(), v->domainField(),
-                                      v->rememberMeBox(), v->loginButton()}));
+                                     v->rememberMeBox(), v->loginButton()}));
 }
 
 TEST_F(AccountWindowsTest, ForcedUpdateShowsItsAlertInsteadOfTheLoginWindow) {

@@ -42,18 +42,24 @@ Presenter &presenter() {
 
 } // namespace
 
-void setPresenter(Presenter p) { presenter() = p ? std::move(p) : Presenter(defaultPresenter); }
+void setPresenter(Presenter p) {
+  presenter() = p ? std::move(p) : Presenter(defaultPresenter);
+}
 
 void errorAlert(const QString &message) {
   if (message.isEmpty())
     return;
-  presenter()({productName(), message, {}, QStringLiteral("error_message"),
-               {accountText("Ok_Text")}, {}});
+  presenter()(
+      {productName(), message, {}, QStringLiteral("error_message"), {accountText("Ok_Text")}, {}});
 }
 
 void messageAlert(const QString &message) {
-  presenter()({QStringLiteral("Korvel"), message, {}, QStringLiteral("error_message"),
-               {QStringLiteral("Ok")}, {}});
+  presenter()({QStringLiteral("Korvel"),
+               message,
+               {},
+               QStringLiteral("error_message"),
+               {QStringLiteral("Ok")},
+               {}});
 }
 
 void question(const QString &message, const QString &informative, const QStringList &buttons,

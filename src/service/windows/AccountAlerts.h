@@ -14,8 +14,8 @@ struct Alert {
   QString title;
   QString message;
   QString informativeText;
-  QString iconName;      // named image, "error_message" for every alert here
-  QStringList buttons;   // first is the default button
+  QString iconName;                  // named image, "error_message" for every alert here
+  QStringList buttons;               // first is the default button
   std::function<void(int)> answered; // may be empty
 };
 

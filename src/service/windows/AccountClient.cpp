@@ -1,9 +1,9 @@
 #include "service/windows/AccountClient.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceSettings.h"
-#include "platform/UserDefaults.h"
 
 #include <QVariantMap>
 
@@ -66,8 +66,9 @@ private:
   static QString setting(const char *key) {
     auto &d = platform::UserDefaults::standard();
     if (!d.contains(key))
-      d.registerDefaults({{"TermsOfServiceURL", QStringLiteral("https://www.zelcor.com/terms-of-service")},
-                          {"PrivacyPolicyURL", QStringLiteral("https://www.zelcor.com/privacy-policy")}});
+      d.registerDefaults(
+          {{"TermsOfServiceURL", QStringLiteral("https://www.zelcor.com/terms-of-service")},
+           {"PrivacyPolicyURL", QStringLiteral("https://www.zelcor.com/privacy-policy")}});
     return d.stringForKey(key);
   }
 };
@@ -85,4 +86,6 @@ AccountClient &AccountClient::shared() {
   return *slot();
 }
 
-void AccountClient::setShared(std::unique_ptr<AccountClient> client) { slot() = std::move(client); }
+void AccountClient::setShared(std::unique_ptr<AccountClient> client) {
+  slot() = std::move(client);
+}

@@ -25,8 +25,12 @@ const QHash<QString, QString> &table() {
 
 } // namespace
 
-QString text(const QString &key) { return table().value(key, key); }
+QString text(const QString &key) {
+  return table().value(key, key);
+}
 
-QString linkFontFamily() { return text(QStringLiteral("Font_Lucida_Grande")); }
+QString linkFontFamily() {
+  return text(QStringLiteral("Font_Lucida_Grande"));
+}
 
 } // namespace AccountStrings

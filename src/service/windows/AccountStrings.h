@@ -15,4 +15,6 @@ QString linkFontFamily();
 } // namespace AccountStrings
 
 // Short form used throughout the windows.
-inline QString accountText(const char *key) { return AccountStrings::text(QString::fromLatin1(key)); }
+inline QString accountText(const char *key) {
+  return AccountStrings::text(QString::fromLatin1(key));
+}

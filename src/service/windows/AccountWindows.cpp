@@ -36,7 +36,9 @@ template <class T> void release(QPointer<T> &slot) {
 
 } // namespace
 
-AccountWindows::AccountWindows(QObject *parent) : QObject(parent) { current() = this; }
+AccountWindows::AccountWindows(QObject *parent) : QObject(parent) {
+  current() = this;
+}
 
 AccountWindows::~AccountWindows() {
   for (QWidget *w : std::initializer_list<QWidget *>{login_, signUp_, forgot_, reset_, existing_,
@@ -46,7 +48,9 @@ AccountWindows::~AccountWindows() {
     current() = nullptr;
 }
 
-AccountWindows *AccountWindows::installed() { return current(); }
+AccountWindows *AccountWindows::installed() {
+  return current();
+}
 
 void AccountWindows::installServiceHooks() {
   ServiceHooks &hooks = KorvelServiceProvider::sharedInstance()->hooks;
@@ -90,7 +94,7 @@ void AccountWindows::ShowZCLoginWindowController() {
 }
 
 void AccountWindows::ShowZCLoginWindowControllerWithEmail_andDomainUrl(const QString &email,
-                                                                        const QString &domain) {
+                                                                       const QString &domain) {
   if (!login_)
     login_ = new LoginWindowController;
   login_->loginView()->setEmail_andDomainUrl(email, domain);
@@ -98,7 +102,9 @@ void AccountWindows::ShowZCLoginWindowControllerWithEmail_andDomainUrl(const QSt
   bringForward(login_);
 }
 
-void AccountWindows::DismissZCLoginWindowController() { release(login_); }
+void AccountWindows::DismissZCLoginWindowController() {
+  release(login_);
+}
 
 void AccountWindows::showNewSignupWindowController() {
   release(signUp_);
@@ -106,7 +112,9 @@ void AccountWindows::showNewSignupWindowController() {
   bringForward(signUp_);
 }
 
-void AccountWindows::DismissSignUpController() { release(signUp_); }
+void AccountWindows::DismissSignUpController() {
+  release(signUp_);
+}
 
 void AccountWindows::ShowForgotPasswordWindowWithName(const QString &email) {
   if (!forgot_)
@@ -115,7 +123,9 @@ void AccountWindows::ShowForgotPasswordWindowWithName(const QString &email) {
   bringForward(forgot_);
 }
 
-void AccountWindows::DismissForgotPasswordWindow() { release(forgot_); }
+void AccountWindows::DismissForgotPasswordWindow() {
+  release(forgot_);
+}
 
 void AccountWindows::ShowResetPasswordWindow() {
   if (!reset_)
@@ -123,7 +133,9 @@ void AccountWindows::ShowResetPasswordWindow() {
   bringForward(reset_);
 }
 
-void AccountWindows::DismissResetPasswordWindow() { release(reset_); }
+void AccountWindows::DismissResetPasswordWindow() {
+  release(reset_);
+}
 
 void AccountWindows::showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(
     const QString &name, const QString &email, const QString &domain, int type) {
@@ -133,7 +145,9 @@ void AccountWindows::showExistingUserWindowControllerWithName_andEmail_domainUrl
   bringForward(existing_);
 }
 
-void AccountWindows::ExistingUserWindowController() { release(existing_); }
+void AccountWindows::ExistingUserWindowController() {
+  release(existing_);
+}
 
 void AccountWindows::showLoginCompletionPopOverWithMessage(const QString &message) {
   if (!popover_) {
@@ -166,4 +180,6 @@ void AccountWindows::ShowAlertWindowWithInfo(const QString &text) {
   bringForward(alert_);
 }
 
-void AccountWindows::DismissAlertWindowController() { release(alert_); }
+void AccountWindows::DismissAlertWindowController() {
+  release(alert_);
+}

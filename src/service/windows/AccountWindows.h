@@ -28,7 +28,7 @@ public:
   // while an update must be installed.
   void ShowZCLoginWindowController();
   void ShowZCLoginWindowControllerWithEmail_andDomainUrl(const QString &email,
-                                                          const QString &domain);
+                                                         const QString &domain);
   void DismissZCLoginWindowController();
   LoginWindowController *loginWindow() const { return login_; }
 
@@ -44,8 +44,10 @@ public:
   void DismissResetPasswordWindow();
   NResetPassWordWindow *resetPasswordWindow() const { return reset_; }
 
-  void showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(
-      const QString &name, const QString &email, const QString &domain, int type);
+  void showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(const QString &name,
+                                                                           const QString &email,
+                                                                           const QString &domain,
+                                                                           int type);
   void ExistingUserWindowController();
   ExistingUserAlertWindow *existingUserWindow() const { return existing_; }
 

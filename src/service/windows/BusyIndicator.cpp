@@ -33,7 +33,9 @@ void BusyIndicator::showIndicator(const QString &text) {
   show();
 }
 
-void BusyIndicator::hideIndicator() { hide(); }
+void BusyIndicator::hideIndicator() {
+  hide();
+}
 
 bool BusyIndicator::eventFilter(QObject *watched, QEvent *event) {
   if (watched == parentWidget() && event->type() == QEvent::Resize)

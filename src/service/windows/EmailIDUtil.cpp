@@ -16,7 +16,9 @@ bool isEmailCharacter(QChar c) {
          c == u'_';
 }
 
-bool isNameCharacter(QChar c) { return isAsciiAlnum(c) || c == u'_' || c == u'-'; }
+bool isNameCharacter(QChar c) {
+  return isAsciiAlnum(c) || c == u'_' || c == u'-';
+}
 
 QString trimSet(const QString &text, bool withTabs) {
   const auto isTrimmed = [withTabs](QChar c) { return c == u' ' || (withTabs && c == u'\t'); };
@@ -38,8 +40,12 @@ const QRegularExpression &tenantPattern() {
 
 } // namespace
 
-QString trimBlanks(const QString &text) { return trimSet(text, false); }
-QString trimBlanksAndTabs(const QString &text) { return trimSet(text, true); }
+QString trimBlanks(const QString &text) {
+  return trimSet(text, false);
+}
+QString trimBlanksAndTabs(const QString &text) {
+  return trimSet(text, true);
+}
 
 bool IsValidEmailIDFormat(const QString &text) {
   const QString t = trimBlanks(text);
@@ -59,7 +65,9 @@ bool IsValidEmailIDFormat(const QString &text) {
   return dot <= t.size() - 3;
 }
 
-bool IsEmailIDEmpty(const QString &text) { return !trimBlanks(text).isEmpty(); }
+bool IsEmailIDEmpty(const QString &text) {
+  return !trimBlanks(text).isEmpty();
+}
 
 bool isValidDomain(const QString &text) {
   if (text.isEmpty())

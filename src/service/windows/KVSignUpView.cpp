@@ -26,8 +26,9 @@ const char *kSignUpResponse = "SIGNUP_RESPONSE";
 QLabel *requiredCaption(const char *key, QWidget *parent) {
   auto *label = new QLabel(parent);
   label->setTextFormat(Qt::RichText);
-  label->setText(accountText(key).toHtmlEscaped() +
-                 QStringLiteral("<span style=\"font-family:'HelveticaNeue'; font-size:14pt;\">*</span>"));
+  label->setText(
+      accountText(key).toHtmlEscaped() +
+      QStringLiteral("<span style=\"font-family:'HelveticaNeue'; font-size:14pt;\">*</span>"));
   return label;
 }
 
@@ -46,7 +47,8 @@ QPushButton *underlinedButton(const QString &title, QWidget *parent) {
 
 void openPage(const QUrl &url) {
   // Only web pages are handed to the browser.
-  if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+  if (url.isValid() &&
+      (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
     QDesktopServices::openUrl(url);
 }
 
@@ -135,7 +137,8 @@ KVSignUpView::KVSignUpView(QWidget *parent) : QWidget(parent) {
   connect(emailTextField, &QLineEdit::editingFinished, this, [this] { didFillEmail(); });
   connect(domainSuggestionGroup, &QButtonGroup::idClicked, this,
           [this](int id) { suggestionClicked(id); });
-  connect(termsAndConditionButton, &QPushButton::clicked, this, [this] { termsandConditionClicked(); });
+  connect(termsAndConditionButton, &QPushButton::clicked, this,
+          [this] { termsandConditionClicked(); });
   connect(policyButton, &QPushButton::clicked, this, [this] { privacyPolicyClicked(); });
 
   platform::NotificationCenter::defaultCenter().addObserver(
@@ -143,10 +146,16 @@ KVSignUpView::KVSignUpView(QWidget *parent) : QWidget(parent) {
   nameTextField->setFocus();
 }
 
-KVSignUpView::~KVSignUpView() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+KVSignUpView::~KVSignUpView() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
-bool KVSignUpView::isBusy() const { return iIndicatorView->isShowing(); }
-bool KVSignUpView::suggestionsShown() const { return !suggestionBox_->isHidden(); }
+bool KVSignUpView::isBusy() const {
+  return iIndicatorView->isShowing();
+}
+bool KVSignUpView::suggestionsShown() const {
+  return !suggestionBox_->isHidden();
+}
 
 QStringList KVSignUpView::suggestions() const {
   QStringList out;
@@ -156,7 +165,9 @@ QStringList KVSignUpView::suggestions() const {
   return out;
 }
 
-bool KVSignUpView::isValidDomainUrl(const QString &text) { return EmailIDUtil::isValidDomain(text); }
+bool KVSignUpView::isValidDomainUrl(const QString &text) {
+  return EmailIDUtil::isValidDomain(text);
+}
 
 void KVSignUpView::didFillEmail() {
   // Only an e-mail with exactly one "@" gives a suggestion.
@@ -170,8 +181,12 @@ void KVSignUpView::suggestionClicked(int index) {
     domainUlrTextField->setText(suggestionButtons_[index]->text());
 }
 
-void KVSignUpView::termsandConditionClicked() { openPage(AccountClient::shared().termsOfServiceUrl()); }
-void KVSignUpView::privacyPolicyClicked() { openPage(AccountClient::shared().privacyPolicyUrl()); }
+void KVSignUpView::termsandConditionClicked() {
+  openPage(AccountClient::shared().termsOfServiceUrl());
+}
+void KVSignUpView::privacyPolicyClicked() {
+  openPage(AccountClient::shared().privacyPolicyUrl());
+}
 
 void KVSignUpView::signUpClicked() {
   AccountClient &client = AccountClient::shared();
@@ -262,7 +277,9 @@ void KVSignUpView::signUpResponse(const platform::Notification &n) {
   }
 }
 
-void KVSignUpView::noInternetConnection() { iIndicatorView->hideIndicator(); }
+void KVSignUpView::noInternetConnection() {
+  iIndicatorView->hideIndicator();
+}
 
 KVSignUpWindowController::KVSignUpWindowController(QWidget *parent)
     : QDialog(parent), view_(new KVSignUpView(this)) {

@@ -9,7 +9,9 @@ class QPushButton;
 // underlined in the link colour, in the font of "Font_Lucida_Grande".
 namespace LinkStyle {
 
-inline QColor linkColor() { return QColor(209, 82, 44); }
+inline QColor linkColor() {
+  return QColor(209, 82, 44);
+}
 
 // 13 pt centred for a window's main link, 10 pt for secondary links.
 void apply(QPushButton *button, const QString &title, int pointSize, bool centred);

@@ -24,7 +24,8 @@
 namespace {
 
 const char *kLoginResponse = "ZC_LOGIN_RESPONSE";
-const QString kSuccessMessage = QStringLiteral("Successfully logged in to Korvel.\nStart capturing.");
+const QString kSuccessMessage =
+    QStringLiteral("Successfully logged in to Korvel.\nStart capturing.");
 
 QLabel *caption(const char *key, QWidget *parent) {
   auto *label = new QLabel(accountText(key), parent);
@@ -41,7 +42,9 @@ QLabel *helpIcon(const char *tooltipKey, QWidget *parent) {
   return icon;
 }
 
-bool hasBlank(const QString &s) { return s.contains(u' '); }
+bool hasBlank(const QString &s) {
+  return s.contains(u' ');
+}
 
 } // namespace
 
@@ -160,21 +163,29 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent) {
   iLoginID->setFocus();
   setCredentials();
 
-  nc.addObserver(this, "GET_DOMAIN", [this](const platform::Notification &n) { getDomainResponse(n); });
+  nc.addObserver(this, "GET_DOMAIN",
+                 [this](const platform::Notification &n) { getDomainResponse(n); });
   nc.addObserver(this, "DOMAIN_NOT_AVAILABLE",
                  [this](const platform::Notification &) { advanceButtonClicked(true); });
-  nc.addObserver(this, "NO_INTERNET", [this](const platform::Notification &) { noInternetConnection(); });
+  nc.addObserver(this, "NO_INTERNET",
+                 [this](const platform::Notification &) { noInternetConnection(); });
 
   const QString signupEmail = platform::UserDefaults::standard().stringForKey("SIGNUP_EMAIL");
   if (!signupEmail.isEmpty())
     iLoginID->setText(signupEmail);
 }
 
-LoginView::~LoginView() { platform::NotificationCenter::defaultCenter().removeObserver(this); }
+LoginView::~LoginView() {
+  platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
-bool LoginView::isBusy() const { return iIndicatorView->isShowing(); }
+bool LoginView::isBusy() const {
+  return iIndicatorView->isShowing();
+}
 
-double LoginView::formOpacity() const { return opacity_->opacity(); }
+double LoginView::formOpacity() const {
+  return opacity_->opacity();
+}
 
 void LoginView::setCredentials() {
   AccountClient &client = AccountClient::shared();
@@ -275,8 +286,7 @@ void LoginView::LoginApp() {
 void LoginView::getDomainResponse(const platform::Notification &n) {
   AccountClient &client = AccountClient::shared();
   const QString found = n.userInfo.value("domain_url").toString();
-  const QString accepted =
-      EmailIDUtil::acceptedServerDomain(found, client.productWebDomain());
+  const QString accepted = EmailIDUtil::acceptedServerDomain(found, client.productWebDomain());
   if (accepted.isEmpty()) {
     // A missing or foreign domain is never signed in to: the user types it.
     iIndicatorView->hideIndicator();
@@ -371,7 +381,9 @@ void LoginView::noInternetConnection() {
   restoreForm();
 }
 
-void LoginView::ShowWaitIndicator() { iIndicatorView->showIndicator(); }
+void LoginView::ShowWaitIndicator() {
+  iIndicatorView->showIndicator();
+}
 
 void LoginView::enableSubViews(bool enabled) {
   for (QWidget *w : {static_cast<QWidget *>(iDoLogin), static_cast<QWidget *>(iLoginID),
@@ -404,8 +416,8 @@ void LoginView::SetSignupCrediantials_andURL(const QString &email, const QString
 void LoginView::PopulateDomainUrl() {
   if (iLoginID->text().isEmpty() || !iDomainURL->text().isEmpty())
     return;
-  const QString domain = EmailIDUtil::domainFromLoginId(
-      iLoginID->text(), AccountClient::shared().productWebDomain());
+  const QString domain =
+      EmailIDUtil::domainFromLoginId(iLoginID->text(), AccountClient::shared().productWebDomain());
   if (!domain.isEmpty())
     iDomainURL->setText(domain);
 }

@@ -13,8 +13,8 @@
 namespace {
 
 int textHeight(const QString &text, const QFont &font, int width, int maxHeight) {
-  const QRect r = QFontMetrics(font).boundingRect(QRect(0, 0, width, maxHeight),
-                                                  Qt::TextWordWrap, text);
+  const QRect r =
+      QFontMetrics(font).boundingRect(QRect(0, 0, width, maxHeight), Qt::TextWordWrap, text);
   return r.height();
 }
 
@@ -107,7 +107,9 @@ ExistingUserAlertWindow::ExistingUserAlertWindow(QWidget *parent)
 
 // ---- Ready-to-use panel ----
 
-int ReadyToUseController::panelWidthFor(const QString &text) { return text.size() <= 50 ? 203 : 320; }
+int ReadyToUseController::panelWidthFor(const QString &text) {
+  return text.size() <= 50 ? 203 : 320;
+}
 
 ReadyToUseController::ReadyToUseController(const QString &instructionText, QWidget *parent)
     : QWidget(parent), instructionText_(instructionText) {
@@ -135,7 +137,9 @@ void ReadyToUseController::didClickPopOver() {
     hub->ShowZCLoginWindowController();
 }
 
-void ReadyToUseController::mousePressEvent(QMouseEvent *) { didClickPopOver(); }
+void ReadyToUseController::mousePressEvent(QMouseEvent *) {
+  didClickPopOver();
+}
 
 // ---- OK-only notice ----
 
@@ -158,8 +162,12 @@ AlertView::AlertView(QWidget *parent) : QWidget(parent) {
   });
 }
 
-void AlertView::SetInfoString(const QString &text) { iInfoLabel->setText(text); }
-QString AlertView::infoString() const { return iInfoLabel->text(); }
+void AlertView::SetInfoString(const QString &text) {
+  iInfoLabel->setText(text);
+}
+QString AlertView::infoString() const {
+  return iInfoLabel->text();
+}
 
 AlertWindowController::AlertWindowController(QWidget *parent)
     : QDialog(parent), view_(new AlertView(this)) {

@@ -23,7 +23,9 @@ QLabel *logo(QWidget *parent) {
 
 // The alert form of the password-change window: "Ok_Text", icon
 // "error_message", the given title.
-void changeAlert(const QString &message) { AccountAlerts::errorAlert(message); }
+void changeAlert(const QString &message) {
+  AccountAlerts::errorAlert(message);
+}
 
 } // namespace
 
@@ -54,7 +56,8 @@ ForgotPasswordView::ForgotPasswordView(QWidget *parent) : QWidget(parent) {
   auto &nc = platform::NotificationCenter::defaultCenter();
   nc.addObserver(this, "FORGOT_PASSWORD_RESPONSE",
                  [this](const platform::Notification &n) { ForgotPasswordResponse(n); });
-  nc.addObserver(this, "NO_INTERNET", [this](const platform::Notification &) { noInternetConnection(); });
+  nc.addObserver(this, "NO_INTERNET",
+                 [this](const platform::Notification &) { noInternetConnection(); });
   iEmailAddress->setFocus();
 }
 
@@ -62,9 +65,13 @@ ForgotPasswordView::~ForgotPasswordView() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-bool ForgotPasswordView::isBusy() const { return iWaitIndicatorView->isShowing(); }
+bool ForgotPasswordView::isBusy() const {
+  return iWaitIndicatorView->isShowing();
+}
 
-void ForgotPasswordView::fillEmailValue(const QString &email) { iEmailAddress->setText(email); }
+void ForgotPasswordView::fillEmailValue(const QString &email) {
+  iEmailAddress->setText(email);
+}
 
 void ForgotPasswordView::enableSubViews(bool enabled) {
   iEmailAddress->setEnabled(enabled);
@@ -153,21 +160,22 @@ NResetPasswordView::NResetPasswordView(QWidget *parent) : QWidget(parent) {
   auto &nc = platform::NotificationCenter::defaultCenter();
   nc.addObserver(this, "change_password",
                  [this](const platform::Notification &n) { changePasswordComplete(n); });
-  nc.addObserver(this, "NO_INTERNET", [this](const platform::Notification &) { noInternetConnection(); });
+  nc.addObserver(this, "NO_INTERNET",
+                 [this](const platform::Notification &) { noInternetConnection(); });
   // The provider reports a refused change only in an alert of its own; the
   // request's own result tells this window that the request has ended.
-  nc.addObserver(this, "GOT_CHANGE_PASSWORD_RESPONSE_SUCCESS",
-                 [this](const platform::Notification &n) {
-                   const QVariantMap value = n.userInfo.value("VALUE").toMap();
-                   const QVariantMap reply = value.value("Signup_Response").toMap();
-                   if (reply.contains("success"))
-                     return; // "change_password" carries it
-                   if (!waiting_)
-                     return;
-                   requestEnded();
-                   if (!value.contains("error"))
-                     changeAlert(QStringLiteral("Your password could not be changed. Please try again."));
-                 });
+  nc.addObserver(
+      this, "GOT_CHANGE_PASSWORD_RESPONSE_SUCCESS", [this](const platform::Notification &n) {
+        const QVariantMap value = n.userInfo.value("VALUE").toMap();
+        const QVariantMap reply = value.value("Signup_Response").toMap();
+        if (reply.contains("success"))
+          return; // "change_password" carries it
+        if (!waiting_)
+          return;
+        requestEnded();
+        if (!value.contains("error"))
+          changeAlert(QStringLiteral("Your password could not be changed. Please try again."));
+      });
   nc.addObserver(this, "GOT_CHANGE_PASSWORD_RESPONSE_FAILURE",
                  [this](const platform::Notification &) {
                    if (waiting_)
@@ -180,7 +188,9 @@ NResetPasswordView::~NResetPasswordView() {
   platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
-bool NResetPasswordView::isBusy() const { return waitIndicator->isShowing(); }
+bool NResetPasswordView::isBusy() const {
+  return waitIndicator->isShowing();
+}
 
 void NResetPasswordView::showWaitIndicator(bool show) {
   waiting_ = show;
@@ -217,7 +227,9 @@ void NResetPasswordView::resetButtonClicked() {
                         QString::fromLatin1(stored.toUtf8().toBase64()));
 }
 
-void NResetPasswordView::requestEnded() { showWaitIndicator(false); }
+void NResetPasswordView::requestEnded() {
+  showWaitIndicator(false);
+}
 
 void NResetPasswordView::changePasswordComplete(const platform::Notification &n) {
   showWaitIndicator(false);
@@ -241,7 +253,9 @@ void NResetPasswordView::changePasswordComplete(const platform::Notification &n)
   }
 }
 
-void NResetPasswordView::noInternetConnection() { showWaitIndicator(false); }
+void NResetPasswordView::noInternetConnection() {
+  showWaitIndicator(false);
+}
 
 NResetPassWordWindow::NResetPassWordWindow(QWidget *parent)
     : QDialog(parent), view_(new NResetPasswordView(this)) {
