@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "service/windows/AccountStrings.h"
 #include "service/windows/AccountWindows.h"
+#include "service/windows/LoginViewController.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -327,6 +328,34 @@ TEST_F(AccountFlowsTest, PopoverSizeAndClick) {
   hub->popover()->didClickPopOver();
   EXPECT_EQ(hub->loginWindow(), nullptr);
   EXPECT_EQ(loginShown, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(LogoutConfirmation, OnlyNoKeepsTheSession) {
+  auto c = std::make_unique<RecordingAccountClient>();
+  RecordingAccountClient *client = c.get();
+  AccountClient::setShared(std::move(c));
+  AlertRecorder alerts;
+  int cleared = 0;
+  QObject context;
+  platform::NotificationCenter::defaultCenter().addObserver(
+      &context, "LOGOUTCLEAR", [&](const platform::Notification &) { ++cleared; });
+  LoginViewController controller;
+  client->manualLogout = false;
+  controller.Logout();
+  ASSERT_EQ(alerts.alerts.size(), 1);
+  EXPECT_EQ(alerts.alerts[0].buttons,
+            QStringList({AccountStrings::text("Yes_Text"), AccountStrings::text("No_Text")}));
+  alerts.alerts[0].answered(1);
+  EXPECT_EQ(cleared, 0);
+  EXPECT_FALSE(client->manualLogout);
+  alerts.alerts[0].answered(0);
+  EXPECT_EQ(cleared, 1);
+  EXPECT_TRUE(client->manualLogout);
+  AccountClient::setShared(nullptr);
 }
 
 } // namespace
