@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+// Secrets kept outside the preference store, addressed by service and key.
+// Calls look synchronous to their callers. A read of a missing entry answers
+// std::nullopt; failures are reported through lastError().
+class Keychain {
+public:
+  virtual ~Keychain() = default;
+
+  virtual std::optional<QString> read(const QString &service, const QString &key) = 0;
+  virtual bool write(const QString &service, const QString &key, const QString &secret) = 0;
+  virtual bool remove(const QString &service, const QString &key) = 0; // missing is fine
+  QString lastError() const { return lastError_; }
+
+  // The keychain the program uses: the Secret Service keyring unless a test
+  // installed another one.
+  static Keychain &shared();
+  // Replaces the shared keychain (tests); nullptr restores the default.
+  static void setShared(std::unique_ptr<Keychain> keychain);
+
+protected:
+  QString lastError_;
+};
+
+// The desktop keyring, through the Secret Service D-Bus API (qtkeychain).
+class SecretServiceKeychain : public Keychain {
+public:
+  std::optional<QString> read(const QString &service, const QString &key) override;
+  bool write(const QString &service, const QString &key, const QString &secret) override;
+  bool remove(const QString &service, const QString &key) override;
+};
+
+// A keychain that lives in memory only; for unit tests.
+class InMemoryKeychain : public Keychain {
+public:
+  std::optional<QString> read(const QString &service, const QString &key) override;
+  bool write(const QString &service, const QString &key, const QString &secret) override;
+  bool remove(const QString &service, const QString &key) override;
+
+private:
+  QHash<QString, QString> entries_;
+};
+
+} // namespace platform

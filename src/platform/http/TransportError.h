@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QNetworkReply>
+#include <QString>
+
+namespace platform::http {
+
+// Transport failure codes as the rest of the program knows them: the codes of
+// the URL loading system the hosted-service client was designed around.
+namespace TransportCode {
+inline constexpr int None = 0;
+inline constexpr int Cancelled = -999;
+inline constexpr int BadURL = -1000;
+inline constexpr int TimedOut = -1001;
+inline constexpr int CannotFindHost = -1003;
+inline constexpr int CannotConnectToHost = -1004;
+inline constexpr int NetworkConnectionLost = -1005;
+inline constexpr int RedirectRefused = -1007; // also: too many redirects
+inline constexpr int NotConnectedToInternet = -1009;
+inline constexpr int UserCancelledAuthentication = -1012;
+inline constexpr int UserAuthenticationRequired = -1013;
+inline constexpr int CannotParseResponse = -1017;
+inline constexpr int SecureConnectionFailed = -1200;
+inline constexpr int ServerCertificateUntrusted = -1202;
+} // namespace TransportCode
+
+// Maps a Qt network error to the transport code above, once for the program.
+// Errors that only restate the HTTP status (404, 500, ...) are not transport
+// failures: they answer None and the caller uses the status.
+int transportCode(QNetworkReply::NetworkError error);
+
+// A short English description of a transport code.
+QString transportDescription(int code);
+
+} // namespace platform::http

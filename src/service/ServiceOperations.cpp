@@ -1,0 +1,361 @@
+// One starter and one result handler per server operation.
+#include "service/KorvelServiceProvider.h"
+
+#include "service/QXExtensions.h"
+#include "service/UserManger.h"
+#include "service/requests/FileServices.h"
+#include "service/requests/SignInServices.h"
+
+namespace {
+
+void post(const QString &name, const QVariantMap &info = {}) {
+  platform::NotificationCenter::defaultCenter().post(name, nullptr, info);
+}
+
+QVariantMap valueOf(const platform::Notification &n) {
+  return QXExtensions::valueFromQXNotification(n).toMap();
+}
+
+} // namespace
+
+std::function<void()> KorvelServiceProvider::retryOf(std::function<void()> starter) {
+  return [this, starter = std::move(starter)] {
+    iNextIsRetry = true;
+    starter();
+    iNextIsRetry = false;
+  };
+}
+
+void KorvelServiceProvider::observeResults() {
+  const auto on = [this](const QString &name, void (KorvelServiceProvider::*handler)(const QVariantMap &)) {
+    registerNotification_withSelector(name, [this, handler](const platform::Notification &n) {
+      (this->*handler)(valueOf(n));
+    });
+  };
+  const auto onError = [this](const QString &name) {
+    registerNotification_withSelector(name, [this](const platform::Notification &n) {
+      HandleError(valueOf(n));
+    });
+  };
+  on("GOT_SIGN_UP_RESPONSE_SUCCESS", &KorvelServiceProvider::GotSignUpResponse);
+  onError("GOT_SIGN_UP_RESPONSE_FAILURE");
+  on("GOT_CHANGE_PASSWORD_RESPONSE_SUCCESS", &KorvelServiceProvider::GotChangePasswordResponse);
+  onError("GOT_CHANGE_PASSWORD_RESPONSE_FAILURE");
+  on("GOT_DOMAIN_EMAIL_RESPONSE_SUCCESS", &KorvelServiceProvider::GotDomainResponse);
+  onError("GOT_DOMAIN_EMAIL_RESPONSE_FAILURE");
+  on("GOT_FORGOT_PASSWORD_RESPONSE_SUCCESS", &KorvelServiceProvider::GotForgotPasswordResponse);
+  onError("GOT_FORGOT_PASSWORD_RESPONSE_FAILURE");
+  on("GOT_VERSION_RESPONSE_SUCCESS", &KorvelServiceProvider::checkForUpdateResponse);
+  onError("GOT_VERSION_RESPONSE_FAILURE");
+  on("DELETE_FILE_RESPONSE_SUCCESS", &KorvelServiceProvider::DeleteUploadResponse);
+  onError("DELETE_FILE_RESPONSE_FAILURE");
+  on("GOT_FILES_RESPONSE_SUCCESS", &KorvelServiceProvider::GotFilesResponse);
+  onError("GOT_FILES_RESPONSE_FAILURE");
+  on("USER_DATA_RESPONSE_SUCCESS", &KorvelServiceProvider::GotUserDataResponse);
+  onError("USER_DATA_RESPONSE_FAILURE");
+  on("UPDATE_TAGS_RESPONSE_SUCCESS", &KorvelServiceProvider::UpdateTagsResponse);
+  registerNotification_withSelector("UPDATE_TAGS_RESPONSE_FAILURE",
+                                    [this](const platform::Notification &n) { UpdateTagsWithError(n); });
+  on("UPDATE_FILE_NAME_RESPONSE_SUCCESS", &KorvelServiceProvider::UpdateFileNameResponse);
+  registerNotification_withSelector(
+      "UPDATE_FILE_NAME_RESPONSE_FAILURE",
+      [this](const platform::Notification &n) { UpdateFileNameWithError(n); });
+}
+
+// ------------------------------------------------------------------ starters
+
+void KorvelServiceProvider::SignUpWithEmailAndDomain_domain_andName(const QString &email,
+                                                                     const QString &domain,
+                                                                     const QString &name) {
+  JSONRequest d = JSONRequestBuilder::CreateSignUpRequest();
+  d.addServiceType(2);
+  enqueue(new SignUpService1(email, domain, name), std::move(d),
+          retryOf([=, this] { SignUpWithEmailAndDomain_domain_andName(email, domain, name); }));
+}
+
+void KorvelServiceProvider::SignUp(const QString &email) {
+  JSONRequest d = JSONRequestBuilder::CreateSignUpRequest();
+  d.addServiceType(2);
+  enqueue(new SignUpService1(email), std::move(d), retryOf([=, this] { SignUp(email); }));
+}
+
+void KorvelServiceProvider::changePasswordWithNewPassword_andOldPassword(const QString &newPassword,
+                                                                          const QString &oldPassword) {
+  JSONRequest d = JSONRequestBuilder::CreateLoginRequest();
+  d.addServiceType(12);
+  enqueue(new ChangePasswordService(newPassword, oldPassword), std::move(d),
+          retryOf([=, this] { changePasswordWithNewPassword_andOldPassword(newPassword, oldPassword); }));
+}
+
+void KorvelServiceProvider::getFileList() {
+  JSONRequest d = JSONRequestBuilder::CreateLoginRequest();
+  d.addServiceType(9);
+  enqueue(new GetFilesServiceService(), std::move(d), retryOf([this] { getFileList(); }));
+}
+
+void KorvelServiceProvider::getFileListWithDocType_AndPageIndex_isAscending(int docType, qint64 page,
+                                                                             bool ascending) {
+  JSONRequest d = JSONRequestBuilder::CreateLoginRequest();
+  d.addServiceType(9);
+  enqueue(new GetFilesServiceService(docType, page, ascending), std::move(d), retryOf([=, this] {
+            getFileListWithDocType_AndPageIndex_isAscending(docType, page, ascending);
+          }));
+}
+
+void KorvelServiceProvider::deleteUploadWithId_andIndexPath(const QString &uploadId,
+                                                            const QVariant &indexPath) {
+  JSONRequest d = JSONRequestBuilder::CreateLoginRequest();
+  d.addServiceType(9);
+  enqueue(new DeleteUploadService(uploadId, indexPath), std::move(d),
+          retryOf([=, this] { deleteUploadWithId_andIndexPath(uploadId, indexPath); }));
+}
+
+void KorvelServiceProvider::updateTagsWithId_andTags(const QString &fileId, const QString &tags) {
+  JSONRequest d = JSONRequestBuilder::CreateLoginRequest();
+  d.addServiceType(10);
+  enqueue(new UpdateTagsService(fileId, tags), std::move(d),
+          retryOf([=, this] { updateTagsWithId_andTags(fileId, tags); }));
+}
+
+void KorvelServiceProvider::updateFilenameWithId_andName(const QString &fileId, const QString &name) {
+  JSONRequest d = JSONRequestBuilder::CreateLoginRequest();
+  d.addServiceType(14);
+  enqueue(new UpdateFileNameService(fileId, name), std::move(d),
+          retryOf([=, this] { updateFilenameWithId_andName(fileId, name); }));
+}
+
+void KorvelServiceProvider::getDomainWithEmail(const QString &email) {
+  JSONRequest d = JSONRequestBuilder::CreateLoginRequest();
+  d.addServiceType(11);
+  enqueue(new DomainForEmailService(email), std::move(d),
+          retryOf([=, this] { getDomainWithEmail(email); }));
+}
+
+void KorvelServiceProvider::ForgotPassword_andIteration(const QString &email, int iteration) {
+  JSONRequest d = JSONRequestBuilder::CreateSignUpRequest();
+  d.addServiceType(7);
+  enqueue(new ForgotPasswordService(email, iteration), std::move(d),
+          retryOf([=, this] { ForgotPassword_andIteration(email, iteration); }));
+}
+
+void KorvelServiceProvider::checkForUpdateImplicit(bool implicit) {
+  isImplicitUpdate = implicit;
+  JSONRequest d = JSONRequestBuilder::CreateSignUpRequest();
+  d.addServiceType(8);
+  enqueue(new CheckForUpdateService(), std::move(d),
+          retryOf([=, this] { checkForUpdateImplicit(implicit); }));
+}
+
+void KorvelServiceProvider::getUserPromotData() {
+  JSONRequest d = JSONRequestBuilder::CreateLoginRequest();
+  d.addServiceType(9);
+  enqueue(new UserDataService(), std::move(d), retryOf([this] { getUserPromotData(); }));
+}
+
+bool KorvelServiceProvider::checkErrorCodeSuspendAccount(const QVariant &code) {
+  return code.typeId() == QMetaType::QString && code.toString() == QLatin1String("DOMAIN_SUSPENDED");
+}
+
+void KorvelServiceProvider::SignupCompleted_Notification(bool, const QVariantMap &dict) {
+  post("SIGNUP_RESPONSE", dict);
+}
+void KorvelServiceProvider::changePasswordComplete(const QVariantMap &dict) {
+  post("change_password", dict);
+}
+void KorvelServiceProvider::getDomainComplete(const QVariantMap &dict) { post("GET_DOMAIN", dict); }
+
+// ------------------------------------------------------------------ handlers
+
+void KorvelServiceProvider::GotSignUpResponse(const QVariantMap &v) {
+  JSONServiceBase *service = JSONServiceBase::fromSelf(v.value("self"));
+  if (isQueued(service)) {
+    if (v.contains("Signup_Response")) {
+      SignupCompleted_Notification(true, v.value("Signup_Response").toMap());
+    } else {
+      post("SIGNUP_RESPONSE");
+      if (v.contains("error"))
+        ShowError(v.value("error").toMap().value("message").toString());
+    }
+  }
+  finish(service);
+}
+
+void KorvelServiceProvider::GotChangePasswordResponse(const QVariantMap &v) {
+  JSONServiceBase *service = JSONServiceBase::fromSelf(v.value("self"));
+  if (isQueued(service)) {
+    const QVariantMap response = v.value("Signup_Response").toMap();
+    if (v.contains("Signup_Response") && response.contains("success")) {
+      changePasswordComplete(response);
+    } else {
+      // The window waits for an answer either way: give it back its form.
+      post("NO_INTERNET", {{"success", false}});
+      if (v.contains("error"))
+        ShowError(v.value("error").toMap().value("message").toString());
+    }
+  }
+  finish(service);
+}
+
+void KorvelServiceProvider::handleSuspendedDomain(const QVariantMap &error) {
+  if (checkErrorCodeSuspendAccount(error.value("error_code"))) {
+    if (hooks.logoutUser)
+      hooks.logoutUser();
+    if (hooks.showLoginWindow)
+      hooks.showLoginWindow();
+  }
+  ShowError(error.value("message").toString());
+}
+
+void KorvelServiceProvider::GotFilesResponse(const QVariantMap &v) {
+  JSONServiceBase *service = JSONServiceBase::fromSelf(v.value("self"));
+  if (isQueued(service)) {
+    if (v.contains("qv_response")) {
+      const QVariantMap response = v.value("qv_response").toMap();
+      if (hooks.fileManagerSetTotalCount)
+        hooks.fileManagerSetTotalCount(response.value("total_count").toLongLong());
+      if (hooks.fileManagerProcessFiles)
+        hooks.fileManagerProcessFiles(response.value("files").toList());
+      post("FILE_LIST_UPDATED", {{"success", true}});
+    } else if (v.contains("error")) {
+      const QVariantMap error = v.value("error").toMap();
+      post("FILE_LIST_UPDATED", {{"success", false},
+                                 {"message", error.value("message")},
+                                 {"error_code", error.value("error_code")}});
+      handleSuspendedDomain(error);
+    }
+  }
+  finish(service);
+}
+
+void KorvelServiceProvider::DeleteUploadResponse(const QVariantMap &v) {
+  JSONServiceBase *service = JSONServiceBase::fromSelf(v.value("self"));
+  if (isQueued(service))
+    post("FILE_DELETED",
+         {{"success", true}, {"UploadID", v.value("UploadID")}, {"IndexPath", v.value("IndexPath")}});
+  finish(service);
+}
+
+void KorvelServiceProvider::UpdateTagsResponse(const QVariantMap &v) {
+  JSONServiceBase *service = JSONServiceBase::fromSelf(v.value("self"));
+  if (isQueued(service))
+    post("FILE_TAGS_UPDATED", {{"success", true}, {"fileId", v.value("fileId")}, {"tags", v.value("tags")}});
+  finish(service);
+}
+
+void KorvelServiceProvider::UpdateTagsWithError(const platform::Notification &n) {
+  const QVariantMap value = valueOf(n);
+  JSONServiceBase *service = JSONServiceBase::fromSelf(
+      n.userInfo.contains("self") ? n.userInfo.value("self") : value.value("self"));
+  if (!isQueued(service)) {
+    finish(service);
+    return;
+  }
+  if (n.userInfo.contains("self")) {
+    // A server error answer: its own notification, no alert.
+    RemoveService(service->JSONRequestParam->getTransactionId());
+    QString message = value.value("message").toString();
+    if (value.value("code").toInt() != 1000 && message.isEmpty())
+      message = generalErrorMessage();
+    post("FILE_TAGS_UPDATE_ERROR", {{"success", false}, {"message", message}});
+    if (value.value("code").toInt() != 1000)
+      ShowError(message);
+    iCurrentService = nullptr;
+    ProcessNextService();
+    return;
+  }
+  HandleError(value);
+}
+
+void KorvelServiceProvider::UpdateFileNameResponse(const QVariantMap &v) {
+  JSONServiceBase *service = JSONServiceBase::fromSelf(v.value("self"));
+  if (isQueued(service))
+    post("KEY_FILE_NAME_UPDATED",
+         {{"success", true}, {"fileId", v.value("fileId")}, {"fileName", v.value("fileName")}});
+  finish(service);
+}
+
+void KorvelServiceProvider::UpdateFileNameWithError(const platform::Notification &n) {
+  const QVariantMap value = valueOf(n);
+  JSONServiceBase *service = JSONServiceBase::fromSelf(
+      n.userInfo.contains("self") ? n.userInfo.value("self") : value.value("self"));
+  if (!isQueued(service)) {
+    finish(service);
+    return;
+  }
+  const QString message = value.value("message").toString();
+  if (n.userInfo.contains("self")) {
+    RemoveService(service->JSONRequestParam->getTransactionId());
+    post("KEY_FILE_NAME_UPDATE_ERROR",
+         {{"success", false}, {"message", message.isEmpty() ? generalErrorMessage() : message}});
+    if (message.isEmpty())
+      ShowError(generalErrorMessage());
+    iCurrentService = nullptr;
+    ProcessNextService();
+    return;
+  }
+  HandleError(value);
+}
+
+void KorvelServiceProvider::GotDomainResponse(const QVariantMap &v) {
+  JSONServiceBase *service = JSONServiceBase::fromSelf(v.value("self"));
+  if (isQueued(service)) {
+    if (v.contains("Signup_Response")) {
+      getDomainComplete(v.value("Signup_Response").toMap());
+    } else {
+      post("DOMAIN_NOT_AVAILABLE", {{"Error", "Please enter domail URL."}});
+      ShowError("Please enter domail URL.");
+    }
+  }
+  finish(service);
+}
+
+void KorvelServiceProvider::GotForgotPasswordResponse(const QVariantMap &v) {
+  JSONServiceBase *service = JSONServiceBase::fromSelf(v.value("self"));
+  if (isQueued(service)) {
+    if (v.contains("qv_response")) {
+      const QString message =
+          v.value("qv_response").toMap().value("success").toMap().value("message").toString();
+      if (hooks.dismissForgotPasswordWindow)
+        hooks.dismissForgotPasswordWindow();
+      ShowError(message);
+      post("FORGOT_PASSWORD_RESPONSE");
+    } else {
+      const int attempt = v.value("ITERATION").toInt();
+      if (attempt > 1)
+        post("FORGOT_PASSWORD_RESPONSE",
+             {{"message", v.value("error").toMap().value("message")}});
+      else
+        ForgotPassword_andIteration(v.value("email").toString(), attempt + 1);
+    }
+  }
+  finish(service);
+}
+
+void KorvelServiceProvider::checkForUpdateResponse(const QVariantMap &v) {
+  JSONServiceBase *service = JSONServiceBase::fromSelf(v.value("self"));
+  if (isQueued(service)) {
+    const QString name =
+        isImplicitUpdate ? "IMPLICIT_VERSION_UPDATE_RESPONSE" : "VERSION_UPDATE_RESPONSE";
+    if (v.contains("Version_Response"))
+      post(name, v.value("Version_Response").toMap().value("version").toMap());
+    else
+      post(name); // a server error: the waiting window learns it ended
+  }
+  finish(service);
+}
+
+void KorvelServiceProvider::GotUserDataResponse(const QVariantMap &v) {
+  JSONServiceBase *service = JSONServiceBase::fromSelf(v.value("self"));
+  if (isQueued(service)) {
+    if (v.contains("qv_response")) {
+      UserManger::sharedInstance()->setCurrentUserData(
+          v.value("qv_response").toMap().value("user_storage_details").toMap());
+      post("USER_STORAGE_UPDATED", {{"success", true}});
+    } else if (v.contains("error")) {
+      const QVariantMap error = v.value("error").toMap();
+      post("USER_STORAGE_UPDATED", {{"success", false}, {"message", error.value("message")}});
+      handleSuspendedDomain(error);
+    }
+  }
+  finish(service);
+}

@@ -1,0 +1,432 @@
+// The request queue, the general failure handling, the silent re-login and
+// the login flow.
+#include "service/KorvelServiceProvider.h"
+
+#include "platform/http/TransportError.h"
+#include "service/ServiceLog.h"
+#include "service/ServiceSettings.h"
+#include "service/UserManger.h"
+#include "service/requests/FileServices.h"
+#include "service/requests/SignInServices.h"
+
+namespace {
+
+// The provider answers the login requests' delegate calls through these.
+class LoginDelegate : public RequestResponseDelegate {
+public:
+  void recievedResponseForRequest_andDictionary(const QString &name, const QVariantMap &d) override {
+    KorvelServiceProvider::sharedInstance()->recievedResponseForRequest_andDictionary(name, d);
+  }
+};
+class PostLoginDelegate : public PostLoginServiceDelegate {
+public:
+  void GotPostLoginResponse(const QVariantMap &d) override {
+    KorvelServiceProvider::sharedInstance()->GotPostLoginResponse(d);
+  }
+  void GotPostLoginResponseWithError(const QVariantMap &d) override {
+    KorvelServiceProvider::sharedInstance()->GotPostLoginResponseWithError(d);
+  }
+};
+LoginDelegate gLoginDelegate;
+PostLoginDelegate gPostLoginDelegate;
+
+void post(const QString &name, const QVariantMap &info = {}) {
+  platform::NotificationCenter::defaultCenter().post(name, nullptr, info);
+}
+
+bool isTransient(int code) {
+  using namespace platform::http::TransportCode;
+  return code == 202 || code == TimedOut || code == NotConnectedToInternet ||
+         code == CannotConnectToHost || code == NetworkConnectionLost || code == CannotFindHost ||
+         (code >= 500 && code <= 599);
+}
+
+// The notification that tells the waiting windows a request ended in failure.
+std::pair<QString, QVariantMap> rollbackNotification(JSONServiceBase *service, int code,
+                                                     const QString &message, bool implicitUpdate) {
+  const int type = service && service->JSONRequestParam ? service->JSONRequestParam->getServiceType() : 0;
+  if (code == 202)
+    return {"NO_INTERNET", {{"success", false}}};
+  switch (type) {
+  case 1:
+    return {"LOGIN_RESPONSE", {{"success", false}}};
+  case 2:
+    return {"SIGNUP_RESPONSE", {{"success", false}}};
+  case 3:
+  case 589: {
+    QVariantMap info{{"success", false}, {"code", code}, {"transient", isTransient(code)}};
+    if (!message.isEmpty())
+      info.insert("message", message);
+    return {"ZC_LOGIN_RESPONSE", info};
+  }
+  case 4:
+    return {"TEAM_COLLEAGUES_RESPONSE", {{"success", false}}};
+  case 5:
+    return {"Show_Update_Post_Conformation", {{"success", false}}};
+  case 6:
+    return {"RESET_PASSWORD_RESPONSE", {{"success", false}}};
+  case 7:
+    return {"FORGOT_PASSWORD_RESPONSE", {{"success", false}}};
+  case 8:
+    return {implicitUpdate ? "IMPLICIT_VERSION_UPDATE_RESPONSE" : "VERSION_UPDATE_RESPONSE", {}};
+  case 11:
+  case 12:
+    return {"NO_INTERNET", {{"success", false}}};
+  case 9:
+    if (auto *del = qobject_cast<DeleteUploadService *>(service))
+      return {"FILE_DELETED", {{"success", false},
+                               {"UploadID", del->uploadId},
+                               {"IndexPath", del->indexPath},
+                               {"message", message},
+                               {"error_code", code}}};
+    if (qobject_cast<UserDataService *>(service))
+      return {"USER_STORAGE_UPDATED", {{"success", false}, {"message", message}, {"error_code", code}}};
+    return {"FILE_LIST_UPDATED", {{"success", false}, {"message", message}, {"error_code", code}}};
+  case 10:
+    return {"FILE_TAGS_UPDATE_ERROR", {{"success", false}, {"message", message}, {"error_code", code}}};
+  case 14:
+    return {"KEY_FILE_NAME_UPDATE_ERROR",
+            {{"success", false}, {"message", message}, {"error_code", code}}};
+  default:
+    return {};
+  }
+}
+
+} // namespace
+
+// ------------------------------------------------------------------- queue
+
+qint32 KorvelServiceProvider::GetCurrentTransactionID() {
+  // Ids run 1..999, then 0; an id still held by a waiting request is skipped.
+  for (int attempt = 0; attempt < 1000; ++attempt) {
+    iTransactionId = iTransactionId <= 998 ? iTransactionId + 1 : 0;
+    if (!iServiceQueue.contains(iTransactionId))
+      return iTransactionId;
+  }
+  return iTransactionId;
+}
+
+void KorvelServiceProvider::AddServiceToQueue_Service(qint32 id, JSONServiceBase *service) {
+  if (JSONServiceBase *old = iServiceQueue.value(id)) {
+    if (old == service)
+      return;
+    // Never replace a waiting request: its id was handed out twice.
+    ServiceLog::write(1, QStringLiteral("Transaction id %1 already in use").arg(id));
+    return;
+  }
+  iServiceQueue.insert(id, service);
+  iQueueOrder.append(id);
+}
+
+JSONServiceBase *KorvelServiceProvider::GetService(qint32 id) const { return iServiceQueue.value(id); }
+
+void KorvelServiceProvider::RemoveService(qint32 id) {
+  if (JSONServiceBase *service = iServiceQueue.take(id)) {
+    iQueueOrder.removeAll(id);
+    if (service == iCurrentService)
+      iCurrentService = nullptr;
+    service->CancelConnection();
+    service->deleteLater();
+  }
+  NetworkActivityStopped();
+}
+
+void KorvelServiceProvider::ProcessNextService() {
+  if (iCurrentService || iQueueOrder.isEmpty())
+    return;
+  const qint32 id = iQueueOrder.first();
+  iCurrentService = iServiceQueue.value(id);
+  JSONServiceBase *service = iCurrentService;
+  service->request();
+  NetworkActivityStarted();
+}
+
+void KorvelServiceProvider::enqueue(JSONServiceBase *service, JSONRequest description,
+                                    std::function<void()> retry) {
+  const qint32 id = GetCurrentTransactionID();
+  description.addTransactionId(id);
+  service->JSONRequestParam = std::move(description);
+  service->retryStarter = std::move(retry);
+  service->isRetry = std::exchange(iNextIsRetry, false);
+  AddServiceToQueue_Service(id, service);
+  ProcessNextService();
+}
+
+bool KorvelServiceProvider::isQueued(JSONServiceBase *service) const {
+  if (!service || !service->JSONRequestParam)
+    return false;
+  return iServiceQueue.value(service->JSONRequestParam->getTransactionId()) == service;
+}
+
+void KorvelServiceProvider::finish(JSONServiceBase *service) {
+  if (isQueued(service))
+    RemoveService(service->JSONRequestParam->getTransactionId());
+  if (iCurrentService == service)
+    iCurrentService = nullptr;
+  ProcessNextService();
+}
+
+// ----------------------------------------------------------- error handling
+
+QString KorvelServiceProvider::generalErrorMessage() {
+  return QStringLiteral("Unable to connect to server. Please try again. If the error continues to "
+                        "happen, please drop a line at ") +
+         ServiceSettings::supportEmail();
+}
+
+bool KorvelServiceProvider::isReloginCode(int code) {
+  return code == 401 || code == -1012 || code == -1013 || code == -6000;
+}
+
+QString KorvelServiceProvider::messageForErrorCode(int code, const QString &errorNote) {
+  switch (code) {
+  case 202:
+  case -1009:
+    return QStringLiteral("No internet Connection.");
+  case -1003:
+    return QStringLiteral("A server with the specified hostname could not be found.");
+  case 500:
+    return generalErrorMessage();
+  case 1000:
+    return errorNote;
+  default:
+    return isReloginCode(code) ? QString() : generalErrorMessage();
+  }
+}
+
+void KorvelServiceProvider::ShowError(const QString &text) {
+  if (hooks.showAlert)
+    hooks.showAlert(text);
+}
+
+void KorvelServiceProvider::disposeService_RollbackData(JSONServiceBase *service,
+                                                        const QVariantMap &failure) {
+  const int code = failure.value("error_code").toInt();
+  const bool queued = isQueued(service);
+  if (code == 202 || queued) {
+    const auto [name, info] =
+        rollbackNotification(service, code, messageForErrorCode(code, failure.value("error_note").toString()),
+                             isImplicitUpdate);
+    if (!name.isEmpty())
+      post(name, info);
+  }
+  if (queued)
+    RemoveService(service->JSONRequestParam->getTransactionId());
+}
+
+void KorvelServiceProvider::HandleError(const QVariantMap &failure) {
+  JSONServiceBase *service = JSONServiceBase::fromSelf(failure.value("self"));
+  const int code = failure.value("error_code").toInt();
+  const int type =
+      service && service->JSONRequestParam ? service->JSONRequestParam->getServiceType() : 0;
+  const bool loginRequest = type == 3 || type == 589;
+
+  if (isReloginCode(code) && !loginRequest && service && isQueued(service)) {
+    // The session ran out: sign in again once, then run the request again.
+    startSilentRelogin(service);
+    NetworkActivityStopped();
+    finish(service);
+    return;
+  }
+
+  QString message = messageForErrorCode(code, failure.value("error_note").toString());
+  if (loginRequest && isReloginCode(code))
+    message = QStringLiteral("Korvel could not sign you in with the saved password. Please sign in "
+                             "again.");
+  QVariantMap rollbackFailure = failure;
+  disposeService_RollbackData(service, rollbackFailure);
+  NetworkActivityStopped();
+  if (iCurrentService == service)
+    iCurrentService = nullptr;
+  ProcessNextService();
+
+  if (type == 3 && iSilentLoginPending) {
+    // The silent re-login itself failed: the waiting requests end too.
+    iSilentLoginPending = false;
+    const auto waiting = std::exchange(iRetryAfterLogin, {});
+    for (const auto &w : waiting)
+      if (w.second)
+        w.second();
+  }
+  if (!message.isEmpty() && hooks.showErrorAlert)
+    hooks.showErrorAlert(message);
+}
+
+void KorvelServiceProvider::startSilentRelogin(JSONServiceBase *failed) {
+  const int code = 401;
+  const auto [name, info] = rollbackNotification(
+      failed, code, QStringLiteral("Your session has expired. Please sign in again."), isImplicitUpdate);
+  auto notifyFailure = [name = name, info = info] {
+    if (!name.isEmpty())
+      post(name, info);
+  };
+  const auto userId = GetUserID();
+  const auto password = GetStoredPassword();
+  const bool canRetry = failed->retryStarter && !failed->isRetry;
+  if (!userId || userId->isEmpty() || !password || password->isEmpty()) {
+    notifyFailure();
+    return;
+  }
+  if (!canRetry) {
+    // Already run again after a re-login: this failure ends here.
+    notifyFailure();
+    if (hooks.showErrorAlert)
+      hooks.showErrorAlert(QStringLiteral("Your session has expired. Please sign in again."));
+    return;
+  }
+  iRetryAfterLogin.append({failed->retryStarter, notifyFailure});
+  if (iSilentLoginPending)
+    return; // one re-login serves every request that failed meanwhile
+  iSilentLoginPending = true;
+  ZCLogin_Password_deviceToken_deviceUDID_implicitLogin(*userId, EncryptPasswordForLogin(*password),
+                                                        QString(""), QString(""), true);
+}
+
+void KorvelServiceProvider::RemoveAllQueuedServices() {
+  const auto ids = iServiceQueue.keys();
+  for (qint32 id : ids)
+    if (JSONServiceBase *service = iServiceQueue.value(id)) {
+      service->CancelConnection();
+      disposeService_RollbackData(service, service->GetErrorDictionry());
+    }
+  NetworkActivityStopped();
+  iCurrentService = nullptr;
+}
+
+void KorvelServiceProvider::MarkOngoingServicesAsBackground() {
+  for (JSONServiceBase *service : std::as_const(iServiceQueue))
+    service->wasMovedToBackground = true;
+}
+
+// ------------------------------------------------------------------- login
+
+void KorvelServiceProvider::ZCLogin_Password_deviceToken_deviceUDID_implicitLogin(
+    const QString &userId, const QString &encryptedPassword, const QString &deviceToken,
+    const QString &deviceUDID, bool implicitLogin) {
+  if (userId.isEmpty() || encryptedPassword.isEmpty())
+    return;
+  JSONRequest description = JSONRequestBuilder::CreateLoginRequest();
+  description.addServiceType(3);
+  isImplicitLogin = implicitLogin;
+  auto *service = new ZCLoginService(userId, encryptedPassword, deviceToken, deviceUDID,
+                                     implicitLogin, &gLoginDelegate);
+  enqueue(service, std::move(description), {});
+}
+
+void KorvelServiceProvider::recievedResponseForRequest_andDictionary(const QString &name,
+                                                                     const QVariantMap &dict) {
+  if (name == QLatin1String("GOT_ZC_LOGIN_RESPONSE_SUCCESS"))
+    GotZCLoginResponse(dict);
+  else if (name == QLatin1String("GOT_ZC_LOGIN_RESPONSE_FAILURE"))
+    GotZCLoginResponseWithError(dict);
+}
+
+void KorvelServiceProvider::postLoginFailed(const QVariantMap &info) {
+  post("ZC_LOGIN_RESPONSE", info);
+  if (iSilentLoginPending) {
+    iSilentLoginPending = false;
+    const auto waiting = std::exchange(iRetryAfterLogin, {});
+    for (const auto &w : waiting)
+      if (w.second)
+        w.second();
+  }
+}
+
+void KorvelServiceProvider::GotZCLoginResponse(const QVariantMap &dict) {
+  JSONServiceBase *service = JSONServiceBase::fromSelf(dict.value("self"));
+  if (isQueued(service)) {
+    const auto isNull = [](const QVariant &v) { return !v.isValid() || v.isNull(); };
+    if (dict.contains("user")) {
+      const QVariantMap user = dict.value("user").toMap();
+      const QVariant token = user.value("_token");
+      if (isNull(token) || token.toString().isEmpty()) {
+        // Without a token there is no session: the sign-in failed.
+        postLoginFailed({{"success", false},
+                         {"message", QStringLiteral("The server did not start a session. Please "
+                                                    "try again.")},
+                         {"error_code", 303}});
+      } else {
+        SetZelcorSessionID(token.toString());
+        if (!isNull(user.value("id")))
+          SetZelcorUserTesselID(user.value("id"));
+        SetFirstTimeLogin(user.value("is_first_login").toString() != QLatin1String("N"));
+        const QString name = user.value("name").toString();
+        const QString email = user.value("email").toString();
+        if (!name.isEmpty())
+          SetUserName(name);
+        if (!email.isEmpty())
+          SetUserID(email);
+        if (hooks.crashReporterUser && (!name.isEmpty() || !email.isEmpty()))
+          hooks.crashReporterUser(name, email);
+        const QString photo = user.value("photo").toString();
+        if (!photo.isEmpty())
+          SetUserPhoto(photo);
+        UserManger::sharedInstance()->setUserinfo(user);
+        DoPostLogin_WithTwoFactor(true, false);
+      }
+    } else if (dict.contains("error")) {
+      const QVariantMap error = dict.value("error").toMap();
+      QVariantMap info{{"success", false}};
+      if (error.contains("message")) {
+        info.insert("message", error.value("message"));
+        if (error.contains("error_code"))
+          info.insert("error_code", error.value("error_code"));
+      }
+      postLoginFailed(info);
+    } else {
+      postLoginFailed({{"success", false},
+                       {"message", QStringLiteral("The server refused the sign-in.")}});
+    }
+  }
+  finish(service);
+}
+
+void KorvelServiceProvider::GotZCLoginResponseWithError(const QVariantMap &dict) { HandleError(dict); }
+
+void KorvelServiceProvider::DoPostLogin_WithTwoFactor(bool implicitLogin, bool twoFactor) {
+  JSONRequest description = JSONRequestBuilder::CreateLoginRequest();
+  description.addServiceType(589);
+  auto *service = new PostLoginService(implicitLogin, twoFactor, &gPostLoginDelegate);
+  enqueue(service, std::move(description), {});
+}
+
+void KorvelServiceProvider::GotPostLoginResponse(const QVariantMap &dict) {
+  JSONServiceBase *service = JSONServiceBase::fromSelf(dict.value("self"));
+  if (isQueued(service)) {
+    if (dict.contains("error") || !dict.value("success", true).toBool()) {
+      // The server refused to complete the sign-in: no session.
+      SetZelcorSessionID(std::nullopt);
+      const QVariantMap error = dict.value("error").toMap();
+      QVariantMap info{{"success", false}};
+      info.insert("message", error.value("message").toString().isEmpty()
+                                 ? QStringLiteral("The sign-in could not be completed.")
+                                 : error.value("message").toString());
+      if (error.contains("error_code"))
+        info.insert("error_code", error.value("error_code"));
+      postLoginFailed(info);
+    } else {
+      getUserPromotData();
+      getFileList();
+      post("ZC_LOGIN_RESPONSE", {{"success", true}});
+      if (iSilentLoginPending) {
+        iSilentLoginPending = false;
+        const auto waiting = std::exchange(iRetryAfterLogin, {});
+        for (const auto &w : waiting)
+          if (w.first)
+            w.first();
+      }
+    }
+  }
+  finish(service);
+}
+
+void KorvelServiceProvider::GotPostLoginResponseWithError(const QVariantMap &dict) {
+  HandleError(dict);
+  if (iSilentLoginPending) {
+    iSilentLoginPending = false;
+    const auto waiting = std::exchange(iRetryAfterLogin, {});
+    for (const auto &w : waiting)
+      if (w.second)
+        w.second();
+  }
+}

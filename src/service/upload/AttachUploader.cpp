@@ -1,0 +1,220 @@
+#include "service/upload/AttachUploader.h"
+
+#include "platform/http/ConcatBodyDevice.h"
+#include "platform/http/Redirects.h"
+#include "platform/http/Tls.h"
+#include "platform/http/TransportError.h"
+#include "service/KorvelServiceProvider.h"
+#include "service/ServiceLog.h"
+#include "service/ServiceSettings.h"
+#include "service/upload/FileAttachmentWrapper.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+qint64 UploadRequest::bodyLength() const {
+  qint64 middle = data.size();
+  if (!hasData && !filePath.isEmpty()) {
+    QFile f(filePath);
+    middle = f.open(QIODevice::ReadOnly) ? f.size() : 0;
+  }
+  return head.size() + middle + tail.size();
+}
+
+QByteArray UploadRequest::wholeBody() const {
+  QByteArray middle = data;
+  if (!hasData && !filePath.isEmpty()) {
+    QFile f(filePath);
+    if (f.open(QIODevice::ReadOnly))
+      middle = f.readAll();
+  }
+  return head + middle + tail;
+}
+
+AttachUploader::AttachUploader(UploadRequest request, double size, qint64 timeStamp,
+                               FileAttachmentWrapper *item, QNetworkAccessManager *manager,
+                               QObject *parent)
+    : QObject(parent), iTimeStamp(timeStamp), iFileSize(size), request_(std::move(request)),
+      item_(item), manager_(manager) {
+  timeout_.setSingleShot(true);
+  connect(&timeout_, &QTimer::timeout, this, [this] {
+    timedOut_ = true;
+    if (reply_)
+      reply_->abort();
+  });
+  startConnection();
+}
+
+AttachUploader::~AttachUploader() { cancel(); }
+
+QString AttachUploader::name(const char *base) const {
+  return QString::fromLatin1(base) + QString::number(iTimeStamp);
+}
+
+void AttachUploader::postPerUpload(const char *base, const QVariantMap &info) {
+  platform::NotificationCenter::defaultCenter().post(name(base), item_.data(), info);
+}
+
+void AttachUploader::startConnection() {
+  cancel();
+  responseBuffer.clear();
+  bytesReadInChunk = 0;
+  lastSent_ = 0;
+  timedOut_ = refused_ = false;
+  if (request_.hasData)
+    body_ = new platform::http::ConcatBodyDevice(request_.head + request_.data + request_.tail,
+                                                 QString(), QByteArray(), this);
+  else
+    body_ = new platform::http::ConcatBodyDevice(request_.head, request_.filePath, request_.tail,
+                                                 this);
+  body_->open(QIODevice::ReadOnly);
+  QNetworkRequest req = request_.request;
+  platform::http::prepareRequest(req);
+  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                   QNetworkRequest::UserVerifiedRedirectPolicy);
+  req.setHeader(QNetworkRequest::ContentLengthHeader, body_->size());
+  reply_ = manager_->post(req, body_);
+  platform::http::allowSameOriginRedirectsOnly(reply_, req.url(), [this](const QUrl &) { refused_ = true; });
+  connect(reply_, &QNetworkReply::uploadProgress, this, &AttachUploader::onProgress);
+  connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
+    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status > 0 && status < 400)
+      ++connCount;
+  });
+  connect(reply_, &QNetworkReply::readyRead, this, [this] {
+    const QByteArray chunk = reply_->readAll();
+    bytesReadInChunk += chunk.size();
+    responseBuffer += chunk;
+  });
+  connect(reply_, &QNetworkReply::finished, this, &AttachUploader::onFinished);
+  timeout_.start(ServiceSettings::uploadTimeoutSeconds() * 1000);
+}
+
+void AttachUploader::cancel() {
+  timeout_.stop();
+  if (reply_) {
+    QNetworkReply *reply = std::exchange(reply_, nullptr);
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+  }
+  if (body_) {
+    body_->deleteLater();
+    body_ = nullptr;
+  }
+}
+
+void AttachUploader::onProgress(qint64 sent, qint64 total) {
+  if (total <= 0)
+    return;
+  const qint64 now = sent - lastSent_;
+  lastSent_ = sent;
+  postPerUpload("Uploading_Percent_Notification",
+                {{"UPLOADNG_PERCENT", float(sent * 100 / total)},
+                 {"Total_KB", float(total / 1024)},
+                 {"Uploaded_KB", float(sent / 1024)},
+                 {"CurrentUpload_KB", float(now / 1024)}});
+}
+
+void AttachUploader::onFinished() {
+  timeout_.stop();
+  QNetworkReply *reply = std::exchange(reply_, nullptr);
+  if (!reply)
+    return;
+  responseBuffer += reply->readAll();
+  const int code = timedOut_   ? platform::http::TransportCode::TimedOut
+                   : refused_  ? platform::http::TransportCode::RedirectRefused
+                               : platform::http::transportCode(reply->error());
+  const QString path = reply->url().path();
+  reply->deleteLater();
+  if (body_) {
+    body_->deleteLater();
+    body_ = nullptr;
+  }
+  if (code != platform::http::TransportCode::None) {
+    ServiceLog::write(1, QStringLiteral("Upload failed: %1 (%2)")
+                             .arg(platform::http::transportDescription(code))
+                             .arg(code));
+    postPerUpload("Uploadng_Failed_Notfcaton",
+                  {{"success", false},
+                   {"error_code", code},
+                   {"message", platform::http::transportDescription(code)}});
+    return;
+  }
+  const QByteArray buffer = std::exchange(responseBuffer, {});
+  if (path.contains(QLatin1String("media"))) {
+    platform::NotificationCenter::defaultCenter().post("THUMBNAIL_UPLOADED", item_.data());
+    return;
+  }
+  ProcessResponse(QString::fromUtf8(buffer));
+}
+
+QVariantMap AttachUploader::resultDictionary(const QVariantMap &record) {
+  const auto present = [&](const char *key) {
+    const QVariant v = record.value(QString::fromLatin1(key));
+    return v.isValid() && !v.isNull();
+  };
+  QVariantMap result;
+  result.insert("FILE_ATTACH_ID", present("id") ? qint32(record.value("id").toLongLong()) : 0);
+  const auto text = [&](const char *from, const char *to) {
+    if (present(from))
+      result.insert(QString::fromLatin1(to), record.value(QString::fromLatin1(from)).toString());
+  };
+  text("previewURL2", "FILE_PREVIEW_URL_RESP");
+  text("shortURL", "FILE_SHORT_URL_RESP");
+  text("videoURLMobile", "FILE_VIDEO_URL_RESP");
+  text("mlink", "FILE_MLINK");
+  text("publicUrl", "publicUrl");
+  result.insert("FILE_ATTACH_SIZE", present("size") ? qint32(record.value("size").toLongLong()) : 0);
+  text("fileName", "FILE_ATTACH_NAME");
+  if (present("createdAt"))
+    result.insert("FILE_ATTACH_CREATED", QString::number(record.value("createdAt").toLongLong()));
+  text("contentType", "FILE_ATTACH_CONTENT_TYPE");
+  text("storageURL", "STORAGE_URL");
+  const QString type = record.value("contentType").toString();
+  if (type == QLatin1String("image/png"))
+    result.insert("doc_type", 4);
+  else if (type == QLatin1String("video/mp4"))
+    result.insert("doc_type", 6);
+  result.insert("FILE_ATTCH_ERROR", true);
+  return result;
+}
+
+void AttachUploader::ProcessResponse(const QString &text) {
+  QJsonParseError error{};
+  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
+  if (error.error != QJsonParseError::NoError || !doc.isObject()) {
+    postPerUpload("Uploadng_Failed_Notfcaton",
+                  {{"success", true}, {"message", QStringLiteral("The server's answer could not be read.")}});
+    return;
+  }
+  const QVariantMap reply = doc.object().toVariantMap();
+  const QVariant status = reply.value("status");
+  const QString statusText = status.toString();
+  if (statusText == QLatin1String("401") || statusText == QLatin1String("403")) {
+    postPerUpload("Uploadng_Notfcaton", {{"success", false}});
+    return;
+  }
+  const QVariantList info = reply.value("info").toList();
+  if (reply.value("info").typeId() != QMetaType::QVariantList || info.isEmpty() ||
+      info.first().typeId() != QMetaType::QVariantMap) {
+    // No file record: the server did not take the file.
+    QString message = reply.value("message").toString();
+    if (message.isEmpty())
+      message = QStringLiteral("The server did not accept the upload.");
+    postPerUpload("Uploadng_Failed_Notfcaton", {{"success", true}, {"message", message}});
+    return;
+  }
+  const QVariantMap result = resultDictionary(info.first().toMap());
+  postPerUpload("Uploadng_Notfcaton", {{"success", true}, {"UPLOADING_RESPONSE_DICTIONARY", result}});
+  platform::NotificationCenter::defaultCenter().post(
+      "Uploadng_Notfcaton", this,
+      {{"success", true}, {"UPLOADNG_MESSAGE_ID", iTimeStamp}, {"UPLOADING_RESPONSE_DICTIONARY", result}});
+  auto *provider = KorvelServiceProvider::sharedInstance();
+  if (provider->hooks.fileManagerRemoveAllData)
+    provider->hooks.fileManagerRemoveAllData();
+}

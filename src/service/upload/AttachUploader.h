@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QIODevice;
+class FileAttachmentWrapper;
+
+// The pieces of one multipart upload: the request and the body's parts. The
+// body is head + (bytes or the file) + tail and is streamed from disk.
+struct UploadRequest {
+  QNetworkRequest request;
+  QByteArray head;
+  QByteArray data;    // used when hasData
+  bool hasData = false;
+  QString filePath;   // else the file's bytes
+  QByteArray tail;
+  qint64 bodyLength() const;
+  QByteArray wholeBody() const; // for tests and small bodies only
+};
+
+// One running upload: sends the body, posts progress and the result under
+// names that end in the item's time stamp; every callback on the main thread.
+class AttachUploader : public QObject {
+  Q_OBJECT
+public:
+  AttachUploader(UploadRequest request, double size, qint64 timeStamp,
+                 FileAttachmentWrapper *item, QNetworkAccessManager *manager,
+                 QObject *parent = nullptr);
+  ~AttachUploader() override;
+
+  qint64 iTimeStamp = -1;
+  double iFileSize = 0;
+  QByteArray responseBuffer;
+  qint64 bytesReadInChunk = 0;
+  qint32 connCount = 0;
+
+  FileAttachmentWrapper *item() const { return item_; }
+  bool isRunning() const { return reply_ != nullptr; }
+  void startConnection();
+  void cancel();
+  void ProcessResponse(const QString &text);
+
+  // The upload result dictionary of a reply's file record.
+  static QVariantMap resultDictionary(const QVariantMap &record);
+
+private:
+  void onProgress(qint64 sent, qint64 total);
+  void onFinished();
+  QString name(const char *base) const;
+  void postPerUpload(const char *base, const QVariantMap &info);
+
+  UploadRequest request_;
+  QPointer<FileAttachmentWrapper> item_;
+  QNetworkAccessManager *manager_;
+  QNetworkReply *reply_ = nullptr;
+  QIODevice *body_ = nullptr;
+  QTimer timeout_;
+  qint64 lastSent_ = 0;
+  bool timedOut_ = false;
+  bool refused_ = false;
+};

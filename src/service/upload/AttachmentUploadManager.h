@@ -1,0 +1,48 @@
+#pragma once
+
+#include "service/upload/AttachUploader.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+
+#include "platform/NotificationCenter.h"
+
+#include <optional>
+
+class FileAttachmentWrapper;
+class QNetworkAccessManager;
+
+// Starts one uploader per item and keeps them until their result.
+class AttachmentUploadManager : public QObject {
+  Q_OBJECT
+public:
+  static AttachmentUploadManager *SharedInstance();
+
+  // Starts the upload of item; answers its uploader, or nullptr when no
+  // request could be built (a failure notification follows).
+  AttachUploader *UploadItem_TimeStamp(FileAttachmentWrapper *item, qint64 timeStamp);
+  // The oldest upload is cancelled (no notification) and removed.
+  void cancelUploadItem();
+  // The upload of that item (or uploader) is cancelled and removed.
+  void cancelUploadItem(FileAttachmentWrapper *item);
+  void cancelUploader(AttachUploader *uploader);
+  // The newest upload leaves the list without being cancelled.
+  void removeLastRequest();
+  void removeRequest(AttachUploader *uploader);
+  void restartUploadRequest();
+
+  // The request of an item; nullopt when the saved domain is not usable.
+  static std::optional<UploadRequest> getUrlRequestForData(FileAttachmentWrapper *item);
+  // The name sent for an item (with the time when it asks for a default name).
+  static QString sentFileName(const FileAttachmentWrapper *item, const QDateTime &nowUtc);
+
+  const QList<AttachUploader *> &iUploadItems() const { return items_; }
+
+private:
+  AttachmentUploadManager();
+  void UploadResponse(const platform::Notification &n);
+
+  QNetworkAccessManager *manager_;
+  QList<AttachUploader *> items_;
+};
