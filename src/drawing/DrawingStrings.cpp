@@ -5,7 +5,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-static void initDrawingResources() { Q_INIT_RESOURCE(drawing_resources); }
+static void initDrawingResources() {
+  Q_INIT_RESOURCE(drawing_resources);
+}
 
 namespace drawing {
 

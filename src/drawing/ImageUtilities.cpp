@@ -99,8 +99,8 @@ QImage resizeImage_size(const QImage &image, const QSize &size) {
 QImage resizeImageAspectFill_size(const QImage &image, const QSize &size) {
   if (anyEmpty(image, size))
     return image;
-  const double k = std::min(double(size.width()) / image.width(),
-                            double(size.height()) / image.height());
+  const double k =
+      std::min(double(size.width()) / image.width(), double(size.height()) / image.height());
   const QSize scaled(int(image.width() * k), int(image.height() * k));
   if (scaled.isEmpty())
     return image;

@@ -69,7 +69,9 @@ void SKTDocument::insertGraphic_atIndex(const SKTGraphicPtr &graphic, int index)
   insertGraphics_atIndexes({graphic}, {index});
 }
 
-void SKTDocument::removeGraphicAtIndex(int index) { removeGraphicsAtIndexes({index}); }
+void SKTDocument::removeGraphicAtIndex(int index) {
+  removeGraphicsAtIndexes({index});
+}
 
 void SKTDocument::addInGraphics(const SKTGraphicPtr &graphic) {
   insertGraphic_atIndex(graphic, int(graphics_.size()));
@@ -100,18 +102,18 @@ void SKTDocument::startObservingGraphics(const SKTGraphicList &graphics) {
     Observation &observation = observed_[g];
     observation.graphic = graphic;
     observation.keys = g->keysForValuesToObserveForUndo();
-    observation.connections
-        << connect(g, &SKTGraphic::propertyChanged, this,
-                   [this, g](const QString &key, const QVariant &oldValue,
-                             const QVariant &newValue) {
-                     const auto it = observed_.constFind(g);
-                     if (it != observed_.constEnd() && it->keys.contains(key))
-                       undoablePropertyChanged(g, key, oldValue, newValue);
-                   })
-        << connect(g, &SKTGraphic::undoKeysChanged, this,
-                   [this, g](const QSet<QString> &, const QSet<QString> &newKeys) {
-                     observeKeys(g, newKeys);
-                   });
+    observation.connections << connect(g, &SKTGraphic::propertyChanged, this,
+                                       [this, g](const QString &key, const QVariant &oldValue,
+                                                 const QVariant &newValue) {
+                                         const auto it = observed_.constFind(g);
+                                         if (it != observed_.constEnd() && it->keys.contains(key))
+                                           undoablePropertyChanged(g, key, oldValue, newValue);
+                                       })
+                            << connect(
+                                   g, &SKTGraphic::undoKeysChanged, this,
+                                   [this, g](const QSet<QString> &, const QSet<QString> &newKeys) {
+                                     observeKeys(g, newKeys);
+                                   });
   }
 }
 

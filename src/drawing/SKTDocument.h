@@ -66,8 +66,8 @@ private:
   void startObservingGraphics(const SKTGraphicList &graphics);
   void stopObservingGraphics(const SKTGraphicList &graphics);
   void observeKeys(SKTGraphic *graphic, const QSet<QString> &keys);
-  void undoablePropertyChanged(SKTGraphic *graphic, const QString &key,
-                               const QVariant &oldValue, const QVariant &newValue);
+  void undoablePropertyChanged(SKTGraphic *graphic, const QString &key, const QVariant &oldValue,
+                               const QVariant &newValue);
 
   platform::UndoManager *undoManager_;
   SKTGraphicList graphics_;

@@ -30,8 +30,7 @@ void SKTFreehandGraphic::setBounds(const QRectF &bounds) {
     startPath(beginPoint());
 }
 
-QRectF SKTFreehandGraphic::boundsWithBeginPoint_endPoint(const QPointF &begin,
-                                                         const QPointF &q) {
+QRectF SKTFreehandGraphic::boundsWithBeginPoint_endPoint(const QPointF &begin, const QPointF &q) {
   setFlags(q.x() > begin.x(), q.y() > begin.y());
   minPoint_ = QPointF(std::min(minPoint_.x(), q.x()), std::min(minPoint_.y(), q.y()));
   maxPoint_ = QPointF(std::max(maxPoint_.x(), q.x()), std::max(maxPoint_.y(), q.y()));
@@ -99,9 +98,9 @@ void SKTFreehandGraphic::initWithProperties(const QVariantMap &map) {
     bool ok = list.size() % 2 == 0;
     for (int i = 0; ok && i + 1 < list.size(); i += 2) {
       const QVariant &x = list[i], &y = list[i + 1];
-      ok = x.canConvert<double>() && y.canConvert<double>() &&
-           x.typeId() != QMetaType::QString && y.typeId() != QMetaType::QString &&
-           std::isfinite(x.toDouble()) && std::isfinite(y.toDouble());
+      ok = x.canConvert<double>() && y.canConvert<double>() && x.typeId() != QMetaType::QString &&
+           y.typeId() != QMetaType::QString && std::isfinite(x.toDouble()) &&
+           std::isfinite(y.toDouble());
       if (ok)
         points.append(QPointF(x.toDouble(), y.toDouble()));
     }

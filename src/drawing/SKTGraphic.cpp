@@ -105,7 +105,9 @@ SKTGraphic::SKTGraphic() {
 
 SKTGraphic::~SKTGraphic() = default;
 
-QString SKTGraphic::className() const { return QString::fromLatin1(metaObject()->className()); }
+QString SKTGraphic::className() const {
+  return QString::fromLatin1(metaObject()->className());
+}
 
 SKTGraphicPtr SKTGraphic::create(const QString &className) {
   const SKTGraphicClass *graphicClass = SKTGraphic::graphicClass(className);
@@ -117,8 +119,8 @@ SKTGraphicPtr SKTGraphic::createWithStyle(const QString &className, const QColor
                                           const std::optional<QFont> &font) {
   SKTGraphicPtr graphic = create(className);
   if (graphic)
-    graphic->initWithFillColor_StrokeColor_andFontColor_andFont(fillColor, strokeColor,
-                                                                fontColor, font);
+    graphic->initWithFillColor_StrokeColor_andFontColor_andFont(fillColor, strokeColor, fontColor,
+                                                                font);
   return graphic;
 }
 
@@ -217,8 +219,7 @@ void SKTGraphic::initWithProperties(const QVariantMap &map) {
   if (const auto v = numberIn(map.value(QStringLiteral("rotationDegree"))))
     rotationDegree_ = *v;
   const QVariant font = map.value(QStringLiteral("font"));
-  if (font.typeId() == QMetaType::QString &&
-      font.toString().size() <= MaxFontDescriptionLength) {
+  if (font.typeId() == QMetaType::QString && font.toString().size() <= MaxFontDescriptionLength) {
     QFont f;
     if (f.fromString(font.toString()))
       font_ = f;
@@ -249,12 +250,13 @@ QFont SKTGraphic::textFont() const {
   return font_ ? *font_ : QFont(QStringLiteral("Arial"), 22);
 }
 
-void SKTGraphic::announce(const QString &key, const QVariant &oldValue,
-                          const QVariant &newValue) {
+void SKTGraphic::announce(const QString &key, const QVariant &oldValue, const QVariant &newValue) {
   Q_EMIT propertyChanged(key, oldValue, newValue);
 }
 
-QStringList SKTGraphic::keysAffectedByGeometry() const { return {kBounds}; }
+QStringList SKTGraphic::keysAffectedByGeometry() const {
+  return {kBounds};
+}
 
 void SKTGraphic::changeGeometry(const std::function<void()> &mutate) {
   const QStringList keys = keysAffectedByGeometry();
@@ -285,12 +287,22 @@ void SKTGraphic::storeBounds(const QRectF &bounds) {
   changeGeometry([&] { bounds_ = bounds; });
 }
 
-void SKTGraphic::setBounds(const QRectF &bounds) { storeBounds(bounds); }
+void SKTGraphic::setBounds(const QRectF &bounds) {
+  storeBounds(bounds);
+}
 
-void SKTGraphic::setXPosition(double x) { setBounds(QRectF(x, bounds_.y(), bounds_.width(), bounds_.height())); }
-void SKTGraphic::setYPosition(double y) { setBounds(QRectF(bounds_.x(), y, bounds_.width(), bounds_.height())); }
-void SKTGraphic::setWidth(double w) { setBounds(QRectF(bounds_.x(), bounds_.y(), w, bounds_.height())); }
-void SKTGraphic::setHeight(double h) { setBounds(QRectF(bounds_.x(), bounds_.y(), bounds_.width(), h)); }
+void SKTGraphic::setXPosition(double x) {
+  setBounds(QRectF(x, bounds_.y(), bounds_.width(), bounds_.height()));
+}
+void SKTGraphic::setYPosition(double y) {
+  setBounds(QRectF(bounds_.x(), y, bounds_.width(), bounds_.height()));
+}
+void SKTGraphic::setWidth(double w) {
+  setBounds(QRectF(bounds_.x(), bounds_.y(), w, bounds_.height()));
+}
+void SKTGraphic::setHeight(double h) {
+  setBounds(QRectF(bounds_.x(), bounds_.y(), bounds_.width(), h));
+}
 
 void SKTGraphic::setDrawingFill(bool on) {
   const bool old = isDrawingFill();
@@ -351,8 +363,12 @@ std::optional<SKTBezierPath> SKTGraphic::bezierPathForDrawing(QPainter *) {
   return std::nullopt;
 }
 
-QColor SKTGraphic::drawingFillColor() const { return fillColor_; }
-QColor SKTGraphic::drawingStrokeColor() const { return strokeColor_; }
+QColor SKTGraphic::drawingFillColor() const {
+  return fillColor_;
+}
+QColor SKTGraphic::drawingStrokeColor() const {
+  return strokeColor_;
+}
 
 void SKTGraphic::drawContentsInView_isBeingCreateOrEdited(QPainter &painter, bool) {
   const std::optional<SKTBezierPath> path = bezierPathForDrawing(&painter);
@@ -368,7 +384,9 @@ void SKTGraphic::drawContentsInView_isBeingCreateOrEdited(QPainter &painter, boo
   graphicPath_ = path;
 }
 
-double SKTGraphic::handleSide() const { return strokeWidth_ < 9 ? 11 : strokeWidth_ + 2; }
+double SKTGraphic::handleSide() const {
+  return strokeWidth_ < 9 ? 11 : strokeWidth_ + 2;
+}
 
 QRectF SKTGraphic::handleRect(const QPointF &point) const {
   const double s = handleSide();
@@ -387,20 +405,31 @@ void SKTGraphic::drawHandlesInView(QPainter &painter) {
     drawHandleInView_atPoint(painter, handlePoint(handle));
 }
 
-QRectF SKTGraphic::trackingRect() const { return bounds_.adjusted(-6, -6, 6, 6); }
+QRectF SKTGraphic::trackingRect() const {
+  return bounds_.adjusted(-6, -6, 6, 6);
+}
 
 QPointF SKTGraphic::handlePoint(int handle) const {
   const QRectF &b = bounds_;
   switch (handle) {
-  case 1: return {b.x(), b.y()};
-  case 2: return {b.x() + b.width() / 2, b.y()};
-  case 3: return {b.x() + b.width(), b.y()};
-  case 4: return {b.x(), b.y() + b.height() / 2};
-  case 5: return {b.x() + b.width(), b.y() + b.height() / 2};
-  case 6: return {b.x(), b.y() + b.height()};
-  case 7: return {b.x() + b.width() / 2, b.y() + b.height()};
-  case 8: return {b.x() + b.width(), b.y() + b.height()};
-  default: return {};
+  case 1:
+    return {b.x(), b.y()};
+  case 2:
+    return {b.x() + b.width() / 2, b.y()};
+  case 3:
+    return {b.x() + b.width(), b.y()};
+  case 4:
+    return {b.x(), b.y() + b.height() / 2};
+  case 5:
+    return {b.x() + b.width(), b.y() + b.height() / 2};
+  case 6:
+    return {b.x(), b.y() + b.height()};
+  case 7:
+    return {b.x() + b.width() / 2, b.y() + b.height()};
+  case 8:
+    return {b.x() + b.width(), b.y() + b.height()};
+  default:
+    return {};
   }
 }
 
@@ -456,7 +485,9 @@ int SKTGraphic::resizeByMovingHandle_toPoint(int handle, const QPointF &point) {
   return handle;
 }
 
-bool SKTGraphic::canMakeNaturalSize() const { return bounds_.width() != bounds_.height(); }
+bool SKTGraphic::canMakeNaturalSize() const {
+  return bounds_.width() != bounds_.height();
+}
 
 void SKTGraphic::makeNaturalSize() {
   QRectF r = bounds_;
@@ -477,7 +508,9 @@ void SKTGraphic::setColor(const QColor &color) {
   setValueForKey(kFillColor, colorValue(color));
 }
 
-QWidget *SKTGraphic::newEditingViewWithSuperviewBounds(const QRectF &) { return nullptr; }
+QWidget *SKTGraphic::newEditingViewWithSuperviewBounds(const QRectF &) {
+  return nullptr;
+}
 
 void SKTGraphic::finalizeEditingView(QWidget *) {}
 
@@ -645,7 +678,9 @@ void SKTGraphic::translateGraphics_byX_y(const SKTGraphicList &graphics, double 
   }
 }
 
-void SKTGraphic::translateForCrop(double dx, double dy) { setBounds(bounds_.translated(dx, dy)); }
+void SKTGraphic::translateForCrop(double dx, double dy) {
+  setBounds(bounds_.translated(dx, dy));
+}
 
 void SKTGraphic::translateGraphicsForCrop_byX_y(const SKTGraphicList &graphics, double dx,
                                                 double dy) {

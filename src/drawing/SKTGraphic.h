@@ -89,9 +89,9 @@ public:
                                        const QColor &strokeColor, const QColor &fontColor,
                                        const std::optional<QFont> &font);
   void initWithFillColor_StrokeColor_andFontColor_andFont(const QColor &fillColor,
-                                                         const QColor &strokeColor,
-                                                         const QColor &fontColor,
-                                                         const std::optional<QFont> &font);
+                                                          const QColor &strokeColor,
+                                                          const QColor &fontColor,
+                                                          const std::optional<QFont> &font);
   // A graphic of the same class with every field of this one.
   SKTGraphicPtr copy() const;
 
@@ -208,8 +208,7 @@ public:
   static QRectF boundsOfGraphics(const SKTGraphicList &graphics);
   static QRectF drawingBoundsOfGraphics(const SKTGraphicList &graphics);
   static void translateGraphics_byX_y(const SKTGraphicList &graphics, double dx, double dy);
-  static void translateGraphicsForCrop_byX_y(const SKTGraphicList &graphics, double dx,
-                                             double dy);
+  static void translateGraphicsForCrop_byX_y(const SKTGraphicList &graphics, double dx, double dy);
   static QList<QVariantMap> propertiesWithGraphics(const SKTGraphicList &graphics);
   static SKTGraphicList graphicsWithProperties(const QList<QVariantMap> &properties);
   // The pasteboard data form (see SKTGraphicProperties.h).

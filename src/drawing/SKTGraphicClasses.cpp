@@ -48,9 +48,8 @@ const QList<SKTGraphicClass> &classes() {
     list << eraser;
     SKTGraphicClass step = textEntry<SKTStep>("SKTStep");
     step.creationCursor = [] { return SKTStep::creationCursor(); };
-    list << step << entry<SKTHightlighter>("SKTHightlighter")
-         << entry<SKTWatermark>("SKTWatermark") << entry<SKTPixelate>("SKTPixelate")
-         << pointsEntry<SKTArrowCaption>("SKTArrowCaption")
+    list << step << entry<SKTHightlighter>("SKTHightlighter") << entry<SKTWatermark>("SKTWatermark")
+         << entry<SKTPixelate>("SKTPixelate") << pointsEntry<SKTArrowCaption>("SKTArrowCaption")
          << textEntry<SKTCaptionText>("SKTCaptionText");
     SKTGraphicClass pen = pointsEntry<SKTHandLine>("SKTHandLine");
     pen.creationCursor = [] { return SKTHandLine::creationCursor(); };

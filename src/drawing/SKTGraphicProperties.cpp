@@ -15,9 +15,13 @@ namespace SKTGraphicProperties {
 
 namespace {
 
-QString number(double v) { return QString::number(v, 'g', 17); }
+QString number(double v) {
+  return QString::number(v, 'g', 17);
+}
 
-bool finiteCoordinate(double v) { return std::isfinite(v) && std::abs(v) <= MaxCoordinate; }
+bool finiteCoordinate(double v) {
+  return std::isfinite(v) && std::abs(v) <= MaxCoordinate;
+}
 
 std::optional<QList<double>> numbersIn(const QString &text, int count) {
   static const QRegularExpression numberPattern(
@@ -82,8 +86,7 @@ std::optional<QColor> colorFromString(const QString &text) {
   if (!pattern.match(text).hasMatch())
     return std::nullopt;
   const uint v = text.mid(1).toUInt(nullptr, 16);
-  return QColor(int((v >> 24) & 0xff), int((v >> 16) & 0xff), int((v >> 8) & 0xff),
-                int(v & 0xff));
+  return QColor(int((v >> 24) & 0xff), int((v >> 16) & 0xff), int((v >> 8) & 0xff), int(v & 0xff));
 }
 
 QByteArray encode(const QList<QVariantMap> &graphics) {

@@ -55,7 +55,9 @@ void SKTGrid::setConstraining(bool constraining) {
   Q_EMIT anyChanged();
 }
 
-double SKTGrid::snap(double value) const { return std::floor(value / spacing_ + 0.5) * spacing_; }
+double SKTGrid::snap(double value) const {
+  return std::floor(value / spacing_ + 0.5) * spacing_;
+}
 
 QPointF SKTGrid::constrainedPoint(const QPointF &p) const {
   if (!isUsable() || !constraining_)

@@ -27,8 +27,7 @@ QPointF SKTPointsGraphic::endPoint() const {
 
 QRectF SKTPointsGraphic::boundsWithBeginPoint_endPoint_pointsRight_down(const QPointF &b,
                                                                         const QPointF &e,
-                                                                        bool *right,
-                                                                        bool *down) {
+                                                                        bool *right, bool *down) {
   if (right)
     *right = b.x() < e.x();
   if (down)
@@ -40,16 +39,16 @@ QRectF SKTPointsGraphic::boundsWithBeginPoint_endPoint_pointsRight_down(const QP
 void SKTPointsGraphic::setBeginPoint(const QPointF &point) {
   const QPointF end = endPoint();
   changeGeometry([&] {
-    assignBounds(boundsWithBeginPoint_endPoint_pointsRight_down(point, end, &pointsRight_,
-                                                                &pointsDown_));
+    assignBounds(
+        boundsWithBeginPoint_endPoint_pointsRight_down(point, end, &pointsRight_, &pointsDown_));
   });
 }
 
 void SKTPointsGraphic::setEndPoint(const QPointF &point) {
   const QPointF begin = beginPoint();
   changeGeometry([&] {
-    assignBounds(boundsWithBeginPoint_endPoint_pointsRight_down(begin, point, &pointsRight_,
-                                                                &pointsDown_));
+    assignBounds(
+        boundsWithBeginPoint_endPoint_pointsRight_down(begin, point, &pointsRight_, &pointsDown_));
   });
 }
 
@@ -175,8 +174,8 @@ std::optional<SKTBezierPath> SKTLine::bezierPathForDrawing(QPainter *) {
 // ---- Arrows ----
 
 QPolygonF SKTArrowShape::arrowPolygon(const QPointF &b, const QPointF &e) {
-  static const double unit[][2] = {{0, 0},       {0.965, 0.97}, {0.95, 0.97},
-                                   {1, 1},       {0.97, 0.95},  {0.97, 0.965}};
+  static const double unit[][2] = {{0, 0}, {0.965, 0.97}, {0.95, 0.97},
+                                   {1, 1}, {0.97, 0.95},  {0.97, 0.965}};
   const double dx = e.x() - b.x(), dy = e.y() - b.y();
   const double m11 = (dx + dy) / 2, m22 = (dx + dy) / 2;
   const double m12 = (dy - dx) / 2, m21 = (dx - dy) / 2;

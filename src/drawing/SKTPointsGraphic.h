@@ -20,8 +20,7 @@ public:
 
   static QRectF boundsWithBeginPoint_endPoint_pointsRight_down(const QPointF &begin,
                                                                const QPointF &end,
-                                                               bool *pointsRight,
-                                                               bool *pointsDown);
+                                                               bool *pointsRight, bool *pointsDown);
   // Distance from p to the segment a-b.
   static double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b);
 

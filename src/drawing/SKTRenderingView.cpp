@@ -86,8 +86,7 @@ QByteArray tiffDataWithGraphics_error(const SKTGraphicList &graphics,
   return data;
 }
 
-QByteArray pngDataWithGraphics_error(const SKTGraphicList &graphics,
-                                     drawing::DrawingError *error) {
+QByteArray pngDataWithGraphics_error(const SKTGraphicList &graphics, drawing::DrawingError *error) {
   const QImage image = imageWithGraphics_error(graphics, error);
   return image.isNull() ? QByteArray() : encode(image, "png");
 }

@@ -35,7 +35,9 @@ std::optional<SKTBezierPath> SKTCircle::bezierPathForDrawing(QPainter *) {
   return graphicPath();
 }
 
-bool SKTCircle::isContentsUnderPoint(const QPointF &point) const { return inOval(bounds(), point); }
+bool SKTCircle::isContentsUnderPoint(const QPointF &point) const {
+  return inOval(bounds(), point);
+}
 
 std::optional<SKTBezierPath> SKTHightlighter::bezierPathForDrawing(QPainter *context) {
   SKTBezierPath path = rectPath(bounds(), 1);

@@ -16,7 +16,9 @@ namespace {
 const QString kContents = QStringLiteral("contents");
 const QString kUndoContents = QStringLiteral("undoContents");
 constexpr double kUnlimited = 10000000;
-bool isDecimalDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isDecimalDigit(QChar c) {
+  return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 } // namespace
 
 SKTRestrictedTextDocument *SKTRestrictedTextDocument::cloneRestricted(QObject *parent) const {
@@ -210,9 +212,13 @@ void SKTTextGraphic::copyFieldsTo(SKTGraphic &other) const {
     static_cast<SKTTextGraphic &>(other).adoptContents(contents_->cloneRestricted());
 }
 
-QString SKTTextGraphic::undoContents() const { return contents_ ? contents_->toHtml() : QString(); }
+QString SKTTextGraphic::undoContents() const {
+  return contents_ ? contents_->toHtml() : QString();
+}
 
-void SKTTextGraphic::setUndoContents(const QString &html) { setScriptingContents(html, true); }
+void SKTTextGraphic::setUndoContents(const QString &html) {
+  setScriptingContents(html, true);
+}
 
 void SKTTextGraphic::setScriptingContents(const QString &text, bool isRichText) {
   changeUndoKeys([this] { contentsBeingChangedByScripting_ = true; });

@@ -123,4 +123,3 @@ public:
   // The number's font size for a side: 22 at 50, 176 at 400.
   static double numberFontSize(double side) { return std::min(1000.0, side * 22 / 50); }
 };
-

@@ -11,7 +11,9 @@ SKTToolPaletteController &SKTToolPaletteController::sharedToolPaletteController(
   return *palette;
 }
 
-void SKTToolPaletteController::SetSelectedTab(int row) { selectedRow_ = row; }
+void SKTToolPaletteController::SetSelectedTab(int row) {
+  selectedRow_ = row;
+}
 
 QString SKTToolPaletteController::graphicClassNameForRow(int row) {
   const QStringList names = SKTGraphic::graphicClassNames(); // rows 1..15 in order
@@ -26,4 +28,6 @@ void SKTToolPaletteController::selectToolAction(int row) {
       QString::fromLatin1(SelectedToolDidChangeNotification), this);
 }
 
-void SKTToolPaletteController::selectArrowTool() { selectToolAction(2); }
+void SKTToolPaletteController::selectArrowTool() {
+  selectToolAction(2);
+}

@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <cmath>
 
-static void initWatermarkResources() { Q_INIT_RESOURCE(drawing_resources); }
+static void initWatermarkResources() {
+  Q_INIT_RESOURCE(drawing_resources);
+}
 
 const char *const WatermarkManager::DefaultWatermarkName = "default_watermark";
 
@@ -118,7 +120,7 @@ QImage WatermarkManager::getWaterMarkImageWithPath(const QString &reference) con
 }
 
 QRectF WatermarkManager::getBoundingRectAfterRotationWithRect_angle(const QRectF &rect,
-                                                                     float angle) {
+                                                                    float angle) {
   const float s = std::fabs(std::sin(angle));
   const float c = std::fabs(std::cos(angle));
   const float w = float(rect.width()), h = float(rect.height());

@@ -14,7 +14,9 @@ const char *const UndoManager::DidCloseUndoGroupNotification =
     "NSUndoManagerDidCloseUndoGroupNotification";
 
 namespace {
-bool hasContent(const auto &group) { return !group.items.empty() || !group.name.isEmpty(); }
+bool hasContent(const auto &group) {
+  return !group.items.empty() || !group.name.isEmpty();
+}
 } // namespace
 
 UndoManager::UndoManager(QObject *parent) : QObject(parent) {}
@@ -105,11 +107,17 @@ void UndoManager::endUndoGrouping() {
   Q_EMIT stateChanged();
 }
 
-int UndoManager::groupingLevel() const { return int(open_.size()); }
+int UndoManager::groupingLevel() const {
+  return int(open_.size());
+}
 
-void UndoManager::setGroupsByEvent(bool on) { groupsByEvent_ = on; }
+void UndoManager::setGroupsByEvent(bool on) {
+  groupsByEvent_ = on;
+}
 
-void UndoManager::disableUndoRegistration() { ++disableCount_; }
+void UndoManager::disableUndoRegistration() {
+  ++disableCount_;
+}
 
 void UndoManager::enableUndoRegistration() {
   if (disableCount_ == 0) {
@@ -154,7 +162,9 @@ bool UndoManager::canUndo() const {
   return !undoStack_.empty() || (!open_.empty() && hasContent(*open_.front()));
 }
 
-bool UndoManager::canRedo() const { return !redoStack_.empty(); }
+bool UndoManager::canRedo() const {
+  return !redoStack_.empty();
+}
 
 void UndoManager::run(Group &group, bool asUndo) {
   for (auto it = group.items.rbegin(); it != group.items.rend(); ++it) {
