@@ -1,0 +1,236 @@
+#include "DrawingTestSupport.h"
+
+#include "drawing/ImageUtilities.h"
+#include "drawing/WatermarkManager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gif_lib.h>
+
+#include <cmath>
+
+using Watermarks = DrawingTest;
+
+namespace {
+
+QImage solid(int w, int h, const QColor &color) {
+  QImage image(w, h, QImage::Format_ARGB32);
+  image.fill(color);
+  return image;
+}
+
+void touch(const QString &path, const QDateTime &when) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+}
+
+// Writes a GIF of `count` w x h frames with the given delays (hundredths).
+QString writeGif(const QString &path, int w, int h, const QList<int> &delays) {
+  int error = 0;
+  GifFileType *gif = EGifOpenFileName(path.toLocal8Bit().constData(), false, &error);
+  if (!gif)
+    return {};
+  GifColorType colors[2] = {{0, 0, 0}, {255, 255, 255}};
+  ColorMapObject *map = GifMakeMapObject(2, colors);
+  EGifSetGifVersion(gif, true);
+  EGifPutScreenDesc(gif, w, h, 1, 0, map);
+  for (int i = 0; i < delays.size(); ++i) {
+    GraphicsControlBlock gcb{};
+    gcb.DelayTime = delays[i];
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    const size_t length = EGifGCBToExtension(&gcb, extension);
+    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension);
+    EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
+    std::vector<GifPixelType> line(w, GifPixelType(i % 2));
+    for (int y = 0; y < h; ++y)
+      EGifPutLine(gif, line.data(), w);
+  }
+  EGifCloseFile(gif, &error);
+  GifFreeMapObject(map);
+  return path;
+}
+
+} // namespace
+
+TEST_F(Watermarks, EmptyStoreListsTheBuiltInImageAndMakesTheFolder) {
+  WatermarkManager &store = WatermarkManager::shared();
+  QDir(store.watermarkFolderLocalPath()).removeRecursively();
+  EXPECT_EQ(store.watermarkList(), QStringList{QStringLiteral("default_watermark")});
+  EXPECT_TRUE(QDir(store.watermarkFolderLocalPath()).exists());
+  const QImage builtIn = store.getWaterMarkImageWithPath(QStringLiteral("default_watermark"));
+  EXPECT_EQ(builtIn.size(), QSize(400, 100));
+}
+
+TEST_F(Watermarks, SaveListSortAndFilter) {
+  WatermarkManager &store = WatermarkManager::shared();
+  const QString folder = store.watermarkFolderLocalPath();
+  QDir(folder).removeRecursively();
+  const auto first = store.saveWatermarkImage(store.greyWatermarkImage(solid(30, 20, Qt::red)));
+  const auto second = store.saveWatermarkImage(store.greyWatermarkImage(solid(40, 20, Qt::blue)));
+  ASSERT_TRUE(first.saved);
+  ASSERT_TRUE(second.saved);
+  EXPECT_NE(first.reference, second.reference); // two saves in one second both stay
+  const QString firstPath = QUrl(first.reference).toLocalFile();
+  const QString secondPath = QUrl(second.reference).toLocalFile();
+  EXPECT_TRUE(QFileInfo(firstPath).fileName().contains(QRegularExpression(
+      QStringLiteral("^\\d\\d-\\d\\d-\\d{4}-\\d\\d-\\d\\d-\\d\\d(-\\d+)?\\.png$"))));
+  for (const char *name : {"a.PNG", "b.jpg", "c", ".d.png"})
+    touch(folder + QLatin1Char('/') + QLatin1String(name), QDateTime::currentDateTime());
+  const QDateTime now = QDateTime::currentDateTime();
+  touch(firstPath, now.addSecs(-10));
+  touch(secondPath, now.addSecs(-20));
+  touch(folder + QStringLiteral("/e.png"), now.addSecs(-5));
+
+  const QStringList list = store.watermarkList();
+  ASSERT_EQ(list.size(), 4);
+  EXPECT_TRUE(list[0].endsWith(QStringLiteral("/e.png")));
+  EXPECT_EQ(list[1], first.reference);
+  EXPECT_EQ(list[2], second.reference);
+  EXPECT_EQ(list[3], QStringLiteral("default_watermark"));
+
+  const QImage loaded = store.getWaterMarkImageWithPath(first.reference);
+  ASSERT_EQ(loaded.size(), QSize(30, 20));
+  const QColor pixel = loaded.pixelColor(5, 5);
+  EXPECT_EQ(pixel.red(), pixel.green());
+  EXPECT_EQ(pixel.green(), pixel.blue());
+  QFile::remove(firstPath);
+  EXPECT_TRUE(store.getWaterMarkImageWithPath(first.reference).isNull());
+}
+
+TEST_F(Watermarks, ReferencesOutsideTheStoreLoadNothing) {
+  QTemporaryDir dir;
+  const QString outside = dir.filePath(QStringLiteral("x.png"));
+  ASSERT_TRUE(solid(4, 4, Qt::red).save(outside));
+  WatermarkManager &store = WatermarkManager::shared();
+  EXPECT_TRUE(store.getWaterMarkImageWithPath(QUrl::fromLocalFile(outside).toString()).isNull());
+  EXPECT_TRUE(store.getWaterMarkImageWithPath(outside).isNull());
+  EXPECT_TRUE(store.getWaterMarkImageWithPath(QStringLiteral("http://example.com/x.png")).isNull());
+  // A link inside the folder that points out of it is refused too.
+  const QString link = store.watermarkFolderLocalPath() + QStringLiteral("/link.png");
+  QFile::remove(link);
+  ASSERT_TRUE(QFile::link(outside, link));
+  EXPECT_TRUE(store.getWaterMarkImageWithPath(QUrl::fromLocalFile(link).toString()).isNull());
+  QFile::remove(link);
+}
+
+TEST_F(Watermarks, FailedSaveIsReported) {
+  WatermarkManager &store = WatermarkManager::shared();
+  const QString folder = store.watermarkFolderLocalPath();
+  ASSERT_TRUE(QDir(folder).removeRecursively());
+  {
+    QFile blocker(folder); // a file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+  const auto result = store.saveWatermarkImage(solid(4, 4, Qt::red));
+  EXPECT_FALSE(result.saved);
+  EXPECT_FALSE(result.error.isEmpty());
+  EXPECT_EQ(store.watermarkList(), QStringList{QStringLiteral("default_watermark")});
+  QFile::remove(folder);
+}
+
+TEST_F(Watermarks, RotatedBoundingRect) {
+  struct Case {
+    QRectF rect;
+    float angle;
+    QRectF expected;
+  };
+  const float pi = float(M_PI);
+  const Case cases[] = {
+      {{0, 0, 100, 50}, 0, {0, 0, 100, 50}},
+      {{0, 0, 100, 50}, pi / 2, {25, -25, 50, 100}},
+  };
+  for (const Case &c : cases)
+    expectRect(WatermarkManager::getBoundingRectAfterRotationWithRect_angle(c.rect, c.angle),
+               c.expected, 1e-3);
+  const QRectF r =
+      WatermarkManager::getBoundingRectAfterRotationWithRect_angle({0, 0, 100, 50}, 45);
+  EXPECT_NEAR(r.width(), 95.08, 0.01);
+  EXPECT_NEAR(r.height(), 111.36, 0.01);
+  EXPECT_NEAR(r.center().x(), 50, 1e-3);
+  EXPECT_NEAR(r.center().y(), 25, 1e-3);
+}
+
+TEST_F(Watermarks, ImageRotationAndFitting) {
+  const QImage image = solid(200, 100, Qt::red);
+  EXPECT_EQ(NSImage::imageRotated(image, 360).cacheKey(), image.cacheKey());
+  EXPECT_EQ(NSImage::imageRotated(image, -720).cacheKey(), image.cacheKey());
+  EXPECT_EQ(NSImage::imageRotated(image, 90).size(), QSize(100, 200));
+  EXPECT_EQ(NSImage::imageRotated(image, -270).size(), QSize(100, 200));
+  EXPECT_EQ(NSImage::imageRotated(image, 180).size(), QSize(200, 100));
+  const QImage diagonal = NSImage::imageRotated(image, 45);
+  EXPECT_EQ(diagonal.size(), QSize(200, 200));
+  EXPECT_EQ(diagonal.pixelColor(0, 0).alpha(), 0); // corner cut
+  EXPECT_NE(NSImage::imageRotated_inRect(image, 0, {0, 0, 100, 100}).cacheKey(), image.cacheKey());
+
+  EXPECT_EQ(NSImage::resizeImageAspectFill_size(solid(400, 300, Qt::red), {161, 121}).size(),
+            QSize(161, 120));
+  const QImage small = solid(100, 50, Qt::red);
+  const QImage toFit = NSImage::resizeImageToFit_size_color(small, {400, 300}, Qt::blue);
+  EXPECT_EQ(toFit.size(), QSize(400, 300));
+  EXPECT_EQ(toFit.pixelColor(149, 150), QColor(Qt::blue));
+  EXPECT_EQ(toFit.pixelColor(150, 125), QColor(Qt::red));
+  EXPECT_EQ(toFit.pixelColor(250, 175), QColor(Qt::blue));
+  const QImage fill = NSImage::resizeImageAspectFill_size_color(small, {400, 300}, Qt::blue);
+  EXPECT_EQ(fill.pixelColor(200, 49), QColor(Qt::blue));
+  EXPECT_EQ(fill.pixelColor(200, 50), QColor(Qt::red));
+  EXPECT_EQ(fill.pixelColor(399, 249), QColor(Qt::red));
+  EXPECT_EQ(NSImage::resizeImage_size(small, {0, 10}).cacheKey(), small.cacheKey());
+}
+
+TEST_F(Watermarks, GreyCopyKeepsTransparency) {
+  QImage image(10, 10, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  for (int x = 0; x < 5; ++x)
+    for (int y = 0; y < 10; ++y)
+      image.setPixelColor(x, y, QColor(200, 30, 30));
+  const QImage grey = NSImage::imageToGreyImage(image);
+  EXPECT_EQ(grey.pixelColor(8, 5).alpha(), 0);
+  const QColor opaque = grey.pixelColor(2, 5);
+  EXPECT_EQ(opaque.alpha(), 255);
+  EXPECT_EQ(opaque.red(), opaque.blue());
+}
+
+TEST_F(Watermarks, GifFramesAndDurations) {
+  QTemporaryDir dir;
+  const QString path = writeGif(dir.filePath(QStringLiteral("a.gif")), 8, 6, {10, 100, 250, 5});
+  ASSERT_FALSE(path.isEmpty());
+  QString error;
+  const NSImage::GifFrames frames = NSImage::framesDictionaryWithAnimatedGIFURL(path, &error);
+  EXPECT_TRUE(error.isEmpty());
+  ASSERT_EQ(frames.images.size(), 4);
+  EXPECT_EQ(frames.images[0].size(), QSize(8, 6));
+  EXPECT_EQ(frames.durations, (QList<int>{0, 1, 2, 0}));
+  const QVariantMap dictionary = frames.toDictionary();
+  EXPECT_EQ(dictionary.value(QStringLiteral("image")).toList().size(), 4);
+  EXPECT_EQ(dictionary.value(QStringLiteral("duration")).toList().size(), 4);
+
+  // Beyond the frame-pixel cap: a clean failure.
+  const NSImage::GifFrames capped =
+      NSImage::framesDictionaryWithAnimatedGIFURL(path, &error, 8 * 6 * 3);
+  EXPECT_TRUE(capped.images.isEmpty());
+  EXPECT_FALSE(error.isEmpty());
+
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray bytes = file.readAll();
+  EXPECT_EQ(NSImage::framesDictionaryWithAnimatedGIFData(bytes).images.size(), 4);
+  EXPECT_TRUE(NSImage::framesDictionaryWithAnimatedGIFData(bytes.left(20)).images.isEmpty());
+  EXPECT_TRUE(
+      NSImage::framesDictionaryWithAnimatedGIFURL(dir.filePath("none.gif")).images.isEmpty());
+}
+
+TEST_F(Watermarks, ViewSnapshot) {
+  QLabel label(QStringLiteral("snapshot"));
+  label.resize(120, 40);
+  const QImage image = NSView::imageRepresentation(&label);
+  EXPECT_EQ(image.size(), QSize(120, 40) * label.devicePixelRatioF());
+  QImage fromPng;
+  EXPECT_TRUE(fromPng.loadFromData(NSView::dataRepresentation(&label), "PNG"));
+  EXPECT_EQ(fromPng.size(), image.size());
+}
