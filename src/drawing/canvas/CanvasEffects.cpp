@@ -1,0 +1,171 @@
+#include "drawing/canvas/CanvasEffects.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace CanvasEffects {
+
+double pixelRatio(const QImage &background) {
+  const double dpr = background.devicePixelRatio();
+  return dpr > 0 ? dpr : 1.0;
+}
+
+QSizeF pointSize(const QImage &background) {
+  return QSizeF(background.size()) / pixelRatio(background);
+}
+
+int blockSizeForFactor(float factor) {
+  const long rounded = std::lround(double(factor));
+  return int(std::max<long>(2, std::min<long>(rounded, 100000)));
+}
+
+QRectF clipToSize(const QRectF &r, const QSizeF &size) {
+  return r.normalized().intersected(QRectF(QPointF(0, 0), size));
+}
+
+QImage pixellate(const QImage &background, int block) {
+  if (background.isNull() || block < 1)
+    return {};
+  QImage src = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+  const int w = src.width(), h = src.height();
+  std::vector<quint64> sums(size_t((w + block - 1) / block) * 4);
+  for (int by = 0; by < h; by += block) {
+    const int bh = std::min(block, h - by);
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int y = by; y < by + bh; ++y) {
+      const QRgb *line = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+      for (int x = 0; x < w; ++x) {
+        const QRgb p = line[x];
+        quint64 *s = &sums[size_t(x / block) * 4];
+        s[0] += qRed(p);
+        s[1] += qGreen(p);
+        s[2] += qBlue(p);
+        s[3] += qAlpha(p);
+      }
+    }
+    for (int bx = 0; bx < w; bx += block) {
+      const int bw = std::min(block, w - bx);
+      const quint64 n = quint64(bw) * quint64(bh);
+      const quint64 *s = &sums[size_t(bx / block) * 4];
+      const QRgb avg = qRgba(int(s[0] / n), int(s[1] / n), int(s[2] / n), int(s[3] / n));
+      for (int y = by; y < by + bh; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        std::fill(line + bx, line + bx + bw, avg);
+      }
+    }
+  }
+  out.setDevicePixelRatio(background.devicePixelRatio());
+  return out;
+}
+
+static QRect pixelRectFor(const QRectF &points, double k) {
+  // Outward rounding: every pixel the area touches is covered.
+  const double x0 = std::floor(points.left() * k), y0 = std::floor(points.top() * k);
+  const double x1 = std::ceil(points.right() * k), y1 = std::ceil(points.bottom() * k);
+  return QRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
+}
+
+static QImage areaOf(const QImage &pixellated, const QImage &background, const QRectF &r) {
+  const QRectF clipped = clipToSize(r, pointSize(background));
+  if (clipped.width() <= 0 || clipped.height() <= 0)
+    return {};
+  const double k = pixelRatio(background);
+  const QRect px = pixelRectFor(clipped, k).intersected(background.rect());
+  if (px.isEmpty())
+    return {};
+  QImage cut = pixellated.copy(px);
+  cut.setDevicePixelRatio(k);
+  return cut;
+}
+
+QImage pixelateImageArea(const QImage &background, const QRectF &r, float factor) {
+  const QRectF clipped = clipToSize(r, pointSize(background));
+  if (background.isNull() || clipped.isEmpty())
+    return {};
+  // Only the blocks that meet the area are computed.
+  const double k = pixelRatio(background);
+  const int block = blockSizeForFactor(factor);
+  const QRect px = pixelRectFor(clipped, k).intersected(background.rect());
+  const int x0 = (px.left() / block) * block, y0 = (px.top() / block) * block;
+  const int x1 = ((px.right() + block) / block) * block,
+            y1 = ((px.bottom() + block) / block) * block;
+  const QRect aligned = QRect(x0, y0, x1 - x0, y1 - y0).intersected(background.rect());
+  QImage part = pixellate(background.copy(aligned), block);
+  QImage cut = part.copy(px.translated(-aligned.topLeft()));
+  cut.setDevicePixelRatio(k);
+  return cut;
+}
+
+QImage magnifiedImageArea(const QImage &background, const QRectF &r, double m) {
+  if (background.isNull() || r.width() <= 0 || r.height() <= 0 || !(m > 0))
+    return {};
+  const double k = pixelRatio(background);
+  const QPointF centre = r.center() * k;
+  const QSizeF z = r.size() / m * k;
+  const QRectF source(centre - QPointF(z.width() / 2, z.height() / 2), z);
+  const QRectF visible = source.intersected(QRectF(background.rect()));
+  if (visible.width() <= 0 || visible.height() <= 0)
+    return {};
+  const QSize outSize(std::max(1, int(std::lround(r.width() * k))),
+                      std::max(1, int(std::lround(r.height() * k))));
+  QImage out(outSize, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  {
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double sx = outSize.width() / source.width(), sy = outSize.height() / source.height();
+    const QRectF target((visible.left() - source.left()) * sx, (visible.top() - source.top()) * sy,
+                        visible.width() * sx, visible.height() * sy);
+    QImage src = background;
+    src.setDevicePixelRatio(1.0);
+    p.drawImage(target, src, visible);
+  }
+  out.setDevicePixelRatio(k);
+  return out;
+}
+
+QImage oval(const QImage &image) {
+  if (image.isNull())
+    return {};
+  QImage out(image.size(), QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  QPainter p(&out);
+  p.setRenderHint(QPainter::Antialiasing);
+  QPainterPath clip;
+  clip.addEllipse(QRectF(out.rect()));
+  p.setClipPath(clip);
+  QImage src = image;
+  src.setDevicePixelRatio(1.0);
+  p.drawImage(0, 0, src);
+  p.end();
+  out.setDevicePixelRatio(image.devicePixelRatio());
+  return out;
+}
+
+const QImage &PixellateCache::pixellated(const QImage &background, int block) {
+  const qint64 key = background.cacheKey();
+  for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+    if (it->key == key && it->block == block) {
+      entries_.splice(entries_.begin(), entries_, it);
+      return entries_.front().image;
+    }
+  }
+  ++computeCount_;
+  entries_.push_front({key, block, pixellate(background, block)});
+  while (entries_.size() > 4)
+    entries_.pop_back();
+  return entries_.front().image;
+}
+
+QImage PixellateCache::area(const QImage &background, const QRectF &r, float factor) {
+  if (background.isNull())
+    return {};
+  return areaOf(pixellated(background, blockSizeForFactor(factor)), background, r);
+}
+
+} // namespace CanvasEffects

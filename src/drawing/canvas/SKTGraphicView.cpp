@@ -1,0 +1,626 @@
+// Bindings, background, the drawing pass and the effect rendering.
+#include "drawing/canvas/SKTGraphicView.h"
+
+#include "drawing/SKTDocument.h"
+#include "drawing/SKTToolPaletteController.h"
+#include "drawing/WatermarkManager.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UndoManager.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPainterPathStroker>
+#include <QTransform>
+
+#include <cmath>
+
+namespace {
+const QColor kMarqueeColor(236, 43, 94);
+
+bool isKind(const SKTGraphic &g, const char *name) {
+  return g.className() == QLatin1String(name);
+}
+} // namespace
+
+SKTGraphicView::SKTGraphicView(QWidget *parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent, false);
+  setFocusPolicy(Qt::StrongFocus);
+  setMouseTracking(true);
+  setAcceptDrops(true);
+  handleShowingTimer_.setSingleShot(true);
+  connect(&handleShowingTimer_, &QTimer::timeout, this, [this] { unhideHandlesForTimer(); });
+  presentError = [](const drawing::DrawingError &) {};
+}
+
+SKTGraphicView::~SKTGraphicView() {
+  handleShowingTimer_.stop();
+  stopEditing();
+  unbindGraphics();
+  unbindSelection();
+}
+
+// ---------------------------------------------------------------------------
+// Bindings
+
+platform::UndoManager *SKTGraphicView::undoManager() const {
+  return document_ ? document_->undoManager() : nullptr;
+}
+
+void SKTGraphicView::bindGraphics(SKTDocument *document) {
+  unbindGraphics();
+  document_ = document;
+  if (!document)
+    return;
+  documentConnections_ << connect(document, &SKTDocument::graphicsInserted, this,
+                                  [this] { graphicsArrayChanged(); });
+  documentConnections_ << connect(document, &SKTDocument::graphicsRemoved, this,
+                                  [this] { graphicsArrayChanged(); });
+  if (auto *um = document->undoManager()) {
+    // Only this canvas's own undo manager decides whether a group is open.
+    undoConnections_ << connect(um, &platform::UndoManager::didOpenUndoGroup, this,
+                                [this] { isUndoGroupingStarted_ = true; });
+    undoConnections_ << connect(um, &platform::UndoManager::didCloseUndoGroup, this,
+                                [this] { isUndoGroupingStarted_ = false; });
+  }
+  observeGraphics(graphics());
+  redisplayAll();
+}
+
+void SKTGraphicView::unbindGraphics() {
+  stopObservingGraphics(observed_);
+  for (const auto &c : std::as_const(documentConnections_))
+    disconnect(c);
+  for (const auto &c : std::as_const(undoConnections_))
+    disconnect(c);
+  documentConnections_.clear();
+  undoConnections_.clear();
+  document_ = nullptr;
+  redisplayAll();
+}
+
+void SKTGraphicView::bindSelection(GraphicsSelection *selection) {
+  unbindSelection();
+  selection_ = selection;
+  if (selection)
+    selectionConnections_ << connect(
+        selection, &GraphicsSelection::selectionIndexesChanged, this,
+        [this](const QList<int> &o, const QList<int> &n) { selectionChanged(o, n); });
+  redisplayAll();
+}
+
+void SKTGraphicView::unbindSelection() {
+  for (const auto &c : std::as_const(selectionConnections_))
+    disconnect(c);
+  selectionConnections_.clear();
+  selection_ = nullptr;
+  redisplayAll();
+}
+
+SKTGraphicList SKTGraphicView::graphics() const {
+  return document_ ? document_->graphics() : SKTGraphicList{};
+}
+
+void SKTGraphicView::setgraphics(const SKTGraphicList &list) {
+  if (!document_)
+    return;
+  QList<int> all;
+  for (int i = 0; i < graphics().size(); ++i)
+    all << i;
+  if (!all.isEmpty())
+    removeGraphicsAtIndexes(all);
+  QList<int> indexes;
+  for (int i = 0; i < list.size(); ++i)
+    indexes << i;
+  if (!list.isEmpty())
+    insertGraphics(list, indexes);
+  updateGeometry();
+}
+
+QList<int> SKTGraphicView::selectionIndexes() const {
+  return selection_ ? selection_->selectionIndexes() : QList<int>{};
+}
+
+void SKTGraphicView::changeSelectionIndexes(const QList<int> &indexes) {
+  if (selection_)
+    selection_->setSelectionIndexes(indexes);
+}
+
+SKTGraphicList SKTGraphicView::selectedGraphics() const {
+  const SKTGraphicList all = graphics();
+  SKTGraphicList out;
+  for (int i : selectionIndexes())
+    if (i >= 0 && i < all.size())
+      out << all[i];
+  return out;
+}
+
+int SKTGraphicView::indexOfGraphic(const SKTGraphic *graphic) const {
+  const SKTGraphicList all = graphics();
+  for (int i = 0; i < all.size(); ++i)
+    if (all[i].get() == graphic)
+      return i;
+  return -1;
+}
+
+void SKTGraphicView::insertGraphics(const SKTGraphicList &list, const QList<int> &indexes) {
+  if (document_)
+    document_->insertGraphics_atIndexes(list, indexes);
+}
+
+void SKTGraphicView::removeGraphicsAtIndexes(const QList<int> &indexes) {
+  if (document_)
+    document_->removeGraphicsAtIndexes(indexes);
+}
+
+int SKTGraphicView::selectedToolRow() const {
+  if (toolRowSource_)
+    return toolRowSource_();
+  return SKTToolPaletteController::sharedToolPaletteController().getSelectedIndex();
+}
+
+// ---------------------------------------------------------------------------
+// Observation
+
+void SKTGraphicView::observeGraphics(const SKTGraphicList &list) {
+  for (const auto &g : list) {
+    if (observed_.contains(g))
+      continue;
+    observed_ << g;
+    SKTGraphic *raw = g.get();
+    connect(raw, &SKTGraphic::drawingBoundsChanged, this, [this](const QRectF &o, const QRectF &n) {
+      redisplay(o);
+      redisplay(n);
+    });
+    connect(raw, &SKTGraphic::drawingContentsChanged, this,
+            [this, raw] { redisplay(raw->drawingBounds()); });
+    connect(raw, &SKTGraphic::propertyChanged, this, [this, raw] {
+      if (undoSelectionIndexes_) {
+        const int i = indexOfGraphic(raw);
+        if (i >= 0 && !undoSelectionIndexes_->contains(i))
+          *undoSelectionIndexes_ << i;
+      }
+    });
+  }
+}
+
+void SKTGraphicView::stopObservingGraphics(const SKTGraphicList &list) {
+  for (const auto &g : list) {
+    disconnect(g.get(), nullptr, this, nullptr);
+    observed_.removeAll(g);
+  }
+}
+
+void SKTGraphicView::graphicsArrayChanged() {
+  const SKTGraphicList now = graphics();
+  SKTGraphicList gone, added;
+  for (const auto &g : std::as_const(observed_))
+    if (!now.contains(g))
+      gone << g;
+  for (const auto &g : now)
+    if (!observed_.contains(g))
+      added << g;
+  for (const auto &g : std::as_const(gone)) {
+    redisplay(g->drawingBounds());
+    if (g == editingGraphic_) {
+      changeSelectionIndexes({});
+      stopEditing();
+    }
+  }
+  stopObservingGraphics(gone);
+  observeGraphics(added);
+  for (const auto &g : std::as_const(added))
+    redisplay(g->drawingBounds());
+  if (undoSelectionIndexes_)
+    for (const auto &g : std::as_const(added)) {
+      const int i = now.indexOf(g);
+      if (i >= 0 && !undoSelectionIndexes_->contains(i))
+        *undoSelectionIndexes_ << i;
+    }
+  // Keep the selection on the graphics that are still there.
+  const QList<int> sel = selectionIndexes();
+  if (!sel.isEmpty() && selection_) {
+    QList<int> kept;
+    for (int i : sel)
+      if (i < now.size())
+        kept << i;
+    if (kept != sel)
+      changeSelectionIndexes(kept);
+  }
+  // The rotate button goes when no watermark is left.
+  if (btnRotate_ && !anyWatermark())
+    btnRotate_->hide();
+}
+
+void SKTGraphicView::selectionChanged(const QList<int> &o, const QList<int> &n) {
+  const SKTGraphicList all = graphics();
+  for (int i : o)
+    if (!n.contains(i) && i < all.size())
+      redisplay(all[i]->drawingBounds());
+  for (int i : n)
+    if (!o.contains(i) && i < all.size())
+      redisplay(all[i]->drawingBounds());
+}
+
+void SKTGraphicView::redisplay(const QRectF &r) {
+  if (r.isEmpty())
+    return;
+  const QRectF w(r.topLeft() * zoom_, r.size() * zoom_);
+  update(w.toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+// ---------------------------------------------------------------------------
+// Background and size
+
+void SKTGraphicView::setSelectedImage(const QImage &image) {
+  image_ = image;
+  canvasSize_ = CanvasEffects::pointSize(image);
+  setFixedSize((canvasSize_ * zoom_).toSize());
+  move(0, 0);
+  pixellateCache_.clear();
+  updateGeometry();
+  update();
+}
+
+void SKTGraphicView::setVideoSize(const QSizeF &size) {
+  canvasSize_ = size;
+  setFixedSize((canvasSize_ * zoom_).toSize());
+  update();
+}
+
+void SKTGraphicView::setZoomFactor(double factor) {
+  if (!(factor > 0))
+    return;
+  zoom_ = factor;
+  setFixedSize((canvasSize_ * zoom_).toSize());
+  update();
+}
+
+QSize SKTGraphicView::sizeHint() const {
+  return (canvasSize_ * zoom_).toSize();
+}
+
+void SKTGraphicView::clearImage() {
+  image_ = QImage();
+  pixellateCache_.clear();
+  cleanUp();
+}
+
+void SKTGraphicView::cleanUp() {
+  handleShowingTimer_.stop();
+  stopEditing();
+  unbindGraphics();
+  unbindSelection();
+  fillColor = strokeColor = fontColor = QColor();
+  font.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Handles
+
+void SKTGraphicView::hideHandlesMomentarily() {
+  handleShowingTimer_.start(500);
+  isHidingHandles_ = true;
+  invalidateHandlesOfGraphics(selectedGraphics());
+}
+
+void SKTGraphicView::unhideHandlesForTimer() {
+  isHidingHandles_ = false;
+  handleShowingTimer_.stop();
+  invalidateHandlesOfGraphics(selectedGraphics());
+}
+
+void SKTGraphicView::hideSelectionHandles() {
+  handleShowingTimer_.stop();
+  isHidingHandles_ = true;
+  invalidateHandlesOfGraphics(selectedGraphics());
+}
+
+void SKTGraphicView::invalidateHandlesOfGraphics(const SKTGraphicList &list) {
+  for (const auto &g : list)
+    redisplay(g->drawingBounds());
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void SKTGraphicView::paintEvent(QPaintEvent *event) {
+  QPainter painter(this);
+  painter.scale(zoom_, zoom_);
+  const QRectF dirty(QPointF(event->rect().topLeft()) / zoom_,
+                     QSizeF(event->rect().size()) / zoom_);
+  drawPass(painter, dirty.adjusted(-1, -1, 1, 1), false);
+}
+
+void SKTGraphicView::drawRect(QPainter &painter, const QRectF &r) {
+  drawPass(painter, r, false);
+}
+
+bool SKTGraphicView::isEffectEligible(const SKTGraphic &g) const {
+  const QRectF d = g.drawingBounds();
+  const QSizeF s = CanvasEffects::pointSize(image_);
+  return d.width() != 0 && d.width() != s.width() && d.height() != 0 && d.height() != s.height();
+}
+
+void SKTGraphicView::drawPass(QPainter &painter, const QRectF &r, bool forExport) {
+  // 1. Background: only the part of the image under the dirty rectangle.
+  if (!image_.isNull() && image_.width() > 0 && image_.height() > 0) {
+    const QSizeF s = CanvasEffects::pointSize(image_);
+    const QRectF part = r.intersected(QRectF(QPointF(0, 0), s));
+    if (!part.isEmpty()) {
+      const double k = CanvasEffects::pixelRatio(image_);
+      const QRectF source(part.topLeft() * k, part.size() * k);
+      painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ != 1.0 || k != 1.0);
+      QImage bg = image_;
+      bg.setDevicePixelRatio(1.0);
+      painter.drawImage(part, bg, source);
+    }
+  }
+
+  // 2. Graphics back to front.
+  const SKTGraphicList all = graphics();
+  const QList<int> selected = selectionIndexes();
+  auto &nc = platform::NotificationCenter::defaultCenter();
+  for (int i = int(all.size()) - 1; i >= 0; --i) {
+    SKTGraphic &g = *all[i];
+    const QRectF db = g.drawingBounds();
+    if (!db.intersects(r))
+      continue;
+    const bool beingEdited = all[i] == creatingGraphic_ || all[i] == editingGraphic_;
+    bool showHandles = false;
+    if (!forExport) {
+      showHandles = !isHidingHandles_ && !beingEdited && selected.contains(i);
+      nc.post(showHandles ? CanvasNotifications::SelectObject
+                          : CanvasNotifications::DeselectObject);
+    }
+    painter.save();
+    painter.setClipRect(db, Qt::IntersectClip);
+    g.drawContentsInView_isBeingCreateOrEdited(painter, beingEdited);
+    // The crop rectangle follows the frame while it is drawn.
+    if (isKind(g, "SKTCropView") && selectedToolRow() != 0 && !g.bounds().isEmpty())
+      cropRect_ = g.bounds();
+    magnifyGraphic(painter, g);
+    pixelateGraphic(painter, g);
+    if (isKind(g, "SKTWatermark") && isEffectEligible(g))
+      watermarkGraphic_withRotation(painter, g, g.getRotationDegree());
+    if (showHandles) {
+      g.drawHandlesInView(painter);
+      if (delegate)
+        delegate->toolDidSelect(all[i]);
+    }
+    painter.restore();
+  }
+
+  // 3. The rubber band of a marquee selection.
+  if (!forExport && !marqueeSelectionBounds_.isNull()) {
+    painter.save();
+    QPen pen(kMarqueeColor, 1.0 / zoom_);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(marqueeSelectionBounds_);
+    painter.restore();
+  }
+}
+
+QImage SKTGraphicView::imageRepresentation() {
+  stopEditing();
+  hideSelectionHandles();
+  removeWatermarkButtonViews();
+  const double k = image_.isNull() ? 1.0 : CanvasEffects::pixelRatio(image_);
+  const QSize px = (canvasSize_ * k).toSize();
+  QImage out(px, QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  QPainter painter(&out);
+  painter.scale(k, k);
+  const bool wasExporting = exporting_;
+  exporting_ = true;
+  drawPass(painter, QRectF(QPointF(0, 0), canvasSize_), true);
+  exporting_ = wasExporting;
+  painter.end();
+  out.setDevicePixelRatio(k);
+  return out;
+}
+
+// ---------------------------------------------------------------------------
+// Effects
+
+QImage SKTGraphicView::getMagnifiedImageArea_magnificationRatio(const QRectF &r,
+                                                                double ratio) const {
+  return CanvasEffects::magnifiedImageArea(image_, r, ratio);
+}
+
+QImage SKTGraphicView::getPixelateImageArea_factor(const QRectF &r, float factor) {
+  return pixellateCache_.area(image_, r, factor);
+}
+
+void SKTGraphicView::magnifyGraphic(QPainter &painter, SKTGraphic &g) {
+  if (!isKind(g, "SKTMagnifier") || !isEffectEligible(g))
+    return;
+  const QRectF b = g.bounds();
+  magnifyRectGlobal_ = b;
+  const QImage magnified = getMagnifiedImageArea_magnificationRatio(b, g.magnificationRatio());
+  if (magnified.isNull() || magnified.width() == 0 || magnified.height() == 0)
+    return;
+  QImage round = CanvasEffects::oval(magnified);
+  round.setDevicePixelRatio(1.0);
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(b, round);
+  painter.restore();
+  if (auto path = g.bezierPathForDrawing()) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(path->pen(g.strokeColor()));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path->path);
+    painter.restore();
+  }
+}
+
+void SKTGraphicView::pixelateGraphic(QPainter &painter, SKTGraphic &g) {
+  // A pixelate area hides what lies under it whatever its size or place:
+  // it is never skipped for touching or matching the image's edges.
+  if (!isKind(g, "SKTPixelate") || image_.isNull())
+    return;
+  const QRectF r = CanvasEffects::clipToSize(g.bounds(), canvasSize_);
+  pixelateRectGlobal_ = r;
+  if (r.isEmpty())
+    return;
+  QImage pixels = getPixelateImageArea_factor(r, float(g.pixelateSize() / 3.0));
+  if (pixels.isNull())
+    return;
+  // The cut is pixel-aligned; place it where its pixels lie.
+  const double k = CanvasEffects::pixelRatio(image_);
+  const QRectF placed(std::floor(r.left() * k) / k, std::floor(r.top() * k) / k, pixels.width() / k,
+                      pixels.height() / k);
+  pixels.setDevicePixelRatio(1.0);
+  painter.save();
+  painter.setClipRect(r, Qt::IntersectClip);
+  painter.drawImage(placed, pixels);
+  painter.restore();
+}
+
+void SKTGraphicView::watermarkGraphic_withRotation(QPainter &painter, SKTGraphic &g,
+                                                   double degrees) {
+  const QImage image = WatermarkManager::shared().getWaterMarkImageWithPath(g.getWatermarkUrl());
+  if (image.isNull() || image.width() == 0 || image.height() == 0)
+    return;
+  const QRectF b = g.bounds();
+  painter.save();
+  painter.setOpacity(0.35);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (degrees >= 0) {
+    painter.translate(b.center());
+    painter.rotate(-double(float(degrees)));
+    painter.translate(-b.center());
+  }
+  painter.drawImage(b, image);
+  painter.restore();
+  if (exporting_)
+    return;
+  if (!btnRotate_) {
+    btnRotate_ = new NSRotateButton(this);
+    btnRotate_->delegate = this;
+  }
+  const QPointF c = b.center();
+  btnRotate_->setGeometry(QRectF((c.x() - 25) * zoom_, (c.y() - 25) * zoom_, 50, 50).toRect());
+  const int i = indexOfGraphic(&g);
+  btnRotate_->setVisible(i >= 0 && selectionIndexes().contains(i));
+}
+
+void SKTGraphicView::rotateImageByDegree(double degrees) {
+  if (!btnRotate_)
+    return;
+  const QPointF o = QPointF(btnRotate_->pos()) / zoom_;
+  const SKTGraphicPtr g = graphicUnderPoint(o);
+  if (!g || g->className() != QLatin1String("SKTWatermark"))
+    return;
+  const auto path = g->graphicPath();
+  const bool inside = path ? path->path.contains(o) : g->bounds().contains(o);
+  if (!inside)
+    return;
+  g->setRotationDegree(degrees);
+  update();
+}
+
+void SKTGraphicView::showRotateButton(bool show) {
+  if (btnRotate_)
+    btnRotate_->setVisible(show);
+}
+
+void SKTGraphicView::removeWatermarkButtonViews() {
+  if (!btnRotate_)
+    return;
+  changeSelectionIndexes({});
+  btnRotate_->hide();
+}
+
+bool SKTGraphicView::anyWatermark() const {
+  for (const auto &g : graphics())
+    if (isKind(*g, "SKTWatermark"))
+      return true;
+  return false;
+}
+
+// ---------------------------------------------------------------------------
+// Hit testing
+
+std::optional<QPainterPath>
+SKTGraphicView::tapTargetForPath(const std::optional<SKTBezierPath> &path) {
+  if (!path || path->isEmpty())
+    return std::nullopt;
+  QPainterPathStroker stroker;
+  stroker.setWidth(double(std::max(35.0f, float(path->lineWidth))));
+  stroker.setCapStyle(path->capStyle);
+  stroker.setJoinStyle(path->joinStyle);
+  return stroker.createStroke(path->path);
+}
+
+SKTGraphicPtr SKTGraphicView::graphicUnderPoint_index_isSelected_handle(const QPointF &p,
+                                                                        int *index,
+                                                                        bool *isSelected,
+                                                                        int *handle) const {
+  const SKTGraphicList all = graphics();
+  const QList<int> selected = selectionIndexes();
+  for (int i = 0; i < all.size(); ++i) {
+    const SKTGraphicPtr &g = all[i];
+    const QString name = g->className();
+    const bool arrowKind = name == "SKTArrow" || name == "SKTArrowCaption";
+    if (arrowKind) {
+      const auto tap = tapTargetForPath(g->graphicPath());
+      bool candidate = tap && tap->contains(p);
+      if (!candidate && tap && !g->bounds().isNull()) {
+        const QRectF bb = tap->boundingRect();
+        candidate = int(bb.x()) == int(p.x()) && int(bb.y()) == int(p.y());
+      }
+      if (!candidate)
+        continue;
+    } else if (name == "SKTEraser" || name == "SKTHandLine") {
+      continue;
+    } else if (!g->drawingBounds().contains(p)) {
+      continue;
+    }
+    if (selected.contains(i)) {
+      if (index)
+        *index = i;
+      if (isSelected)
+        *isSelected = true;
+      if (handle)
+        *handle = g->handleUnderPoint(p);
+      return g;
+    }
+    if (arrowKind || g->isContentsUnderPoint(p)) {
+      if (index)
+        *index = i;
+      if (isSelected)
+        *isSelected = false;
+      if (handle)
+        *handle = 0;
+      return g;
+    }
+  }
+  return nullptr;
+}
+
+SKTGraphicPtr SKTGraphicView::graphicUnderPoint(const QPointF &p) const {
+  for (const auto &g : graphics())
+    if (g->drawingBounds().contains(p))
+      return g;
+  return nullptr;
+}
+
+SKTGraphicList SKTGraphicView::graphicsUnderPoint(const QPointF &p) const {
+  SKTGraphicList out;
+  for (const auto &g : graphics())
+    if (g->drawingBounds().contains(p))
+      out << g;
+  return out;
+}
+
+QList<int> SKTGraphicView::indexesOfGraphicsIntersectingRect(const QRectF &r) const {
+  QList<int> out;
+  const SKTGraphicList all = graphics();
+  for (int i = 0; i < all.size(); ++i)
+    if (all[i]->drawingBounds().intersects(r))
+      out << i;
+  return out;
+}

@@ -1,0 +1,150 @@
+#include "drawing/canvas/CanvasEffects.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+
+using namespace CanvasEffects;
+
+namespace {
+// A gradient whose colour names the pixel: red = x, green = y (mod 256),
+// blue fixed, so any misplaced or stretched sample shows.
+QImage gradient(int w, int h, double dpr = 1.0) {
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      img.setPixel(x, y, qRgb(x % 256, y % 256, 77));
+  img.setDevicePixelRatio(dpr);
+  return img;
+}
+
+// Every block of the cut is uniform: no pixel keeps its own value.
+bool isBlocky(const QImage &img, int block, int originX, int originY) {
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) {
+      const int bx = ((x + originX) / block) * block - originX;
+      const int by = ((y + originY) / block) * block - originY;
+      const int rx = std::max(bx, 0), ry = std::max(by, 0);
+      if (img.pixel(x, y) != img.pixel(rx, ry))
+        return false;
+    }
+  return true;
+}
+
+int differingPixels(const QImage &a, const QImage &source, int ox, int oy) {
+  int n = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      n += a.pixel(x, y) != source.pixel(x + ox, y + oy);
+  return n;
+}
+} // namespace
+
+struct PixelateCase {
+  const char *name;
+  QRectF area;
+  QRect expectedPixels; // the part of the image covered
+};
+
+void PrintTo(const PixelateCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class PixelateAreas : public ::testing::TestWithParam<PixelateCase> {};
+
+TEST_P(PixelateAreas, HidesEveryVisiblePixelClippedToTheImage) {
+  const QImage bg = gradient(200, 120);
+  const PixelateCase c = GetParam();
+  const QImage out = pixelateImageArea(bg, c.area, 10.0f / 3.0f);
+  ASSERT_FALSE(out.isNull()) << c.name;
+  EXPECT_EQ(QSize(out.size()), c.expectedPixels.size()) << c.name;
+  EXPECT_TRUE(isBlocky(out, 3, c.expectedPixels.x(), c.expectedPixels.y())) << c.name;
+  // Nearly every pixel changed (a block's average equals at most one of
+  // its pixels per channel pattern).
+  const int changed = differingPixels(out, bg, c.expectedPixels.x(), c.expectedPixels.y());
+  EXPECT_GT(changed, out.width() * out.height() / 2) << c.name;
+  // The cached path gives the same pixels.
+  PixellateCache cache;
+  EXPECT_EQ(cache.area(bg, c.area, 10.0f / 3.0f), out) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Canvas, PixelateAreas,
+    ::testing::Values(
+        PixelateCase{"inside", QRectF(20, 20, 60, 40), QRect(20, 20, 60, 40)},
+        PixelateCase{"whole image", QRectF(0, 0, 200, 120), QRect(0, 0, 200, 120)},
+        PixelateCase{"full width", QRectF(0, 30, 200, 30), QRect(0, 30, 200, 30)},
+        PixelateCase{"full height", QRectF(50, 0, 30, 120), QRect(50, 0, 30, 120)},
+        PixelateCase{"above top", QRectF(10, -30, 40, 50), QRect(10, 0, 40, 20)},
+        PixelateCase{"left of image", QRectF(-25, 10, 45, 30), QRect(0, 10, 20, 30)},
+        PixelateCase{"past bottom right", QRectF(180, 100, 50, 50), QRect(180, 100, 20, 20)},
+        PixelateCase{"larger than image", QRectF(-10, -10, 400, 400), QRect(0, 0, 200, 120)}),
+    [](const auto &info) {
+      std::string s = info.param.name;
+      for (char &ch : s)
+        if (!isalnum(static_cast<unsigned char>(ch)))
+          ch = '_';
+      return s;
+    });
+
+TEST(CanvasPixelate, SmallSizesStillHideAndOutsideGivesNothing) {
+  const QImage bg = gradient(64, 64);
+  // Size 1 would be a third of a pixel: the block is still 2 pixels.
+  EXPECT_EQ(blockSizeForFactor(1.0f / 3.0f), 2);
+  const QImage out = pixelateImageArea(bg, QRectF(0, 0, 64, 64), 1.0f / 3.0f);
+  EXPECT_TRUE(isBlocky(out, 2, 0, 0));
+  EXPECT_GT(differingPixels(out, bg, 0, 0), 64 * 64 / 2);
+  EXPECT_TRUE(pixelateImageArea(bg, QRectF(100, 100, 10, 10), 3).isNull());
+  EXPECT_TRUE(pixelateImageArea(bg, QRectF(-20, 5, 20, 10), 3).isNull());
+}
+
+TEST(CanvasPixelate, HighResolutionCutsThePixelsUnderTheArea) {
+  const QImage bg = gradient(400, 240, 2.0); // 200 x 120 points
+  const QImage out = pixelateImageArea(bg, QRectF(10, 20, 30, 40), 10.0f / 3.0f);
+  EXPECT_EQ(out.size(), QSize(60, 80));
+  EXPECT_DOUBLE_EQ(out.devicePixelRatio(), 2.0);
+  // The block averages come from pixels 20..80 x 40..120.
+  const QRgb first = out.pixel(0, 0);
+  EXPECT_NEAR(qRed(first), 19, 1);   // block of pixels 18..20
+  EXPECT_NEAR(qGreen(first), 40, 1); // rows 39..41
+}
+
+TEST(CanvasMagnifier, ShowsTheCentreEnlarged) {
+  const QImage bg = gradient(1000, 800);
+  const QImage out = magnifiedImageArea(bg, QRectF(100, 100, 200, 200), 2.0);
+  ASSERT_EQ(out.size(), QSize(200, 200));
+  // Source (150,150,100,100): the output's centre is the source's centre.
+  EXPECT_NEAR(qRed(out.pixel(100, 100)), 200, 1);
+  EXPECT_NEAR(qGreen(out.pixel(100, 100)), 200, 1);
+  EXPECT_NEAR(qRed(out.pixel(2, 2)), 151, 2);
+  EXPECT_NEAR(qRed(out.pixel(197, 197)), 249, 2);
+  // Ratio 1 shows the area unchanged.
+  const QImage same = magnifiedImageArea(bg, QRectF(10, 20, 50, 50), 1.0);
+  EXPECT_EQ(qRed(same.pixel(5, 5)), 15);
+  EXPECT_EQ(qGreen(same.pixel(5, 5)), 25);
+}
+
+TEST(CanvasMagnifier, NearTheTopLeftLooksAtTheRightSpot) {
+  const QImage bg = gradient(300, 300);
+  // Centre (-10, -10): the source square (-35..15) is mostly outside.
+  const QImage out = magnifiedImageArea(bg, QRectF(-60, -60, 100, 100), 2.0);
+  ASSERT_EQ(out.size(), QSize(100, 100));
+  // The output's point (u, v) shows source (-35 + u / 2, -35 + v / 2).
+  EXPECT_EQ(qAlpha(out.pixel(20, 20)), 0); // (-25, -25): off the image
+  const QRgb at = out.pixel(90, 80);       // (10, 5)
+  EXPECT_NEAR(qRed(at), 10, 1);
+  EXPECT_NEAR(qGreen(at), 5, 1);
+  // High resolution, k = 2: the same area is cut from twice the pixels.
+  const QImage hi = gradient(600, 600, 2.0);
+  const QImage out2 = magnifiedImageArea(hi, QRectF(100, 100, 100, 100), 2.0);
+  EXPECT_EQ(out2.size(), QSize(200, 200));
+  EXPECT_NEAR(qRed(out2.pixel(100, 100)), 300 % 256, 2);
+}
+
+TEST(CanvasMagnifier, SourceOffTheImageGivesNothing) {
+  const QImage bg = gradient(100, 100);
+  EXPECT_TRUE(magnifiedImageArea(bg, QRectF(500, 500, 100, 100), 2.0).isNull());
+  const QImage round = oval(magnifiedImageArea(bg, QRectF(10, 10, 80, 80), 2.0));
+  EXPECT_EQ(qAlpha(round.pixel(0, 0)), 0);
+  EXPECT_EQ(qAlpha(round.pixel(40, 40)), 255);
+}

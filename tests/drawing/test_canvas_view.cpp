@@ -1,0 +1,522 @@
+#include "drawing/SKTDocument.h"
+#include "drawing/SKTToolPaletteController.h"
+#include "drawing/canvas/SKTGraphicView.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UndoManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+
+inline void PrintTo(const QString &s, std::ostream *os) {
+  *os << s.toStdString();
+}
+inline void PrintTo(const QSize &s, std::ostream *os) {
+  *os << s.width() << 'x' << s.height();
+}
+inline void PrintTo(const QPointF &p, std::ostream *os) {
+  *os << p.x() << ',' << p.y();
+}
+
+namespace {
+
+QImage gradient(int w, int h) {
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      img.setPixel(x, y, qRgb(x % 256, y % 256, 77));
+  return img;
+}
+
+// Records every delegate call by name.
+struct RecordingDelegate : GraphicViewDelegate {
+  QStringList calls;
+  QImage lastImage;
+  QList<double> values;
+  void toolDidSelect(SKTGraphicPtr) override { calls << "toolDidSelect"; }
+  void doubleClickSelected(bool b) override {
+    calls << QString("doubleClickSelected:%1").arg(b ? "yes" : "no");
+  }
+  void mouseEnteredGraphic(SKTGraphicPtr) override { calls << "mouseEnteredGraphic"; }
+  void mouseExitedGraphic(SKTGraphicPtr g) override {
+    calls << (g ? "mouseExitedGraphic:graphic" : "mouseExitedGraphic");
+  }
+  void setImageInCanvas(const QImage &image) override {
+    calls << "setImageInCanvas";
+    lastImage = image;
+  }
+  void magnifyValue(double r) override {
+    calls << "magnifyValue";
+    values << r;
+  }
+  void pixelateValue(double s) override {
+    calls << "pixelateValue";
+    values << s;
+  }
+  void addGraphicsForVideo(SKTGraphicPtr) override { calls << "addGraphicsForVideo"; }
+  void deleteGraphicsForVideo(const SKTGraphicList &) override {
+    calls << "deleteGraphicsForVideo";
+  }
+  void refreshGraphicsForVideo(const SKTGraphicList &) override {
+    calls << "refreshGraphicsForVideo";
+  }
+  void mouseClickedGraphic() override { calls << "mouseClickedGraphic"; }
+  void didClickUndo() override { calls << "didClickUndo"; }
+  void rightMouseDownGraphic(SKTGraphicPtr g) override {
+    calls << (g ? "rightMouseDownGraphic:graphic" : "rightMouseDownGraphic:none");
+  }
+  void addedArrowCaptionGraphic_withEvent(SKTGraphicPtr, QMouseEvent *) override {
+    calls << "addedArrowCaptionGraphic";
+  }
+};
+
+class CanvasView : public ::testing::Test {
+protected:
+  void SetUp() override {
+    auto &nc = platform::NotificationCenter::defaultCenter();
+    for (const char *name : {CanvasNotifications::SelectObject, CanvasNotifications::DeselectObject,
+                             CanvasNotifications::AddObject})
+      nc.addObserver(&spyContext, name,
+                     [this](const platform::Notification &n) { notices[n.name] += 1; });
+    view.delegate = &delegate;
+    view.bindSelection(&selection);
+    view.bindGraphics(&document);
+    view.setSelectedImage(gradient(400, 300));
+    view.resetCropHistory(view.image());
+    view.show();
+    tool(0);
+  }
+  void TearDown() override {
+    platform::NotificationCenter::defaultCenter().removeObserver(&spyContext);
+    tool(0);
+  }
+  void tool(int row) {
+    SKTToolPaletteController::sharedToolPaletteController().SetSelectedTab(row);
+  }
+  void press(QPointF p, Qt::KeyboardModifiers m = {}) {
+    QMouseEvent e(QEvent::MouseButtonPress, p, view.mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                  m);
+    QApplication::sendEvent(&view, &e);
+  }
+  void moveTo(QPointF p) {
+    QMouseEvent e(QEvent::MouseMove, p, view.mapToGlobal(p), Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(&view, &e);
+  }
+  void release(QPointF p) {
+    QMouseEvent e(QEvent::MouseButtonRelease, p, view.mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                  {});
+    QApplication::sendEvent(&view, &e);
+  }
+  void dragFrom(QPointF a, QPointF b, Qt::KeyboardModifiers m = {}) {
+    press(a, m);
+    moveTo((a + b) / 2);
+    moveTo(b);
+    release(b);
+  }
+  SKTGraphicPtr addRect(QRectF r) {
+    auto g = SKTGraphic::create("SKTRectangle");
+    g->setBounds(r);
+    document.insertGraphics_atIndexes({g}, {int(document.graphics().size())});
+    return g;
+  }
+  void closeEventGroup() { QCoreApplication::processEvents(); }
+  QImage paintAll() {
+    QImage img(view.size(), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    view.drawRect(p, QRectF(QPointF(0, 0), view.canvasSize()));
+    return img;
+  }
+
+  QObject spyContext;
+  QHash<QString, int> notices;
+  RecordingDelegate delegate;
+  SKTDocument document;
+  GraphicsSelection selection;
+  SKTGraphicView view;
+};
+
+} // namespace
+
+TEST_F(CanvasView, EveryToolCreatesItsGraphicByDragging) {
+  const QStringList names = SKTGraphic::graphicClassNames();
+  ASSERT_EQ(names.size(), 15);
+  view.setWatermarkUrl("default_watermark");
+  for (int row = 1; row <= 15; ++row) {
+    if (row == 6)
+      continue; // the crop frame has its own test
+    tool(row);
+    const int before = int(document.graphics().size());
+    dragFrom({100, 100}, {180, 160});
+    ASSERT_EQ(document.graphics().size(), before + 1) << "row " << row;
+    EXPECT_EQ(document.graphics().first()->className(), names[row - 1]);
+    view.stopEditing(); // an empty text goes again here
+    closeEventGroup();
+    view.clearAll();
+    closeEventGroup();
+  }
+}
+
+TEST_F(CanvasView, CreationCallsAndUndoRemovesIt) {
+  tool(1);
+  dragFrom({50, 50}, {150, 120});
+  const QStringList creationCalls = delegate.calls;
+  closeEventGroup();
+  ASSERT_EQ(document.graphics().size(), 1);
+  EXPECT_EQ(document.graphics()[0]->bounds(), QRectF(50, 50, 100, 70));
+  EXPECT_EQ(view.selectionIndexes(), QList<int>{0});
+  EXPECT_EQ(creationCalls,
+            (QStringList{"mouseClickedGraphic", "mouseExitedGraphic", "refreshGraphicsForVideo",
+                         "toolDidSelect", "addGraphicsForVideo", "doubleClickSelected:no"}));
+  EXPECT_EQ(notices["ADD_OBJECT_NOTIFICATION"], 1);
+  EXPECT_TRUE(document.undoManager()->undoActionName().startsWith("Create"));
+  view.undo();
+  EXPECT_TRUE(document.graphics().isEmpty());
+  EXPECT_EQ(delegate.calls.last(), "didClickUndo");
+  const int undoCalls = int(delegate.calls.count("didClickUndo"));
+  view.redo();
+  EXPECT_EQ(document.graphics().size(), 1);
+  EXPECT_EQ(delegate.calls.count("didClickUndo"), undoCalls); // redo sends none
+}
+
+TEST_F(CanvasView, ClickWithoutDragCreatesNothing) {
+  tool(1);
+  press({60, 60});
+  release({60, 60});
+  closeEventGroup();
+  EXPECT_TRUE(document.graphics().isEmpty());
+  EXPECT_FALSE(document.undoManager()->canUndo());
+  EXPECT_EQ(delegate.calls.first(), "mouseClickedGraphic");
+  EXPECT_EQ(delegate.calls.last(), "doubleClickSelected:no");
+  EXPECT_FALSE(delegate.calls.contains("addGraphicsForVideo"));
+  // The crop tool leaves no empty frame either.
+  tool(6);
+  press({60, 60});
+  release({60, 60});
+  EXPECT_TRUE(document.graphics().isEmpty());
+  EXPECT_TRUE(document.undoManager()->isUndoRegistrationEnabled());
+}
+
+TEST_F(CanvasView, SelectionClickShiftClickAndMarquee) {
+  auto a = addRect({10, 10, 50, 50});
+  auto b = addRect({100, 10, 50, 50});
+  auto c = addRect({200, 10, 50, 50});
+  closeEventGroup();
+  press({30, 30});
+  release({30, 30});
+  EXPECT_EQ(view.selectionIndexes(), QList<int>{0});
+  press({120, 30}, Qt::ShiftModifier);
+  release({120, 30});
+  EXPECT_EQ(view.selectionIndexes(), (QList<int>{0, 1}));
+  // Shift-click on a selected graphic removes it and nothing moves.
+  press({120, 30}, Qt::ShiftModifier);
+  moveTo({160, 80});
+  release({160, 80});
+  EXPECT_EQ(view.selectionIndexes(), QList<int>{0});
+  EXPECT_EQ(b->bounds(), QRectF(100, 10, 50, 50));
+  // A Shift marquee flips membership: 0 stays, 1 and 2 join.
+  view.changeSelectionIndexes({0, 1});
+  dragFrom({140, 200}, {210, 40}, Qt::ShiftModifier);
+  EXPECT_EQ(view.selectionIndexes(), (QList<int>{0, 2}));
+  EXPECT_TRUE(view.marqueeSelectionBounds().isNull());
+  // A click on nothing empties the selection.
+  press({350, 250});
+  release({350, 250});
+  EXPECT_TRUE(view.selectionIndexes().isEmpty());
+  (void)a;
+  (void)c;
+}
+
+TEST_F(CanvasView, DragThresholdMoveAndUndo) {
+  auto r = addRect({50, 50, 100, 100});
+  closeEventGroup();
+  press({100, 100});
+  moveTo({101, 101});
+  release({101, 101});
+  closeEventGroup();
+  EXPECT_EQ(r->bounds(), QRectF(50, 50, 100, 100));
+  EXPECT_FALSE(delegate.calls.contains("refreshGraphicsForVideo"));
+  const int undoCount = document.undoManager()->undoCount();
+  press({100, 100});
+  moveTo({101, 100});
+  moveTo({102, 100});
+  EXPECT_TRUE(view.isHidingHandles());
+  moveTo({130, 120});
+  release({130, 120});
+  EXPECT_EQ(delegate.calls.last(), "doubleClickSelected:no");
+  closeEventGroup();
+  EXPECT_FALSE(view.isHidingHandles());
+  EXPECT_EQ(r->bounds(), QRectF(80, 70, 100, 100));
+  EXPECT_EQ(document.undoManager()->undoActionName(), "Move");
+  EXPECT_EQ(document.undoManager()->undoCount(), undoCount + 1);
+  EXPECT_TRUE(delegate.calls.contains("refreshGraphicsForVideo"));
+  view.undo();
+  EXPECT_EQ(r->bounds(), QRectF(50, 50, 100, 100));
+}
+
+TEST_F(CanvasView, ResizeFlipsTheHandle) {
+  auto r = addRect({10, 10, 100, 50});
+  closeEventGroup();
+  view.changeSelectionIndexes({0});
+  press({110, 60}); // handle 8
+  moveTo({50, 40});
+  moveTo({0, 0});
+  release({0, 0});
+  closeEventGroup();
+  EXPECT_EQ(r->bounds(), QRectF(0, 0, 10, 10));
+  EXPECT_EQ(document.undoManager()->undoActionName(), "Resize");
+  view.undo();
+  EXPECT_EQ(r->bounds(), QRectF(10, 10, 100, 50));
+}
+
+TEST_F(CanvasView, NudgeAlignDeleteAndOrder) {
+  auto a = addRect({50, 10, 40, 40});
+  auto b = addRect({120, 60, 60, 30});
+  auto c = addRect({50, 200, 30, 30});
+  closeEventGroup();
+  view.changeSelectionIndexes({0, 1});
+  view.setFocus();
+  QTest::keyClick(&view, Qt::Key_Right);
+  QTest::keyClick(&view, Qt::Key_Down);
+  closeEventGroup();
+  EXPECT_EQ(a->bounds().topLeft(), QPointF(51, 11));
+  EXPECT_EQ(b->bounds().topLeft(), QPointF(121, 61));
+  EXPECT_TRUE(view.isHidingHandles());
+  EXPECT_EQ(document.undoManager()->undoActionName(), "Nudge");
+  view.changeSelectionIndexes({0, 1, 2});
+  const int before = document.undoManager()->undoCount();
+  view.alignLeftEdges();
+  closeEventGroup();
+  EXPECT_EQ(b->bounds().x(), 51);
+  EXPECT_EQ(c->bounds().x(), 51);
+  EXPECT_EQ(document.undoManager()->undoActionName(), "Align Left Edges");
+  EXPECT_EQ(document.undoManager()->undoCount(), before + 1);
+  view.makeSameWidth();
+  closeEventGroup();
+  EXPECT_EQ(c->bounds().width(), 40);
+  // Bring To Front of indexes 1 and 2.
+  view.changeSelectionIndexes({1, 2});
+  view.bringToFront();
+  closeEventGroup();
+  EXPECT_EQ(document.graphics()[0], b);
+  EXPECT_EQ(document.graphics()[1], c);
+  EXPECT_EQ(view.selectionIndexes(), (QList<int>{0, 1}));
+  view.bringGraphicToFront(b); // already first: nothing
+  EXPECT_EQ(document.graphics()[0], b);
+  // Delete with the key.
+  delegate.calls.clear();
+  QTest::keyClick(&view, Qt::Key_Delete);
+  closeEventGroup();
+  EXPECT_EQ(document.graphics().size(), 1);
+  EXPECT_EQ(delegate.calls, QStringList{"deleteGraphicsForVideo"});
+  EXPECT_EQ(document.undoManager()->undoActionName(), "Delete");
+  view.undo();
+  EXPECT_EQ(document.graphics().size(), 3);
+  EXPECT_EQ(view.selectionIndexes(), (QList<int>{0, 1}));
+}
+
+TEST_F(CanvasView, CopyPasteCascade) {
+  auto a = addRect({20, 20, 40, 40});
+  closeEventGroup();
+  view.changeSelectionIndexes({0});
+  view.copy();
+  view.paste();
+  closeEventGroup();
+  view.paste();
+  closeEventGroup();
+  ASSERT_EQ(document.graphics().size(), 3);
+  EXPECT_EQ(document.graphics()[0]->bounds().topLeft(), QPointF(40, 40));
+  EXPECT_EQ(document.graphics()[1]->bounds().topLeft(), QPointF(30, 30));
+  EXPECT_EQ(view.selectionIndexes(), QList<int>{0});
+  EXPECT_EQ(document.undoManager()->undoActionName(), "Paste");
+  // A drag of the last copy by (30, 0) adds to the step: 3 x (40, 10).
+  press({60, 60});
+  moveTo({75, 60});
+  moveTo({90, 60});
+  release({90, 60});
+  closeEventGroup();
+  view.paste();
+  closeEventGroup();
+  EXPECT_EQ(document.graphics()[0]->bounds().topLeft(), QPointF(20 + 3 * 40, 20 + 3 * 10));
+  // Cut removes and names the step; undo brings it back.
+  view.changeSelectionIndexes({0});
+  view.cut();
+  closeEventGroup();
+  EXPECT_EQ(document.graphics().size(), 3);
+  EXPECT_EQ(document.undoManager()->undoActionName(), "Cut");
+  view.undo();
+  EXPECT_EQ(document.graphics().size(), 4);
+  (void)a;
+}
+
+TEST_F(CanvasView, DrawingPassNoticesAndHandles) {
+  addRect({10, 10, 30, 30});
+  addRect({100, 10, 30, 30});
+  addRect({200, 10, 30, 30});
+  closeEventGroup();
+  view.changeSelectionIndexes({1});
+  notices.clear();
+  delegate.calls.clear();
+  paintAll();
+  EXPECT_EQ(notices["SELECT_OBJECT_NOTIFICATION"], 1);
+  EXPECT_EQ(notices["DESELECT_OBJECT_NOTIFICATION"], 2);
+  EXPECT_EQ(delegate.calls, QStringList{"toolDidSelect"});
+  view.hideSelectionHandles();
+  notices.clear();
+  paintAll();
+  EXPECT_EQ(notices["SELECT_OBJECT_NOTIFICATION"], 0);
+  EXPECT_EQ(notices["DESELECT_OBJECT_NOTIFICATION"], 3);
+}
+
+TEST_F(CanvasView, WheelAndRightClick) {
+  auto m = SKTGraphic::create("SKTMagnifier");
+  m->setBounds({10, 10, 120, 120});
+  m->setMagnificationRatio(4.9);
+  auto p = SKTGraphic::create("SKTPixelate");
+  p->setBounds({200, 10, 80, 80});
+  document.insertGraphics_atIndexes({m, p}, {0, 1});
+  closeEventGroup();
+  view.changeSelectionIndexes({0, 1});
+  QWheelEvent wheel(QPointF(50, 50), view.mapToGlobal(QPointF(50, 50)), {}, QPoint(0, 120),
+                    Qt::NoButton, {}, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(&view, &wheel);
+  EXPECT_TRUE(wheel.isAccepted());
+  ASSERT_EQ(delegate.values.size(), 2);
+  EXPECT_DOUBLE_EQ(delegate.values[0], 5.0); // clamped
+  EXPECT_DOUBLE_EQ(delegate.values[1], p->pixelateSize() + 1);
+  delegate.calls.clear();
+  QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(350, 250));
+  EXPECT_EQ(delegate.calls, (QStringList{"mouseClickedGraphic", "rightMouseDownGraphic:none"}));
+  EXPECT_TRUE(view.selectionIndexes().isEmpty());
+}
+
+TEST_F(CanvasView, PixelateOverTheWholeImageIsStillPixellated) {
+  const QImage bg = view.image();
+  for (QRectF area : {QRectF(0, 0, 400, 300), QRectF(-20, -20, 100, 100), QRectF(0, 50, 400, 40)}) {
+    auto p = SKTGraphic::create("SKTPixelate");
+    p->setBounds(area);
+    document.insertGraphics_atIndexes({p}, {0});
+    const QImage out = view.imageRepresentation();
+    const QRect px = area.intersected(QRectF(0, 0, 400, 300)).toRect();
+    int same = 0;
+    for (int y = px.top(); y <= px.bottom(); ++y)
+      for (int x = px.left(); x <= px.right(); ++x)
+        same += out.pixel(x, y) == bg.pixel(x, y);
+    EXPECT_LT(same, px.width() * px.height() / 2) << area.x() << "," << area.width();
+    view.clearAll();
+  }
+}
+
+TEST_F(CanvasView, ExportShowsNoHandlesOrMarquee) {
+  auto r = addRect({50, 50, 100, 80});
+  r->setDrawingFill(false);
+  closeEventGroup();
+  view.changeSelectionIndexes({0});
+  const QImage snapshot = view.imageRepresentation();
+  // The handle at the upper-left corner would be orange-pink (255, 149, 119).
+  const QRgb corner = snapshot.pixel(45, 45);
+  EXPECT_EQ(corner, view.image().pixel(45, 45));
+}
+
+TEST_F(CanvasView, CropWorkedExampleThroughUndoAndRedo) {
+  auto marker = addRect({200, 150, 20, 20});
+  closeEventGroup();
+  tool(6);
+  dragFrom({38, 28}, {338, 228});
+  closeEventGroup();
+  ASSERT_EQ(document.graphics().size(), 2);
+  view.repaint();
+  QImage dummy = paintAll(); // the drawing pass takes the crop rectangle
+  EXPECT_EQ(view.cropRect(), QRectF(38, 28, 300, 200));
+  view.changeSelectionIndexes({1}); // the marker is selected too: it must stay
+  QImage cropped = view.getCropImage();
+  tool(0);
+  ASSERT_EQ(cropped.size(), QSize(300, 200));
+  EXPECT_EQ(cropped.pixel(0, 0), gradient(400, 300).pixel(38, 28));
+  delegate.setImageInCanvas(cropped);
+  view.setSelectedImage(cropped);
+  ASSERT_EQ(document.graphics().size(), 1); // only the frame went
+  EXPECT_EQ(marker->bounds().topLeft(), QPointF(162, 122));
+  EXPECT_EQ(view.arrCroppedImages().size(), 2);
+  EXPECT_EQ(view.arrCroppedImages()[1].dX(), 38);
+  EXPECT_EQ(view.arrCroppedImages()[1].dY(), 28);
+  EXPECT_EQ(document.undoManager()->undoActionName(), "Crop-0-{{38, 28}, {300, 200}}");
+
+  // Second crop (10, 10, 100, 100).
+  tool(6);
+  dragFrom({10, 10}, {110, 110});
+  paintAll();
+  QImage second = view.getCropImage();
+  tool(0);
+  view.setSelectedImage(second);
+  EXPECT_EQ(second.size(), QSize(100, 100));
+  EXPECT_EQ(view.arrCroppedImages()[2].dX(), 48);
+  EXPECT_EQ(view.arrCroppedImages()[2].dY(), 38);
+  EXPECT_EQ(marker->bounds().topLeft(), QPointF(152, 112));
+  EXPECT_EQ(document.undoManager()->undoActionName(), "Crop-1-{{10, 10}, {100, 100}}");
+
+  QObject::connect(&view, &QObject::destroyed, [] {});
+  delegate.calls.clear();
+  view.undo();
+  EXPECT_EQ(view.cropIndex(), 1);
+  EXPECT_EQ(delegate.lastImage.size(), QSize(300, 200));
+  EXPECT_EQ(marker->bounds().topLeft(), QPointF(162, 122));
+  EXPECT_EQ(delegate.calls, (QStringList{"setImageInCanvas", "didClickUndo"}));
+  view.undo();
+  EXPECT_EQ(view.cropIndex(), 0);
+  EXPECT_EQ(delegate.lastImage.size(), QSize(400, 300));
+  EXPECT_EQ(marker->bounds().topLeft(), QPointF(200, 150));
+  view.redo();
+  EXPECT_EQ(view.cropIndex(), 1);
+  EXPECT_EQ(marker->bounds().topLeft(), QPointF(162, 122));
+  EXPECT_EQ(delegate.lastImage.size(), QSize(300, 200));
+
+  // A new crop now replaces the redo branch of the history.
+  view.setSelectedImage(delegate.lastImage);
+  tool(6);
+  dragFrom({0, 0}, {50, 40});
+  paintAll();
+  QImage third = view.getCropImage();
+  tool(0);
+  EXPECT_EQ(third.size(), QSize(50, 40));
+  EXPECT_EQ(view.arrCroppedImages().size(), 3);
+  EXPECT_EQ(view.arrCroppedImages()[2].cropRect(), QRectF(0, 0, 50, 40));
+}
+
+TEST_F(CanvasView, EmptyTextGoesAloneWhenEditingEnds) {
+  auto keep = addRect({200, 200, 40, 40});
+  closeEventGroup();
+  tool(4);
+  dragFrom({20, 20}, {120, 60});
+  closeEventGroup();
+  ASSERT_EQ(document.graphics().size(), 2);
+  ASSERT_NE(view.editingView(), nullptr);
+  view.changeSelectionIndexes({0, 1}); // the rectangle is selected too
+  view.stopEditing();
+  closeEventGroup();
+  ASSERT_EQ(document.graphics().size(), 1);
+  EXPECT_EQ(document.graphics()[0], keep);
+}
+
+TEST_F(CanvasView, UnusableDropsAreRefused) {
+  addRect({10, 10, 50, 50});
+  auto *data = new QMimeData;
+  data->setText("hello");
+  QDragEnterEvent enter(QPoint(30, 30), Qt::CopyAction, data, Qt::LeftButton, {});
+  static_cast<QObject &>(view).event(&enter); // no drag is running: deliver directly
+  EXPECT_FALSE(enter.isAccepted());
+  auto *color = new QMimeData;
+  color->setColorData(QColor(Qt::blue));
+  QDropEvent drop(QPointF(30, 30), Qt::CopyAction, color, Qt::LeftButton, {});
+  static_cast<QObject &>(view).event(&drop);
+  EXPECT_TRUE(drop.isAccepted());
+  QDropEvent miss(QPointF(300, 250), Qt::CopyAction, color, Qt::LeftButton, {});
+  static_cast<QObject &>(view).event(&miss);
+  EXPECT_FALSE(miss.isAccepted());
+  delete data;
+  delete color;
+}
