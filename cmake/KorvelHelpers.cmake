@@ -61,6 +61,8 @@ function(korvel_add_test subsystem)
   gtest_discover_tests(${_target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${subsystem} TIMEOUT ${ARG_TIMEOUT}
-               ENVIRONMENT "${_env}" ${_fixtures})
+    # The fixture goes before ENVIRONMENT: test discovery splits the
+    # environment list into separate words, which would swallow it.
+    PROPERTIES LABELS ${subsystem} TIMEOUT ${ARG_TIMEOUT} ${_fixtures}
+               ENVIRONMENT "${_env}")
 endfunction()

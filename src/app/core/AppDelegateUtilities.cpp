@@ -3,11 +3,10 @@
 
 #include "platform/Folders.h"
 
-#include <QCollator>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QAudioDevice>
 #include <QCameraDevice>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMediaDevices>
 #include <QScreen>
 #include <QWidget>
@@ -36,11 +35,50 @@ QString AppDelegate::getTimeFormattedString(double seconds) {
   return hours + ":" + two(m) + ":" + two(c);
 }
 
+namespace {
+
+// Compares two texts with runs of digits taken as numbers ("1.10" > "1.9").
+int numericCompare(const QString &a, const QString &b) {
+  qsizetype i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (a.at(i).isDigit() && b.at(j).isDigit()) {
+      qsizetype ei = i, ej = j;
+      while (ei < a.size() && a.at(ei).isDigit())
+        ++ei;
+      while (ej < b.size() && b.at(ej).isDigit())
+        ++ej;
+      // Compare as numbers of any length: without leading zeros, the longer
+      // run is larger; equal lengths compare digit by digit.
+      QStringView ra = QStringView(a).mid(i, ei - i), rb = QStringView(b).mid(j, ej - j);
+      while (ra.size() > 1 && ra.front() == u'0')
+        ra = ra.mid(1);
+      while (rb.size() > 1 && rb.front() == u'0')
+        rb = rb.mid(1);
+      if (ra.size() != rb.size())
+        return ra.size() < rb.size() ? -1 : 1;
+      if (const int c = ra.compare(rb); c != 0)
+        return c < 0 ? -1 : 1;
+      i = ei;
+      j = ej;
+      continue;
+    }
+    if (a.at(i) != b.at(j))
+      return a.at(i) < b.at(j) ? -1 : 1;
+    ++i;
+    ++j;
+  }
+  if (i < a.size())
+    return 1;
+  if (j < b.size())
+    return -1;
+  return 0;
+}
+
+} // namespace
+
 bool AppDelegate::compareAppVersion_andAvailableVersion(const QString &current,
                                                         const QString &available) {
-  QCollator collator(QLocale::c());
-  collator.setNumericMode(true);
-  return collator.compare(available, current) > 0;
+  return numericCompare(available, current) > 0;
 }
 
 double AppDelegate::getScaleFactor() {
@@ -48,11 +86,17 @@ double AppDelegate::getScaleFactor() {
   return screen ? screen->devicePixelRatio() : 1.0;
 }
 
-bool AppDelegate::isAudioAccess() { return !QMediaDevices::audioInputs().isEmpty(); }
+bool AppDelegate::isAudioAccess() {
+  return !QMediaDevices::audioInputs().isEmpty();
+}
 
-bool AppDelegate::isVideoAccess() { return !QMediaDevices::videoInputs().isEmpty(); }
+bool AppDelegate::isVideoAccess() {
+  return !QMediaDevices::videoInputs().isEmpty();
+}
 
-QString AppDelegate::applicationFilesDirectory() { return platform::Folders::applicationSupport(); }
+QString AppDelegate::applicationFilesDirectory() {
+  return platform::Folders::applicationSupport();
+}
 
 QString AppDelegate::applicationDocumentsDirectory() {
   return platform::Folders::applicationSupport();
@@ -96,7 +140,7 @@ int AppDelegate::xBesideReference(const QRect &w, const QRect &r, const QRect &s
   if (left)
     return r.x() - w.width() > 10 ? r.x() - w.width() - 10 : 10;
   return s.width() > r.x() + r.width() + w.width() + 10 ? r.x() + r.width() + 10
-                                                         : s.width() - w.width() - 10;
+                                                        : s.width() - w.width() - 10;
 }
 
 void AppDelegate::SetWindowFrame_AccordingTo(QWidget *window, QWidget *reference) {

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QVariantMap>
 
@@ -37,8 +38,8 @@ constexpr qint64 Command = 0x100000;
 
 // The hotkey dictionary: three groups, stored together.
 struct HotKeyDictionary {
-  QList<HotKeyObject> captureKeys;      // "k_CAPTURE_KEYS", five records
-  QList<HotKeyObject> videoCaptureKeys; // "k_VIDEO_CAPTURE_KEYS", three records
+  QList<HotKeyObject> captureKeys;       // "k_CAPTURE_KEYS", five records
+  QList<HotKeyObject> videoCaptureKeys;  // "k_VIDEO_CAPTURE_KEYS", three records
   QList<HotKeyObject> captureRegionKeys; // "k_CAPTURE_REGION_KEYS", sorted by width
 
   QVariantMap toVariant() const;
@@ -59,8 +60,8 @@ inline constexpr char kVideoCaptureKeys[] = "k_VIDEO_CAPTURE_KEYS";
 inline constexpr char kCaptureRegionKeys[] = "k_CAPTURE_REGION_KEYS";
 
 bool hasStored();
-HotKeyDictionary readStored();              // empty groups when nothing is stored
-void write(const HotKeyDictionary &dict);   // "k_HOT_KEYS_STORED" only
+HotKeyDictionary readStored();                       // empty groups when nothing is stored
+void write(const HotKeyDictionary &dict);            // "k_HOT_KEYS_STORED" only
 void writeWithDefault(const HotKeyDictionary &dict); // both keys
 bool disabled();
 
@@ -77,3 +78,4 @@ QString keyTextForCode(int code);
 // Cocoa modifier mask to the global-hotkey modifier bits (Command 0x100,
 // Shift 0x200, Caps Lock 0x400, Option 0x800, Control 0x1000).
 quint32 carbonModifierFlagsFromCocoaModifiers(qint64 mask);
+Q_DECLARE_METATYPE(HotKeyObject)
