@@ -8,7 +8,9 @@
 
 namespace platform::Autostart {
 
-QString entryPath() { return Folders::autostartFolder() + "/korvel.desktop"; }
+QString entryPath() {
+  return Folders::autostartFolder() + "/korvel.desktop";
+}
 
 QString execValue(const QString &program) {
   // Quoted argument rules of the desktop entry format: inside double quotes
@@ -49,6 +51,8 @@ bool enable(const QString &program) {
   return file.commit();
 }
 
-bool isEnabled() { return QFile::exists(entryPath()); }
+bool isEnabled() {
+  return QFile::exists(entryPath());
+}
 
 } // namespace platform::Autostart

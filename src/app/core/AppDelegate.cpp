@@ -29,7 +29,9 @@ AccountService *AppDelegate::accountService() {
   return storedAccount_.get();
 }
 
-bool AppDelegate::hasSession() { return !accountService()->GetZelcorSessionID().isEmpty(); }
+bool AppDelegate::hasSession() {
+  return !accountService()->GetZelcorSessionID().isEmpty();
+}
 
 void AppDelegate::setActionHandler(const QString &action, std::function<void(int)> handler) {
   if (handler)

@@ -15,15 +15,15 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
-#include <QSystemTrayIcon>
-#include <QWidget>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QSet>
 #include <QString>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <QVariantList>
+#include <QWidget>
 
 #include <functional>
 #include <map>
@@ -212,17 +212,22 @@ public:
   // Recorder windows are made by the capture commands and handed over here.
   void setScreenRecordingWindow(RecordingWindow *w) { iScreenRecordingWindowController = w; }
   void setCamRecordingWindow(RecordingWindow *w) { iCamRecordingWindow = w; }
-  RecordingWindow *getScreenRecordingWindowInstance() const { return iScreenRecordingWindowController; }
+  RecordingWindow *getScreenRecordingWindowInstance() const {
+    return iScreenRecordingWindowController;
+  }
   RecordingWindow *getCamRecorderInstance() const { return iCamRecordingWindow; }
   void dismissScreenCaptureWindow();
   void DismissWebCamController();
   void ShowZCLoginWindowController();
-  void ShowZCLoginWindowControllerWithEmail_andDomainUrl(const QString &email, const QString &domain);
+  void ShowZCLoginWindowControllerWithEmail_andDomainUrl(const QString &email,
+                                                         const QString &domain);
   void DismissZCLoginWindowController();
   void showNewSignupWindowController();
   void DismissSignUpController();
-  void showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(
-      const QString &name, const QString &email, const QString &domain, int type);
+  void showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(const QString &name,
+                                                                           const QString &email,
+                                                                           const QString &domain,
+                                                                           int type);
   void ExistingUserWindowController();
   void ShowResetPasswordWindow();
   void DismissResetPasswordWindow();

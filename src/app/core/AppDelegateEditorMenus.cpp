@@ -13,11 +13,17 @@ void AppDelegate::addMenuItems() {
     editorMenus_->addMenuItems(iCanvasWindowController->window());
 }
 
-void AppDelegate::removeMenuItems() { editorMenus_->removeMenuItems(); }
+void AppDelegate::removeMenuItems() {
+  editorMenus_->removeMenuItems();
+}
 
-void AppDelegate::enableSaveMenuOptions(bool flag) { editorMenus_->enableSaveMenuOptions(flag); }
+void AppDelegate::enableSaveMenuOptions(bool flag) {
+  editorMenus_->enableSaveMenuOptions(flag);
+}
 
-void AppDelegate::enableSelectAllButton(bool flag) { editorMenus_->enableEditItem(0, flag); }
+void AppDelegate::enableSelectAllButton(bool flag) {
+  editorMenus_->enableEditItem(0, flag);
+}
 
 void AppDelegate::enableDeselectAllButton(bool flag) {
   if (editorMenus_->editItemEnabled(1) == flag)
@@ -25,9 +31,13 @@ void AppDelegate::enableDeselectAllButton(bool flag) {
   editorMenus_->enableEditItem(1, flag);
 }
 
-void AppDelegate::enableUndoButton(bool flag) { editorMenus_->enableEditItem(2, flag); }
+void AppDelegate::enableUndoButton(bool flag) {
+  editorMenus_->enableEditItem(2, flag);
+}
 
-void AppDelegate::enableRedoButton(bool flag) { editorMenus_->enableEditItem(3, flag); }
+void AppDelegate::enableRedoButton(bool flag) {
+  editorMenus_->enableEditItem(3, flag);
+}
 
 void AppDelegate::performEditorMenuAction(const QString &a) {
   EditorWindow *e = iCanvasWindowController;

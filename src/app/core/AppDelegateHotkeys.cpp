@@ -46,11 +46,17 @@ const HotKeyDictionary &AppDelegate::getHotKeysFromLocalStore() {
   return dictAllHotKeys;
 }
 
-void AppDelegate::initialCreateHotkeys() { dictAllHotKeys = HotKeyDictionary::factoryDefaults(); }
+void AppDelegate::initialCreateHotkeys() {
+  dictAllHotKeys = HotKeyDictionary::factoryDefaults();
+}
 
-void AppDelegate::saveHotKeysLocally() { HotKeyStore::writeWithDefault(dictAllHotKeys); }
+void AppDelegate::saveHotKeysLocally() {
+  HotKeyStore::writeWithDefault(dictAllHotKeys);
+}
 
-bool AppDelegate::getHotKeysDisableFlag() { return HotKeyStore::disabled(); }
+bool AppDelegate::getHotKeysDisableFlag() {
+  return HotKeyStore::disabled();
+}
 
 void AppDelegate::unregisterAllHotKeys() {
   const QSet<quint32> copy = _registeredHotKeys;
@@ -84,8 +90,8 @@ void AppDelegate::registerHotKeyForRegion() {
     const quint32 mods = carbonModifierFlagsFromCocoaModifiers(h.shortcutModifier);
     const QString combo = comboText(h);
     if (taken.contains(combo)) {
-      refusedHotKeys_.append(QString("%1 (%2, already used by %3)")
-                                 .arg(h.title, combo, taken.value(combo)));
+      refusedHotKeys_.append(
+          QString("%1 (%2, already used by %3)").arg(h.title, combo, taken.value(combo)));
       continue;
     }
     switch (globalHotkeys_->registerHotkey(position, h.shortcutKey, mods)) {
@@ -94,8 +100,7 @@ void AppDelegate::registerHotKeyForRegion() {
       taken.insert(combo, h.title);
       break;
     case platform::HotkeyResult::Taken:
-      refusedHotKeys_.append(
-          QString("%1 (%2, held by another program)").arg(h.title, combo));
+      refusedHotKeys_.append(QString("%1 (%2, held by another program)").arg(h.title, combo));
       break;
     case platform::HotkeyResult::UnknownKey:
     case platform::HotkeyResult::Unavailable:
@@ -141,8 +146,8 @@ void AppDelegate::hotKeyPressed(quint32 n) {
   case 6:
   case 7:
   case 8: {
-    RecordingWindow *w = iCamRecordingWindow ? iCamRecordingWindow
-                                             : iScreenRecordingWindowController;
+    RecordingWindow *w =
+        iCamRecordingWindow ? iCamRecordingWindow : iScreenRecordingWindowController;
     if (!w)
       return;
     if (n == 6)

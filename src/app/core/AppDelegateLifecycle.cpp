@@ -48,9 +48,8 @@ bool AppDelegate::isRecordingWindowShown() const {
 
 void AppDelegate::checkForResponse() {
   if (!isReadyToUse) {
-    platform::dispatchMainAfter(1000, this, [this] {
-      showLoginCompletionPopOverWithMessage("Korvel is ready to use.");
-    });
+    platform::dispatchMainAfter(
+        1000, this, [this] { showLoginCompletionPopOverWithMessage("Korvel is ready to use."); });
     isReadyToUse = true;
   }
   if (isRecordingWindowShown())
@@ -58,8 +57,14 @@ void AppDelegate::checkForResponse() {
   SetStatusBar();
 }
 
-void AppDelegate::appearanceModeChanged() { SetStatusBar(); }
+void AppDelegate::appearanceModeChanged() {
+  SetStatusBar();
+}
 
-void AppDelegate::applicationWillTerminate() { iAppWillTerminate = true; }
+void AppDelegate::applicationWillTerminate() {
+  iAppWillTerminate = true;
+}
 
-void AppDelegate::menuWillOpen() { closePopover(); }
+void AppDelegate::menuWillOpen() {
+  closePopover();
+}

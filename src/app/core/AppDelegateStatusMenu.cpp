@@ -78,10 +78,11 @@ void AppDelegate::SetStatusBar() {
   arrayCaptureRegions = menuSets.arrayCaptureRegions;
 
   // 9-10: the set for the login state, on screen; the hotkeys again.
-  currentMenuSet = chooseStatusMenuSet(input.hasSession, accountService()->GetServerURL(),
-                                       ownServiceDomain());
-  statusRenderer_.render(iStatusMenu, currentMenuItems(),
-                         [this](const MenuItem &item) { performMenuAction(item); }, iconProvider_);
+  currentMenuSet =
+      chooseStatusMenuSet(input.hasSession, accountService()->GetServerURL(), ownServiceDomain());
+  statusRenderer_.render(
+      iStatusMenu, currentMenuItems(), [this](const MenuItem &item) { performMenuAction(item); },
+      iconProvider_);
   iStatusItem->setContextMenu(iStatusMenu);
   if (QSystemTrayIcon::isSystemTrayAvailable())
     iStatusItem->show();
@@ -97,8 +98,9 @@ void AppDelegate::resetStatusBar() {
     return;
   statusRenderer_.clear();
   iStatusMenu->clear();
-  statusRenderer_.render(iStatusMenu, currentMenuItems(),
-                         [this](const MenuItem &item) { performMenuAction(item); }, iconProvider_);
+  statusRenderer_.render(
+      iStatusMenu, currentMenuItems(), [this](const MenuItem &item) { performMenuAction(item); },
+      iconProvider_);
 }
 
 void AppDelegate::enableMenuItems(bool enable) {

@@ -17,7 +17,7 @@ public:
   virtual bool isSaved() const = 0;
   virtual void setIsSaved(bool saved) = 0;
   virtual void showAnnotationForSpecificTime() = 0;
-  virtual void cleanup() = 0; // teardown before the window closes
+  virtual void cleanup() = 0;           // teardown before the window closes
   virtual QImage getCurrentImage() = 0; // the flattened capture
 
   // The File menu's actions.

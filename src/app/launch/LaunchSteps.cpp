@@ -31,7 +31,9 @@ void LaunchSteps::registerStep(const QString &name, std::function<void()> step) 
     steps_.erase(name);
 }
 
-bool LaunchSteps::has(const QString &name) const { return steps_.count(name) > 0; }
+bool LaunchSteps::has(const QString &name) const {
+  return steps_.count(name) > 0;
+}
 
 bool LaunchSteps::run(const QString &name) const {
   trail_.append(name);

@@ -83,8 +83,9 @@ void Launcher::applicationDidFinishLaunching() {
   steps.run("ColorManager::addThemeObserver");
   steps.run("WhatsNewManager::displayWhatNew");
   // 5. Appearance changes rebuild the status menu (its icons follow the theme).
-  center.addObserver("appAppearanceChanged", nullptr,
-                     [app](const platform::Notification &) { app->appearanceModeChanged(); }, app);
+  center.addObserver(
+      "appAppearanceChanged", nullptr,
+      [app](const platform::Notification &) { app->appearanceModeChanged(); }, app);
   // 6. Missing settings.
   steps.run("AppDelegate::setUpNewPreferenceKeys");
   // 7-8. Cameras. (Phone and tablet screens come as ordinary video devices
@@ -121,7 +122,8 @@ void Launcher::applicationDidFinishLaunching() {
   steps.run("Logger::redirectConsoleLogToApplicationDirectory");
   // 20. Start at login.
   if (options_.loginItem && !platform::Autostart::enable(QCoreApplication::applicationFilePath()))
-    qWarning("Could not write the autostart entry %s.", qPrintable(platform::Autostart::entryPath()));
+    qWarning("Could not write the autostart entry %s.",
+             qPrintable(platform::Autostart::entryPath()));
   // 21. First run: the splash window for 3 seconds.
   if (options_.splash)
     showSplashOnFirstRun();
@@ -135,8 +137,9 @@ void Launcher::applicationDidFinishLaunching() {
     app->reachabilityChanged(mapStatus(reachability_->currentStatus()));
   }
   // 25. Account-data answers: the ready-to-use note and a menu rebuild.
-  center.addObserver("USER_STORAGE_UPDATED", nullptr,
-                     [app](const platform::Notification &) { app->checkForResponse(); }, app);
+  center.addObserver(
+      "USER_STORAGE_UPDATED", nullptr,
+      [app](const platform::Notification &) { app->checkForResponse(); }, app);
   // 26. With a session: the account data; without: the log-in note.
   const bool session = app->hasSession();
   if (session)
@@ -188,4 +191,6 @@ void Launcher::showSplashOnFirstRun() {
   defaults.setValue("isFirstTime", "NO");
 }
 
-void Launcher::applicationWillTerminate() { app_->applicationWillTerminate(); }
+void Launcher::applicationWillTerminate() {
+  app_->applicationWillTerminate();
+}

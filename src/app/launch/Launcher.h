@@ -25,8 +25,8 @@ class Launcher : public QObject {
 public:
   struct Options {
     bool singleInstance = true;
-    QString instanceSocket;         // empty: the per-user default
-    bool loginItem = true;          // write the autostart entry
+    QString instanceSocket; // empty: the per-user default
+    bool loginItem = true;  // write the autostart entry
     bool reachability = true;
     bool splash = true;
     int popoverDelayMs = 1000;

@@ -64,7 +64,8 @@ CustomizeFixedRegionWndowController::CustomizeFixedRegionWndowController(QWidget
   connect(popupSelectRegion_, qOverload<int>(&QComboBox::activated), this,
           &CustomizeFixedRegionWndowController::selectRegionAction);
   connect(ok, &QPushButton::clicked, this, &CustomizeFixedRegionWndowController::btnOkAction);
-  connect(cancel, &QPushButton::clicked, this, &CustomizeFixedRegionWndowController::btnCancelAction);
+  connect(cancel, &QPushButton::clicked, this,
+          &CustomizeFixedRegionWndowController::btnCancelAction);
   connect(btnRemoveRegion_, &QPushButton::clicked, this,
           &CustomizeFixedRegionWndowController::btnRemoveRegionAction);
   reloadRegionComboboxItems();
@@ -224,8 +225,8 @@ void CustomizeFixedRegionWndowController::removeSelectedRegion() {
 
 void CustomizeFixedRegionWndowController::showAlertWithMsg(const QString &message) {
   lastAlert_ = message;
-  auto *box = new QMessageBox(QMessageBox::Warning, "Korvel", "\n" + message, QMessageBox::NoButton,
-                              this);
+  auto *box =
+      new QMessageBox(QMessageBox::Warning, "Korvel", "\n" + message, QMessageBox::NoButton, this);
   box->addButton("Ok", QMessageBox::AcceptRole);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->open(); // a sheet on the editor; its end does nothing

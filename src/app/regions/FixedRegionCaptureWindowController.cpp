@@ -25,7 +25,8 @@ FixedRegionCaptureWindowController::FixedRegionCaptureWindowController(QWidget *
   info_->setWordWrap(true);
   info_->setAlignment(Qt::AlignCenter);
   info_->setStyleSheet("color: white;");
-  const QString tag = QString("background: %1; color: white; padding: 2px 6px;").arg(kOrange.name());
+  const QString tag =
+      QString("background: %1; color: white; padding: 2px 6px;").arg(kOrange.name());
   width_->setStyleSheet(tag);
   height_->setStyleSheet(tag);
   auto *layout = new QVBoxLayout(this);
@@ -72,7 +73,9 @@ void FixedRegionCaptureWindowController::setFrameLabels() {
   height_->setText(QString::number(frameGeometry().height()));
 }
 
-void FixedRegionCaptureWindowController::closeWindow() { emit closeFixedRegionCaptureWindow(); }
+void FixedRegionCaptureWindowController::closeWindow() {
+  emit closeFixedRegionCaptureWindow();
+}
 
 FixedRegionCaptureWindowController *
 FixedRegionCaptureWindowController::openForRegion(const HotKeyObject &record) {

@@ -29,8 +29,7 @@ quint32 keysymForKey(const QString &key) {
 }
 
 constexpr quint16 kRelevantMask = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 |
-                                  XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 |
-                                  XCB_MOD_MASK_5;
+                                  XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
 
 } // namespace
 
@@ -208,7 +207,8 @@ bool XcbGlobalHotkeys::nativeEventFilter(const QByteArray &eventType, void *mess
       continue;
     const quint32 id = g.id;
     // Deliver after the native event has been handled, like any other event.
-    QMetaObject::invokeMethod(this, [this, id] { emit activated(id); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, id] { emit activated(id); }, Qt::QueuedConnection);
     return true;
   }
   return false;

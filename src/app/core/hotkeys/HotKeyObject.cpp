@@ -18,8 +18,12 @@ HotKeyObject HotKeyObject::initWithTitle(const QString &title) {
 }
 
 QVariantMap HotKeyObject::toVariant() const {
-  return {{"title", title},       {"shortcutKey", shortcutKey}, {"shortcutModifier", shortcutModifier},
-          {"position", position}, {"width", width},             {"height", height}};
+  return {{"title", title},
+          {"shortcutKey", shortcutKey},
+          {"shortcutModifier", shortcutModifier},
+          {"position", position},
+          {"width", width},
+          {"height", height}};
 }
 
 HotKeyObject HotKeyObject::fromVariant(const QVariant &v) {
@@ -75,11 +79,10 @@ HotKeyDictionary HotKeyDictionary::factoryDefaults() {
   using namespace HotKeyModifierMask;
   const qint64 cmdShift = Command | Shift, ctrlShift = Control | Shift, cmdOpt = Command | Option;
   HotKeyDictionary d;
-  d.captureKeys = {record("Capture Region", "R", cmdShift),
-                   record("Capture Full Screen", "L", cmdShift),
-                   record("Capture Video", "V", cmdShift),
-                   record("Capture Image From Webcam", "I", cmdShift),
-                   record("Capture Video From Webcam", "W", cmdShift)};
+  d.captureKeys = {
+      record("Capture Region", "R", cmdShift), record("Capture Full Screen", "L", cmdShift),
+      record("Capture Video", "V", cmdShift), record("Capture Image From Webcam", "I", cmdShift),
+      record("Capture Video From Webcam", "W", cmdShift)};
   d.videoCaptureKeys = {record("Start Recording", "R", ctrlShift),
                         record("Pause Recording", "P", ctrlShift),
                         record("Stop Recording", "D", ctrlShift)};
@@ -96,7 +99,9 @@ QList<HotKeyObject> HotKeyDictionary::allInOrder() const {
 
 namespace HotKeyStore {
 
-bool hasStored() { return UserDefaults::standard().contains(kStored); }
+bool hasStored() {
+  return UserDefaults::standard().contains(kStored);
+}
 
 HotKeyDictionary readStored() {
   return HotKeyDictionary::fromVariant(UserDefaults::standard().dictionaryForKey(kStored));
@@ -115,12 +120,15 @@ void writeWithDefault(const HotKeyDictionary &dict) {
   d.synchronize();
 }
 
-bool disabled() { return UserDefaults::standard().boolForKey(kDisable); }
+bool disabled() {
+  return UserDefaults::standard().boolForKey(kDisable);
+}
 
 void sortRegions(QList<HotKeyObject> &regions) {
-  std::stable_sort(regions.begin(), regions.end(), [](const HotKeyObject &a, const HotKeyObject &b) {
-    return a.width.toInt() < b.width.toInt();
-  });
+  std::stable_sort(regions.begin(), regions.end(),
+                   [](const HotKeyObject &a, const HotKeyObject &b) {
+                     return a.width.toInt() < b.width.toInt();
+                   });
 }
 
 } // namespace HotKeyStore

@@ -51,9 +51,9 @@ QString HotKeyTableCellView::conflictFor(quint64 flags, qint64 keyCode) const {
   HotKeyObject candidate = record_;
   candidate.shortcutKey = ShortcutRecorder::stringForRawKeyCode(keyCode);
   candidate.shortcutModifier = qint64(flags);
-  const QString other = conflictFinder_
-                            ? conflictFinder_(candidate)
-                            : findHotKeyConflict(HotKeyStore::readStored(), candidate, record_.title);
+  const QString other =
+      conflictFinder_ ? conflictFinder_(candidate)
+                      : findHotKeyConflict(HotKeyStore::readStored(), candidate, record_.title);
   if (other.isEmpty())
     return {};
   return QString("%1 is already used by \u201c%2\u201d. Choose another combination.")

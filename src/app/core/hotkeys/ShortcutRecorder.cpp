@@ -17,19 +17,19 @@ constexpr qint64 kCharBase = 0x10000;
 
 const QHash<int, qint64> &specialKeys() {
   static const QHash<int, qint64> map{
-      {Qt::Key_Return, 36},   {Qt::Key_Tab, 48},      {Qt::Key_Backtab, 48},
-      {Qt::Key_Space, 49},    {Qt::Key_Backspace, 51}, {Qt::Key_Escape, 53},
-      {Qt::Key_Clear, 71},    {Qt::Key_Enter, 76},    {Qt::Key_Help, 114},
-      {Qt::Key_Home, 115},    {Qt::Key_PageUp, 116},  {Qt::Key_Delete, 117},
-      {Qt::Key_End, 119},     {Qt::Key_PageDown, 121}, {Qt::Key_Left, 123},
-      {Qt::Key_Right, 124},   {Qt::Key_Down, 125},    {Qt::Key_Up, 126},
-      {Qt::Key_F1, 122},      {Qt::Key_F2, 120},      {Qt::Key_F3, 99},
-      {Qt::Key_F4, 118},      {Qt::Key_F5, 96},       {Qt::Key_F6, 97},
-      {Qt::Key_F7, 98},       {Qt::Key_F8, 100},      {Qt::Key_F9, 101},
-      {Qt::Key_F10, 109},     {Qt::Key_F11, 103},     {Qt::Key_F12, 111},
-      {Qt::Key_F13, 105},     {Qt::Key_F14, 107},     {Qt::Key_F15, 113},
-      {Qt::Key_F16, 106},     {Qt::Key_F17, 64},      {Qt::Key_F18, 79},
-      {Qt::Key_F19, 80},      {Qt::Key_F20, 90}};
+      {Qt::Key_Return, 36}, {Qt::Key_Tab, 48},       {Qt::Key_Backtab, 48},
+      {Qt::Key_Space, 49},  {Qt::Key_Backspace, 51}, {Qt::Key_Escape, 53},
+      {Qt::Key_Clear, 71},  {Qt::Key_Enter, 76},     {Qt::Key_Help, 114},
+      {Qt::Key_Home, 115},  {Qt::Key_PageUp, 116},   {Qt::Key_Delete, 117},
+      {Qt::Key_End, 119},   {Qt::Key_PageDown, 121}, {Qt::Key_Left, 123},
+      {Qt::Key_Right, 124}, {Qt::Key_Down, 125},     {Qt::Key_Up, 126},
+      {Qt::Key_F1, 122},    {Qt::Key_F2, 120},       {Qt::Key_F3, 99},
+      {Qt::Key_F4, 118},    {Qt::Key_F5, 96},        {Qt::Key_F6, 97},
+      {Qt::Key_F7, 98},     {Qt::Key_F8, 100},       {Qt::Key_F9, 101},
+      {Qt::Key_F10, 109},   {Qt::Key_F11, 103},      {Qt::Key_F12, 111},
+      {Qt::Key_F13, 105},   {Qt::Key_F14, 107},      {Qt::Key_F15, 113},
+      {Qt::Key_F16, 106},   {Qt::Key_F17, 64},       {Qt::Key_F18, 79},
+      {Qt::Key_F19, 80},    {Qt::Key_F20, 90}};
   return map;
 }
 
@@ -52,8 +52,8 @@ const QHash<qint64, QString> &specialLabels() {
                              {124, QString(QChar(0x2192))},
                              {125, QString(QChar(0x2193))},
                              {126, QString(QChar(0x2191))}};
-    const qint64 fkeys[] = {122, 120, 99,  118, 96,  97,  98,  100, 101, 109,
-                            103, 111, 105, 107, 113, 106, 64,  79,  80,  90};
+    const qint64 fkeys[] = {122, 120, 99,  118, 96,  97,  98, 100, 101, 109,
+                            103, 111, 105, 107, 113, 106, 64, 79,  80,  90};
     for (int i = 0; i < 20; ++i)
       m.insert(fkeys[i], QString("F%1").arg(i + 1));
     return m;

@@ -158,8 +158,12 @@ void AppDelegate::DismissUploadWindowController() {
   dismissHubWindow(HubWindow::Upload);
 }
 
-void AppDelegate::showShareFileWindow() { showHubWindow(HubWindow::ShareFiles, Policy::ReplaceClosing); }
-void AppDelegate::dismissShareFileWindow() { dismissHubWindow(HubWindow::ShareFiles); }
+void AppDelegate::showShareFileWindow() {
+  showHubWindow(HubWindow::ShareFiles, Policy::ReplaceClosing);
+}
+void AppDelegate::dismissShareFileWindow() {
+  dismissHubWindow(HubWindow::ShareFiles);
+}
 
 void AppDelegate::onlineHistory() {
   if (forcedUpdatePending())
@@ -167,13 +171,17 @@ void AppDelegate::onlineHistory() {
   showGalleryWindow();
 }
 
-void AppDelegate::showGalleryWindow() { showHubWindow(HubWindow::Gallery, Policy::CreateOnce); }
+void AppDelegate::showGalleryWindow() {
+  showHubWindow(HubWindow::Gallery, Policy::CreateOnce);
+}
 
 void AppDelegate::showGalleryWindowForYoutubeLogin() {
   showHubWindow(HubWindow::Gallery, Policy::CreateOnce, {{"isForYoutubeLogin", true}});
 }
 
-void AppDelegate::dismissGalleryWindow() { dismissHubWindow(HubWindow::Gallery); }
+void AppDelegate::dismissGalleryWindow() {
+  dismissHubWindow(HubWindow::Gallery);
+}
 
 void AppDelegate::showGetLinkWindowWithDictionary_fromUploadWindow(const QVariantMap &dict,
                                                                    bool fromUpload) {
@@ -182,7 +190,9 @@ void AppDelegate::showGetLinkWindowWithDictionary_fromUploadWindow(const QVarian
     w->resize(w->width(), fromUpload ? 430 : 350);
 }
 
-void AppDelegate::dismissGetEmbedLinkWindow() { dismissHubWindow(HubWindow::GetLink); }
+void AppDelegate::dismissGetEmbedLinkWindow() {
+  dismissHubWindow(HubWindow::GetLink);
+}
 
 // ---- Preferences, recorders ----
 
@@ -192,7 +202,9 @@ void AppDelegate::ShowPreferencesWindow() {
   showHubWindow(HubWindow::Preferences, Policy::CreateOnce);
 }
 
-void AppDelegate::dismissPreferenceWindow() { dismissHubWindow(HubWindow::Preferences); }
+void AppDelegate::dismissPreferenceWindow() {
+  dismissHubWindow(HubWindow::Preferences);
+}
 
 void AppDelegate::dismissScreenCaptureWindow() {
   RecordingWindow *r = iScreenRecordingWindowController;
@@ -229,13 +241,17 @@ void AppDelegate::ShowZCLoginWindowControllerWithEmail_andDomainUrl(const QStrin
   showHubWindow(HubWindow::Login, Policy::CreateOnce, {{"email", email}, {"domainUrl", domain}});
 }
 
-void AppDelegate::DismissZCLoginWindowController() { dismissHubWindow(HubWindow::Login); }
+void AppDelegate::DismissZCLoginWindowController() {
+  dismissHubWindow(HubWindow::Login);
+}
 
 void AppDelegate::showNewSignupWindowController() {
   showHubWindow(HubWindow::NewSignup, Policy::ReplaceDropping);
 }
 
-void AppDelegate::DismissSignUpController() { dismissHubWindow(HubWindow::NewSignup); }
+void AppDelegate::DismissSignUpController() {
+  dismissHubWindow(HubWindow::NewSignup);
+}
 
 void AppDelegate::showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(
     const QString &name, const QString &email, const QString &domain, int type) {
@@ -243,19 +259,25 @@ void AppDelegate::showExistingUserWindowControllerWithName_andEmail_domainUrl_an
                 {{"name", name}, {"email", email}, {"domainUrl", domain}, {"alertType", type}});
 }
 
-void AppDelegate::ExistingUserWindowController() { dismissHubWindow(HubWindow::ExistingUser); }
+void AppDelegate::ExistingUserWindowController() {
+  dismissHubWindow(HubWindow::ExistingUser);
+}
 
 void AppDelegate::ShowResetPasswordWindow() {
   showHubWindow(HubWindow::ResetPassword, Policy::CreateOnce);
 }
 
-void AppDelegate::DismissResetPasswordWindow() { dismissHubWindow(HubWindow::ResetPassword); }
+void AppDelegate::DismissResetPasswordWindow() {
+  dismissHubWindow(HubWindow::ResetPassword);
+}
 
 void AppDelegate::ShowForgotPasswordWindowWithName(const QString &email) {
   showHubWindow(HubWindow::ForgotPassword, Policy::CreateOnce, {{"email", email}});
 }
 
-void AppDelegate::DismissForgotPasswordWindow() { dismissHubWindow(HubWindow::ForgotPassword); }
+void AppDelegate::DismissForgotPasswordWindow() {
+  dismissHubWindow(HubWindow::ForgotPassword);
+}
 
 // ---- Small windows ----
 
@@ -271,17 +293,25 @@ void AppDelegate::ShowUploadConfirmWindow(const QString &text) {
   showHubWindow(HubWindow::UploadConfirm, Policy::CreateOnce, {{"info", text}}, true, false);
 }
 
-void AppDelegate::DismissUploadConfirmWindow() { dismissHubWindow(HubWindow::UploadConfirm); }
+void AppDelegate::DismissUploadConfirmWindow() {
+  dismissHubWindow(HubWindow::UploadConfirm);
+}
 
 void AppDelegate::ShowAboutWindowController() {
   showHubWindow(HubWindow::About, Policy::CreateOnce, {}, true);
 }
 
-void AppDelegate::DismissAboutWindowController() { dismissHubWindow(HubWindow::About); }
+void AppDelegate::DismissAboutWindowController() {
+  dismissHubWindow(HubWindow::About);
+}
 
-void AppDelegate::LocalHistory() { showHubWindow(HubWindow::LocalHistory, Policy::ReplaceDropping); }
+void AppDelegate::LocalHistory() {
+  showHubWindow(HubWindow::LocalHistory, Policy::ReplaceDropping);
+}
 
-void AppDelegate::DismissLocalHistory() { dismissHubWindow(HubWindow::LocalHistory); }
+void AppDelegate::DismissLocalHistory() {
+  dismissHubWindow(HubWindow::LocalHistory);
+}
 
 void AppDelegate::ShowComposeWindow_ForID(int composeType, const QString &id) {
   const QImage image =
@@ -290,15 +320,20 @@ void AppDelegate::ShowComposeWindow_ForID(int composeType, const QString &id) {
                 {{"image", image}, {"composeType", composeType}, {"id", id}});
 }
 
-void AppDelegate::CloseComposeWindow() { dismissHubWindow(HubWindow::Compose); }
+void AppDelegate::CloseComposeWindow() {
+  dismissHubWindow(HubWindow::Compose);
+}
 
 void AppDelegate::ShowWebWindowControllerWithURl_State(const QUrl &url, const QString &state) {
-  QWidget *w = showHubWindow(HubWindow::Web, Policy::ReplaceDropping, {{"url", url}, {"state", state}});
+  QWidget *w =
+      showHubWindow(HubWindow::Web, Policy::ReplaceDropping, {{"url", url}, {"state", state}});
   if (w)
     SetWindowFrame_AccordingTo(w, nullptr);
 }
 
-void AppDelegate::CloseWebWindowController() { dismissHubWindow(HubWindow::Web); }
+void AppDelegate::CloseWebWindowController() {
+  dismissHubWindow(HubWindow::Web);
+}
 
 void AppDelegate::ShowReportProblem() {
   QWidget *w = showHubWindow(HubWindow::ReportProblem, Policy::CreateOnce);
@@ -337,7 +372,9 @@ void AppDelegate::closePopover() {
   p->deleteLater();
 }
 
-QString AppDelegate::popoverMessage() const { return _popover ? _popover->message() : QString(); }
+QString AppDelegate::popoverMessage() const {
+  return _popover ? _popover->message() : QString();
+}
 
 // ---- Alerts, web, exit ----
 
@@ -349,8 +386,8 @@ void AppDelegate::presentAlert(const QString &title, const QString &message) {
   auto *box = new QMessageBox(QMessageBox::NoIcon, title, message, QMessageBox::NoButton);
   box->addButton("Ok", QMessageBox::AcceptRole);
   if (QFile::exists(":/images/error_message.png"))
-    box->setIconPixmap(QPixmap(":/images/error_message.png").scaled(64, 64, Qt::KeepAspectRatio,
-                                                                     Qt::SmoothTransformation));
+    box->setIconPixmap(QPixmap(":/images/error_message.png")
+                           .scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   else
     box->setIcon(QMessageBox::Warning);
   box->setAttribute(Qt::WA_DeleteOnClose);
@@ -373,7 +410,9 @@ void AppDelegate::gotoWeb() {
     QDesktopServices::openUrl(url);
 }
 
-void AppDelegate::QuitApplication() { QCoreApplication::quit(); }
+void AppDelegate::QuitApplication() {
+  QCoreApplication::quit();
+}
 
 void AppDelegate::closeFixedRegionCaptureWindow() {
   QWidget *w = iFixedRegionWindowController;

@@ -42,4 +42,6 @@ void StatusPopover::showNear(const QRect &anchor) {
   show();
 }
 
-void StatusPopover::mousePressEvent(QMouseEvent *) { emit clicked(); }
+void StatusPopover::mousePressEvent(QMouseEvent *) {
+  emit clicked();
+}

@@ -59,7 +59,9 @@ MenuItemList buildEditMenu() {
           entry("Undo", "undo", "Z", kCommand), entry("Redo", "redo", "Z", kCommand | kShift)};
 }
 
-EditorMenuBar::~EditorMenuBar() { removeMenuItems(); }
+EditorMenuBar::~EditorMenuBar() {
+  removeMenuItems();
+}
 
 void EditorMenuBar::createFileMenu(bool isGif, bool isVideo, bool hasTags) {
   file_ = buildFileMenu(isGif, isVideo, hasTags);

@@ -10,11 +10,11 @@
 struct MenuItem {
   bool separator = false;
   QString title;
-  QString subtitle;      // second, greyed line (the fixed regions' position)
-  QString action;        // name of the application object's operation
-  QString keyEquivalent; // "R"; empty for none
+  QString subtitle;           // second, greyed line (the fixed regions' position)
+  QString action;             // name of the application object's operation
+  QString keyEquivalent;      // "R"; empty for none
   qint64 keyModifierMask = 0; // Command 0x100000, Shift 0x20000, Option 0x80000, Control 0x40000
-  QString icon;          // icon-font glyph name (FontName), empty for none
+  QString icon;               // icon-font glyph name (FontName), empty for none
   int tag = 0;
   bool enabled = true;
   QList<std::shared_ptr<MenuItem>> submenu;

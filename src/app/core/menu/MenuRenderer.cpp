@@ -31,8 +31,8 @@ void MenuRenderer::render(QMenu *menu, const MenuItemList &items, const Trigger 
       continue;
     }
     QAction *action = nullptr;
-    const QString text = item->subtitle.isEmpty() ? item->title
-                                                   : item->title + "\n " + item->subtitle;
+    const QString text =
+        item->subtitle.isEmpty() ? item->title : item->title + "\n " + item->subtitle;
     if (!item->submenu.isEmpty()) {
       QMenu *sub = menu->addMenu(text);
       render(sub, item->submenu, trigger, icons);

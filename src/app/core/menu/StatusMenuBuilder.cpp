@@ -55,9 +55,8 @@ StatusMenuSets buildStatusMenu(const StatusMenuInput &in) {
   }
 
   auto &dev = out.deviceMenuArray;
-  const Pair paste = pairOf(item("Paste Image From Clipboard", "pasteFromClipboard",
-                                 "pasteImageFromClipboard"),
-                            dev);
+  const Pair paste = pairOf(
+      item("Paste Image From Clipboard", "pasteFromClipboard", "pasteImageFromClipboard"), dev);
   const Pair capVideo =
       pairOf(item("Capture Video", "startScreenRecording", "captureMovie", video, off), dev);
   const Pair capRegion = pairOf(item("Capture Region", "Click", "captureRegion", region, off), dev);
@@ -79,7 +78,8 @@ StatusMenuSets buildStatusMenu(const StatusMenuInput &in) {
 
   const Pair fullScreen =
       pairOf(item("Capture Full Screen", "FullScreenCapture", "captureFullScreen", full, off), dev);
-  Pair share = pairOf(item("Share Files and Folders", "showShareFileWindow", "shareFilesFolder"), dev);
+  Pair share =
+      pairOf(item("Share Files and Folders", "showShareFileWindow", "shareFilesFolder"), dev);
   share.loggedOut->enabled = share.loggedIn->enabled = in.hasSession;
   const Pair history = pairOf(item("Show history", "onlineHistory", "showHistory"), dev);
 
@@ -92,24 +92,59 @@ StatusMenuSets buildStatusMenu(const StatusMenuInput &in) {
   auto exitItem = item("Exit", "QuitApplication", "exit");
   auto sep = [] { return MenuItem::makeSeparator(); };
 
-  out.korvelBLMenuArray = {capRegion.loggedOut, fullScreen.loggedOut, fixedPair.loggedOut,
-                           paste.loggedOut,     sep(),                newGif.loggedOut,
-                           sep(),               capVideo.loggedOut,   sep(),
-                           share.loggedOut,     sep(),                history.loggedOut,
-                           webOut,              sep(),                login,
-                           report,              sep(),                exitItem};
-  out.korvelALMenuArray = {capRegion.loggedIn, fullScreen.loggedIn, fixedPair.loggedIn,
-                           paste.loggedIn,     sep(),               newGif.loggedIn,
-                           sep(),              capVideo.loggedIn,   sep(),
-                           share.loggedIn,     sep(),               history.loggedIn,
-                           webIn,              sep(),               prefs,
-                           report,             sep(),               exitItem};
-  out.otherALMenuArray = {capRegion.loggedIn, fullScreen.loggedIn, fixedPair.loggedIn,
-                          paste.loggedIn,     sep(),               newGif.loggedIn,
-                          sep(),              capVideo.loggedIn,   sep(),
-                          share.loggedIn,     sep(),               history.loggedIn,
-                          sep(),              prefs,               report,
-                          sep(),              exitItem};
+  out.korvelBLMenuArray = {capRegion.loggedOut,
+                           fullScreen.loggedOut,
+                           fixedPair.loggedOut,
+                           paste.loggedOut,
+                           sep(),
+                           newGif.loggedOut,
+                           sep(),
+                           capVideo.loggedOut,
+                           sep(),
+                           share.loggedOut,
+                           sep(),
+                           history.loggedOut,
+                           webOut,
+                           sep(),
+                           login,
+                           report,
+                           sep(),
+                           exitItem};
+  out.korvelALMenuArray = {capRegion.loggedIn,
+                           fullScreen.loggedIn,
+                           fixedPair.loggedIn,
+                           paste.loggedIn,
+                           sep(),
+                           newGif.loggedIn,
+                           sep(),
+                           capVideo.loggedIn,
+                           sep(),
+                           share.loggedIn,
+                           sep(),
+                           history.loggedIn,
+                           webIn,
+                           sep(),
+                           prefs,
+                           report,
+                           sep(),
+                           exitItem};
+  out.otherALMenuArray = {capRegion.loggedIn,
+                          fullScreen.loggedIn,
+                          fixedPair.loggedIn,
+                          paste.loggedIn,
+                          sep(),
+                          newGif.loggedIn,
+                          sep(),
+                          capVideo.loggedIn,
+                          sep(),
+                          share.loggedIn,
+                          sep(),
+                          history.loggedIn,
+                          sep(),
+                          prefs,
+                          report,
+                          sep(),
+                          exitItem};
 
   // Camera items: the still items follow "Capture Full Screen", the movie
   // items follow "Capture Video", both in device order.
@@ -132,7 +167,8 @@ StatusMenuSets buildStatusMenu(const StatusMenuInput &in) {
     movie->tag = i;
     const Pair p = pairOf(movie, dev);
     for (auto *set : {&out.korvelBLMenuArray, &out.korvelALMenuArray, &out.otherALMenuArray}) {
-      const MenuItemPtr anchor = set == &out.korvelBLMenuArray ? capVideo.loggedOut : capVideo.loggedIn;
+      const MenuItemPtr anchor =
+          set == &out.korvelBLMenuArray ? capVideo.loggedOut : capVideo.loggedIn;
       const int at = int(set->indexOf(anchor)) + 1 + i;
       set->insert(at, set == &out.korvelBLMenuArray ? p.loggedOut : p.loggedIn);
     }
