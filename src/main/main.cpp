@@ -1,5 +1,6 @@
 // korvel: the tray capture tool. Everything the process does at start-up is
-// in the application object (src/app); this only makes the Qt application.
+// in the launcher (src/app/launch); this makes the Qt application and runs it.
+#include "app/launch/Launcher.h"
 #include "platform/UnixSignals.h"
 
 #include <QApplication>
@@ -10,5 +11,11 @@ int main(int argc, char **argv) {
   app.setOrganizationName("Korvel");
   app.setQuitOnLastWindowClosed(false);
   platform::installQuitOnSignals();
-  return app.exec();
+
+  Launcher launcher;
+  launcher.applicationWillFinishLaunching(); // runs on even if it cannot take the socket
+  launcher.applicationDidFinishLaunching();
+  const int rc = app.exec();
+  launcher.applicationWillTerminate();
+  return rc;
 }

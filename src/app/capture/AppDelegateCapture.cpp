@@ -23,7 +23,6 @@ void AppDelegate::openNextCanvas() { KORVEL_ROAD(openNextCanvas()); }
 void AppDelegate::openNextFullCanvas() { KORVEL_ROAD(openNextFullCanvas()); }
 void AppDelegate::openNextCreateGifCanvas() { KORVEL_ROAD(openNextCreateGifCanvas()); }
 void AppDelegate::openFixedRegionCaptureWindow(int regionIndex) { KORVEL_ROAD(openFixedRegionCaptureWindow(regionIndex)); }
-void AppDelegate::closeFixedRegionCaptureWindow() { KORVEL_ROAD(closeFixedRegionCaptureWindow()); }
 void AppDelegate::canvasClickAlertEnded_code_context(int code) { KORVEL_ROAD(canvasClickAlertEnded(code)); }
 void AppDelegate::fullCanvasClickAlertEnded_code_context(int code) { KORVEL_ROAD(fullCanvasClickAlertEnded(code)); }
 void AppDelegate::createGifClickAlertEnded_code_context(int code) { KORVEL_ROAD(createGifClickAlertEnded(code)); }
@@ -45,7 +44,6 @@ CanvasWindowController *AppDelegate::canvasWindow() const {
   return captureController_ ? captureController_->canvas() : nullptr;
 }
 
-void AppDelegate::DismissCanvasWindowController() { KORVEL_ROAD(dismissCanvas()); }
 
 bool AppDelegate::canRecordScreen() const { return captureController_ && captureController_->canRecordScreen(); }
 void AppDelegate::showScreenAccessAlert() { KORVEL_ROAD(showScreenAccessAlert()); }

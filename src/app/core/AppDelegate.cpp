@@ -1,6 +1,12 @@
 #include "app/core/AppDelegate.h"
 
-AppDelegate::AppDelegate() = default;
+#include "app/core/menu/EditorMenus.h"
+
+AppDelegate::AppDelegate()
+    : editorMenus_(std::make_unique<EditorMenuBar>(
+          [this](const MenuItem &item) { performEditorMenuAction(item.action); })) {}
+
+AppDelegate::~AppDelegate() = default;
 
 AppDelegate *AppDelegate::getAppDelegate() {
   static AppDelegate *instance = new AppDelegate();
@@ -13,4 +19,23 @@ void AppDelegate::setStepIncrementCounter(qint64 n) {
   else if (n > 999)
     n = 1;
   stepCounter = qint32(n);
+}
+
+AccountService *AppDelegate::accountService() {
+  if (accountService_)
+    return accountService_;
+  if (!storedAccount_)
+    storedAccount_ = std::make_unique<StoredAccountState>();
+  return storedAccount_.get();
+}
+
+bool AppDelegate::hasSession() {
+  return !accountService()->GetZelcorSessionID().isEmpty();
+}
+
+void AppDelegate::setActionHandler(const QString &action, std::function<void(int)> handler) {
+  if (handler)
+    actionHandlers_.insert(action, std::move(handler));
+  else
+    actionHandlers_.remove(action);
 }

@@ -1,12 +1,28 @@
 #pragma once
 
+#include "app/core/AccountService.h"
 #include "app/core/CaptureCommands.h"
+#include "app/core/EditorWindow.h"
+#include "app/core/hotkeys/HotKeyObject.h"
+#include "app/core/hub/StatusPopover.h"
+#include "app/core/hub/WindowHub.h"
+#include "app/core/menu/MenuModel.h"
+#include "app/core/menu/MenuRenderer.h"
+#include "app/core/menu/StatusMenuBuilder.h"
+#include "platform/CaptureDevices.h"
 
+#include <QHash>
+#include <QIcon>
 #include <QImage>
 #include <QList>
 #include <QSize>
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSet>
 #include <QString>
+#include <QSystemTrayIcon>
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
@@ -14,8 +30,18 @@
 #include <functional>
 #include <optional>
 
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
 class CanvasWindowController;
 class CaptureController;
+
+class EditorMenuBar;
+namespace platform {
+class GlobalHotkeys;
+}
 
 // The application object: the hub through which windows that do not hold
 // each other share state and reach each other. One instance per process,
@@ -24,13 +50,15 @@ class CaptureController;
 // upper subsystems are reached through hooks they register at start-up.
 //
 // The class is declared once, here, but its operations are defined by the
-// subsystem that owns each behaviour: shared state and utilities in
-// src/app/core (library appcore, which every subsystem may use), the window
-// hub, launch, hotkeys, menus and capture commands in src/app (library app,
-// which sits on top of everything). Lower layers may only call operations
-// defined in src/app/core. None of these operations are Qt slots, so moc
-// never ties the two libraries together; connect with lambdas or member
-// function pointers.
+// subsystem that owns each behaviour: shared state, utilities, the window
+// hub, the hotkey store and registration and the status and editor menus in
+// src/app/core (library appcore, which every subsystem may use: Preferences
+// edits the hotkeys and asks for a menu rebuild, the account windows show
+// and dismiss windows); launch and capture commands in src/app (library
+// app, which sits on top of everything). Lower layers may only call
+// operations defined in src/app/core. None of these operations are Qt slots,
+// so moc never ties the two libraries together; connect with lambdas or
+// member function pointers.
 class AppDelegate : public QObject {
   Q_OBJECT
 public:
@@ -49,6 +77,8 @@ public:
   QUrl iSelectedVideoUrl;
   QString iSelectedVideoFileName;
   QVariantList arraySelectedImageFiles;
+  std::shared_ptr<SelectedFileRecord> iSelectedFileObject;
+  bool isReachable = true; // last known internet reachability
 
   // Stores n, then below 0 becomes 0 and above 999 becomes 1.
   void setStepIncrementCounter(qint64 n);
@@ -56,12 +86,187 @@ public:
   QImage GetSelectedImage() const { return iSelectedImage; }
   void setSelectedImage(const QImage &image) { iSelectedImage = image; }
   void clearSelectedImage() { iSelectedImage = QImage(); }
+  QString GetCurrentLink() const { return iCurrentLink; }
+  void SetCurrentLink(const QString &link) { iCurrentLink = link; }
 
-  // ---- Launch and lifecycle (src/app/launch) ----
+  // ---- Shared utilities (src/app/core/AppDelegateUtilities.cpp) ----
+  enum class VideoPreset { HighestQuality, MediumQuality, LowQuality };
+  static VideoPreset getVideoPreset(const QString &filePath);
+  static VideoPreset videoPresetForSize(qint64 bytes);
+  static QString getTimeFormattedString(double seconds);
+  static bool compareAppVersion_andAvailableVersion(const QString &current,
+                                                    const QString &available);
+  static double getScaleFactor();
+  // Camera and microphone: whether this session offers any such device to
+  // the program (Linux has no per-application capture permission here).
+  static bool isAudioAccess();
+  static bool isVideoAccess();
+  static QString applicationFilesDirectory();
+  static QString applicationDocumentsDirectory();
+  static bool IsValidEmailIDFormat(const QString &text);
+  // Moves window beside reference (only x changes).
+  static void SetWindowFrame_AccordingTo(QWidget *window, QWidget *reference);
+  static int xBesideReference(const QRect &window, const QRect &reference, const QRect &screen);
+  // Rich text: the text grey in the system font of size 25, pink from the
+  // first "Click" to the end.
+  static QString highlightAppName(const QString &text);
 
-  // ---- Hotkeys and status menu (src/app/hotkeys, src/app/menu) ----
+  // ---- Services installed at start-up ----
+  void setAccountService(AccountService *service) { accountService_ = service; }
+  AccountService *accountService();
+  bool hasSession();
+  // Menu actions served by other parts of the program ("pasteFromClipboard",
+  // "ShowReportProblem"...), keyed by the operation's name.
+  void setActionHandler(const QString &action, std::function<void(int tag)> handler);
+  // Icon images for the menus, by icon-font glyph name (the UI kit's icon font).
+  void setIconProvider(MenuRenderer::IconProvider provider) { iconProvider_ = std::move(provider); }
+  // The cameras offered in the menus.
+  void setDeviceLister(std::function<QList<platform::CaptureDevice>()> lister) {
+    deviceLister_ = std::move(lister);
+  }
+  // How a message reaches the user without blocking (the error alert, the
+  // hotkey problems): the platform presenters when installed, else a
+  // non-blocking message box.
+  void setAlertPresenter(std::function<void(const QString &title, const QString &message)> p) {
+    alertPresenter_ = std::move(p);
+  }
+  // The forced-update alert (the update answer's), shown instead of some
+  // windows while "force_update" is set.
+  void setForcedUpdateAlert(std::function<void()> alert) { forcedUpdateAlert_ = std::move(alert); }
 
-  // ---- Window hub: show and dismiss pairs (src/app/hub) ----
+  // ---- Launch and lifecycle (src/app/core/AppDelegateLifecycle.cpp; the
+  //      ordered sequence is in src/app/launch) ----
+  bool isReadyToUse = false;
+  bool iAppWillTerminate = false;
+  bool iAppShownException = false;
+  QList<platform::CaptureDevice> devicesArray;
+  void setUpNewPreferenceKeys();
+  void refreshDevices();
+  enum class ReachabilityStatus { NotReachable, ReachableViaWiFi, ReachableViaWWAN, Other };
+  void reachabilityChanged(ReachabilityStatus status);
+  void checkForResponse(); // on "USER_STORAGE_UPDATED"
+  void appearanceModeChanged();
+  void applicationWillTerminate();
+  void menuWillOpen();
+  // Set by the recorders while they run, so account-data answers do not
+  // rebuild the menu under them.
+  bool isRecordingWindowShown() const;
+
+  // ---- Hotkeys (src/app/core/AppDelegateHotkeys.cpp) ----
+  HotKeyDictionary dictAllHotKeys;
+  QSet<quint32> _registeredHotKeys;
+  void setGlobalHotkeys(platform::GlobalHotkeys *hotkeys);
+  platform::GlobalHotkeys *globalHotkeys() const { return globalHotkeys_; }
+  const HotKeyDictionary &getHotKeysFromLocalStore();
+  void initialCreateHotkeys();
+  void saveHotKeysLocally();
+  static bool getHotKeysDisableFlag();
+  static const QMap<QString, int> &getHotKeyDictionary() { return hotKeyTable(); }
+  void unregisterAllHotKeys();
+  void registerHotKeyForRegion();
+  void hotKeyPressed(quint32 identifier); // the dispatch
+  // Combinations the last registration could not take, "title (key)".
+  QStringList refusedHotKeys() const { return refusedHotKeys_; }
+
+  // ---- Status menu (src/app/core/AppDelegateStatusMenu.cpp) ----
+  StatusMenuSets menuSets;
+  QList<HotKeyObject> arrayCaptureRegions;
+  StatusMenuSet currentMenuSet = StatusMenuSet::LoggedOut;
+  void SetStatusBar();
+  void resetStatusBar();
+  void enableMenuItems(bool enable);
+  void hotkeysDataUpdated() { SetStatusBar(); }
+  void customRegionsDataUpdated() { SetStatusBar(); }
+  const MenuItemList &currentMenuItems() const;
+  QMenu *statusMenu() const { return iStatusMenu; }
+  QSystemTrayIcon *statusItem() const { return iStatusItem; }
+  void performMenuAction(const MenuItem &item);
+  static QString ownServiceDomain(); // setting "OwnServiceDomain"
+  // Tells the user once, e.g. that this session has no global hotkeys.
+  void showTrayMessage(const QString &message);
+
+  // ---- Editor main menus (src/app/core/AppDelegateEditorMenus.cpp) ----
+  void createFileMenu();
+  void addMenuItems();
+  void removeMenuItems();
+  void enableSaveMenuOptions(bool flag);
+  void enableSelectAllButton(bool flag);
+  void enableDeselectAllButton(bool flag);
+  void enableUndoButton(bool flag);
+  void enableRedoButton(bool flag);
+  EditorMenuBar *editorMenuBar() const { return editorMenus_.get(); }
+  void performEditorMenuAction(const QString &action);
+
+  // ---- Window hub: show and dismiss pairs (src/app/core/hub) ----
+  bool isCanvasLoaded = false;
+  EditorWindow *GetCanvas() const { return iCanvasWindowController; }
+  void setCanvas(EditorWindow *editor) { iCanvasWindowController = editor; }
+  void ShowCanvasWindowController();
+  void DismissCanvasWindowController();
+  QWidget *uploader() const { return window(HubWindow::Upload); }
+  void showUploadWindowWithImagePath_tags_andData(const QString &path, const QString &tags,
+                                                  const QByteArray &data);
+  void DismissUploadWindowController();
+  void showShareFileWindow();
+  void dismissShareFileWindow();
+  void onlineHistory();
+  void showGalleryWindow();
+  void showGalleryWindowForYoutubeLogin();
+  void dismissGalleryWindow();
+  void showGetLinkWindowWithDictionary_fromUploadWindow(const QVariantMap &dict, bool fromUpload);
+  void dismissGetEmbedLinkWindow();
+  void ShowPreferencesWindow();
+  void showPreferences() { ShowPreferencesWindow(); }
+  void dismissPreferenceWindow();
+  // Recorder windows are made by the capture commands and handed over here.
+  void setScreenRecordingWindow(RecordingWindow *w) { iScreenRecordingWindowController = w; }
+  void setCamRecordingWindow(RecordingWindow *w) { iCamRecordingWindow = w; }
+  RecordingWindow *getScreenRecordingWindowInstance() const {
+    return iScreenRecordingWindowController;
+  }
+  RecordingWindow *getCamRecorderInstance() const { return iCamRecordingWindow; }
+  void dismissScreenCaptureWindow();
+  void DismissWebCamController();
+  void ShowZCLoginWindowController();
+  void ShowZCLoginWindowControllerWithEmail_andDomainUrl(const QString &email,
+                                                         const QString &domain);
+  void DismissZCLoginWindowController();
+  void showNewSignupWindowController();
+  void DismissSignUpController();
+  void showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(const QString &name,
+                                                                           const QString &email,
+                                                                           const QString &domain,
+                                                                           int type);
+  void ExistingUserWindowController();
+  void ShowResetPasswordWindow();
+  void DismissResetPasswordWindow();
+  void ShowForgotPasswordWindowWithName(const QString &email);
+  void DismissForgotPasswordWindow();
+  void ShowProgressIndicatorWindow();
+  void DismissProgressIndicatorWindow();
+  void ShowUploadConfirmWindow(const QString &text);
+  void DismissUploadConfirmWindow();
+  void ShowAboutWindowController();
+  void DismissAboutWindowController();
+  void LocalHistory();
+  void DismissLocalHistory();
+  void ShowComposeWindow_ForID(int composeType, const QString &id);
+  void CloseComposeWindow();
+  void ShowWebWindowControllerWithURl_State(const QUrl &url, const QString &state);
+  void CloseWebWindowController();
+  void ShowReportProblem();
+  void showLoginCompletionPopOverWithMessage(const QString &message);
+  void closePopover();
+  QString popoverMessage() const; // empty when no popover is held
+  void ShowAlertWindowController(const QString &message);
+  void gotoWeb();
+  void QuitApplication();
+  // The window held for a hub entry, or nullptr.
+  QWidget *window(HubWindow w) const;
+  // The fixed-region windows, made by the capture commands.
+  void setFixedRegionWindow(QWidget *w) { iFixedRegionWindowController = w; }
+  QWidget *fixedRegionWindow() const { return iFixedRegionWindowController; }
+  void closeFixedRegionCaptureWindow();
 
   // ---- Capture commands, gates and editor openers (src/app/capture) ----
   // The commands forward to the installed CaptureCommands (app/core/CaptureCommands.h).
@@ -76,7 +281,6 @@ public:
   // launch connects it to the service provider.
   std::function<QString()> sessionSource;
 
-  bool isCanvasLoaded = false; // an editor made by an opener is open
   bool isAlertLoaded = false;  // a gate alert is on screen
   qint64 selectedRegioncaptureindex = 0;
 
@@ -94,7 +298,6 @@ public:
   void openNextFullCanvas();
   void openNextCreateGifCanvas();
   void openFixedRegionCaptureWindow(int regionIndex);
-  void closeFixedRegionCaptureWindow();
   void canvasClickAlertEnded_code_context(int code);
   void fullCanvasClickAlertEnded_code_context(int code);
   void createGifClickAlertEnded_code_context(int code);
@@ -110,7 +313,6 @@ public:
   // (0, 0) without one.
   QSize getTrackDimentions() const;
   CanvasWindowController *canvasWindow() const;
-  void DismissCanvasWindowController();
 
   bool canRecordScreen() const;
   void showScreenAccessAlert();
@@ -137,9 +339,45 @@ public:
 
 protected:
   AppDelegate();
+  ~AppDelegate() override;
 
 private:
+  enum class Policy { CreateOnce, ReplaceClosing, ReplaceDropping, SingleIgnore };
+  QWidget *showHubWindow(HubWindow w, Policy policy, const QVariantMap &config = {},
+                         bool stayOnTop = false, bool activate = true);
+  void dismissHubWindow(HubWindow w);
+  bool forcedUpdatePending();
+  void presentAlert(const QString &title, const QString &message);
+  void reportRefusedHotKeys(const QStringList &refused);
+
   QImage iSelectedImage;
+  QString iCurrentLink;
   CaptureCommands *captureCommands_ = nullptr;
   CaptureController *captureController_ = nullptr;
+  AccountService *accountService_ = nullptr;
+  std::unique_ptr<StoredAccountState> storedAccount_;
+  QHash<QString, std::function<void(int)>> actionHandlers_;
+  MenuRenderer::IconProvider iconProvider_;
+  std::function<QList<platform::CaptureDevice>()> deviceLister_;
+  std::function<void(const QString &, const QString &)> alertPresenter_;
+  std::function<void()> forcedUpdateAlert_;
+
+  platform::GlobalHotkeys *globalHotkeys_ = nullptr;
+  QStringList refusedHotKeys_;
+  QStringList reportedRefusals_;
+  bool toldHotkeysUnavailable_ = false;
+
+  QPointer<QSystemTrayIcon> iStatusItem;
+  QPointer<QMenu> iStatusMenu;
+  MenuRenderer statusRenderer_;
+
+  std::unique_ptr<EditorMenuBar> editorMenus_;
+
+  EditorWindow *iCanvasWindowController = nullptr;
+  RecordingWindow *iScreenRecordingWindowController = nullptr;
+  RecordingWindow *iCamRecordingWindow = nullptr;
+  QPointer<QWidget> iFixedRegionWindowController;
+  std::map<HubWindow, QPointer<QWidget>> holders_;
+  QPointer<StatusPopover> _popover;
+  bool popoverMonitorInstalled_ = false;
 };

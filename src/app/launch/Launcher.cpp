@@ -1,0 +1,196 @@
+#include "app/launch/Launcher.h"
+
+#include "app/core/AppDelegate.h"
+#include "app/launch/LaunchSteps.h"
+#include "platform/Autostart.h"
+#include "platform/Dispatch.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Reachability.h"
+#include "platform/SingleInstance.h"
+#include "platform/UserDefaults.h"
+#include "platform/hotkeys/GlobalHotkeys.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFile>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using platform::NotificationCenter;
+using platform::UserDefaults;
+
+namespace {
+
+AppDelegate::ReachabilityStatus mapStatus(platform::Reachability::Status s) {
+  switch (s) {
+  case platform::Reachability::Status::NotReachable:
+    return AppDelegate::ReachabilityStatus::NotReachable;
+  case platform::Reachability::Status::Reachable:
+    return AppDelegate::ReachabilityStatus::ReachableViaWiFi;
+  default:
+    return AppDelegate::ReachabilityStatus::Other;
+  }
+}
+
+} // namespace
+
+Launcher::Launcher() : Launcher(Options{}) {}
+
+Launcher::Launcher(Options options)
+    : options_(std::move(options)), app_(AppDelegate::getAppDelegate()) {
+  auto &steps = LaunchSteps::shared();
+  if (!steps.has("AppDelegate::setUpNewPreferenceKeys"))
+    steps.registerStep("AppDelegate::setUpNewPreferenceKeys",
+                       [] { AppDelegate::getAppDelegate()->setUpNewPreferenceKeys(); });
+}
+
+Launcher::~Launcher() {
+  if (app_->globalHotkeys() == ownHotkeys_.get())
+    app_->setGlobalHotkeys(nullptr);
+}
+
+bool Launcher::applicationWillFinishLaunching() {
+  if (!options_.singleInstance)
+    return true;
+  instance_ = std::make_unique<platform::SingleInstance>(options_.instanceSocket);
+  const int asked = instance_->terminateOlderInstances(3000);
+  if (asked > 0)
+    qInfo("Asked %d older Korvel instance(s) to quit.", asked);
+  connect(instance_.get(), &platform::SingleInstance::quitRequested, this, [] {
+    qInfo("A newer Korvel instance started: quitting.");
+    QCoreApplication::quit();
+  });
+  if (!instance_->listen()) {
+    qWarning().noquote() << "Cannot listen on" << instance_->socketPath()
+                         << "- newer instances will not be able to replace this one.";
+    return false;
+  }
+  return true;
+}
+
+void Launcher::applicationDidFinishLaunching() {
+  auto &steps = LaunchSteps::shared();
+  AppDelegate *app = app_;
+  auto &center = NotificationCenter::defaultCenter();
+
+  // 1. Fresh state.
+  app->_registeredHotKeys.clear();
+  app->isReadyToUse = false;
+  // 2-4. Icon fonts, theme observer, What's New (which may hold the launch).
+  steps.run("FontManager::loadFonts");
+  steps.run("ColorManager::addThemeObserver");
+  steps.run("WhatsNewManager::displayWhatNew");
+  // 5. Appearance changes rebuild the status menu (its icons follow the theme).
+  center.addObserver(
+      "appAppearanceChanged", nullptr,
+      [app](const platform::Notification &) { app->appearanceModeChanged(); }, app);
+  // 6. Missing settings.
+  steps.run("AppDelegate::setUpNewPreferenceKeys");
+  // 7-8. Cameras. (Phone and tablet screens come as ordinary video devices
+  // here; there is no separate switch to allow them.)
+  if (options_.devices) {
+    app->setDeviceLister(options_.devices);
+  } else {
+    devices_ = std::make_unique<platform::CaptureDevices>();
+    platform::CaptureDevices *d = devices_.get();
+    app->setDeviceLister([d] { return d->videoDevices(); });
+  }
+  app->devicesArray = options_.devices ? options_.devices() : devices_->videoDevices();
+  // 10-11. Crash handling.
+  steps.run("CrashReporting::start");
+  // 12. Status item, menu and global hotkeys.
+  if (options_.hotkeys) {
+    app->setGlobalHotkeys(options_.hotkeys);
+  } else {
+    ownHotkeys_ = platform::createGlobalHotkeys();
+    app->setGlobalHotkeys(ownHotkeys_.get());
+  }
+  app->SetStatusBar();
+  // 15. The implicit update check's answer.
+  steps.run("AppDelegate::observeImplicitVersionUpdateResponse");
+  // 16. The shared tool palette, made without showing it.
+  steps.run("SKTToolPaletteController::sharedToolPaletteController");
+  // 17. Application icon.
+  if (QFile::exists(":/images/error_message.png"))
+    QApplication::setWindowIcon(QIcon(":/images/error_message.png"));
+  // 18.
+  app->iAppWillTerminate = false;
+  app->iAppShownException = false;
+  // 19. Standard error to the console log.
+  steps.run("Logger::redirectConsoleLogToApplicationDirectory");
+  // 20. Start at login.
+  if (options_.loginItem && !platform::Autostart::enable(QCoreApplication::applicationFilePath()))
+    qWarning("Could not write the autostart entry %s.",
+             qPrintable(platform::Autostart::entryPath()));
+  // 21. First run: the splash window for 3 seconds.
+  if (options_.splash)
+    showSplashOnFirstRun();
+  // 24. Reachability.
+  if (options_.reachability) {
+    reachability_ = std::make_unique<platform::Reachability>();
+    app->isReachable = true;
+    connect(reachability_.get(), &platform::Reachability::reachabilityChanged, app,
+            [app](platform::Reachability::Status s) { app->reachabilityChanged(mapStatus(s)); });
+    reachability_->startNotifier();
+    app->reachabilityChanged(mapStatus(reachability_->currentStatus()));
+  }
+  // 25. Account-data answers: the ready-to-use note and a menu rebuild.
+  center.addObserver(
+      "USER_STORAGE_UPDATED", nullptr,
+      [app](const platform::Notification &) { app->checkForResponse(); }, app);
+  // 26. With a session: the account data; without: the log-in note.
+  const bool session = app->hasSession();
+  if (session)
+    app->accountService()->getUserPromotData();
+  else
+    platform::dispatchMainAfter(options_.popoverDelayMs, app, [app] {
+      app->showLoginCompletionPopOverWithMessage("Click here to log in.");
+    });
+  // 27. Camera connections and disconnections.
+  if (devices_)
+    connect(devices_.get(), &platform::CaptureDevices::devicesChanged, app,
+            [app] { app->refreshDevices(); });
+  // 28. With a session: the file list, then the account data again.
+  if (session) {
+    app->accountService()->getFileList();
+    app->accountService()->getUserPromotData();
+  }
+}
+
+void Launcher::showSplashOnFirstRun() {
+  auto &defaults = UserDefaults::standard();
+  if (!defaults.stringForKey("isFirstTime").isEmpty())
+    return;
+  QWidget *splash = WindowHub::shared().isRegistered(HubWindow::Splash)
+                        ? WindowHub::shared().create(HubWindow::Splash)
+                        : nullptr;
+  if (!splash) {
+    splash = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
+    splash->setAttribute(Qt::WA_TranslucentBackground);
+    splash->setStyleSheet("background: rgba(255, 255, 255, 51);");
+    auto *layout = new QVBoxLayout(splash);
+    auto *label = new QLabel("Korvel is in the system tray.\nClick its icon to capture.", splash);
+    label->setAlignment(Qt::AlignCenter);
+    QFont f = label->font();
+    f.setPointSize(16);
+    label->setFont(f);
+    layout->addWidget(label);
+    splash->resize(420, 160);
+    if (const QScreen *s = QGuiApplication::primaryScreen())
+      splash->move(s->geometry().center() - splash->rect().center());
+  }
+  splash->setAttribute(Qt::WA_DeleteOnClose);
+  splash->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  splash->show();
+  splash->raise();
+  splash->activateWindow();
+  splash_ = splash;
+  QTimer::singleShot(3000, splash, [splash] { splash->close(); });
+  defaults.setValue("isFirstTime", "NO");
+}
+
+void Launcher::applicationWillTerminate() {
+  app_->applicationWillTerminate();
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace platform {
+
+// Starting the program when the user logs in: an XDG autostart entry,
+// Folders::autostartFolder() + "/korvel.desktop".
+namespace Autostart {
+
+QString entryPath();
+
+// Writes (or refreshes) the entry so that it starts `program`. Returns false
+// when the file cannot be written.
+bool enable(const QString &program);
+
+bool isEnabled();
+
+// The Exec value for a program path, quoted as desktop entries require.
+QString execValue(const QString &program);
+
+} // namespace Autostart
+} // namespace platform

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace platform {
+
+// One running instance per user. The running instance listens on a local
+// socket in the user's private runtime folder; a starting instance asks it
+// to quit and waits for it to go, then takes the socket over. Only a peer
+// running as the same user is obeyed, and no process is ever signalled or
+// looked up by name.
+class SingleInstance : public QObject {
+  Q_OBJECT
+public:
+  // socketPath empty: privateTemp() + "/instance.sock".
+  explicit SingleInstance(const QString &socketPath = {}, QObject *parent = nullptr);
+  ~SingleInstance() override;
+
+  // Asks each older instance to quit, waiting up to waitMs for each to
+  // exit before looking for the next. Returns how many were asked.
+  int terminateOlderInstances(int waitMs = 3000);
+
+  // Starts answering newer instances. False when the socket cannot be made.
+  bool listen();
+
+  QString socketPath() const { return path_; }
+
+signals:
+  // A newer instance of the same user asked this one to quit.
+  void quitRequested();
+
+private:
+  void onNewConnection();
+
+  QString path_;
+  QLocalServer *server_ = nullptr;
+};
+
+} // namespace platform

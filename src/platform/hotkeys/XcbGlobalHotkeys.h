@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/hotkeys/GlobalHotkeys.h"
+
+#include <QAbstractNativeEventFilter>
+
+#include <vector>
+
+struct xcb_connection_t;
+struct _XCBKeySymbols;
+
+namespace platform {
+
+// Global hotkeys on X11: each combination is grabbed on the root window
+// (once for every Num Lock / Caps Lock state, so the locks do not get in the
+// way) and key presses are picked out of Qt's native event stream.
+class XcbGlobalHotkeys : public GlobalHotkeys, public QAbstractNativeEventFilter {
+  Q_OBJECT
+public:
+  explicit XcbGlobalHotkeys(QObject *parent = nullptr);
+  ~XcbGlobalHotkeys() override;
+
+  HotkeyResult registerHotkey(quint32 id, const QString &key, quint32 modifiers) override;
+  void unregisterHotkey(quint32 id) override;
+  bool isAvailable() const override { return connection_ != nullptr; }
+  QString unavailableReason() const override;
+
+  bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+private:
+  struct Grab {
+    quint32 id;
+    quint8 keycode;
+    quint16 mods; // X modifier mask without the lock bits
+    bool withCapsLock;
+  };
+  quint16 xModifiers(quint32 modifiers) const;
+  quint16 maskForKeysym(quint32 keysym) const;
+  void readModifierMapping();
+  void ungrab(const Grab &g);
+  std::vector<quint16> lockVariants(bool withCapsLock) const;
+
+  xcb_connection_t *connection_ = nullptr;
+  quint32 root_ = 0;
+  _XCBKeySymbols *symbols_ = nullptr;
+  quint16 numLockMask_ = 0;
+  quint16 superMask_ = 0;
+  quint16 altMask_ = 0;
+  std::vector<Grab> grabs_;
+};
+
+} // namespace platform

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "app/core/AccountService.h"
+#include "app/core/CaptureCommands.h"
+#include "app/core/EditorWindow.h"
+#include "platform/hotkeys/GlobalHotkeys.h"
+
+#include <QRect>
+#include <QSet>
+#include <QStringList>
+#include <QWidget>
+
+#include <map>
+
+// Records every command it is asked to run.
+class FakeCaptureCommands : public CaptureCommands {
+public:
+  QStringList calls;
+  void Click() override { calls << "Click"; }
+  void FullScreenCapture() override { calls << "FullScreenCapture"; }
+  void ClickCreateGif() override { calls << "ClickCreateGif"; }
+  void ClickFixedRegionCapture(int tag) override {
+    calls << QString("ClickFixedRegionCapture %1").arg(tag);
+  }
+  void ClickCustomizeRegion() override { calls << "ClickCustomizeRegion"; }
+  void startScreenRecording() override { calls << "startScreenRecording"; }
+  void startCamCapture(int d) override { calls << QString("startCamCapture %1").arg(d); }
+  void startCamRecoding(int d) override { calls << QString("startCamRecoding %1").arg(d); }
+  void clickScreenShotWithRegion(const QRect &r) override {
+    calls << QString("clickScreenShotWithRegion %1,%2 %3x%4")
+                 .arg(r.x())
+                 .arg(r.y())
+                 .arg(r.width())
+                 .arg(r.height());
+  }
+};
+
+// Global hotkeys without a display: remembers registrations; combinations
+// listed in `heldElsewhere` are refused as another program's.
+class FakeGlobalHotkeys : public platform::GlobalHotkeys {
+public:
+  struct Reg {
+    QString key;
+    quint32 modifiers;
+  };
+  std::map<quint32, Reg> registered;
+  QSet<QString> heldElsewhere; // "R/0x300"
+  bool available = true;
+
+  platform::HotkeyResult registerHotkey(quint32 id, const QString &key, quint32 mods) override {
+    if (!available)
+      return platform::HotkeyResult::Unavailable;
+    if (heldElsewhere.contains(QString("%1/0x%2").arg(key).arg(mods, 0, 16)))
+      return platform::HotkeyResult::Taken;
+    registered[id] = {key, mods};
+    return platform::HotkeyResult::Registered;
+  }
+  void unregisterHotkey(quint32 id) override { registered.erase(id); }
+  bool isAvailable() const override { return available; }
+  QString unavailableReason() const override { return "no global hotkeys in this session"; }
+  void press(quint32 id) { emit activated(id); }
+};
+
+class FakeAccountService : public AccountService {
+public:
+  QString session;
+  QString server;
+  QVariantMap settings;
+  bool settingsStored = false;
+  QStringList requests;
+  QString GetZelcorSessionID() const override { return session; }
+  QString GetServerURL() const override { return server; }
+  QVariantMap GetPrefrenceSettings() override { return settings; }
+  void SetPrefrenceSettings(const QVariantMap &s) override {
+    settings = s;
+    settingsStored = true;
+  }
+  void getUserPromotData() override { requests << "getUserPromotData"; }
+  void getFileList() override { requests << "getFileList"; }
+};
+
+class FakeRecordingWindow : public RecordingWindow {
+public:
+  QWidget widget;
+  QStringList calls;
+  QWidget *window() override { return &widget; }
+  void startRecording() override { calls << "start"; }
+  void pauseRecording() override { calls << "pause"; }
+  void stopRecording() override { calls << "stop"; }
+  void clearCaptureBox() override { calls << "clearCaptureBox"; }
+};

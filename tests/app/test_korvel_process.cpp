@@ -1,0 +1,77 @@
+// The korvel program itself under the test X server: it starts, a second
+// copy replaces it, it writes its autostart entry, and SIGTERM ends it
+// cleanly.
+#include "platform/Autostart.h"
+#include "platform/Folders.h"
+#include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+
+#include <signal.h>
+
+namespace {
+
+std::unique_ptr<QProcess> startKorvel() {
+  auto p = std::make_unique<QProcess>();
+  p->setProgram(KORVEL_BINARY);
+  p->setProcessChannelMode(QProcess::ForwardedChannels);
+  p->start();
+  return p;
+}
+
+struct KorvelProcessTest : ::testing::Test {
+  void SetUp() override {
+    if (QGuiApplication::platformName() != "xcb")
+      GTEST_SKIP() << "needs the test X server";
+    // This test is about the process, not the keys: leave the keyboard to
+    // the hotkey tests that may run on the same X server.
+    auto &d = platform::UserDefaults::standard();
+    d.setValue("k_DISABLE_HOT_KEYS", true);
+    d.setValue("isFirstTime", "NO");
+    d.synchronize();
+  }
+  void TearDown() override {
+    for (auto *p : {first.get(), second.get()})
+      if (p && p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(3000);
+      }
+  }
+  bool running(QProcess *p, int ms) {
+    return !p->waitForFinished(ms) && p->state() == QProcess::Running;
+  }
+  std::unique_ptr<QProcess> first, second;
+};
+
+TEST_F(KorvelProcessTest, StartsTakesOverAndExitsZeroOnSigterm) {
+  const QString socket = platform::Folders::privateTemp() + "/instance.sock";
+  const QString autostart = platform::Autostart::entryPath();
+  first = startKorvel();
+  ASSERT_TRUE(first->waitForStarted(5000));
+  ASSERT_TRUE(testing_support::waitUntil(
+      [&] { return QFile::exists(socket) && QFile::exists(autostart); }, 15000));
+  EXPECT_TRUE(running(first.get(), 500)); // stays up
+
+  QFile entry(autostart);
+  ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(entry.readAll().contains(QByteArray("Exec=\"") + KORVEL_BINARY + "\""));
+
+  second = startKorvel();
+  ASSERT_TRUE(second->waitForStarted(5000));
+  ASSERT_TRUE(first->waitForFinished(10000)) << "the older instance did not quit";
+  EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(first->exitCode(), 0);
+  EXPECT_TRUE(running(second.get(), 1500)); // the newer one carries on
+
+  ::kill(pid_t(second->processId()), SIGTERM);
+  ASSERT_TRUE(second->waitForFinished(10000));
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second->exitCode(), 0);
+}
+
+} // namespace

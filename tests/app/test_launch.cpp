@@ -1,0 +1,152 @@
+#include "Fakes.h"
+
+#include "app/core/AppDelegate.h"
+#include "app/launch/LaunchSteps.h"
+#include "app/launch/Launcher.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace {
+
+struct LaunchTest : ::testing::Test {
+  void SetUp() override {
+    app = AppDelegate::getAppDelegate();
+    app->closePopover();
+    app->setAccountService(&account);
+    app->setCaptureCommands(&commands);
+    platform::UserDefaults::standard().setValue("isFirstTime", "NO");
+    options.singleInstance = false;
+    options.loginItem = false;
+    options.reachability = false;
+    options.splash = false;
+    options.popoverDelayMs = 20;
+    options.hotkeys = &hotkeys;
+    options.devices = [] { return QList<platform::CaptureDevice>{{"c", "Cam", "UVC"}}; };
+  }
+  void TearDown() override {
+    app->closePopover();
+    app->setGlobalHotkeys(nullptr);
+    app->setCaptureCommands(nullptr);
+    app->setAccountService(nullptr);
+    app->setScreenRecordingWindow(nullptr);
+    platform::NotificationCenter::defaultCenter().removeObserver(app);
+  }
+  AppDelegate *app = nullptr;
+  FakeAccountService account;
+  FakeCaptureCommands commands;
+  FakeGlobalHotkeys hotkeys;
+  Launcher::Options options;
+};
+
+TEST_F(LaunchTest, WithASessionTheAccountRequestsAreQueuedInOrder) {
+  account.session = "token";
+  account.server = "team.korvel.app";
+  Launcher launcher(options);
+  launcher.applicationDidFinishLaunching();
+  EXPECT_EQ(account.requests,
+            (QStringList{"getUserPromotData", "getFileList", "getUserPromotData"}));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(testing_support::waitUntil([&] { return !app->popoverMessage().isEmpty(); }, 200));
+  // The menu and the hotkeys are up.
+  EXPECT_EQ(app->currentMenuSet, StatusMenuSet::OwnDomain);
+  EXPECT_EQ(hotkeys.registered.size(), 12u);
+  EXPECT_EQ(app->devicesArray.size(), 1);
+}
+
+TEST_F(LaunchTest, WithoutASessionNothingIsRequestedAndTheLogInNoteAppears) {
+  Launcher launcher(options);
+  launcher.applicationDidFinishLaunching();
+  EXPECT_TRUE(account.requests.isEmpty());
+  EXPECT_TRUE(app->popoverMessage().isEmpty()); // only after the delay
+  ASSERT_TRUE(testing_support::waitUntil([&] { return !app->popoverMessage().isEmpty(); }));
+  EXPECT_EQ(app->popoverMessage(), "Click here to log in.");
+  EXPECT_EQ(app->currentMenuSet, StatusMenuSet::LoggedOut);
+}
+
+TEST_F(LaunchTest, StepsOfOtherSubsystemsRunInOrderAndMissingOnesAreSkipped) {
+  QStringList ran;
+  auto &steps = LaunchSteps::shared();
+  for (const char *name : {"FontManager::loadFonts", "WhatsNewManager::displayWhatNew",
+                           "Logger::redirectConsoleLogToApplicationDirectory"})
+    steps.registerStep(name, [&ran, name] { ran << name; });
+  steps.clearTrail();
+  Launcher launcher(options);
+  launcher.applicationDidFinishLaunching();
+  EXPECT_EQ(ran, (QStringList{"FontManager::loadFonts", "WhatsNewManager::displayWhatNew",
+                              "Logger::redirectConsoleLogToApplicationDirectory"}));
+  EXPECT_EQ(
+      steps.ranOrSkipped(),
+      (QStringList{"FontManager::loadFonts", "ColorManager::addThemeObserver",
+                   "WhatsNewManager::displayWhatNew", "AppDelegate::setUpNewPreferenceKeys",
+                   "CrashReporting::start", "AppDelegate::observeImplicitVersionUpdateResponse",
+                   "SKTToolPaletteController::sharedToolPaletteController",
+                   "Logger::redirectConsoleLogToApplicationDirectory"}));
+  for (const char *name : {"FontManager::loadFonts", "WhatsNewManager::displayWhatNew",
+                           "Logger::redirectConsoleLogToApplicationDirectory"})
+    steps.registerStep(name, {});
+}
+
+TEST_F(LaunchTest, MissingSettingsAreAddedAndExistingOnesKept) {
+  account.settings = {{"LogInfoKey", 0}};
+  app->setUpNewPreferenceKeys();
+  EXPECT_EQ(account.settings,
+            (QVariantMap{{"LogInfoKey", 0}, {"IncludeInfoKey", 0}, {"AutoCopyClipboardKey", 1}}));
+  account.settings = {{"LogInfoKey", 1}, {"IncludeInfoKey", 1}, {"AutoCopyClipboardKey", 0}};
+  account.settingsStored = false;
+  app->setUpNewPreferenceKeys();
+  EXPECT_FALSE(account.settingsStored);
+}
+
+TEST_F(LaunchTest, ReadyToUseIsShownOnceAndNoRebuildDuringARecording) {
+  account.session = "token"; // no log-in note in the way
+  Launcher launcher(options);
+  launcher.applicationDidFinishLaunching();
+  app->closePopover();
+  app->isReadyToUse = false;
+  auto &center = platform::NotificationCenter::defaultCenter();
+  center.post("USER_STORAGE_UPDATED");
+  ASSERT_TRUE(testing_support::waitUntil([&] { return !app->popoverMessage().isEmpty(); }));
+  EXPECT_EQ(app->popoverMessage(), "Korvel is ready to use.");
+  app->closePopover();
+  center.post("USER_STORAGE_UPDATED");
+  EXPECT_FALSE(testing_support::waitUntil([&] { return !app->popoverMessage().isEmpty(); }, 1300));
+
+  FakeRecordingWindow recorder;
+  recorder.widget.show();
+  app->setScreenRecordingWindow(&recorder);
+  const MenuItemPtr before = app->menuSets.korvelALMenuArray.at(0);
+  center.post("USER_STORAGE_UPDATED");
+  EXPECT_EQ(app->menuSets.korvelALMenuArray.at(0), before); // not rebuilt
+  app->setScreenRecordingWindow(nullptr);
+  center.post("USER_STORAGE_UPDATED");
+  EXPECT_NE(app->menuSets.korvelALMenuArray.at(0), before);
+}
+
+TEST_F(LaunchTest, FirstRunShowsTheSplashOnce) {
+  platform::UserDefaults::standard().remove("isFirstTime");
+  options.splash = true;
+  Launcher first(options);
+  first.applicationDidFinishLaunching();
+  ASSERT_NE(first.splashWindow(), nullptr);
+  EXPECT_TRUE(first.splashWindow()->isVisible());
+  EXPECT_EQ(platform::UserDefaults::standard().stringForKey("isFirstTime"), "NO");
+  Launcher second(options);
+  second.applicationDidFinishLaunching();
+  EXPECT_EQ(second.splashWindow(), nullptr);
+}
+
+TEST_F(LaunchTest, AppearanceChangeRebuildsTheMenu) {
+  Launcher launcher(options);
+  launcher.applicationDidFinishLaunching();
+  const MenuItemPtr before = app->menuSets.korvelBLMenuArray.at(0);
+  platform::NotificationCenter::defaultCenter().post("appAppearanceChanged");
+  EXPECT_NE(app->menuSets.korvelBLMenuArray.at(0), before);
+}
+
+} // namespace

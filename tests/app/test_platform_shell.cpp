@@ -1,0 +1,70 @@
+#include "platform/Autostart.h"
+#include "platform/Folders.h"
+#include "platform/SingleInstance.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSignalSpy>
+
+#include <thread>
+
+namespace {
+
+TEST(Autostart, WritesTheEntryUnderTheUsersConfigFolder) {
+  const QString expected = qEnvironmentVariable("XDG_CONFIG_HOME") + "/autostart/korvel.desktop";
+  EXPECT_EQ(platform::Autostart::entryPath(), expected);
+  ASSERT_TRUE(platform::Autostart::enable("/opt/Korvel Apps/bin/korvel"));
+  QFile f(expected);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  const QString text = QString::fromUtf8(f.readAll());
+  EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
+  EXPECT_TRUE(text.contains("Exec=\"/opt/Korvel Apps/bin/korvel\"\n"));
+  EXPECT_TRUE(platform::Autostart::isEnabled());
+}
+
+TEST(Autostart, QuotesCharactersTheShellWouldInterpret) {
+  struct Case {
+    const char *path, *exec;
+  } cases[] = {{"/usr/bin/korvel", "\"/usr/bin/korvel\""},
+               {"/a/$HOME/k", "\"/a/\\\\$HOME/k\""},
+               {"/a/`x`/k", "\"/a/\\\\`x\\\\`/k\""},
+               {"/a/\"q\"/k", "\"/a/\\\\\"q\\\\\"/k\""}};
+  for (const auto &c : cases)
+    EXPECT_EQ(platform::Autostart::execValue(c.path), c.exec) << c.path;
+  EXPECT_FALSE(platform::Autostart::enable("/bin/korvel\nExec=/bin/evil"));
+}
+
+TEST(SingleInstance, ANewerInstanceAsksTheOlderOneToQuit) {
+  const QString path = platform::Folders::privateTemp() + "/test-instance.sock";
+  platform::SingleInstance older(path);
+  ASSERT_TRUE(older.listen());
+  EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                        QFileDevice::ReadGroup | QFileDevice::WriteGroup),
+            QFileDevice::Permissions{});
+  QSignalSpy quit(&older, &platform::SingleInstance::quitRequested);
+  // The newer one blocks while it waits, so it runs on its own thread here;
+  // the older one answers from this thread's event loop.
+  int asked = -1;
+  std::thread newer([&] {
+    platform::SingleInstance n(path);
+    asked = n.terminateOlderInstances(300);
+  });
+  ASSERT_TRUE(testing_support::waitUntil([&] { return quit.size() == 1; }, 3000));
+  newer.join();
+  EXPECT_EQ(asked, 1); // did not go away in time (it is still running here): not asked again
+}
+
+TEST(SingleInstance, NobodyListeningMeansNothingToAskAndAStaleSocketIsReplaced) {
+  const QString path = platform::Folders::privateTemp() + "/stale.sock";
+  {
+    QFile stale(path);
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+  }
+  platform::SingleInstance first(path);
+  EXPECT_EQ(first.terminateOlderInstances(100), 0);
+  EXPECT_TRUE(first.listen());
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+#include "app/core/AppDelegate.h"
+#include "app/core/hotkeys/HotKeyTableCellView.h"
+#include "app/core/hotkeys/ShortcutRecorder.h"
+#include "platform/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr quint64 kCmdShift = 0x120000;
+const Qt::KeyboardModifiers kSuperShift = Qt::MetaModifier | Qt::ShiftModifier;
+
+// A window with a recorder and a second focusable widget.
+struct RecorderFixture : ::testing::Test {
+  void SetUp() override {
+    auto *layout = new QVBoxLayout(&window);
+    recorder = new ShortcutRecorder(&window);
+    other = new QLineEdit(&window);
+    layout->addWidget(recorder);
+    layout->addWidget(other);
+    window.show();
+    window.activateWindow();
+    recorder->setFocus();
+    QApplication::processEvents();
+  }
+  QWidget window;
+  ShortcutRecorder *recorder = nullptr;
+  QLineEdit *other = nullptr;
+};
+
+TEST_F(RecorderFixture, RecordsACombinationWithModifiers) {
+  QSignalSpy set(recorder, &ShortcutRecorder::shortcutRecorder_setFlags_andKeyCode);
+  QTest::keyClick(recorder, Qt::Key_Space); // start
+  ASSERT_TRUE(recorder->isRecording());
+  QTest::keyClick(recorder, Qt::Key_R, kSuperShift);
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_EQ(recorder->keyCode(), 15);
+  EXPECT_EQ(recorder->modifierFlags(), kCmdShift);
+  EXPECT_EQ(recorder->label(), QString::fromUtf8("⇧⌘R"));
+  ASSERT_EQ(set.size(), 1);
+  EXPECT_EQ(set.at(0).at(0).toULongLong(), kCmdShift);
+  EXPECT_EQ(set.at(0).at(1).toLongLong(), 15);
+}
+
+TEST_F(RecorderFixture, StartingDoesNotTakeTheCombinationAway) {
+  recorder->setKeyCode_andModifierFlags(15, kCmdShift);
+  QSignalSpy cleared(recorder, &ShortcutRecorder::shortcutRecorder_didClearFlags_andKeyCode);
+  QSignalSpy set(recorder, &ShortcutRecorder::shortcutRecorder_setFlags_andKeyCode);
+  QTest::mouseClick(recorder, Qt::LeftButton, {}, QPoint(10, 10));
+  ASSERT_TRUE(recorder->isRecording());
+  EXPECT_EQ(cleared.size(), 0);
+  EXPECT_EQ(set.size(), 0);
+}
+
+// Escape, Tab, a key without modifier and leaving the control all bring the
+// earlier combination back.
+TEST_F(RecorderFixture, EveryWayOutOfRecordingRestoresThePreviousCombination) {
+  const std::pair<const char *, std::function<void()>> ways[] = {
+      {"escape", [&] { QTest::keyClick(recorder, Qt::Key_Escape); }},
+      {"tab", [&] { QTest::keyClick(recorder, Qt::Key_Tab); }},
+      {"plain key", [&] { QTest::keyClick(recorder, Qt::Key_R); }},
+      {"focus loss",
+       [&] {
+         other->setFocus();
+         QApplication::processEvents();
+       }},
+  };
+  for (const auto &[name, leave] : ways) {
+    recorder->setFocus();
+    QApplication::processEvents();
+    recorder->setKeyCode_andModifierFlags(2, 0x60000); // Control+Shift+D
+    QTest::keyClick(recorder, Qt::Key_Space);
+    ASSERT_TRUE(recorder->isRecording()) << name;
+    leave();
+    EXPECT_FALSE(recorder->isRecording()) << name;
+    EXPECT_EQ(recorder->keyCode(), 2) << name;
+    EXPECT_EQ(recorder->modifierFlags(), 0x60000u) << name;
+    EXPECT_EQ(recorder->label(), QString::fromUtf8("⌃⇧D")) << name;
+  }
+}
+
+TEST_F(RecorderFixture, BackspaceWhileIdleClearsAndTellsEvenWhenEmpty) {
+  QSignalSpy cleared(recorder, &ShortcutRecorder::shortcutRecorder_didClearFlags_andKeyCode);
+  QTest::keyClick(recorder, Qt::Key_Backspace);
+  EXPECT_EQ(cleared.size(), 1);
+  recorder->setKeyCode_andModifierFlags(15, kCmdShift);
+  QTest::keyClick(recorder, Qt::Key_Backspace);
+  ASSERT_EQ(cleared.size(), 2);
+  EXPECT_EQ(cleared.at(1).at(1).toLongLong(), 15);
+  EXPECT_EQ(recorder->keyCode(), -1);
+  EXPECT_TRUE(recorder->label().isEmpty());
+}
+
+TEST_F(RecorderFixture, RefusedCombinationIsReportedAndNotCommitted) {
+  recorder->setKeyCode_andModifierFlags(2, 0x60000);
+  recorder->setConflictChecker([](quint64 flags, qint64 code) {
+    return flags == kCmdShift && code == 15 ? QString("taken") : QString();
+  });
+  QSignalSpy refused(recorder, &ShortcutRecorder::combinationRefused);
+  QTest::keyClick(recorder, Qt::Key_Space);
+  QTest::keyClick(recorder, Qt::Key_R, kSuperShift);
+  ASSERT_EQ(refused.size(), 1);
+  EXPECT_EQ(recorder->keyCode(), 2);
+  EXPECT_FALSE(recorder->isRecording());
+}
+
+TEST_F(RecorderFixture, KeysAreIgnoredWithoutFocus) {
+  other->setFocus();
+  QApplication::processEvents();
+  QSignalSpy cleared(recorder, &ShortcutRecorder::shortcutRecorder_didClearFlags_andKeyCode);
+  QTest::keyClick(other, Qt::Key_Backspace);
+  EXPECT_EQ(cleared.size(), 0);
+}
+
+TEST(RecorderLabels, GlyphsAndSpecialKeys) {
+  struct Case {
+    qint64 code;
+    quint64 flags;
+    const char *label;
+  } cases[] = {{121, 0, "⇟"},         {123, 0, "←"},       {96, 0, "F5"},
+               {90, 0, "F20"},        {49, 0, "Space"},    {15, 0x1E0000, "⌃⌥⇧⌘R"},
+               {18, 0x180000, "⌥⌘1"}, {114, 0, "?\u20DD"}, {0x10000 + '/', 0x40000, "⌃/"}};
+  for (const auto &c : cases)
+    EXPECT_EQ(ShortcutRecorder::stringFromKeyCode_andModifierFlags(c.code, c.flags),
+              QString::fromUtf8(c.label))
+        << c.code;
+  EXPECT_EQ(ShortcutRecorder::stringForRawKeyCode(15), "R");
+  EXPECT_EQ(ShortcutRecorder::stringForRawKeyCode(29), "0");
+}
+
+// The Preferences row: the record follows the recorder; starting to record
+// no longer empties the row.
+struct CellFixture : ::testing::Test {
+  void SetUp() override {
+    platform::UserDefaults::standard().setValue("k_HOT_KEYS_STORED",
+                                                HotKeyDictionary::factoryDefaults().toVariant());
+    AppDelegate::getAppDelegate()->setAlertPresenter(
+        [this](const QString &, const QString &m) { alerts << m; });
+    cell.setupUIForHotkey_index_disableControls({"Capture Video", "v", 0x120000, "", "", ""}, 2,
+                                                false);
+    cell.show();
+    cell.activateWindow();
+    QApplication::processEvents();
+  }
+  HotKeyTableCellView cell;
+  QStringList alerts;
+};
+
+TEST_F(CellFixture, SetupCapitalisesTheKeyText) {
+  EXPECT_EQ(cell.lblTitle()->text(), "Capture Video:");
+  EXPECT_EQ(cell.shortcutRecorder()->label(), QString::fromUtf8("⇧⌘V"));
+  HotKeyTableCellView other;
+  other.setupUIForHotkey_index_disableControls({"X", "F5", 0x120000, "", "", ""}, 0, true);
+  EXPECT_EQ(other.shortcutRecorder()->keyCode(), -1);
+  EXPECT_FALSE(other.btnClearShortcut()->isEnabled());
+}
+
+TEST_F(CellFixture, EscapeAfterStartingKeepsTheRecord) {
+  QSignalSpy updated(&cell, &HotKeyTableCellView::hotkeyUpdated_atIndex);
+  ShortcutRecorder *r = cell.shortcutRecorder();
+  r->setFocus();
+  QTest::keyClick(r, Qt::Key_Space);
+  QTest::keyClick(r, Qt::Key_Escape);
+  EXPECT_EQ(cell.hotKeyObject().shortcutKey, "V");
+  EXPECT_EQ(cell.hotKeyObject().shortcutModifier, 0x120000);
+  for (const auto &args : updated) // any report carries the unchanged record
+    EXPECT_EQ(args.at(0).value<HotKeyObject>().shortcutKey, "V");
+}
+
+TEST_F(CellFixture, RecordingWritesTheRecordAndTellsTheDelegateOnce) {
+  QSignalSpy updated(&cell, &HotKeyTableCellView::hotkeyUpdated_atIndex);
+  ShortcutRecorder *r = cell.shortcutRecorder();
+  r->setFocus();
+  QTest::keyClick(r, Qt::Key_Space);
+  QTest::keyClick(r, Qt::Key_K, Qt::MetaModifier | Qt::AltModifier);
+  EXPECT_EQ(cell.hotKeyObject().shortcutKey, "K");
+  EXPECT_EQ(cell.hotKeyObject().shortcutModifier, 0x180000);
+  ASSERT_EQ(updated.size(), 1);
+  EXPECT_EQ(updated.at(0).at(1).toLongLong(), 2);
+}
+
+TEST_F(CellFixture, ACombinationAnotherHotkeyHasIsRefusedWithAMessage) {
+  ShortcutRecorder *r = cell.shortcutRecorder();
+  r->setFocus();
+  QTest::keyClick(r, Qt::Key_Space);
+  QTest::keyClick(r, Qt::Key_R, kSuperShift); // "Capture Region" has it
+  EXPECT_EQ(cell.hotKeyObject().shortcutKey, "V");
+  ASSERT_EQ(alerts.size(), 1);
+  EXPECT_TRUE(alerts.at(0).contains("Capture Region"));
+}
+
+TEST_F(CellFixture, ClearButtonEmptiesTheRecord) {
+  QSignalSpy updated(&cell, &HotKeyTableCellView::hotkeyUpdated_atIndex);
+  cell.btnClearShortcut()->click();
+  EXPECT_EQ(cell.hotKeyObject().shortcutKey, "");
+  EXPECT_EQ(cell.hotKeyObject().shortcutModifier, 0);
+  EXPECT_EQ(updated.size(), 1);
+}
+
+} // namespace

@@ -1,0 +1,242 @@
+#include "Fakes.h"
+
+#include "app/core/AppDelegate.h"
+#include "app/core/menu/StatusMenuBuilder.h"
+#include "platform/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+const QList<platform::CaptureDevice> kTwoCameras{{"cam1", "FaceTime HD", "UVC Camera VendorID"},
+                                                 {"cam2", "iPad", "iOS Device"}};
+
+// Titles in order; "-" for a separator, a trailing "*" for a disabled item.
+QStringList describe(const MenuItemList &items) {
+  QStringList out;
+  for (const auto &i : items)
+    out << (i->separator ? QString("-") : i->title + (i->enabled ? "" : "*"));
+  return out;
+}
+
+StatusMenuSets build(bool session) {
+  StatusMenuInput in;
+  in.hotkeys = HotKeyDictionary::factoryDefaults();
+  in.devices = kTwoCameras;
+  in.hasSession = session;
+  return buildStatusMenu(in);
+}
+
+TEST(StatusMenu, LoggedOutSetWithTwoCameras) {
+  EXPECT_EQ(describe(build(false).korvelBLMenuArray),
+            (QStringList{"Capture Region*",
+                         "Capture Full Screen*",
+                         "Capture Image from FaceTime HD*",
+                         "Capture Image from iPad*",
+                         "Capture with Fixed Region*",
+                         "Paste Image From Clipboard*",
+                         "-",
+                         "Create New Movie or GIF*",
+                         "-",
+                         "Capture Video*",
+                         "Capture Video from FaceTime HD*",
+                         "Capture Video from iPad*",
+                         "-",
+                         "Share Files and Folders*",
+                         "-",
+                         "Show history*",
+                         "Go To Web*",
+                         "-",
+                         "Login to Korvel",
+                         "Report a problem",
+                         "-",
+                         "Exit"}));
+}
+
+TEST(StatusMenu, OwnDomainSetWithTwoCameras) {
+  EXPECT_EQ(describe(build(true).korvelALMenuArray), (QStringList{"Capture Region",
+                                                                  "Capture Full Screen",
+                                                                  "Capture Image from FaceTime HD",
+                                                                  "Capture Image from iPad",
+                                                                  "Capture with Fixed Region",
+                                                                  "Paste Image From Clipboard",
+                                                                  "-",
+                                                                  "Create New Movie or GIF",
+                                                                  "-",
+                                                                  "Capture Video",
+                                                                  "Capture Video from FaceTime HD",
+                                                                  "Capture Video from iPad",
+                                                                  "-",
+                                                                  "Share Files and Folders",
+                                                                  "-",
+                                                                  "Show history",
+                                                                  "Go To Web",
+                                                                  "-",
+                                                                  "Preferences",
+                                                                  "Report a problem",
+                                                                  "-",
+                                                                  "Exit"}));
+}
+
+TEST(StatusMenu, OtherServerSetWithTwoCameras) {
+  EXPECT_EQ(describe(build(true).otherALMenuArray), (QStringList{"Capture Region",
+                                                                 "Capture Full Screen",
+                                                                 "Capture Image from FaceTime HD",
+                                                                 "Capture Image from iPad",
+                                                                 "Capture with Fixed Region",
+                                                                 "Paste Image From Clipboard",
+                                                                 "-",
+                                                                 "Create New Movie or GIF",
+                                                                 "-",
+                                                                 "Capture Video",
+                                                                 "Capture Video from FaceTime HD",
+                                                                 "Capture Video from iPad",
+                                                                 "-",
+                                                                 "Share Files and Folders",
+                                                                 "-",
+                                                                 "Show history",
+                                                                 "-",
+                                                                 "Preferences",
+                                                                 "Report a problem",
+                                                                 "-",
+                                                                 "Exit"}));
+}
+
+TEST(StatusMenu, WithoutCamerasTheSetsHaveTheirBaseSizes) {
+  StatusMenuInput in;
+  in.hotkeys = HotKeyDictionary::factoryDefaults();
+  const StatusMenuSets s = buildStatusMenu(in);
+  EXPECT_EQ(s.korvelBLMenuArray.size(), 18);
+  EXPECT_EQ(s.korvelALMenuArray.size(), 18);
+  EXPECT_EQ(s.otherALMenuArray.size(), 17);
+  EXPECT_EQ(s.deviceMenuArray.size(), 16); // eight pairs
+}
+
+TEST(StatusMenu, KeyEquivalentsTagsActionsAndIcons) {
+  const StatusMenuSets s = build(true);
+  const auto &set = s.korvelALMenuArray;
+  EXPECT_EQ(set.at(0)->action, "Click");
+  EXPECT_EQ(set.at(0)->keyEquivalent, "R");
+  EXPECT_EQ(set.at(0)->keyModifierMask, 0x120000);
+  EXPECT_EQ(set.at(1)->keyEquivalent, "L");
+  EXPECT_EQ(set.at(2)->keyEquivalent, "I"); // the same record for every camera
+  EXPECT_EQ(set.at(3)->keyEquivalent, "I");
+  EXPECT_EQ(set.at(2)->tag, 0);
+  EXPECT_EQ(set.at(3)->tag, 1);
+  EXPECT_EQ(set.at(2)->icon, "captureWebcam");
+  EXPECT_EQ(set.at(3)->icon, "captureDevice"); // a phone or tablet
+  EXPECT_EQ(set.at(10)->action, "startCamRecoding");
+  EXPECT_EQ(set.at(10)->keyEquivalent, "W");
+  EXPECT_TRUE(set.at(5)->keyEquivalent.isEmpty()); // paste has none
+
+  const auto &fixed = set.at(4)->submenu;
+  ASSERT_EQ(fixed.size(), 6);
+  EXPECT_EQ(fixed.at(0)->title, "1024 x 768");
+  EXPECT_EQ(fixed.at(0)->subtitle, "Center");
+  EXPECT_EQ(fixed.at(3)->tag, 3);
+  EXPECT_EQ(fixed.at(3)->keyEquivalent, "4");
+  EXPECT_EQ(fixed.at(3)->keyModifierMask, 0x180000);
+  EXPECT_TRUE(fixed.at(4)->separator);
+  EXPECT_EQ(fixed.at(5)->title, "Customize Region");
+  EXPECT_EQ(s.korvelBLMenuArray.at(4)->submenu.size(), 6); // both items offer it
+}
+
+TEST(StatusMenu, ShareFilesFollowsTheSessionAtBuildTime) {
+  EXPECT_TRUE(build(true).korvelALMenuArray.at(13)->enabled);
+  const StatusMenuSets out = build(false);
+  EXPECT_FALSE(out.korvelALMenuArray.at(13)->enabled);
+}
+
+TEST(StatusMenu, SetChoiceByTheLastTwoLabelsOfTheServer) {
+  struct Case {
+    bool session;
+    const char *host;
+    StatusMenuSet set;
+  } cases[] = {{false, "app.korvel.app", StatusMenuSet::LoggedOut},
+               {true, "app.korvel.app", StatusMenuSet::OwnDomain},
+               {true, "korvel.app", StatusMenuSet::OwnDomain},
+               {true, "korvel.example.com", StatusMenuSet::OtherServer},
+               {true, "localhost", StatusMenuSet::OtherServer},
+               {true, "", StatusMenuSet::OtherServer}};
+  for (const auto &c : cases)
+    EXPECT_EQ(chooseStatusMenuSet(c.session, c.host, "korvel.app"), c.set) << c.host;
+}
+
+class StatusMenuOnAppTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    platform::UserDefaults::standard().remove("k_HOT_KEYS_STORED");
+    app = AppDelegate::getAppDelegate();
+    app->setAccountService(&account);
+    app->setGlobalHotkeys(&hotkeys);
+    app->setCaptureCommands(&commands);
+    app->setDeviceLister([] { return kTwoCameras; });
+  }
+  void TearDown() override {
+    app->setGlobalHotkeys(nullptr);
+    app->setCaptureCommands(nullptr);
+    app->setAccountService(nullptr);
+    app->setDeviceLister({});
+  }
+  AppDelegate *app;
+  FakeAccountService account;
+  FakeGlobalHotkeys hotkeys;
+  FakeCaptureCommands commands;
+};
+
+TEST_F(StatusMenuOnAppTest, EnableMenuItemsSwitchesEveryCaptureItemInEverySet) {
+  app->refreshDevices();
+  ASSERT_EQ(app->currentMenuSet, StatusMenuSet::LoggedOut);
+  app->enableMenuItems(true);
+  for (const auto &item : app->menuSets.korvelBLMenuArray) {
+    if (!item->separator && item->title != "Go To Web") {
+      EXPECT_TRUE(item->enabled) << item->title.toStdString();
+    }
+  }
+  EXPECT_FALSE(app->menuSets.korvelBLMenuArray.at(16)->enabled); // Go To Web is never switched
+  // The rendered menu follows.
+  const auto actions = app->statusMenu()->actions();
+  EXPECT_TRUE(actions.at(0)->isEnabled());
+  app->enableMenuItems(false);
+  EXPECT_FALSE(app->statusMenu()->actions().at(0)->isEnabled());
+  EXPECT_FALSE(app->menuSets.korvelALMenuArray.at(0)->enabled);
+}
+
+TEST_F(StatusMenuOnAppTest, RenderedMenuRunsTheCommandsWithTheirTags) {
+  account.session = "token";
+  account.server = "team.korvel.app";
+  app->refreshDevices();
+  ASSERT_EQ(app->currentMenuSet, StatusMenuSet::OwnDomain);
+  const auto actions = app->statusMenu()->actions();
+  ASSERT_EQ(actions.size(), 22);
+  actions.at(0)->trigger();
+  actions.at(3)->trigger();  // Capture Image from iPad
+  actions.at(11)->trigger(); // Capture Video from iPad
+  QMenu *fixed = actions.at(4)->menu();
+  ASSERT_NE(fixed, nullptr);
+  fixed->actions().at(2)->trigger();
+  fixed->actions().at(5)->trigger();
+  EXPECT_EQ(commands.calls, (QStringList{"Click", "startCamCapture 1", "startCamRecoding 1",
+                                         "ClickFixedRegionCapture 2", "ClickCustomizeRegion"}));
+}
+
+TEST_F(StatusMenuOnAppTest, ResetChoosesTheSetAgainWithoutRebuilding) {
+  app->refreshDevices();
+  const MenuItemPtr first = app->menuSets.korvelALMenuArray.at(0);
+  account.session = "token";
+  account.server = "files.example.org";
+  app->resetStatusBar();
+  EXPECT_EQ(app->currentMenuSet, StatusMenuSet::OtherServer);
+  EXPECT_EQ(app->menuSets.korvelALMenuArray.at(0), first);     // same items
+  EXPECT_TRUE(app->menuSets.korvelBLMenuArray.at(0)->enabled); // switched on
+  EXPECT_EQ(app->statusMenu()->actions().size(), 21);
+  account.session.clear();
+  app->resetStatusBar();
+  EXPECT_EQ(app->currentMenuSet, StatusMenuSet::LoggedOut);
+  EXPECT_FALSE(app->menuSets.korvelALMenuArray.at(0)->enabled);
+}
+
+} // namespace

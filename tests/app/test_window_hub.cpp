@@ -1,0 +1,220 @@
+#include "Fakes.h"
+
+#include "app/core/AppDelegate.h"
+#include "app/core/menu/EditorMenus.h"
+#include "platform/UserDefaults.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QPointer>
+
+namespace {
+
+QStringList titles(const MenuItemList &items) {
+  QStringList out;
+  for (const auto &i : items)
+    out << (i->separator ? QString("-") : i->title);
+  return out;
+}
+
+TEST(EditorMenus, FileMenuByMode) {
+  EXPECT_EQ(
+      titles(buildFileMenu(false, false, false)),
+      (QStringList{"Save Online (1-click)", "Save Online", "Save Locally", "Copy to clipboard",
+                   "Email", "Print", "-", "Clear all annotations", "Discard"}));
+  EXPECT_EQ(titles(buildFileMenu(false, false, true)).at(3), "Edit Name and Tags");
+  EXPECT_EQ(titles(buildFileMenu(false, true, true)),
+            (QStringList{"Save Online (1-click)", "Save Online", "Save Locally",
+                         "Edit Name and Tags", "Email as link", "-", "Discard"}));
+  const MenuItemList gif = buildFileMenu(true, false, false);
+  EXPECT_TRUE(gif.at(0)->action.isEmpty());
+  EXPECT_EQ(titles(gif.at(0)->submenu), (QStringList{"As Video", "As GIF"}));
+  EXPECT_EQ(titles(gif).mid(3), titles(buildFileMenu(false, false, false)).mid(3));
+  EXPECT_EQ(titles(buildFileMenu(false, false, false).at(4)->submenu),
+            (QStringList{"As attachment", "As link"}));
+}
+
+// An editor that records what the menus ask of it.
+class FakeEditor : public EditorWindow {
+public:
+  QMainWindow *main = new QMainWindow; // closed and freed by the teardown
+  QStringList calls;
+  bool saved = false;
+  QWidget *window() override { return main; }
+  bool isSaved() const override { return saved; }
+  void setIsSaved(bool s) override { calls << QString("setIsSaved %1").arg(s); }
+  void showAnnotationForSpecificTime() override { calls << "showAnnotation"; }
+  void cleanup() override { calls << "cleanup"; }
+  QImage getCurrentImage() override { return {}; }
+  void saveLocally() override { calls << "saveLocally"; }
+  void QuickShareWithZelcor() override { calls << "QuickShareWithZelcor"; }
+  void btnSaveAsVideoAction() override { calls << "asVideo"; }
+  void btnSaveAsGifAction() override { calls << "asGif"; }
+  void ShareWithZelcor() override { calls << "ShareWithZelcor"; }
+  void EditNameAndTags() override { calls << "EditNameAndTags"; }
+  void emailAttachment() override { calls << "emailAttachment"; }
+  void sendLink() override { calls << "sendLink"; }
+  void copyToClipboard() override { calls << "copyToClipboard"; }
+  void print() override { calls << "print"; }
+  void clearAllAnnotations() override { calls << "clearAllAnnotations"; }
+  void closeThisWindow() override { calls << "closeThisWindow"; }
+  void undo() override { calls << "undo"; }
+  void redo() override { calls << "redo"; }
+  void selectAll() override { calls << "selectAll"; }
+  void deselectAll() override { calls << "deselectAll"; }
+};
+
+TEST(EditorMenus, AttachedWhileAnEditorIsOpenAndForwardedToIt) {
+  AppDelegate *app = AppDelegate::getAppDelegate();
+  auto *editor = new FakeEditor;
+  app->isGif = false;
+  app->isVideo = false;
+  app->setCanvas(editor);
+  app->createFileMenu();
+  app->addMenuItems();
+  for (auto enable : {&AppDelegate::enableDeselectAllButton, &AppDelegate::enableSelectAllButton,
+                      &AppDelegate::enableUndoButton, &AppDelegate::enableRedoButton})
+    (app->*enable)(false);
+  QMenuBar *bar = editor->main->menuBar();
+  ASSERT_EQ(bar->actions().size(), 2);
+  QMenu *file = bar->actions().at(0)->menu();
+  QMenu *edit = bar->actions().at(1)->menu();
+  for (QAction *a : edit->actions())
+    EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+  app->enableUndoButton(true);
+  EXPECT_TRUE(edit->actions().at(2)->isEnabled());
+  file->actions().at(0)->trigger();
+  file->actions().at(5)->trigger(); // Print
+  edit->actions().at(2)->trigger();
+  EXPECT_EQ(editor->calls, (QStringList{"QuickShareWithZelcor", "print", "undo"}));
+
+  app->isCanvasLoaded = true;
+  app->DismissCanvasWindowController();
+  EXPECT_FALSE(app->isCanvasLoaded);
+  EXPECT_EQ(app->GetCanvas(), nullptr);
+  EXPECT_EQ(editor->calls.last(), "cleanup");
+  EXPECT_TRUE(bar->actions().isEmpty()); // the menus are detached
+  delete editor;
+}
+
+TEST(EditorMenus, ActionsWithoutAnEditorDoNothing) {
+  AppDelegate *app = AppDelegate::getAppDelegate();
+  app->setCanvas(nullptr);
+  app->performEditorMenuAction("print"); // no crash, nothing to call
+  app->DismissCanvasWindowController();
+  SUCCEED();
+}
+
+class HubTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    app = AppDelegate::getAppDelegate();
+    app->setAccountService(&account);
+    platform::UserDefaults::standard().remove("force_update");
+  }
+  void TearDown() override {
+    for (auto w : {HubWindow::Gallery, HubWindow::ShareFiles, HubWindow::Upload,
+                   HubWindow::Preferences, HubWindow::Login})
+      WindowHub::shared().unregisterWindow(w);
+    app->dismissGalleryWindow();
+    app->dismissShareFileWindow();
+    app->dismissPreferenceWindow();
+    app->DismissZCLoginWindowController();
+    app->setForcedUpdateAlert({});
+    app->setAccountService(nullptr);
+  }
+  void registerCounting(HubWindow w) {
+    WindowHub::shared().registerWindow(
+        w, {[this] {
+              ++created;
+              return new QWidget;
+            },
+            [this](QWidget *, const QVariantMap &v) { configured << v; }});
+  }
+  AppDelegate *app = nullptr;
+  FakeAccountService account;
+  int created = 0;
+  QList<QVariantMap> configured;
+};
+
+TEST_F(HubTest, UnregisteredWindowsAreReportedNotShown) {
+  app->showGalleryWindow();
+  EXPECT_EQ(app->window(HubWindow::Gallery), nullptr);
+}
+
+TEST_F(HubTest, CreationPolicies) {
+  registerCounting(HubWindow::Gallery);
+  registerCounting(HubWindow::ShareFiles);
+  registerCounting(HubWindow::Upload);
+  app->showGalleryWindow();
+  QWidget *gallery = app->window(HubWindow::Gallery);
+  app->showGalleryWindow();
+  EXPECT_EQ(app->window(HubWindow::Gallery), gallery); // created once, re-used
+  EXPECT_EQ(created, 1);
+
+  app->showShareFileWindow();
+  QPointer<QWidget> first = app->window(HubWindow::ShareFiles);
+  app->showShareFileWindow();
+  EXPECT_NE(app->window(HubWindow::ShareFiles), first.data()); // replaced every time
+  EXPECT_EQ(created, 3);
+
+  configured.clear();
+  app->showUploadWindowWithImagePath_tags_andData("/tmp/a.png", "t1", "data");
+  app->showUploadWindowWithImagePath_tags_andData("/tmp/b.png", "t2", "other");
+  EXPECT_EQ(created, 4); // a second upload window is refused
+  ASSERT_EQ(configured.size(), 1);
+  EXPECT_EQ(configured.at(0).value("path").toString(), "/tmp/a.png");
+  EXPECT_EQ(configured.at(0).value("tags").toString(), "t1");
+
+  app->dismissGalleryWindow();
+  EXPECT_EQ(app->window(HubWindow::Gallery), nullptr);
+  app->dismissGalleryWindow(); // empty holder: nothing
+}
+
+TEST_F(HubTest, DismissingTheUploadWindowReEnablesTheCaptureItems) {
+  FakeGlobalHotkeys hotkeys;
+  app->setGlobalHotkeys(&hotkeys);
+  app->SetStatusBar();
+  app->enableMenuItems(false);
+  app->DismissUploadWindowController(); // even with no upload window
+  for (const auto &item : app->menuSets.deviceMenuArray)
+    EXPECT_TRUE(item->enabled);
+  app->setGlobalHotkeys(nullptr);
+}
+
+TEST_F(HubTest, ForcedUpdateShowsTheAlertInsteadOfTheWindow) {
+  registerCounting(HubWindow::Preferences);
+  registerCounting(HubWindow::Login);
+  int alerts = 0;
+  app->setForcedUpdateAlert([&] { ++alerts; });
+  platform::UserDefaults::standard().setValue("force_update", true);
+  app->ShowPreferencesWindow();
+  app->ShowZCLoginWindowController();
+  app->onlineHistory();
+  EXPECT_EQ(alerts, 3);
+  EXPECT_EQ(created, 0);
+  app->ShowZCLoginWindowControllerWithEmail_andDomainUrl("a@b.cd", "b.cd"); // no check
+  EXPECT_EQ(created, 1);
+  EXPECT_EQ(configured.last().value("email").toString(), "a@b.cd");
+}
+
+TEST_F(HubTest, PopoverKeepsItsFirstMessageAndClosesOnClick) {
+  app->showLoginCompletionPopOverWithMessage("Click here to log in.");
+  app->showLoginCompletionPopOverWithMessage("Korvel is ready to use.");
+  EXPECT_EQ(app->popoverMessage(), "Click here to log in.");
+  app->menuWillOpen();
+  EXPECT_TRUE(app->popoverMessage().isEmpty());
+}
+
+TEST_F(HubTest, ErrorAlertGoesThroughThePresenter) {
+  QStringList shown;
+  app->setAlertPresenter([&](const QString &t, const QString &m) { shown << t + ": " + m; });
+  app->ShowAlertWindowController("Upload failed.");
+  EXPECT_EQ(shown, QStringList{"Korvel: Upload failed."});
+  app->setAlertPresenter({});
+}
+
+} // namespace
