@@ -38,8 +38,8 @@ struct StandinOptions {
 struct RecordedRequest {
   qint64 seq = 0;
   QString method;
-  QString host; // the Host header
-  QString path; // decoded path, without the query
+  QString host;  // the Host header
+  QString path;  // decoded path, without the query
   QString query; // raw query text after "?", as sent
   QList<QPair<QString, QString>> headers;
   QByteArray body; // the first 64 KiB of the body
@@ -47,8 +47,8 @@ struct RecordedRequest {
   QByteArray bodySha256; // hex of the whole body
   bool bodyTruncated = false;
   QJsonArray parts; // multipart uploads: [{name, filename, contentType, size, sha256}]
-  QString fault; // "", "status", "malformedJson", "body", "drop", "redirect", "delay"
-  int status = 0; // status answered (0 for a dropped connection)
+  QString fault;    // "", "status", "malformedJson", "body", "drop", "redirect", "delay"
+  int status = 0;   // status answered (0 for a dropped connection)
 
   QString header(const QString &name) const; // first value, case-insensitive; "" when absent
   bool hasHeader(const QString &name) const;
@@ -90,13 +90,13 @@ public:
   bool isRunning() const;
   QString errorString() const;
   quint16 port() const;
-  QString host() const;               // "127.0.0.1:<port>": the value of a saved domain
-  QUrl baseUrl() const;               // https://127.0.0.1:<port>
-  QString alternateHost() const;      // "localhost:<port>": same server, another origin
-  QUrl alternateBaseUrl() const;      // https://localhost:<port>
-  QString caFile() const;             // PEM of the CA that signed the server certificate
+  QString host() const;          // "127.0.0.1:<port>": the value of a saved domain
+  QUrl baseUrl() const;          // https://127.0.0.1:<port>
+  QString alternateHost() const; // "localhost:<port>": same server, another origin
+  QUrl alternateBaseUrl() const; // https://localhost:<port>
+  QString caFile() const;        // PEM of the CA that signed the server certificate
   QString dataDir() const;
-  QString passwordKey() const;        // the key clients encrypt login passwords with
+  QString passwordKey() const; // the key clients encrypt login passwords with
 
   // Recorded requests, oldest first.
   QList<RecordedRequest> requests() const;

@@ -49,7 +49,9 @@ QByteArray randomBytes(int count) {
   return b;
 }
 
-QString randomToken(int bytes) { return QString::fromLatin1(randomBytes(bytes).toHex()); }
+QString randomToken(int bytes) {
+  return QString::fromLatin1(randomBytes(bytes).toHex());
+}
 
 QByteArray hashPassword(const QString &password, const QByteArray &salt) {
   const QByteArray pw = password.toUtf8();

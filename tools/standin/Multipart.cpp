@@ -51,8 +51,7 @@ bool paramOf(std::string_view value, std::string_view key, std::string *out) {
 
 } // namespace
 
-MultipartReader::MultipartReader(std::string boundary, PartBegin begin, PartData data,
-                                 PartEnd end)
+MultipartReader::MultipartReader(std::string boundary, PartBegin begin, PartData data, PartEnd end)
     : m_delimiter("\r\n--" + boundary), m_begin(std::move(begin)), m_data(std::move(data)),
       m_end(std::move(end)) {
   // The first delimiter has no CR LF in front of it; pretend it had.

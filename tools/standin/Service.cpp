@@ -42,27 +42,43 @@ bool hasBody(const httplib::Request &req) {
   return req.has_header("Content-Length") || req.has_header("Transfer-Encoding");
 }
 
-qint64 nowSecs() { return QDateTime::currentSecsSinceEpoch(); }
+qint64 nowSecs() {
+  return QDateTime::currentSecsSinceEpoch();
+}
 
-QString qs(const std::string &s) { return QString::fromStdString(s); }
+QString qs(const std::string &s) {
+  return QString::fromStdString(s);
+}
 
 // Extension -> (MIME type, doc_type). 4 image, 6 video, 1 document, 2 archive,
 // 3 spreadsheet or presentation, 7 audio, 0 anything else.
 QPair<QString, int> kindOf(const QString &fileName, const QString &partType) {
   static const QList<std::tuple<const char *, const char *, int>> table = {
-      {"png", "image/png", 4},          {"jpg", "image/jpeg", 4},
-      {"jpeg", "image/jpeg", 4},        {"gif", "image/gif", 4},
-      {"bmp", "image/bmp", 4},          {"tif", "image/tiff", 4},
-      {"tiff", "image/tiff", 4},        {"webp", "image/webp", 4},
-      {"heic", "image/heic", 4},        {"mp4", "video/mp4", 6},
-      {"m4v", "video/mp4", 6},          {"mov", "video/quicktime", 6},
-      {"webm", "video/webm", 6},        {"avi", "video/x-msvideo", 6},
-      {"mkv", "video/x-matroska", 6},   {"pdf", "application/pdf", 1},
-      {"doc", "application/msword", 1}, {"docx", "application/msword", 1},
+      {"png", "image/png", 4},
+      {"jpg", "image/jpeg", 4},
+      {"jpeg", "image/jpeg", 4},
+      {"gif", "image/gif", 4},
+      {"bmp", "image/bmp", 4},
+      {"tif", "image/tiff", 4},
+      {"tiff", "image/tiff", 4},
+      {"webp", "image/webp", 4},
+      {"heic", "image/heic", 4},
+      {"mp4", "video/mp4", 6},
+      {"m4v", "video/mp4", 6},
+      {"mov", "video/quicktime", 6},
+      {"webm", "video/webm", 6},
+      {"avi", "video/x-msvideo", 6},
+      {"mkv", "video/x-matroska", 6},
+      {"pdf", "application/pdf", 1},
+      {"doc", "application/msword", 1},
+      {"docx", "application/msword", 1},
       {"odt", "application/vnd.oasis.opendocument.text", 1},
-      {"rtf", "application/rtf", 1},    {"txt", "text/plain", 1},
-      {"xml", "application/xml", 1},    {"zip", "application/zip", 2},
-      {"gz", "application/gzip", 2},    {"tgz", "application/gzip", 2},
+      {"rtf", "application/rtf", 1},
+      {"txt", "text/plain", 1},
+      {"xml", "application/xml", 1},
+      {"zip", "application/zip", 2},
+      {"gz", "application/gzip", 2},
+      {"tgz", "application/gzip", 2},
       {"7z", "application/x-7z-compressed", 2},
       {"rar", "application/vnd.rar", 2},
       {"ppt", "application/vnd.ms-powerpoint", 3},
@@ -70,9 +86,12 @@ QPair<QString, int> kindOf(const QString &fileName, const QString &partType) {
       {"key", "application/vnd.apple.keynote", 3},
       {"xls", "application/vnd.ms-excel", 3},
       {"xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet", 3},
-      {"csv", "text/csv", 3},           {"mp3", "audio/mpeg", 7},
-      {"wav", "audio/wav", 7},          {"m4a", "audio/mp4", 7},
-      {"aac", "audio/aac", 7},          {"ogg", "audio/ogg", 7}};
+      {"csv", "text/csv", 3},
+      {"mp3", "audio/mpeg", 7},
+      {"wav", "audio/wav", 7},
+      {"m4a", "audio/mp4", 7},
+      {"aac", "audio/aac", 7},
+      {"ogg", "audio/ogg", 7}};
   const QString ext = QFileInfo(fileName).suffix().toLower();
   for (const auto &[e, mime, doc] : table)
     if (ext == QLatin1String(e))
@@ -82,8 +101,9 @@ QPair<QString, int> kindOf(const QString &fileName, const QString &partType) {
 
 // 1x1 grey PNG for files without a picture of their own.
 QByteArray placeholderPng() {
-  return QByteArray::fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAAAACklEQVR4nGNoAAAAggCB"
-                                "d81ytgAAAABJRU5ErkJggg==");
+  return QByteArray::fromBase64(
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAAAAAA6fptVAAAACklEQVR4nGNoAAAAggCB"
+      "d81ytgAAAABJRU5ErkJggg==");
 }
 
 int compareVersions(const QString &a, const QString &b) {
@@ -132,8 +152,8 @@ struct Service::Ctx {
     sha.addData(QByteArrayView(data, qsizetype(n)));
     rec.bodySize += qint64(n);
     if (rec.body.size() < kRecordedBodyLimit)
-      rec.body.append(data, qsizetype(std::min<qint64>(qint64(n),
-                                                       kRecordedBodyLimit - rec.body.size())));
+      rec.body.append(data,
+                      qsizetype(std::min<qint64>(qint64(n), kRecordedBodyLimit - rec.body.size())));
   }
 
   // Reads the whole body, keeping up to `keep` bytes in `body`.
@@ -229,8 +249,7 @@ void Service::handle(const httplib::Request &req, httplib::Response &res,
   for (const auto &[k, v] : req.headers) {
     if (k == kMultipartHeader)
       continue;
-    c.rec.headers.append(
-        QJsonArray{qs(k), qs(k == "Content-Type" ? contentTypeOf(req) : v)});
+    c.rec.headers.append(QJsonArray{qs(k), qs(k == "Content-Type" ? contentTypeOf(req) : v)});
   }
 
   if (!applyFault(c))
@@ -303,7 +322,8 @@ void Service::route(Ctx &c) {
     if (!p.startsWith(prefix) || !p.endsWith(suffix) || p.size() <= prefix.size() + suffix.size())
       return -1;
     bool ok = false;
-    const qint64 id = p.mid(prefix.size(), p.size() - prefix.size() - suffix.size()).toLongLong(&ok);
+    const qint64 id =
+        p.mid(prefix.size(), p.size() - prefix.size() - suffix.size()).toLongLong(&ok);
     return ok && id > 0 ? id : -1;
   };
 
@@ -466,7 +486,8 @@ void Service::signUp(Ctx &c) {
                  {"domain_suggestions", suggestions.join(',')}});
   }
   const QString password = randomToken(5);
-  const User u = m_store.addOrReplaceUser(email, password, domain, r.value("name").toString(), true);
+  const User u =
+      m_store.addOrReplaceUser(email, password, domain, r.value("name").toString(), true);
   m_control.sendMail(email, QStringLiteral("Welcome to Korvel"),
                      QStringLiteral("Your company domain is %1 (%2). Sign in with %3 and the "
                                     "password %4; you will be asked to change it.")
@@ -489,11 +510,10 @@ void Service::forgotPassword(Ctx &c) {
   const QString email = c.qvRequest().value("user").toObject().value("email").toString();
   std::optional<User> u = m_store.userByEmail(email);
   if (!u)
-    return c.error(QStringLiteral("We could not find an account with this email address."),
-                   404);
-  m_control.sendMail(u->email, QStringLiteral("Reset your Korvel password"),
-                     QStringLiteral("Someone asked to reset the password of %1 on %2.")
-                         .arg(u->email, c.host));
+    return c.error(QStringLiteral("We could not find an account with this email address."), 404);
+  m_control.sendMail(
+      u->email, QStringLiteral("Reset your Korvel password"),
+      QStringLiteral("Someone asked to reset the password of %1 on %2.").arg(u->email, c.host));
   c.ok({{"success",
          QJsonObject{{"message", QStringLiteral("Password reset instructions have been sent "
                                                 "to %1.")
@@ -579,11 +599,10 @@ void Service::fileList(Ctx &c) {
   if (limit <= 0 || limit > 200)
     limit = 50;
   QList<FileRecord> files = m_store.filesOf(u.id);
-  files.erase(std::remove_if(files.begin(), files.end(),
-                             [&](const FileRecord &r) {
-                               return filtered && !filter.contains(r.docType);
-                             }),
-              files.end());
+  files.erase(
+      std::remove_if(files.begin(), files.end(),
+                     [&](const FileRecord &r) { return filtered && !filter.contains(r.docType); }),
+      files.end());
   std::sort(files.begin(), files.end(), [asc](const FileRecord &a, const FileRecord &b) {
     if (a.updatedAt != b.updatedAt)
       return asc ? a.updatedAt < b.updatedAt : a.updatedAt > b.updatedAt;
@@ -667,8 +686,7 @@ void Service::versionCheck(Ctx &c) {
   const QString latest = override.value("app_version").toString(m_config.latestVersion);
   const QString current = check.value("app_version").toString();
   QJsonObject v{{"app_version", latest},
-                {"greater_version_found",
-                 compareVersions(latest, current) > 0 ? "true" : "false"},
+                {"greater_version_found", compareVersions(latest, current) > 0 ? "true" : "false"},
                 {"force_update", false},
                 {"url", c.base() + "/downloads/korvel-" + latest + ".tar.gz"},
                 {"message", ""}};
@@ -791,11 +809,11 @@ void Service::upload(Ctx &c, qint64 thumbnailFor) {
   c.bodyRead = true;
   if (hasBody(c.req))
     (*c.reader)([&](const char *data, size_t n) {
-    c.account(data, n);
-    if (parseOk && !mp.feed(data, n))
-      parseOk = false;
-    return true; // keep reading so the answer can be given on a clean stream
-  });
+      c.account(data, n);
+      if (parseOk && !mp.feed(data, n))
+        parseOk = false;
+      return true; // keep reading so the answer can be given on a clean stream
+    });
   if (out)
     std::fclose(out);
   if (writeFailed) {
@@ -804,18 +822,19 @@ void Service::upload(Ctx &c, qint64 thumbnailFor) {
   }
   if (!parseOk || !mp.finished() || !filePart) {
     QFile::remove(tempPath);
-    return reply(400, {{"message", !parseOk ? qs("Malformed multipart body: " + mp.error())
-                                  : !mp.finished() ? QStringLiteral("Incomplete multipart body.")
-                                                   : QStringLiteral("No file part.")}});
+    return reply(400, {{"message", !parseOk         ? qs("Malformed multipart body: " + mp.error())
+                                   : !mp.finished() ? QStringLiteral("Incomplete multipart body.")
+                                                    : QStringLiteral("No file part.")}});
   }
 
   if (thumbnailFor > 0) {
     if (!m_store.storeThumbnail(thumbnailFor, tempPath))
       return reply(500, {{"message", "The thumbnail could not be stored."}});
     std::optional<FileRecord> r = m_store.file(thumbnailFor);
-    return reply(200, {{"info", QJsonArray{QJsonObject{
-                                    {"id", thumbnailFor},
-                                    {"previewURL2", c.base() + "/p/" + r->publicKey + "/preview"}}}}});
+    return reply(200,
+                 {{"info", QJsonArray{QJsonObject{
+                               {"id", thumbnailFor},
+                               {"previewURL2", c.base() + "/p/" + r->publicKey + "/preview"}}}}});
   }
 
   FileRecord rec;
@@ -842,8 +861,8 @@ void Service::upload(Ctx &c, qint64 thumbnailFor) {
 namespace {
 void sendFile(httplib::Response &res, const QString &path, const std::string &type,
               const QString &dispositionName) {
-  auto in = std::make_shared<std::ifstream>(QFile::encodeName(path).toStdString(),
-                                            std::ios::binary);
+  auto in =
+      std::make_shared<std::ifstream>(QFile::encodeName(path).toStdString(), std::ios::binary);
   const qint64 size = QFileInfo(path).size();
   if (!*in) {
     res.status = 404;
@@ -945,10 +964,9 @@ void Service::handleControl(Ctx &c) {
     const QString password = body.value("password").toString();
     if (email.isEmpty() || password.isEmpty())
       return c.sendJson({{"error", "email and password are required"}}, 400);
-    const User u = m_store.addOrReplaceUser(email, password,
-                                            body.value("domain").toString(QStringLiteral("demo")),
-                                            body.value("name").toString(),
-                                            body.value("firstLogin").toBool());
+    const User u = m_store.addOrReplaceUser(
+        email, password, body.value("domain").toString(QStringLiteral("demo")),
+        body.value("name").toString(), body.value("firstLogin").toBool());
     return c.sendJson({{"id", u.id}});
   }
   if (p == "/users" && m == "GET") {

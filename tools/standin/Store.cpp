@@ -14,7 +14,9 @@ namespace standin {
 
 namespace {
 
-qint64 now() { return QDateTime::currentSecsSinceEpoch(); }
+qint64 now() {
+  return QDateTime::currentSecsSinceEpoch();
+}
 
 QJsonDocument readJson(const QString &path) {
   QFile f(path);
@@ -100,8 +102,8 @@ bool Store::load(QString *error) {
     *error = QStringLiteral("cannot create the data folder %1").arg(m_dir);
     return false;
   }
-  QFile::setPermissions(m_dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                   QFileDevice::ExeOwner);
+  QFile::setPermissions(m_dir,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   // Partial uploads of an earlier run.
   QDir tmp(m_dir + "/tmp");
   for (const QString &name : tmp.entryList(QDir::Files))
@@ -139,7 +141,9 @@ QString Store::thumbnailPath(qint64 fileId) const {
   return m_dir + QStringLiteral("/blobs/%1/thumbnail").arg(fileId);
 }
 
-QString Store::newTempPath() const { return m_dir + "/tmp/upload-" + randomToken(8); }
+QString Store::newTempPath() const {
+  return m_dir + "/tmp/upload-" + randomToken(8);
+}
 
 bool Store::saveUsers() {
   QJsonArray a;
@@ -169,8 +173,8 @@ bool Store::saveState() {
                                              {"next_feed_id", m_nextFeedId}}));
 }
 
-User Store::addOrReplaceUser(const QString &email, const QString &password,
-                             const QString &domain, const QString &name, bool firstLogin) {
+User Store::addOrReplaceUser(const QString &email, const QString &password, const QString &domain,
+                             const QString &name, bool firstLogin) {
   std::lock_guard lock(m_mutex);
   User u;
   for (const User &existing : m_users)
@@ -347,7 +351,9 @@ qint64 Store::addFeed(qint64 userId, const QByteArray &feedJson) {
   const qint64 id = m_nextFeedId++;
   QFile f(m_dir + "/feeds.jsonl");
   if (f.open(QIODevice::Append)) {
-    QJsonObject entry{{"id", id}, {"user_id", userId}, {"created_at", now()},
+    QJsonObject entry{{"id", id},
+                      {"user_id", userId},
+                      {"created_at", now()},
                       {"feed", QJsonDocument::fromJson(feedJson).object()}};
     f.write(QJsonDocument(entry).toJson(QJsonDocument::Compact) + "\n");
   }

@@ -24,7 +24,9 @@ template <auto Fn> struct Deleter {
 using PKeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY_free>>;
 using X509Ptr = std::unique_ptr<X509, Deleter<X509_free>>;
 
-PKeyPtr newKey() { return PKeyPtr(EVP_EC_gen("P-256")); }
+PKeyPtr newKey() {
+  return PKeyPtr(EVP_EC_gen("P-256"));
+}
 
 bool addExt(X509 *cert, X509 *issuer, int nid, const char *value) {
   X509V3_CTX ctx;
@@ -55,8 +57,7 @@ X509Ptr makeCert(EVP_PKEY *key, const char *commonName, X509 *issuer, EVP_PKEY *
   X509_set_pubkey(cert.get(), key);
   X509_NAME *name = X509_get_subject_name(cert.get());
   X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
-                             reinterpret_cast<const unsigned char *>("Korvel stand-in"), -1, -1,
-                             0);
+                             reinterpret_cast<const unsigned char *>("Korvel stand-in"), -1, -1, 0);
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
                              reinterpret_cast<const unsigned char *>(commonName), -1, -1, 0);
   X509 *signer = issuer ? issuer : cert.get();
@@ -69,8 +70,8 @@ X509Ptr makeCert(EVP_PKEY *key, const char *commonName, X509 *issuer, EVP_PKEY *
     ok = ok && addExt(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
     ok = ok && addExt(cert.get(), signer, NID_key_usage, "critical,digitalSignature");
     ok = ok && addExt(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-    ok = ok && addExt(cert.get(), signer, NID_subject_alt_name,
-                      "DNS:localhost,IP:127.0.0.1,IP:::1");
+    ok =
+        ok && addExt(cert.get(), signer, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1");
   }
   ok = ok && addExt(cert.get(), signer, NID_subject_key_identifier, "hash");
   if (!isCa)
@@ -124,8 +125,8 @@ bool ensureTlsFiles(const QString &dir, TlsFiles *files, QString *error) {
     *error = QStringLiteral("cannot create %1").arg(dir);
     return false;
   }
-  QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                 QFileDevice::ExeOwner);
+  QFile::setPermissions(dir,
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   const QString caPath = dir + "/ca.pem";
   const QString caKeyPath = dir + "/ca-key.pem";
   files->caCert = caPath;
@@ -142,9 +143,12 @@ bool ensureTlsFiles(const QString &dir, TlsFiles *files, QString *error) {
       return false;
     }
     ca = makeCert(caKey.get(), "Korvel stand-in test CA", nullptr, nullptr, 3650, true);
-    if (!ca || !writePem(caKeyPath, true, [&](FILE *f) {
-          return PEM_write_PrivateKey(f, caKey.get(), nullptr, nullptr, 0, nullptr, nullptr);
-        }) ||
+    if (!ca ||
+        !writePem(caKeyPath, true,
+                  [&](FILE *f) {
+                    return PEM_write_PrivateKey(f, caKey.get(), nullptr, nullptr, 0, nullptr,
+                                                nullptr);
+                  }) ||
         !writePem(caPath, false, [&](FILE *f) { return PEM_write_X509(f, ca.get()); })) {
       *error = QStringLiteral("cannot write the CA to %1").arg(dir);
       return false;
@@ -164,9 +168,12 @@ bool ensureTlsFiles(const QString &dir, TlsFiles *files, QString *error) {
       return false;
     }
     server = makeCert(serverKey.get(), "localhost", ca.get(), caKey.get(), 365, false);
-    if (!server || !writePem(files->serverKey, true, [&](FILE *f) {
-          return PEM_write_PrivateKey(f, serverKey.get(), nullptr, nullptr, 0, nullptr, nullptr);
-        }) ||
+    if (!server ||
+        !writePem(files->serverKey, true,
+                  [&](FILE *f) {
+                    return PEM_write_PrivateKey(f, serverKey.get(), nullptr, nullptr, 0, nullptr,
+                                                nullptr);
+                  }) ||
         !writePem(files->serverCert, false,
                   [&](FILE *f) { return PEM_write_X509(f, server.get()); })) {
       *error = QStringLiteral("cannot write the server certificate to %1").arg(dir);

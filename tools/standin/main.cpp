@@ -72,8 +72,9 @@ int main(int argc, char **argv) {
   const QString defaultData = QDir::homePath() + "/.local/share/korvel-standin";
   QCommandLineOption dataOpt("data-dir", "Folder for accounts, files and sessions.", "dir",
                              defaultData);
-  QCommandLineOption tlsOpt("tls-dir", "Folder for the CA and server certificate (default: "
-                                       "<data-dir>/tls).",
+  QCommandLineOption tlsOpt("tls-dir",
+                            "Folder for the CA and server certificate (default: "
+                            "<data-dir>/tls).",
                             "dir");
   QCommandLineOption hostOpt("host", "Loopback address to listen on.", "address", "127.0.0.1");
   QCommandLineOption portOpt("port", "Port; 0 picks a free one.", "port", "0");
@@ -95,12 +96,12 @@ int main(int argc, char **argv) {
                                "Password of the demo account (default: "
                                "$KORVEL_STANDIN_DEMO_PASSWORD or korvel-demo).",
                                "password");
-  QCommandLineOption versionOpt("latest-version", "Version the version check reports.",
-                                "version", "1.0.0");
+  QCommandLineOption versionOpt("latest-version", "Version the version check reports.", "version",
+                                "1.0.0");
   QCommandLineOption logOpt("log-file", "Write the request log here instead of stderr.", "file");
   QCommandLineOption quietOpt("quiet", "No request log.");
-  parser.addOptions({dataOpt, tlsOpt, hostOpt, portOpt, portFileOpt, publicHostOpt, keyOpt,
-                     credOpt, demoOpt, demoPwOpt, versionOpt, logOpt, quietOpt});
+  parser.addOptions({dataOpt, tlsOpt, hostOpt, portOpt, portFileOpt, publicHostOpt, keyOpt, credOpt,
+                     demoOpt, demoPwOpt, versionOpt, logOpt, quietOpt});
   parser.process(app);
 
   const QString host = parser.value(hostOpt);
@@ -125,11 +126,10 @@ int main(int argc, char **argv) {
   }
 
   standin::Config config;
-  config.passwordKey = parser.isSet(keyOpt)
-                           ? parser.value(keyOpt)
-                           : envOr("KORVEL_PASSWORD_KEY", config.passwordKey);
-  config.apiCredential = parser.isSet(credOpt) ? parser.value(credOpt)
-                                               : qEnvironmentVariable("KORVEL_API_CREDENTIAL");
+  config.passwordKey = parser.isSet(keyOpt) ? parser.value(keyOpt)
+                                            : envOr("KORVEL_PASSWORD_KEY", config.passwordKey);
+  config.apiCredential =
+      parser.isSet(credOpt) ? parser.value(credOpt) : qEnvironmentVariable("KORVEL_API_CREDENTIAL");
   config.latestVersion = parser.value(versionOpt);
   config.controlToken = readOrCreateToken(dataDir + "/control-token");
 
@@ -161,7 +161,8 @@ int main(int argc, char **argv) {
   server.set_keep_alive_max_count(1000);
 
   int port = parser.value(portOpt).toInt();
-  const std::string bindHost = host == QLatin1String("localhost") ? "127.0.0.1" : host.toStdString();
+  const std::string bindHost =
+      host == QLatin1String("localhost") ? "127.0.0.1" : host.toStdString();
   if (port == 0)
     port = server.bind_to_any_port(bindHost);
   else if (!server.bind_to_port(bindHost, port))
@@ -170,8 +171,8 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "korvel-standin: cannot listen on %s\n", bindHost.c_str());
     return 1;
   }
-  const QString hostPart = host == QLatin1String("::1") ? QStringLiteral("[::1]")
-                                                        : QString::fromStdString(bindHost);
+  const QString hostPart =
+      host == QLatin1String("::1") ? QStringLiteral("[::1]") : QString::fromStdString(bindHost);
   config.publicHost = parser.isSet(publicHostOpt) ? parser.value(publicHostOpt)
                                                   : QStringLiteral("%1:%2").arg(hostPart).arg(port);
 
@@ -198,8 +199,8 @@ int main(int argc, char **argv) {
       f.commit();
     }
   }
-  std::printf("LISTENING %d\nURL https://%s\nCA %s\nDATA %s\n", port,
-              qPrintable(config.publicHost), qPrintable(tls.caCert), qPrintable(dataDir));
+  std::printf("LISTENING %d\nURL https://%s\nCA %s\nDATA %s\n", port, qPrintable(config.publicHost),
+              qPrintable(tls.caCert), qPrintable(dataDir));
   std::fflush(stdout);
 
   std::thread stopper([&server, stopSignals]() {
