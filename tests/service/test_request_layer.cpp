@@ -136,12 +136,13 @@ TEST_F(ServiceFixture, HeaderSetsPerMethodAndHost) {
   EXPECT_EQ(post->request.rawHeader("Content-Length").toLongLong(), post->body.size());
   EXPECT_EQ(post->request.rawHeader("User-Agent"), "Profile/MIDP-2.0 Configuration/CLDC-1.0");
 
-  // Requests to the product host carry neither the credential nor the cookie.
+  // Requests to the product host carry the API credential but not the session cookie.
   DomainForEmailService lookup("me@acme.com");
   lookup.JSONRequestParam = JSONRequest();
   const auto product = lookup.buildRequest();
   ASSERT_TRUE(product);
-  EXPECT_FALSE(product->request.hasRawHeader("Authorization"));
+  EXPECT_EQ(product->request.rawHeader("Authorization"), "Basic " + post->request.rawHeader("Authorization").mid(6));
+  EXPECT_TRUE(product->request.rawHeader("Authorization").startsWith("Basic "));
   EXPECT_FALSE(product->request.hasRawHeader("Cookie"));
 }
 

@@ -20,6 +20,20 @@ namespace {
 
 const QString kLine = QStringLiteral("------------------------------------------------");
 
+// The saved domain, the product API and hub hosts and the tenant hosts.
+bool isServiceHost(const QString &base) {
+  if (base.isEmpty())
+    return false;
+  const auto saved = KorvelServiceProvider::sharedInstance()->GetServerURL();
+  const auto same = [&base](const QString &host) {
+    return !host.isEmpty() && base.compare(host, Qt::CaseInsensitive) == 0;
+  };
+  const QString tenant = ServiceSettings::tenantDomain();
+  return (saved && same(*saved)) || same(ServiceSettings::productApiHost()) ||
+         same(ServiceSettings::makerHubHost()) ||
+         (!tenant.isEmpty() && base.endsWith('.' + tenant, Qt::CaseInsensitive));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- JSONUtils
@@ -229,10 +243,8 @@ void JSONService::buildUrl(const QString &path, bool loginHeaders) {
   if (method == QLatin1String("POST")) {
     addHeadProp_withValue(QStringLiteral("Content-Type"),
                           loginHeaders ? QStringLiteral("text/*") : QStringLiteral("application/json"));
-    // The API credential goes to the saved domain only.
-    const auto saved = KorvelServiceProvider::sharedInstance()->GetServerURL();
-    const QString base = GetDomainURL();
-    if (saved && !saved->isEmpty() && base.compare(*saved, Qt::CaseInsensitive) == 0)
+    // The API credential goes to the service's own hosts only.
+    if (isServiceHost(GetDomainURL()))
       addHeadProp_withValue(QStringLiteral("Authorization"),
                             QStringLiteral("Basic ") + ServiceSettings::basicCredential());
     addHeadProp_withValue(QStringLiteral("Accept"),

@@ -36,8 +36,6 @@ QString savedDomain() {
   return domain ? *domain : QString();
 }
 
-bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
-
 } // namespace
 
 // ------------------------------------------------------------------ login
