@@ -4,6 +4,7 @@
 // and recorded requests are cleared before each test.
 #include "platform/UserDefaults.h"
 #include "platform/http/Tls.h"
+#include "service/ServiceSettings.h"
 #include "support/StandinServer.h"
 #include "support/TestSupport.h"
 
@@ -14,6 +15,9 @@ protected:
   static void SetUpTestSuite() {
     testing_support::StandinOptions options;
     options.demoAccount = true;
+    // The client's own settings: the login-password key and the API credential.
+    options.passwordKey = ServiceSettings::passwordKey();
+    options.apiCredential = ServiceSettings::basicCredential();
     server = new testing_support::StandinServer(options);
     platform::UserDefaults::standard().setValue(platform::http::kCaFileSettingKey,
                                                 server->caFile());

@@ -77,7 +77,8 @@ HttpResult sendBlocking(QNetworkRequest request, const QByteArray &method,
   timer.stop();
 
   result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  result.body = reply->readAll();
+  if (reply->isOpen())
+    result.body = reply->readAll();
   result.finalUrl = reply->url();
   result.headers = reply->rawHeaderPairs();
   poll.stop();

@@ -126,9 +126,13 @@ void AttachUploader::onFinished() {
   if (!reply)
     return;
   responseBuffer += reply->readAll();
-  const int code = timedOut_   ? platform::http::TransportCode::TimedOut
-                   : refused_  ? platform::http::TransportCode::RedirectRefused
-                               : platform::http::transportCode(reply->error());
+  int code = timedOut_   ? platform::http::TransportCode::TimedOut
+             : refused_  ? platform::http::TransportCode::RedirectRefused
+                         : platform::http::transportCode(reply->error());
+  // A 401 is an answer like any other status: its body says what happened.
+  if (code == platform::http::TransportCode::UserCancelledAuthentication &&
+      reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 401)
+    code = platform::http::TransportCode::None;
   const QString path = reply->url().path();
   reply->deleteLater();
   if (body_) {
