@@ -78,4 +78,23 @@ std::optional<QByteArray> aesDecrypt(const QByteArray &cipher, const QString &ke
   return aesRun(cipher, key, false);
 }
 
+Sha256::Sha256() : m_ctx(EVP_MD_CTX_new()) {
+  EVP_DigestInit_ex(m_ctx, EVP_sha256(), nullptr);
+}
+
+Sha256::~Sha256() {
+  EVP_MD_CTX_free(m_ctx);
+}
+
+void Sha256::add(const char *data, size_t size) {
+  EVP_DigestUpdate(m_ctx, data, size);
+}
+
+QByteArray Sha256::hex() {
+  unsigned char md[EVP_MAX_MD_SIZE];
+  unsigned int len = 0;
+  EVP_DigestFinal_ex(m_ctx, md, &len);
+  return QByteArray(reinterpret_cast<const char *>(md), int(len)).toHex();
+}
+
 } // namespace standin

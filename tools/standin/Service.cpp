@@ -5,7 +5,6 @@
 
 #include <httplib.h>
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -139,7 +138,7 @@ struct Service::Ctx {
   QByteArray body;
   bool bodyRead = false;
   bool bodyTooLarge = false;
-  QCryptographicHash sha{QCryptographicHash::Sha256};
+  Sha256 sha;
 
   Ctx(const httplib::Request &rq, httplib::Response &rs, const httplib::ContentReader *rd)
       : req(rq), res(rs), reader(rd) {}
@@ -149,7 +148,7 @@ struct Service::Ctx {
 
   // Feeds body bytes to the record (size, hash, first 64 KiB).
   void account(const char *data, size_t n) {
-    sha.addData(QByteArrayView(data, qsizetype(n)));
+    sha.add(data, n);
     rec.bodySize += qint64(n);
     if (rec.body.size() < kRecordedBodyLimit)
       rec.body.append(data,
@@ -257,7 +256,7 @@ void Service::handle(const httplib::Request &req, httplib::Response &res,
 
   if (!c.bodyRead && reader)
     c.readBody(0); // drain what the handler did not read
-  c.rec.bodySha256 = QString::fromLatin1(c.sha.result().toHex());
+  c.rec.bodySha256 = QString::fromLatin1(c.sha.hex());
   if (c.rec.status == 0 && c.rec.fault != QLatin1String("drop"))
     c.rec.status = res.status;
   if (m_config.log)
@@ -738,7 +737,7 @@ void Service::upload(Ctx &c, qint64 thumbnailFor) {
   struct Part {
     PartHeaders headers;
     qint64 size = 0;
-    QCryptographicHash sha{QCryptographicHash::Sha256};
+    std::unique_ptr<Sha256> sha = std::make_unique<Sha256>();
     std::string held; // last bytes, written once the part's end is known
     bool isFile = false;
   };
@@ -753,7 +752,7 @@ void Service::upload(Ctx &c, qint64 thumbnailFor) {
   const size_t hold = trailingCrLf ? 2 : 0;
 
   auto write = [&](std::string_view d) {
-    part->sha.addData(QByteArrayView(d.data(), qsizetype(d.size())));
+    part->sha->add(d.data(), d.size());
     part->size += qint64(d.size());
     if (part->isFile && out && !writeFailed && std::fwrite(d.data(), 1, d.size(), out) != d.size())
       writeFailed = true;
@@ -787,7 +786,7 @@ void Service::upload(Ctx &c, qint64 thumbnailFor) {
         if (trailingCrLf && rest.size() >= 2 && rest.substr(rest.size() - 2) == "\r\n")
           rest.remove_suffix(2);
         write(rest);
-        const QString sha = QString::fromLatin1(part->sha.result().toHex());
+        const QString sha = QString::fromLatin1(part->sha->hex());
         c.rec.parts.append(QJsonObject{{"name", qs(part->headers.name)},
                                        {"filename", qs(part->headers.filename)},
                                        {"contentType", qs(part->headers.contentType)},
