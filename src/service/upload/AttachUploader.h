@@ -4,14 +4,14 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QIODevice;
 class FileAttachmentWrapper;
+namespace platform::http {
+class StreamUpload;
+struct StreamUploadResult;
+} // namespace platform::http
 
 // The pieces of one multipart upload: the request and the body's parts. The
 // body is head + (bytes or the file) + tail and is streamed from disk.
@@ -32,8 +32,7 @@ class AttachUploader : public QObject {
   Q_OBJECT
 public:
   AttachUploader(UploadRequest request, double size, qint64 timeStamp,
-                 FileAttachmentWrapper *item, QNetworkAccessManager *manager,
-                 QObject *parent = nullptr);
+                 FileAttachmentWrapper *item, QObject *parent = nullptr);
   ~AttachUploader() override;
 
   qint64 iTimeStamp = -1;
@@ -43,7 +42,7 @@ public:
   qint32 connCount = 0;
 
   FileAttachmentWrapper *item() const { return item_; }
-  bool isRunning() const { return reply_ != nullptr; }
+  bool isRunning() const { return upload_ != nullptr; }
   void startConnection();
   void cancel();
   void ProcessResponse(const QString &text);
@@ -53,17 +52,12 @@ public:
 
 private:
   void onProgress(qint64 sent, qint64 total);
-  void onFinished();
+  void onFinished(const platform::http::StreamUploadResult &result);
   QString name(const char *base) const;
   void postPerUpload(const char *base, const QVariantMap &info);
 
   UploadRequest request_;
   QPointer<FileAttachmentWrapper> item_;
-  QNetworkAccessManager *manager_;
-  QNetworkReply *reply_ = nullptr;
-  QIODevice *body_ = nullptr;
-  QTimer timeout_;
+  platform::http::StreamUpload *upload_ = nullptr;
   qint64 lastSent_ = 0;
-  bool timedOut_ = false;
-  bool refused_ = false;
 };

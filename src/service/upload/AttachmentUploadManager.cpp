@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 #include <QImage>
-#include <QNetworkAccessManager>
 #include <QUrlQuery>
 
 namespace {
@@ -29,8 +28,7 @@ AttachmentUploadManager *AttachmentUploadManager::SharedInstance() {
   return manager;
 }
 
-AttachmentUploadManager::AttachmentUploadManager() : manager_(new QNetworkAccessManager(this)) {
-  manager_->setAutoDeleteReplies(false);
+AttachmentUploadManager::AttachmentUploadManager() {
   platform::NotificationCenter::defaultCenter().addObserver(
       "Uploadng_Notfcaton", nullptr, [this](const platform::Notification &n) { UploadResponse(n); },
       this);
@@ -104,7 +102,7 @@ AttachUploader *AttachmentUploadManager::UploadItem_TimeStamp(FileAttachmentWrap
     return nullptr;
   }
   auto *uploader = new AttachUploader(std::move(*request), double(item->iFileData.size()),
-                                      timeStamp, item, manager_, this);
+                                      timeStamp, item, this);
   items_.append(uploader);
   return uploader;
 }
