@@ -715,6 +715,58 @@ TEST_F(UploadStandin, ExpiredSessionAndNonJsonAnswersReachTheWindow) {
   server->clearFaults();
 }
 
+TEST_F(UploadStandin, RedirectsStayOnTheOriginAndTheCertificateIsChecked) {
+  const QString path = makeFile("r.txt", 200000);
+  FileAttachmentWrapper item;
+  item.iFileStoragePath = path;
+  item.iFileName = "r.txt";
+  item.iContentType = 5;
+  const QString query = QStringLiteral("attachment_type=FA&tessel_id=%1&_tessel_session_id=%2")
+                            .arg(userId)
+                            .arg(*p->GetZelcorSessionID());
+  auto *manager = AttachmentUploadManager::SharedInstance();
+
+  Fault same;
+  same.redirectTo = "/fu?" + query;
+  server->injectFault("/fu", same);
+  Notes followed({"Uploadng_Notfcaton11", "Uploadng_Failed_Notfcaton11"});
+  manager->UploadItem_TimeStamp(&item, 11);
+  ASSERT_TRUE(waitUntil([&] { return !followed.seen.isEmpty(); }, 15000));
+  EXPECT_EQ(followed.last("Uploadng_Notfcaton11").value("success"), true);
+  const auto both = requestsTo("/fu");
+  ASSERT_EQ(both.size(), 2);
+  EXPECT_EQ(both[1].method, "POST");
+  ASSERT_EQ(both[1].parts.size(), 1);
+  EXPECT_EQ(both[1].parts[0].toObject().value("size").toInteger(), 200000) << "the body is sent again";
+
+  server->clearRequests();
+  Fault cross;
+  cross.redirectTo = server->alternateBaseUrl().toString() + "/fu?" + query;
+  server->injectFault("/fu", cross);
+  Notes refused({"Uploadng_Failed_Notfcaton12"});
+  manager->UploadItem_TimeStamp(&item, 12);
+  ASSERT_TRUE(refused.waitFor("Uploadng_Failed_Notfcaton12"));
+  EXPECT_EQ(refused.last("Uploadng_Failed_Notfcaton12").value("success"), false);
+  EXPECT_EQ(refused.last("Uploadng_Failed_Notfcaton12").value("error_code").toInt(), -1007);
+  for (const auto &r : server->requests())
+    EXPECT_NE(r.host, server->alternateHost());
+  manager->removeLastRequest();
+
+  // Without the stand-in's CA the server is not trusted: nothing is sent.
+  auto &defaults = platform::UserDefaults::standard();
+  defaults.setValue(platform::http::kCaFileSettingKey, dir.filePath("none.pem"));
+  server->clearRequests();
+  Notes untrusted({"Uploadng_Failed_Notfcaton13"});
+  manager->UploadItem_TimeStamp(&item, 13);
+  const bool failed = untrusted.waitFor("Uploadng_Failed_Notfcaton13");
+  defaults.setValue(platform::http::kCaFileSettingKey, server->caFile());
+  ASSERT_TRUE(failed);
+  const int code = untrusted.last("Uploadng_Failed_Notfcaton13").value("error_code").toInt();
+  EXPECT_TRUE(code == -1202 || code == -1200) << code;
+  EXPECT_TRUE(requestsTo("/fu").isEmpty());
+  manager->removeLastRequest();
+}
+
 TEST_F(UploadStandin, MovieThumbnailGoesToTheMediaEndpoint) {
   const QString movie = dir.filePath("clip.mp4");
   QProcess ffmpeg;
