@@ -77,23 +77,25 @@ double clientUpload(const QString &file, qint64 timeStamp) {
   bool ok = false;
   QObject context;
   auto &center = platform::NotificationCenter::defaultCenter();
-  center.addObserver("Uploadng_Notfcaton" + QString::number(timeStamp), nullptr,
-                     [&](const platform::Notification &n) {
-                       ok = n.userInfo.value("success").toBool() &&
-                            n.userInfo.value("UPLOADING_RESPONSE_DICTIONARY")
-                                    .toMap()
-                                    .value("FILE_ATTACH_ID")
-                                    .toLongLong() > 0;
-                       loop.quit();
-                     },
-                     &context);
-  center.addObserver("Uploadng_Failed_Notfcaton" + QString::number(timeStamp), nullptr,
-                     [&](const platform::Notification &n) {
-                       std::fprintf(stderr, "client upload failed: %s\n",
-                                    qPrintable(n.userInfo.value("message").toString()));
-                       loop.quit();
-                     },
-                     &context);
+  center.addObserver(
+      "Uploadng_Notfcaton" + QString::number(timeStamp), nullptr,
+      [&](const platform::Notification &n) {
+        ok = n.userInfo.value("success").toBool() &&
+             n.userInfo.value("UPLOADING_RESPONSE_DICTIONARY")
+                     .toMap()
+                     .value("FILE_ATTACH_ID")
+                     .toLongLong() > 0;
+        loop.quit();
+      },
+      &context);
+  center.addObserver(
+      "Uploadng_Failed_Notfcaton" + QString::number(timeStamp), nullptr,
+      [&](const platform::Notification &n) {
+        std::fprintf(stderr, "client upload failed: %s\n",
+                     qPrintable(n.userInfo.value("message").toString()));
+        loop.quit();
+      },
+      &context);
   QElapsedTimer t;
   t.start();
   if (!AttachmentUploadManager::SharedInstance()->UploadItem_TimeStamp(&item, timeStamp))
@@ -137,9 +139,10 @@ int main(int argc, char **argv) {
     return 1;
   }
   const qint64 baseline = peakRssKiB();
-  const QString url = server.baseUrl().toString() +
-                      "/fu?attachment_type=FA&folder_id=null&brightRelay=Y&convertVideo=N&&tessel_id=" +
-                      QString::number(userId) + "&_tessel_session_id=" + token;
+  const QString url =
+      server.baseUrl().toString() +
+      "/fu?attachment_type=FA&folder_id=null&brightRelay=Y&convertVideo=N&&tessel_id=" +
+      QString::number(userId) + "&_tessel_session_id=" + token;
 
   double bestCurl = 1e300, bestClient = 1e300;
   for (int r = 0; r < rounds; ++r) {

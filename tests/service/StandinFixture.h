@@ -27,7 +27,8 @@ protected:
     server = nullptr;
   }
   void SetUp() override {
-    ASSERT_TRUE(server && server->isRunning()) << (server ? server->errorString().toStdString() : "");
+    ASSERT_TRUE(server && server->isRunning())
+        << (server ? server->errorString().toStdString() : "");
     server->clearFaults();
     server->clearRequests();
   }

@@ -40,8 +40,8 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     movie = dir.filePath("clip.mp4");
-    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=10", "-t", "1", "-pix_fmt",
-                           "yuv420p", movie}));
+    ASSERT_TRUE(runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=320x240:rate=10", "-t", "1",
+                           "-pix_fmt", "yuv420p", movie}));
   }
   QImage reference(const QString &seek) {
     const QString out = dir.filePath("ref" + seek + ".png");
@@ -57,7 +57,9 @@ TEST_F(MovieThumbnailTest, FirstFrameIsARealPngInThePrivateTempFolder) {
   ASSERT_FALSE(made.path.isEmpty()) << made.error.toStdString();
   const QFileInfo info(made.path);
   EXPECT_EQ(info.absolutePath(), QDir(platform::Folders::privateTemp()).absolutePath());
-  EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+  EXPECT_EQ(info.permissions() &
+                (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            0);
   QFile file(made.path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const QByteArray bytes = file.readAll();
@@ -101,7 +103,8 @@ TEST_F(MovieThumbnailTest, ThumbnailItemAndUnreadableMovie) {
   QString error;
   EXPECT_EQ(MovieThumbnail::createThumbnailItem(notMovie, "1", 0, nullptr, &error), nullptr);
   EXPECT_FALSE(error.isEmpty());
-  EXPECT_EQ(QDir(platform::Folders::privateTemp()).entryList(QDir::Files), before) << "nothing left behind";
+  EXPECT_EQ(QDir(platform::Folders::privateTemp()).entryList(QDir::Files), before)
+      << "nothing left behind";
 }
 
 } // namespace

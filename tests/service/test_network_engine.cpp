@@ -20,7 +20,8 @@ RequestParameterWrapper textPart(const QString &text) {
   return p;
 }
 
-RequestParameterWrapper filePart(const QByteArray &bytes, const QString &name, const QString &mime) {
+RequestParameterWrapper filePart(const QByteArray &bytes, const QString &name,
+                                 const QString &mime) {
   RequestParameterWrapper p;
   p.data = bytes;
   p.filename = name;
@@ -63,14 +64,16 @@ protected:
 TEST(EngineAddresses, SchemesAndPaths) {
   auto *engine = QVNetworkEngine::sharedInstance();
   engine->serverURL = QString();
-  EXPECT_EQ(engine->operationWithPath_params_httpMethod_ssl("/x", std::nullopt, "GET", true), nullptr);
+  EXPECT_EQ(engine->operationWithPath_params_httpMethod_ssl("/x", std::nullopt, "GET", true),
+            nullptr);
   engine->serverURL = "h.example:8443";
   engine->apiPath = "v1/items";
   auto op = engine->operationWithPath_params_httpMethod_ssl("ignored", std::nullopt, "GET", false);
   ASSERT_TRUE(op);
   EXPECT_EQ(op->request().url().toString(), "http://h.example:8443/v1/items");
   EXPECT_TRUE(op->request().rawHeader("Accept-Language").endsWith(", en-us"));
-  EXPECT_EQ(op->request().rawHeader("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+  EXPECT_EQ(op->request().rawHeader("Content-Type"),
+            "application/x-www-form-urlencoded; charset=utf-8");
   engine->serverURL.clear();
   engine->apiPath.clear();
 }
@@ -80,10 +83,11 @@ TEST(EngineBody, MultipartPartsAndNoBodyWithoutParameters) {
   params.insert("file", filePart("BYTES", "a.png", "image/png"));
   params.insert("note", textPart("hi"));
   QVNetworkOperation op("https://h/x", params, "POST");
-  EXPECT_EQ(*op.bodyData(), QByteArray("--0xLmRbTqSgTwGkT\r\nContent-Disposition: form-data; name=\"file\"; "
-                                       "filename=\"a.png\"\r\nContent-Type: image/png\r\n\r\nBYTES\r\n"
-                                       "--0xLmRbTqSgTwGkT\r\nContent-Disposition: form-data; name=\"note\""
-                                       "\r\n\r\nhi\r\n--0xLmRbTqSgTwGkT--\r\n"));
+  EXPECT_EQ(*op.bodyData(),
+            QByteArray("--0xLmRbTqSgTwGkT\r\nContent-Disposition: form-data; name=\"file\"; "
+                       "filename=\"a.png\"\r\nContent-Type: image/png\r\n\r\nBYTES\r\n"
+                       "--0xLmRbTqSgTwGkT\r\nContent-Disposition: form-data; name=\"note\""
+                       "\r\n\r\nhi\r\n--0xLmRbTqSgTwGkT--\r\n"));
   QVNetworkOperation bare("https://h/x", std::nullopt, "GET");
   EXPECT_FALSE(bare.bodyData());
   bare.addParameter_Value("x", textPart("y")); // no dictionary: nothing
@@ -105,9 +109,11 @@ TEST_F(EngineTest, UploadSendsMultipartWithEngineHeadersAndAnswersText) {
   QVariant response;
   int errors = 0;
   // The server text names no scheme: ssl chooses https; the path is appended as it is.
-  engine->uploadWithServerURL_apiPath_headerFields_params_httpMethod_ssl_notificationID_responseHandler_errorHandler(
-      server->host(), "/engine/upload", {{"X-Ignored", "1"}}, params, "POST", true, "n1",
-      [&](const QVariant &r) { response = r; }, [&](const std::optional<ServiceError> &) { ++errors; });
+  engine
+      ->uploadWithServerURL_apiPath_headerFields_params_httpMethod_ssl_notificationID_responseHandler_errorHandler(
+          server->host(), "/engine/upload", {{"X-Ignored", "1"}}, params, "POST", true, "n1",
+          [&](const QVariant &r) { response = r; },
+          [&](const std::optional<ServiceError> &) { ++errors; });
   ASSERT_TRUE(waitUntil([&] { return response.isValid() || errors; }, 10000));
   EXPECT_EQ(errors, 0);
   EXPECT_EQ(response.toString(), R"({"done":true})");
@@ -117,11 +123,14 @@ TEST_F(EngineTest, UploadSendsMultipartWithEngineHeadersAndAnswersText) {
   EXPECT_EQ(r.method, "POST");
   EXPECT_EQ(r.header("X-Client"), "korvel");
   EXPECT_FALSE(r.hasHeader("X-Ignored"));
-  EXPECT_TRUE(r.header("Accept-Language").endsWith(", en-us, de")) << r.header("Accept-Language").toStdString();
-  EXPECT_EQ(r.header("Content-Type"), "multipart/form-data; charset=utf-8; boundary=0xLmRbTqSgTwGkT");
+  EXPECT_TRUE(r.header("Accept-Language").endsWith(", en-us, de"))
+      << r.header("Accept-Language").toStdString();
+  EXPECT_EQ(r.header("Content-Type"),
+            "multipart/form-data; charset=utf-8; boundary=0xLmRbTqSgTwGkT");
   EXPECT_GT(r.bodySize, 3000);
-  EXPECT_TRUE(r.body.contains("--0xLmRbTqSgTwGkT\r\nContent-Disposition: form-data; name=\"pics\"; "
-                              "filename=\"z.bin\"\r\nContent-Type: application/octet-stream\r\n\r\nzzz"));
+  EXPECT_TRUE(
+      r.body.contains("--0xLmRbTqSgTwGkT\r\nContent-Disposition: form-data; name=\"pics\"; "
+                      "filename=\"z.bin\"\r\nContent-Type: application/octet-stream\r\n\r\nzzz"));
   EXPECT_TRUE(r.body.endsWith("Content-Disposition: form-data; name=\"title\"\r\n\r\nHello\r\n"
                               "--0xLmRbTqSgTwGkT--\r\n"));
 }
@@ -132,8 +141,8 @@ TEST_F(EngineTest, StatusOtherThan200IsAnErrorWithTheHeaders) {
     f.status = status;
     f.body = status == 204 ? QByteArray() : QByteArray("{}");
     server->injectFault("/engine/status", f);
-    auto op = engine->operationWithURLString_params_httpMethod(server->baseUrl().toString() + "/engine/status",
-                                                               std::nullopt, "GET");
+    auto op = engine->operationWithURLString_params_httpMethod(
+        server->baseUrl().toString() + "/engine/status", std::nullopt, "GET");
     Outcome out;
     out.attach(op.get());
     engine->enqueueOperation(std::move(op));
@@ -142,7 +151,8 @@ TEST_F(EngineTest, StatusOtherThan200IsAnErrorWithTheHeaders) {
     EXPECT_EQ(out.errors, 1);
     ASSERT_TRUE(out.error);
     EXPECT_EQ(out.error->code, status);
-    EXPECT_TRUE(out.error->userInfo.contains("Content-Length") || out.error->userInfo.contains("content-length"))
+    EXPECT_TRUE(out.error->userInfo.contains("Content-Length") ||
+                out.error->userInfo.contains("content-length"))
         << status;
   }
 }
@@ -152,8 +162,8 @@ TEST_F(EngineTest, CancelCallsErrorBlocksOnceWithoutErrorAndNeverCompletion) {
   slow.delayMs = 1500;
   slow.body = "{}";
   server->injectFault("/engine/slow", slow);
-  auto made = engine->operationWithURLString_params_httpMethod(server->baseUrl().toString() + "/engine/slow",
-                                                               std::nullopt, "GET");
+  auto made = engine->operationWithURLString_params_httpMethod(
+      server->baseUrl().toString() + "/engine/slow", std::nullopt, "GET");
   made->iOperationID = "slow-1";
   Outcome out;
   out.attach(made.get());
@@ -180,13 +190,14 @@ TEST_F(EngineTest, AtMostSixRunAtOnceAndTheCountIsAnnounced) {
   QObject context;
   platform::NotificationCenter::defaultCenter().addObserver(
       "QVNetworkEngineNoOfTaskChanged", nullptr,
-      [&](const platform::Notification &n) { counts.append(n.userInfo.value("count").toInt()); }, &context);
+      [&](const platform::Notification &n) { counts.append(n.userInfo.value("count").toInt()); },
+      &context);
   QList<QPointer<QVNetworkOperation>> ops;
   int finished = 0;
   int maxRunning = 0;
   for (int i = 0; i < 9; ++i) {
-    auto op = engine->operationWithURLString_params_httpMethod(server->baseUrl().toString() + "/engine/many",
-                                                               std::nullopt, "GET");
+    auto op = engine->operationWithURLString_params_httpMethod(
+        server->baseUrl().toString() + "/engine/many", std::nullopt, "GET");
     op->addCompletionHandler_errorHandler([&](QVNetworkOperation *) { ++finished; },
                                           [&](QVNetworkOperation *, const auto &) { ++finished; });
     QObject::connect(op.get(), &QVNetworkOperation::stateChanged, &context, [&] {
@@ -210,15 +221,17 @@ TEST_F(EngineTest, ProgressStopsBelowNinetyPercent) {
   QObject context;
   platform::NotificationCenter::defaultCenter().addObserver(
       "GOT_UPLOAD_PERCENTAGE", nullptr,
-      [&](const platform::Notification &n) { percents.append(n.userInfo.value("PERCENTAGE").toInt()); },
+      [&](const platform::Notification &n) {
+        percents.append(n.userInfo.value("PERCENTAGE").toInt());
+      },
       &context);
   Fault ok;
   ok.body = "{}";
   server->injectFault("/engine/big", ok);
   QMap<QString, RequestParameterWrapper> params;
   params.insert("f", filePart(QByteArray(8 << 20, 'b'), "b.bin", "application/octet-stream"));
-  auto op = engine->operationWithURLString_params_httpMethod(server->baseUrl().toString() + "/engine/big",
-                                                             params, "POST");
+  auto op = engine->operationWithURLString_params_httpMethod(
+      server->baseUrl().toString() + "/engine/big", params, "POST");
   Outcome out;
   out.attach(op.get());
   engine->enqueueOperation(std::move(op));
@@ -238,8 +251,8 @@ TEST_F(EngineTest, RedirectsKeepMethodAndBodyOnTheOriginOnly) {
   server->injectFault("/engine/target", ok);
   QMap<QString, RequestParameterWrapper> params;
   params.insert("k", textPart("v"));
-  auto op = engine->operationWithURLString_params_httpMethod(server->baseUrl().toString() + "/engine/from",
-                                                             params, "POST");
+  auto op = engine->operationWithURLString_params_httpMethod(
+      server->baseUrl().toString() + "/engine/from", params, "POST");
   Outcome out;
   out.attach(op.get());
   engine->enqueueOperation(std::move(op));
@@ -253,8 +266,8 @@ TEST_F(EngineTest, RedirectsKeepMethodAndBodyOnTheOriginOnly) {
   Fault cross;
   cross.redirectTo = server->alternateBaseUrl().toString() + "/engine/target";
   server->injectFault("/engine/from", cross);
-  auto op2 = engine->operationWithURLString_params_httpMethod(server->baseUrl().toString() + "/engine/from",
-                                                              params, "POST");
+  auto op2 = engine->operationWithURLString_params_httpMethod(
+      server->baseUrl().toString() + "/engine/from", params, "POST");
   Outcome out2;
   out2.attach(op2.get());
   engine->enqueueOperation(std::move(op2));
@@ -292,14 +305,17 @@ TEST(HttpRequestText, EncodingParsingAndBuilders) {
   EXPECT_EQ(post.method, "POST");
   EXPECT_EQ(post.body, "k=v%20w");
   EXPECT_EQ(post.request.rawHeader("Content-Length"), "7");
-  EXPECT_EQ(post.request.rawHeader("Content-Type"), "application/x-www-form-urlencoded; charset=utf-8");
+  EXPECT_EQ(post.request.rawHeader("Content-Type"),
+            "application/x-www-form-urlencoded; charset=utf-8");
 
   URLRequest form;
-  NSMutableURLRequest::setUpMultiPartFormDataRequestWithPostParams_filesArray(form, {{"only", "1"}}, {});
+  NSMutableURLRequest::setUpMultiPartFormDataRequestWithPostParams_filesArray(form, {{"only", "1"}},
+                                                                              {});
   const QByteArray type = form.request.rawHeader("Content-Type");
   ASSERT_TRUE(type.startsWith("multipart/form-data; charset=utf-8; boundary=0xKhTmLbOuNdArY-"));
   const QByteArray boundary = type.mid(type.indexOf("boundary=") + 9);
-  EXPECT_EQ(form.body, "--" + boundary + "\r\nContent-Disposition: form-data; name=\"only\"\r\n\r\n1\r\n--" +
+  EXPECT_EQ(form.body, "--" + boundary +
+                           "\r\nContent-Disposition: form-data; name=\"only\"\r\n\r\n1\r\n--" +
                            boundary + "--\r\n");
   EXPECT_EQ(form.request.rawHeader("Content-Length"), QByteArray::number(form.body.size()));
 
@@ -307,7 +323,8 @@ TEST(HttpRequestText, EncodingParsingAndBuilders) {
   withFile.request.setRawHeader("Content-Type", "multipart/form-data; boundary=mine");
   QWHTTPRequestUploadFile file;
   file.fileData = "DATA";
-  NSMutableURLRequest::setUpMultiPartFormDataRequestWithPostParams_file(withFile, {{"p", "v"}}, file);
+  NSMutableURLRequest::setUpMultiPartFormDataRequestWithPostParams_file(withFile, {{"p", "v"}},
+                                                                        file);
   EXPECT_EQ(withFile.request.rawHeader("Content-Type"), "multipart/form-data; boundary=mine");
   EXPECT_TRUE(withFile.body.contains("name=\"name\"; filename=\"fileName\"\r\nContent-Type: "
                                      "application/octet-stream\r\n\r\nDATA\r\n--"));
@@ -325,7 +342,8 @@ public:
     if (events.isEmpty() || events.last() != "data")
       events << "data";
   }
-  void qwHTTPRequest_dataUpdated_totalData(QWHTTPRequest *, const QByteArray &, const QByteArray &all) override {
+  void qwHTTPRequest_dataUpdated_totalData(QWHTTPRequest *, const QByteArray &,
+                                           const QByteArray &all) override {
     total = all;
   }
   void qwHTTPRequestFinished(QWHTTPRequest *) override { events << "finished"; }
@@ -351,8 +369,9 @@ TEST_F(StandinTest, HttpRequestReportsResponseDataAndFinishOnTheMainThread) {
   worker->start();
   worker->wait();
   delete worker;
-  ASSERT_TRUE(waitUntil([&] { return recorder.events.contains("finished") || recorder.events.contains("failed"); },
-                        10000));
+  ASSERT_TRUE(waitUntil(
+      [&] { return recorder.events.contains("finished") || recorder.events.contains("failed"); },
+      10000));
   EXPECT_EQ(recorder.events, (QStringList{"response 404", "data", "finished"}))
       << "the status is not examined";
   EXPECT_EQ(recorder.total.size(), 70000);

@@ -15,8 +15,8 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,11 +39,15 @@ public:
   explicit Notes(const QStringList &names) {
     for (const QString &name : names)
       platform::NotificationCenter::defaultCenter().addObserver(
-          name, nullptr, [this](const platform::Notification &n) { seen.append({n.name, n.userInfo}); },
+          name, nullptr,
+          [this](const platform::Notification &n) {
+            seen.append({n.name, n.userInfo});
+          },
           &context_);
   }
   int count(const QString &name) const {
-    return int(std::count_if(seen.begin(), seen.end(), [&](const auto &s) { return s.first == name; }));
+    return int(
+        std::count_if(seen.begin(), seen.end(), [&](const auto &s) { return s.first == name; }));
   }
   QVariantMap last(const QString &name) const {
     for (auto it = seen.rbegin(); it != seen.rend(); ++it)
@@ -60,7 +64,9 @@ private:
   QObject context_;
 };
 
-QJsonObject json(const QByteArray &bytes) { return QJsonDocument::fromJson(bytes).object(); }
+QJsonObject json(const QByteArray &bytes) {
+  return QJsonDocument::fromJson(bytes).object();
+}
 
 class ServiceStandin : public StandinTest {
 protected:
@@ -71,7 +77,9 @@ protected:
     p = KorvelServiceProvider::sharedInstance();
     p->hooks.showErrorAlert = [this](const QString &t) { errorAlerts << t; };
     p->hooks.showAlert = [this](const QString &t) { alerts << t; };
-    p->hooks.fileManagerSetTotalCount = [this](qint64 n) { fileEvents << QStringLiteral("total %1").arg(n); };
+    p->hooks.fileManagerSetTotalCount = [this](qint64 n) {
+      fileEvents << QStringLiteral("total %1").arg(n);
+    };
     p->hooks.fileManagerProcessFiles = [this](const QVariantList &files) {
       fileEvents << QStringLiteral("files %1").arg(files.size());
     };
@@ -125,7 +133,11 @@ protected:
     if (!notes.waitFor("Uploadng_Notfcaton7"))
       return 0;
     server->clearRequests();
-    return notes.last("Uploadng_Notfcaton7").value("UPLOADING_RESPONSE_DICTIONARY").toMap().value("FILE_ATTACH_ID").toLongLong();
+    return notes.last("Uploadng_Notfcaton7")
+        .value("UPLOADING_RESPONSE_DICTIONARY")
+        .toMap()
+        .value("FILE_ATTACH_ID")
+        .toLongLong();
   }
   static RecordedRequest only(const QString &path) {
     const auto list = requestsTo(path);
@@ -159,7 +171,9 @@ TEST_F(ServiceStandin, LoginSendsSetBThenPostLoginAccountDataAndFileList) {
   EXPECT_TRUE(login.hasHeader("transaction_id"));
   EXPECT_EQ(login.header("Cookie"), "") << "the login carries an empty cookie";
   EXPECT_EQ(login.jsonBody(), json(QStringLiteral(R"({"qv_request":{"user":{"api_key":"BrightRelay",
-      "password":"%1","username":"%2","client_id":"mac"}}})").arg(encrypted, kEmail).toUtf8()));
+      "password":"%1","username":"%2","client_id":"mac"}}})")
+                                       .arg(encrypted, kEmail)
+                                       .toUtf8()));
 
   const RecordedRequest post = only("/api/post_login.json");
   EXPECT_EQ(post.method, "POST");
@@ -177,7 +191,8 @@ TEST_F(ServiceStandin, LoginSendsSetBThenPostLoginAccountDataAndFileList) {
   ASSERT_EQ(all.size(), 4);
   EXPECT_EQ(all[2].path, "/api/users/promote_korvel.json");
   EXPECT_EQ(all[3].path, "/api/folders/KORVEL/files.json");
-  EXPECT_EQ(all[3].query, "list_view=1&filter=0,1,2,3,4,5,6,7,8&order_by=updated_at&order=desc&page=1&limit=50");
+  EXPECT_EQ(all[3].query,
+            "list_view=1&filter=0,1,2,3,4,5,6,7,8&order_by=updated_at&order=desc&page=1&limit=50");
   for (int i : {2, 3}) {
     EXPECT_EQ(all[i].method, "GET");
     EXPECT_FALSE(all[i].hasHeader("Authorization"));
@@ -215,10 +230,10 @@ struct Operation {
   const char *label;
   std::function<void(KorvelServiceProvider *, qint64 fileId)> start;
   QString method;
-  QString path;   // "%1": the file id
+  QString path; // "%1": the file id
   QString query;
-  QString body;   // JSON, "%1": the file id; "" none
-  bool cookie;    // carries the session cookie
+  QString body; // JSON, "%1": the file id; "" none
+  bool cookie;  // carries the session cookie
   QString notification;
   QStringList keys; // userInfo keys the window reads
 };
@@ -229,54 +244,125 @@ TEST_F(ServiceStandin, EachOperationSendsItsRequestAndPostsItsNotification) {
   ASSERT_GT(fileId, 0);
   const QString app = p->hooks.appVersion ? p->hooks.appVersion() : QString();
   const std::vector<Operation> ops = {
-      {"sign-up", [](auto *s, qint64) { s->SignUpWithEmailAndDomain_domain_andName("new@acme-co.test", "acmeco", "New"); },
-       "POST", "/api/domain/signup.json", "",
-       R"({"qv_request":{"api_key":"Korvel","email":"new@acme-co.test","client_id":"mac","kv_domain_url":"acmeco","name":"New"}})",
-       true, "SIGNUP_RESPONSE", {"success_type", "domain_url"}},
-      {"sign-up e-mail only", [](auto *s, qint64) { s->SignUp("solo@acme-co.test"); },
-       "POST", "/api/domain/signup.json", "",
-       R"({"qv_request":{"api_key":"Korvel","email":"solo@acme-co.test","client_id":"mac"}})", true,
-       "SIGNUP_RESPONSE", {"success_type"}},
-      {"domain lookup", [](auto *s, qint64) { s->getDomainWithEmail(kEmail); },
-       "POST", "/api/domain/signup/available_domain_for_email.json", "",
-       QStringLiteral(R"({"qv_request":{"user":{"email":"%1"}}})").arg(kEmail), true, "GET_DOMAIN",
-       {"domain_url"}},
-      {"forgot password", [](auto *s, qint64) { s->ForgotPassword_andIteration(kEmail, 0); },
-       "POST", "/api/forgot_password_kor_vel.json", "",
-       QStringLiteral(R"({"qv_request":{"user":{"email":"%1"}}})").arg(kEmail), true,
-       "FORGOT_PASSWORD_RESPONSE", {}},
-      {"file list page", [](auto *s, qint64) { s->getFileListWithDocType_AndPageIndex_isAscending(1, 2, true); },
-       "GET", "/api/folders/KORVEL/files.json",
-       "list_view=1&filter=4&order_by=updated_at&order=asc&page=2&limit=50", "", true,
-       "FILE_LIST_UPDATED", {}},
-      {"file list other kinds", [](auto *s, qint64) { s->getFileListWithDocType_AndPageIndex_isAscending(7, 1, false); },
-       "GET", "/api/folders/KORVEL/files.json",
-       "list_view=1&filter=0,1,2,3,5,7,8&order_by=updated_at&order=desc&page=1&limit=50", "", true,
-       "FILE_LIST_UPDATED", {}},
-      {"tags", [](auto *s, qint64 id) { s->updateTagsWithId_andTags(QString::number(id), "red,blue"); },
-       "POST", "/api/v2/files/%1/save_tags.json", "",
-       R"({"qv_request":{"api_key":"BrightRelay","tags":"red,blue","client_id":"mac"}})", true,
-       "FILE_TAGS_UPDATED", {"fileId", "tags"}},
-      {"rename", [](auto *s, qint64 id) { s->updateFilenameWithId_andName(QString::number(id), "Renamed"); },
-       "PUT", "/api/files/%1.json", "",
-       R"({"qv_request":{"file":{"api_key":"BrightRelay","name":"Renamed","client_id":"mac"}}})", true,
-       "KEY_FILE_NAME_UPDATED", {"fileId", "fileName"}},
-      {"account data", [](auto *s, qint64) { s->getUserPromotData(); },
-       "GET", "/api/users/promote_korvel.json", "", "", true, "USER_STORAGE_UPDATED", {}},
-      {"version check", [](auto *s, qint64) { s->checkForUpdateImplicit(false); },
-       "POST", "/api/version.json", "", "", true, "VERSION_UPDATE_RESPONSE",
-       {"app_version", "greater_version_found", "force_update", "url", "message"}},
-      {"change password", [](auto *s, qint64) {
-         s->changePasswordWithNewPassword_andOldPassword(QString::fromLatin1(QByteArray("New-pass-2").toBase64()),
-                                                         QString::fromLatin1(kPassword.toUtf8().toBase64()));
+      {"sign-up",
+       [](auto *s, qint64) {
+         s->SignUpWithEmailAndDomain_domain_andName("new@acme-co.test", "acmeco", "New");
        },
-       "PUT", "/api/users/change_password.json", "",
-       QStringLiteral(R"({"qv_request":{"user":{"new_password":"%1","old_password":"%2","api_key":"BrightRelay"}}})")
+       "POST",
+       "/api/domain/signup.json",
+       "",
+       R"({"qv_request":{"api_key":"Korvel","email":"new@acme-co.test","client_id":"mac","kv_domain_url":"acmeco","name":"New"}})",
+       true,
+       "SIGNUP_RESPONSE",
+       {"success_type", "domain_url"}},
+      {"sign-up e-mail only",
+       [](auto *s, qint64) { s->SignUp("solo@acme-co.test"); },
+       "POST",
+       "/api/domain/signup.json",
+       "",
+       R"({"qv_request":{"api_key":"Korvel","email":"solo@acme-co.test","client_id":"mac"}})",
+       true,
+       "SIGNUP_RESPONSE",
+       {"success_type"}},
+      {"domain lookup",
+       [](auto *s, qint64) { s->getDomainWithEmail(kEmail); },
+       "POST",
+       "/api/domain/signup/available_domain_for_email.json",
+       "",
+       QStringLiteral(R"({"qv_request":{"user":{"email":"%1"}}})").arg(kEmail),
+       true,
+       "GET_DOMAIN",
+       {"domain_url"}},
+      {"forgot password",
+       [](auto *s, qint64) { s->ForgotPassword_andIteration(kEmail, 0); },
+       "POST",
+       "/api/forgot_password_kor_vel.json",
+       "",
+       QStringLiteral(R"({"qv_request":{"user":{"email":"%1"}}})").arg(kEmail),
+       true,
+       "FORGOT_PASSWORD_RESPONSE",
+       {}},
+      {"file list page",
+       [](auto *s, qint64) { s->getFileListWithDocType_AndPageIndex_isAscending(1, 2, true); },
+       "GET",
+       "/api/folders/KORVEL/files.json",
+       "list_view=1&filter=4&order_by=updated_at&order=asc&page=2&limit=50",
+       "",
+       true,
+       "FILE_LIST_UPDATED",
+       {}},
+      {"file list other kinds",
+       [](auto *s, qint64) { s->getFileListWithDocType_AndPageIndex_isAscending(7, 1, false); },
+       "GET",
+       "/api/folders/KORVEL/files.json",
+       "list_view=1&filter=0,1,2,3,5,7,8&order_by=updated_at&order=desc&page=1&limit=50",
+       "",
+       true,
+       "FILE_LIST_UPDATED",
+       {}},
+      {"tags",
+       [](auto *s, qint64 id) { s->updateTagsWithId_andTags(QString::number(id), "red,blue"); },
+       "POST",
+       "/api/v2/files/%1/save_tags.json",
+       "",
+       R"({"qv_request":{"api_key":"BrightRelay","tags":"red,blue","client_id":"mac"}})",
+       true,
+       "FILE_TAGS_UPDATED",
+       {"fileId", "tags"}},
+      {"rename",
+       [](auto *s, qint64 id) { s->updateFilenameWithId_andName(QString::number(id), "Renamed"); },
+       "PUT",
+       "/api/files/%1.json",
+       "",
+       R"({"qv_request":{"file":{"api_key":"BrightRelay","name":"Renamed","client_id":"mac"}}})",
+       true,
+       "KEY_FILE_NAME_UPDATED",
+       {"fileId", "fileName"}},
+      {"account data",
+       [](auto *s, qint64) { s->getUserPromotData(); },
+       "GET",
+       "/api/users/promote_korvel.json",
+       "",
+       "",
+       true,
+       "USER_STORAGE_UPDATED",
+       {}},
+      {"version check",
+       [](auto *s, qint64) { s->checkForUpdateImplicit(false); },
+       "POST",
+       "/api/version.json",
+       "",
+       "",
+       true,
+       "VERSION_UPDATE_RESPONSE",
+       {"app_version", "greater_version_found", "force_update", "url", "message"}},
+      {"change password",
+       [](auto *s, qint64) {
+         s->changePasswordWithNewPassword_andOldPassword(
+             QString::fromLatin1(QByteArray("New-pass-2").toBase64()),
+             QString::fromLatin1(kPassword.toUtf8().toBase64()));
+       },
+       "PUT",
+       "/api/users/change_password.json",
+       "",
+       QStringLiteral(
+           R"({"qv_request":{"user":{"new_password":"%1","old_password":"%2","api_key":"BrightRelay"}}})")
            .arg(QString::fromLatin1(QByteArray("New-pass-2").toBase64()),
                 QString::fromLatin1(kPassword.toUtf8().toBase64())),
-       true, "change_password", {"success"}},
-      {"delete", [](auto *s, qint64 id) { s->deleteUploadWithId_andIndexPath(QString::number(id), QVariant(QList<QVariant>{0, 3})); },
-       "DELETE", "/api/files/%1.json", "", "", true, "FILE_DELETED", {"UploadID", "IndexPath"}},
+       true,
+       "change_password",
+       {"success"}},
+      {"delete",
+       [](auto *s, qint64 id) {
+         s->deleteUploadWithId_andIndexPath(QString::number(id), QVariant(QList<QVariant>{0, 3}));
+       },
+       "DELETE",
+       "/api/files/%1.json",
+       "",
+       "",
+       true,
+       "FILE_DELETED",
+       {"UploadID", "IndexPath"}},
   };
   const QString token = *p->GetZelcorSessionID();
   for (const Operation &op : ops) {
@@ -312,7 +398,8 @@ TEST_F(ServiceStandin, EachOperationSendsItsRequestAndPostsItsNotification) {
     EXPECT_EQ(r.status, 200);
     const QVariantMap info = notes.last(op.notification);
     for (const QString &key : op.keys)
-      EXPECT_TRUE(info.contains(key)) << key.toStdString() << " in " << op.notification.toStdString();
+      EXPECT_TRUE(info.contains(key))
+          << key.toStdString() << " in " << op.notification.toStdString();
     EXPECT_TRUE(errorAlerts.isEmpty()) << errorAlerts.join("|").toStdString();
   }
   // What the windows receive carries the request's own values.
@@ -326,8 +413,12 @@ TEST_F(ServiceStandin, VersionCheckSendsTheDeviceAndAccountFields) {
   p->checkForUpdateImplicit(true);
   ASSERT_TRUE(notes.waitFor("IMPLICIT_VERSION_UPDATE_RESPONSE"));
   EXPECT_EQ(notes.count("VERSION_UPDATE_RESPONSE"), 0);
-  const QJsonObject check =
-      only("/api/version.json").jsonBody().value("qv_request").toObject().value("check_for_upgrade").toObject();
+  const QJsonObject check = only("/api/version.json")
+                                .jsonBody()
+                                .value("qv_request")
+                                .toObject()
+                                .value("check_for_upgrade")
+                                .toObject();
   EXPECT_EQ(check.value("app_type").toString(), "Korvel for Mac");
   EXPECT_EQ(check.value("mac_id").toString(), p->GetDeviceUDID());
   EXPECT_EQ(check.value("email_id").toString(), kEmail);
@@ -340,7 +431,8 @@ TEST_F(ServiceStandin, VersionCheckSendsTheDeviceAndAccountFields) {
 
 TEST_F(ServiceStandin, ServerErrorAnswersReachTheWindowsInTheirOwnForm) {
   signIn();
-  const QByteArray error1000 = R"({"qv_errors":{"error":{"message":"Nope here","error_code":1000,"code":1000}}})";
+  const QByteArray error1000 =
+      R"({"qv_errors":{"error":{"message":"Nope here","error_code":1000,"code":1000}}})";
   struct Case {
     const char *label;
     QString path;
@@ -350,17 +442,42 @@ TEST_F(ServiceStandin, ServerErrorAnswersReachTheWindowsInTheirOwnForm) {
     QStringList shown;    // application alerts
   };
   const std::vector<Case> cases = {
-      {"tags", "/api/v2/files/5/save_tags.json", [&] { p->updateTagsWithId_andTags("5", "a"); },
-       "FILE_TAGS_UPDATE_ERROR", {{"message", "Nope here"}}, {}},
-      {"rename", "/api/files/5.json", [&] { p->updateFilenameWithId_andName("5", "x"); },
-       "KEY_FILE_NAME_UPDATE_ERROR", {{"message", "Nope here"}}, {}},
-      {"domain lookup", "/api/domain/signup/available_domain_for_email.json", [&] { p->getDomainWithEmail("x@y.test"); },
-       "DOMAIN_NOT_AVAILABLE", {{"Error", "Please enter domail URL."}}, {"Please enter domail URL."}},
-      {"sign-up", "/api/domain/signup.json", [&] { p->SignUp("x@y.test"); }, "SIGNUP_RESPONSE", {}, {"Nope here"}},
-      {"file list", "/api/folders/KORVEL/files.json", [&] { p->getFileList(); }, "FILE_LIST_UPDATED",
-       {{"success", false}}, {"Nope here"}},
-      {"account data", "/api/users/promote_korvel.json", [&] { p->getUserPromotData(); },
-       "USER_STORAGE_UPDATED", {{"success", false}}, {"Nope here"}},
+      {"tags",
+       "/api/v2/files/5/save_tags.json",
+       [&] { p->updateTagsWithId_andTags("5", "a"); },
+       "FILE_TAGS_UPDATE_ERROR",
+       {{"message", "Nope here"}},
+       {}},
+      {"rename",
+       "/api/files/5.json",
+       [&] { p->updateFilenameWithId_andName("5", "x"); },
+       "KEY_FILE_NAME_UPDATE_ERROR",
+       {{"message", "Nope here"}},
+       {}},
+      {"domain lookup",
+       "/api/domain/signup/available_domain_for_email.json",
+       [&] { p->getDomainWithEmail("x@y.test"); },
+       "DOMAIN_NOT_AVAILABLE",
+       {{"Error", "Please enter domail URL."}},
+       {"Please enter domail URL."}},
+      {"sign-up",
+       "/api/domain/signup.json",
+       [&] { p->SignUp("x@y.test"); },
+       "SIGNUP_RESPONSE",
+       {},
+       {"Nope here"}},
+      {"file list",
+       "/api/folders/KORVEL/files.json",
+       [&] { p->getFileList(); },
+       "FILE_LIST_UPDATED",
+       {{"success", false}},
+       {"Nope here"}},
+      {"account data",
+       "/api/users/promote_korvel.json",
+       [&] { p->getUserPromotData(); },
+       "USER_STORAGE_UPDATED",
+       {{"success", false}},
+       {"Nope here"}},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.label);
@@ -386,7 +503,8 @@ TEST_F(ServiceStandin, SuspendedDomainLogsOutAndShowsTheLoginWindow) {
   p->hooks.logoutUser = [&] { calls << "logout"; };
   p->hooks.showLoginWindow = [&] { calls << "login window"; };
   Fault f;
-  f.body = R"({"qv_errors":{"error":{"message":"Domain suspended.","error_code":"DOMAIN_SUSPENDED"}}})";
+  f.body =
+      R"({"qv_errors":{"error":{"message":"Domain suspended.","error_code":"DOMAIN_SUSPENDED"}}})";
   server->injectFault("/api/folders/KORVEL/files.json", f);
   p->getFileList();
   ASSERT_TRUE(settle());
@@ -439,9 +557,12 @@ TEST_F(ServiceStandin, ExpiredSessionSignsInSilentlyOnceAndRetriesTheRequest) {
   server->expireSessions();
   Notes notes({"FILE_LIST_UPDATED", "ZC_LOGIN_RESPONSE"});
   p->getFileListWithDocType_AndPageIndex_isAscending(2, 1, false);
-  ASSERT_TRUE(waitUntil([&] {
-    return notes.count("FILE_LIST_UPDATED") > 0 && notes.last("FILE_LIST_UPDATED").value("success").toBool();
-  }, 15000));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        return notes.count("FILE_LIST_UPDATED") > 0 &&
+               notes.last("FILE_LIST_UPDATED").value("success").toBool();
+      },
+      15000));
   ASSERT_TRUE(settle());
   EXPECT_EQ(requestsTo("/api/login.json").size(), 1);
   const auto lists = requestsTo("/api/folders/KORVEL/files.json");
@@ -453,9 +574,15 @@ TEST_F(ServiceStandin, ExpiredSessionSignsInSilentlyOnceAndRetriesTheRequest) {
   const QString newToken = *p->GetZelcorSessionID();
   EXPECT_NE(newToken, oldToken);
   EXPECT_TRUE(lists.last().header("Cookie").startsWith("_tessel_session_id=" + newToken));
-  const QJsonObject user = requestsTo("/api/login.json")[0].jsonBody().value("qv_request").toObject().value("user").toObject();
+  const QJsonObject user = requestsTo("/api/login.json")[0]
+                               .jsonBody()
+                               .value("qv_request")
+                               .toObject()
+                               .value("user")
+                               .toObject();
   EXPECT_EQ(user.value("username").toString(), kEmail);
-  EXPECT_EQ(user.value("password").toString(), KorvelServiceProvider::EncryptPasswordForLogin(kPassword));
+  EXPECT_EQ(user.value("password").toString(),
+            KorvelServiceProvider::EncryptPasswordForLogin(kPassword));
   EXPECT_TRUE(p->isImplicitLogin);
   EXPECT_TRUE(errorAlerts.isEmpty()) << errorAlerts.join("|").toStdString();
 }
@@ -491,7 +618,8 @@ TEST_F(ServiceStandin, FailingSilentLoginEndsWithAClearErrorAndNoLoop) {
   QTest::qWait(500);
   EXPECT_EQ(requestsTo("/api/login.json").size(), 1);
   // A refused challenge: 401, or -1012 when the transport reports it as such.
-  EXPECT_TRUE(KorvelServiceProvider::isReloginCode(again.last("ZC_LOGIN_RESPONSE").value("code").toInt()));
+  EXPECT_TRUE(
+      KorvelServiceProvider::isReloginCode(again.last("ZC_LOGIN_RESPONSE").value("code").toInt()));
   ASSERT_EQ(errorAlerts.size(), 1);
   EXPECT_TRUE(errorAlerts[0].contains("sign you in")) << errorAlerts[0].toStdString();
 }
@@ -619,7 +747,8 @@ TEST_F(UploadStandin, FileUploadRequestProgressAndResultDictionary) {
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(part.value("sha256").toString(),
-            QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()));
+            QString::fromLatin1(
+                QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()));
 
   // Progress: rising percentages up to 100, sizes in KB.
   QList<float> percents;
@@ -636,9 +765,10 @@ TEST_F(UploadStandin, FileUploadRequestProgressAndResultDictionary) {
   const QVariantMap result = notes.last("Uploadng_Notfcaton42");
   EXPECT_EQ(result.value("success"), true);
   const QVariantMap dict = result.value("UPLOADING_RESPONSE_DICTIONARY").toMap();
-  for (const char *key : {"FILE_ATTACH_ID", "FILE_PREVIEW_URL_RESP", "FILE_SHORT_URL_RESP", "FILE_MLINK",
-                          "publicUrl", "FILE_ATTACH_SIZE", "FILE_ATTACH_NAME", "FILE_ATTACH_CREATED",
-                          "FILE_ATTACH_CONTENT_TYPE", "STORAGE_URL", "FILE_ATTCH_ERROR"})
+  for (const char *key :
+       {"FILE_ATTACH_ID", "FILE_PREVIEW_URL_RESP", "FILE_SHORT_URL_RESP", "FILE_MLINK", "publicUrl",
+        "FILE_ATTACH_SIZE", "FILE_ATTACH_NAME", "FILE_ATTACH_CREATED", "FILE_ATTACH_CONTENT_TYPE",
+        "STORAGE_URL", "FILE_ATTCH_ERROR"})
     EXPECT_TRUE(dict.contains(key)) << key;
   EXPECT_FALSE(dict.contains("FILE_VIDEO_URL_RESP")) << "not a video";
   EXPECT_FALSE(dict.contains("doc_type")) << "neither png nor mp4";
@@ -647,9 +777,11 @@ TEST_F(UploadStandin, FileUploadRequestProgressAndResultDictionary) {
   EXPECT_EQ(dict.value("FILE_ATTACH_NAME").toString(), "report.pdf");
   const QVariantMap plain = notes.last("Uploadng_Notfcaton");
   EXPECT_EQ(plain.value("UPLOADNG_MESSAGE_ID").toLongLong(), 42);
-  EXPECT_EQ(plain.value("UPLOADING_RESPONSE_DICTIONARY"), result.value("UPLOADING_RESPONSE_DICTIONARY"));
+  EXPECT_EQ(plain.value("UPLOADING_RESPONSE_DICTIONARY"),
+            result.value("UPLOADING_RESPONSE_DICTIONARY"));
   EXPECT_EQ(notes.count("Uploadng_Failed_Notfcaton42"), 0);
-  EXPECT_TRUE(waitUntil([] { return AttachmentUploadManager::SharedInstance()->iUploadItems().isEmpty(); }));
+  EXPECT_TRUE(waitUntil(
+      [] { return AttachmentUploadManager::SharedInstance()->iUploadItems().isEmpty(); }));
 }
 
 TEST_F(UploadStandin, CancelStopsTheTransferAndPostsNothing) {
@@ -658,7 +790,8 @@ TEST_F(UploadStandin, CancelStopsTheTransferAndPostsNothing) {
   item.iFileStoragePath = path;
   item.iFileName = "big.zip";
   item.iContentType = 2;
-  Notes notes({"Uploading_Percent_Notification5", "Uploadng_Notfcaton5", "Uploadng_Failed_Notfcaton5"});
+  Notes notes(
+      {"Uploading_Percent_Notification5", "Uploadng_Notfcaton5", "Uploadng_Failed_Notfcaton5"});
   auto *manager = AttachmentUploadManager::SharedInstance();
   manager->UploadItem_TimeStamp(&item, 5);
   ASSERT_TRUE(waitUntil([&] { return notes.count("Uploading_Percent_Notification5") > 0; }));
@@ -666,7 +799,8 @@ TEST_F(UploadStandin, CancelStopsTheTransferAndPostsNothing) {
   EXPECT_TRUE(manager->iUploadItems().isEmpty());
   const int progressAtCancel = notes.count("Uploading_Percent_Notification5");
   QTest::qWait(1500);
-  EXPECT_EQ(notes.count("Uploading_Percent_Notification5"), progressAtCancel) << "no progress after cancel";
+  EXPECT_EQ(notes.count("Uploading_Percent_Notification5"), progressAtCancel)
+      << "no progress after cancel";
   EXPECT_EQ(notes.count("Uploadng_Notfcaton5"), 0);
   EXPECT_EQ(notes.count("Uploadng_Failed_Notfcaton5"), 0);
   // The server saw the transfer end before the body was complete.
@@ -699,7 +833,8 @@ TEST_F(UploadStandin, ExpiredSessionAndNonJsonAnswersReachTheWindow) {
   Notes second({"Uploadng_Failed_Notfcaton-1"});
   AttachmentUploadManager::SharedInstance()->UploadItem_TimeStamp(&item, -1);
   ASSERT_TRUE(second.waitFor("Uploadng_Failed_Notfcaton-1"));
-  EXPECT_EQ(second.last("Uploadng_Failed_Notfcaton-1").value("success"), true) << "the server answered";
+  EXPECT_EQ(second.last("Uploadng_Failed_Notfcaton-1").value("success"), true)
+      << "the server answered";
   AttachmentUploadManager::SharedInstance()->removeLastRequest();
 
   Fault drop;
@@ -737,7 +872,8 @@ TEST_F(UploadStandin, RedirectsStayOnTheOriginAndTheCertificateIsChecked) {
   ASSERT_EQ(both.size(), 2);
   EXPECT_EQ(both[1].method, "POST");
   ASSERT_EQ(both[1].parts.size(), 1);
-  EXPECT_EQ(both[1].parts[0].toObject().value("size").toInteger(), 200000) << "the body is sent again";
+  EXPECT_EQ(both[1].parts[0].toObject().value("size").toInteger(), 200000)
+      << "the body is sent again";
 
   server->clearRequests();
   Fault cross;
@@ -780,7 +916,8 @@ TEST_F(UploadStandin, MovieThumbnailGoesToTheMediaEndpoint) {
   Notes notes({"Uploadng_Notfcaton3", "THUMBNAIL_UPLOADED"});
   AttachmentUploadManager::SharedInstance()->UploadItem_TimeStamp(&video, 3);
   ASSERT_TRUE(notes.waitFor("Uploadng_Notfcaton3"));
-  const QVariantMap dict = notes.last("Uploadng_Notfcaton3").value("UPLOADING_RESPONSE_DICTIONARY").toMap();
+  const QVariantMap dict =
+      notes.last("Uploadng_Notfcaton3").value("UPLOADING_RESPONSE_DICTIONARY").toMap();
   EXPECT_EQ(dict.value("doc_type").toInt(), 6);
   EXPECT_TRUE(dict.contains("FILE_VIDEO_URL_RESP"));
   const qint64 id = dict.value("FILE_ATTACH_ID").toLongLong();
@@ -825,27 +962,33 @@ TEST_F(UploadStandin, DownloadsLandInTheDownloadsFolderUnderASafeName) {
   Notes notes({"Uploadng_Notfcaton8"});
   AttachmentUploadManager::SharedInstance()->UploadItem_TimeStamp(&item, 8);
   ASSERT_TRUE(notes.waitFor("Uploadng_Notfcaton8"));
-  const qint64 id =
-      notes.last("Uploadng_Notfcaton8").value("UPLOADING_RESPONSE_DICTIONARY").toMap().value("FILE_ATTACH_ID").toLongLong();
+  const qint64 id = notes.last("Uploadng_Notfcaton8")
+                        .value("UPLOADING_RESPONSE_DICTIONARY")
+                        .toMap()
+                        .value("FILE_ATTACH_ID")
+                        .toLongLong();
   ASSERT_GT(id, 0);
-  const QUrl url(server->baseUrl().toString() + QStringLiteral("/files/%1/download?_tessel_session_id=%2")
-                                                   .arg(id)
-                                                   .arg(*p->GetZelcorSessionID()));
+  const QUrl url(server->baseUrl().toString() +
+                 QStringLiteral("/files/%1/download?_tessel_session_id=%2")
+                     .arg(id)
+                     .arg(*p->GetZelcorSessionID()));
   const QString folder = p->GetDefaultDownloadPath();
   struct Case {
     QString name;
     QString expected;
   };
-  const std::vector<Case> cases = {{"report.final.bin", QStringLiteral("reportfinal_%1.bin").arg(id)},
-                                   {"../../../etc/evil.bin", QStringLiteral("evil_%1.bin").arg(id)},
-                                   {"..\\..\\up.bin", QStringLiteral("up_%1.bin").arg(id)}};
+  const std::vector<Case> cases = {
+      {"report.final.bin", QStringLiteral("reportfinal_%1.bin").arg(id)},
+      {"../../../etc/evil.bin", QStringLiteral("evil_%1.bin").arg(id)},
+      {"..\\..\\up.bin", QStringLiteral("up_%1.bin").arg(id)}};
   QFile source(path);
   ASSERT_TRUE(source.open(QIODevice::ReadOnly));
   const QByteArray bytes = source.readAll();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name.toStdString());
     DownloadRecorder recorder;
-    auto *downloader = new AttachmentDownloader(id, url, double(bytes.size()), c.name, folder, &recorder);
+    auto *downloader =
+        new AttachmentDownloader(id, url, double(bytes.size()), c.name, folder, &recorder);
     Q_UNUSED(downloader);
     ASSERT_TRUE(waitUntil([&] { return recorder.finished + recorder.failed > 0; }, 15000));
     EXPECT_EQ(recorder.finished, 1);
@@ -857,12 +1000,14 @@ TEST_F(UploadStandin, DownloadsLandInTheDownloadsFolderUnderASafeName) {
     EXPECT_LE(recorder.progress.last(), 100.0f);
     EXPECT_TRUE(std::is_sorted(recorder.progress.begin(), recorder.progress.end()));
   }
-  EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), int(cases.size())) << "nothing outside or extra";
+  EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), int(cases.size()))
+      << "nothing outside or extra";
 
   // A download the server refuses fails and leaves no file.
   DownloadRecorder refused;
-  new AttachmentDownloader(id, QUrl(server->baseUrl().toString() + QStringLiteral("/files/%1/download").arg(id)),
-                           100, "nope.bin", folder, &refused);
+  new AttachmentDownloader(
+      id, QUrl(server->baseUrl().toString() + QStringLiteral("/files/%1/download").arg(id)), 100,
+      "nope.bin", folder, &refused);
   ASSERT_TRUE(waitUntil([&] { return refused.finished + refused.failed > 0; }, 15000));
   EXPECT_EQ(refused.failed, 1);
   EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("nope_%1.bin").arg(id))));

@@ -120,9 +120,13 @@ qint64 StreamUpload::bodyLength() const {
   return request_.head.size() + middle + request_.tail.size();
 }
 
-bool StreamUpload::isRunning() const { return state_->running; }
+bool StreamUpload::isRunning() const {
+  return state_->running;
+}
 
-void StreamUpload::cancel() { state_->cancelled = true; }
+void StreamUpload::cancel() {
+  state_->cancelled = true;
+}
 
 void StreamUpload::start() {
   if (state_->worker.joinable())

@@ -10,14 +10,15 @@ QVNetworkEngine *QVNetworkEngine::sharedInstance() {
 
 QVNetworkEngine::QVNetworkEngine() = default;
 
-QVNetworkOperation *
-QVNetworkEngine::uploadWithServerURL_apiPath_headerFields_params_httpMethod_ssl_notificationID_responseHandler_errorHandler(
-    const QString &server, const QString &path, const QMap<QString, QString> &,
-    const Params &params, const QString &method, bool ssl, const QString &notificationId,
-    ResponseHandler onResponse, ErrorHandler onError) {
+QVNetworkOperation *QVNetworkEngine::
+    uploadWithServerURL_apiPath_headerFields_params_httpMethod_ssl_notificationID_responseHandler_errorHandler(
+        const QString &server, const QString &path, const QMap<QString, QString> &,
+        const Params &params, const QString &method, bool ssl, const QString &notificationId,
+        ResponseHandler onResponse, ErrorHandler onError) {
   QString url = server;
   if (!server.contains(QLatin1String("https")) && !server.contains(QLatin1String("http")))
-    url = QStringLiteral("%1://%2").arg(ssl ? QStringLiteral("https") : QStringLiteral("http"), server);
+    url = QStringLiteral("%1://%2").arg(ssl ? QStringLiteral("https") : QStringLiteral("http"),
+                                        server);
   if (!path.isEmpty())
     url += path;
   auto operation = operationWithURLString_params_httpMethod(url, params, method);
@@ -39,8 +40,8 @@ QVNetworkEngine::operationWithPath_params_httpMethod_ssl(const QString &, const 
                                                          const QString &method, bool ssl) {
   if (serverURL.isNull())
     return nullptr;
-  QString url = QStringLiteral("%1://%2").arg(ssl ? QStringLiteral("https") : QStringLiteral("http"),
-                                              serverURL);
+  QString url = QStringLiteral("%1://%2").arg(
+      ssl ? QStringLiteral("https") : QStringLiteral("http"), serverURL);
   if (!apiPath.isNull())
     url += QStringLiteral("/%1").arg(apiPath);
   return operationWithURLString_params_httpMethod(url, params, method);
@@ -58,7 +59,8 @@ void QVNetworkEngine::prepareHeaders(QVNetworkOperation *operation) const {
   operation->addHeaders(headerFields);
 }
 
-QVNetworkOperation *QVNetworkEngine::enqueueOperation(std::unique_ptr<QVNetworkOperation> operation) {
+QVNetworkOperation *
+QVNetworkEngine::enqueueOperation(std::unique_ptr<QVNetworkOperation> operation) {
   QVNetworkOperation *op = operation.release();
   op->setParent(this);
   connect(op, &QVNetworkOperation::stateChanged, this, [this, op] { onStateChanged(op); });

@@ -38,7 +38,8 @@ public:
   // notificationId and enqueues it; the handlers get the reply text (or
   // bytes) or the error. The operation's headers are the engine's
   // headerFields; the headerFields argument is not used.
-  QVNetworkOperation *uploadWithServerURL_apiPath_headerFields_params_httpMethod_ssl_notificationID_responseHandler_errorHandler(
+  QVNetworkOperation *
+  uploadWithServerURL_apiPath_headerFields_params_httpMethod_ssl_notificationID_responseHandler_errorHandler(
       const QString &server, const QString &path, const QMap<QString, QString> &headerFields,
       const Params &params, const QString &method, bool ssl, const QString &notificationId,
       ResponseHandler onResponse, ErrorHandler onError);
@@ -50,9 +51,9 @@ public:
                                                                               const Params &params,
                                                                               const QString &method,
                                                                               bool ssl);
-  std::unique_ptr<QVNetworkOperation> operationWithURLString_params_httpMethod(const QString &url,
-                                                                               const Params &params,
-                                                                               const QString &method);
+  std::unique_ptr<QVNetworkOperation>
+  operationWithURLString_params_httpMethod(const QString &url, const Params &params,
+                                           const QString &method);
   void prepareHeaders(QVNetworkOperation *operation) const;
   // The queue takes the operation and deletes it once it has finished.
   QVNetworkOperation *enqueueOperation(std::unique_ptr<QVNetworkOperation> operation);

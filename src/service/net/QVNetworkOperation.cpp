@@ -20,9 +20,9 @@ QByteArray acceptLanguage() {
 
 } // namespace
 
-QVNetworkOperation::QVNetworkOperation(const QString &url,
-                                       const std::optional<QMap<QString, RequestParameterWrapper>> &params,
-                                       const QString &method, QObject *parent)
+QVNetworkOperation::QVNetworkOperation(
+    const QString &url, const std::optional<QMap<QString, RequestParameterWrapper>> &params,
+    const QString &method, QObject *parent)
     : QObject(parent), method_(method.toUtf8()), paraDictionary_(params) {
   request_.setUrl(QUrl(url, QUrl::TolerantMode));
   request_.setTransferTimeout(kTimeoutMs);
@@ -30,9 +30,12 @@ QVNetworkOperation::QVNetworkOperation(const QString &url,
   request_.setRawHeader("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
 }
 
-QVNetworkOperation::~QVNetworkOperation() { dropReply(); }
+QVNetworkOperation::~QVNetworkOperation() {
+  dropReply();
+}
 
-void QVNetworkOperation::addCompletionHandler_errorHandler(ResponseBlock response, ErrorBlock error) {
+void QVNetworkOperation::addCompletionHandler_errorHandler(ResponseBlock response,
+                                                           ErrorBlock error) {
   if (response)
     responseBlocks_.append(std::move(response));
   if (error)
@@ -48,14 +51,17 @@ void QVNetworkOperation::addHeaders(const QMap<QString, QString> &headers) {
   }
 }
 
-void QVNetworkOperation::addParameter_Value(const QString &name, const RequestParameterWrapper &value) {
+void QVNetworkOperation::addParameter_Value(const QString &name,
+                                            const RequestParameterWrapper &value) {
   if (paraDictionary_)
     paraDictionary_->insert(name, value);
 }
 
-void QVNetworkOperation::addData_userdata_userID_mimeType_fileName(
-    const QByteArray &fileData, const QVariant &userData, const QString &userId,
-    const QString &mimeType, const QString &fileName) {
+void QVNetworkOperation::addData_userdata_userID_mimeType_fileName(const QByteArray &fileData,
+                                                                   const QVariant &userData,
+                                                                   const QString &userId,
+                                                                   const QString &mimeType,
+                                                                   const QString &fileName) {
   if (method_ == "GET")
     method_ = "POST";
   dataToSent_.append({{"Filedata", fileData},
@@ -72,10 +78,11 @@ std::optional<QByteArray> QVNetworkOperation::bodyData() const {
   for (auto it = paraDictionary_->cbegin(); it != paraDictionary_->cend(); ++it) {
     const RequestParameterWrapper &part = it.value();
     if (part.data.typeId() == QMetaType::QByteArray) {
-      body += QStringLiteral("--%1\r\nContent-Disposition: form-data; name=\"%2\"; filename=\"%3\"\r\n"
-                             "Content-Type: %4\r\n\r\n")
-                  .arg(QString::fromLatin1(kBoundary), it.key(), part.filename, part.mimeType)
-                  .toUtf8();
+      body +=
+          QStringLiteral("--%1\r\nContent-Disposition: form-data; name=\"%2\"; filename=\"%3\"\r\n"
+                         "Content-Type: %4\r\n\r\n")
+              .arg(QString::fromLatin1(kBoundary), it.key(), part.filename, part.mimeType)
+              .toUtf8();
       body += part.data.toByteArray();
       body += "\r\n";
     } else {
@@ -111,8 +118,8 @@ void QVNetworkOperation::start() {
   if (!hasBody_) {
     if (const auto body = bodyData(); body && !body->isEmpty()) {
       body_ = *body;
-      request_.setRawHeader("Content-Type", QByteArray("multipart/form-data; charset=utf-8; boundary=") +
-                                                kBoundary);
+      request_.setRawHeader(
+          "Content-Type", QByteArray("multipart/form-data; charset=utf-8; boundary=") + kBoundary);
       request_.setRawHeader("Content-Length", QByteArray::number(body_.size()));
     }
     hasBody_ = true;
@@ -127,7 +134,8 @@ void QVNetworkOperation::send(const QUrl &url) {
   request.setUrl(url);
   platform::http::prepareRequest(request);
   // Redirects are followed here, by sending this same request again.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                       QNetworkRequest::ManualRedirectPolicy);
   reply_ = platform::http::mainManager()->sendCustomRequest(request, method_, body_);
   connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
     responseHeaders_ = reply_->rawHeaderPairs();
@@ -171,7 +179,8 @@ void QVNetworkOperation::onFinished() {
       target.isValid()) {
     const QUrl next = current.resolved(target.toUrl());
     if (!platform::http::isSameOrigin(current, next) || ++redirects_ > kMaxRedirects) {
-      failWith({QStringLiteral("NSURLErrorDomain"), platform::http::TransportCode::RedirectRefused,
+      failWith({QStringLiteral("NSURLErrorDomain"),
+                platform::http::TransportCode::RedirectRefused,
                 QStringLiteral("The server redirected the request to %1, which was refused.")
                     .arg(next.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)),
                 {}});
@@ -181,7 +190,8 @@ void QVNetworkOperation::onFinished() {
     return;
   }
   if (code != platform::http::TransportCode::None) {
-    failWith({QStringLiteral("NSURLErrorDomain"), code, platform::http::transportDescription(code), {}});
+    failWith(
+        {QStringLiteral("NSURLErrorDomain"), code, platform::http::transportDescription(code), {}});
     return;
   }
   dropReply();
@@ -194,8 +204,9 @@ void QVNetworkOperation::onFinished() {
     QVariantMap headers;
     for (const auto &h : std::as_const(responseHeaders_))
       headers.insert(QString::fromLatin1(h.first), QString::fromLatin1(h.second));
-    error_ = ServiceError{QStringLiteral("NSURLErrorDomain"), status_,
-                          QStringLiteral("The server answered with status %1.").arg(status_), headers};
+    error_ =
+        ServiceError{QStringLiteral("NSURLErrorDomain"), status_,
+                     QStringLiteral("The server answered with status %1.").arg(status_), headers};
     const auto blocks = errorBlocks_;
     for (const auto &block : blocks)
       block(this, error_);

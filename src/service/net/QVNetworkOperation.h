@@ -35,7 +35,8 @@ public:
   static constexpr int kMaxRedirects = 16;
 
   // params empty: the operation has no body parts (addParameter does nothing).
-  QVNetworkOperation(const QString &url, const std::optional<QMap<QString, RequestParameterWrapper>> &params,
+  QVNetworkOperation(const QString &url,
+                     const std::optional<QMap<QString, RequestParameterWrapper>> &params,
                      const QString &method, QObject *parent = nullptr);
   ~QVNetworkOperation() override;
 
@@ -46,9 +47,9 @@ public:
   void addHeaders(const QMap<QString, QString> &headers);
   void addParameter_Value(const QString &name, const RequestParameterWrapper &value);
   // Turns a GET into a POST and keeps the description; nothing sends it.
-  void addData_userdata_userID_mimeType_fileName(const QByteArray &fileData, const QVariant &userData,
-                                                 const QString &userId, const QString &mimeType,
-                                                 const QString &fileName);
+  void addData_userdata_userID_mimeType_fileName(const QByteArray &fileData,
+                                                 const QVariant &userData, const QString &userId,
+                                                 const QString &mimeType, const QString &fileName);
 
   // The multipart body of the parameters; nullopt without parameters.
   std::optional<QByteArray> bodyData() const;

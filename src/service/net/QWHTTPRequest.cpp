@@ -47,7 +47,8 @@ QString QWHTTPRequest::urlDecode_usingEncoding(const QString &text,
   return decoder.decode(QByteArray::fromPercentEncoding(text.toUtf8()));
 }
 
-std::optional<QMap<QString, QString>> QWHTTPRequest::parseGetParamsFromURLString(const QString &text) {
+std::optional<QMap<QString, QString>>
+QWHTTPRequest::parseGetParamsFromURLString(const QString &text) {
   const qsizetype q = text.indexOf('?');
   if (text.isEmpty() || q < 0)
     return std::nullopt;
@@ -66,7 +67,9 @@ std::optional<QMap<QString, QString>> QWHTTPRequest::parseGetParamsFromURLString
 QWHTTPRequest::QWHTTPRequest(URLRequest request, QObject *parent)
     : QObject(parent), request_(std::move(request)) {}
 
-QWHTTPRequest::~QWHTTPRequest() { cancel(); }
+QWHTTPRequest::~QWHTTPRequest() {
+  cancel();
+}
 
 void QWHTTPRequest::setDelegate(QWHTTPRequestDelegate *delegate) {
   delegate_ = delegate;
@@ -101,8 +104,10 @@ void QWHTTPRequest::begin() {
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                        QNetworkRequest::NoLessSafeRedirectPolicy);
   // Low priority maps onto the network stack's own priority.
-  request.setPriority(isLowPriority ? QNetworkRequest::LowPriority : QNetworkRequest::NormalPriority);
-  reply_ = platform::http::mainManager()->sendCustomRequest(request, request_.method, request_.body);
+  request.setPriority(isLowPriority ? QNetworkRequest::LowPriority
+                                    : QNetworkRequest::NormalPriority);
+  reply_ =
+      platform::http::mainManager()->sendCustomRequest(request, request_.method, request_.body);
   connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
     QWHTTPResponse response;
     response.url = reply_->url();
@@ -144,8 +149,8 @@ void QWHTTPRequest::onFinished() {
       d->qwHTTPRequestFinished(this);
     return;
   }
-  const ServiceError error{QStringLiteral("NSURLErrorDomain"), code,
-                           platform::http::transportDescription(code), {}};
+  const ServiceError error{
+      QStringLiteral("NSURLErrorDomain"), code, platform::http::transportDescription(code), {}};
   if (auto *d = delegate())
     d->qwHTTPRequestFailed_error(this, error);
   cancel();
@@ -165,7 +170,9 @@ int QWHTTPRequest::responseStatusCode() const {
   return response_ && response_->isHTTP ? response_->statusCode : 0;
 }
 
-std::optional<QByteArray> QWHTTPRequest::responseData() const { return data_; }
+std::optional<QByteArray> QWHTTPRequest::responseData() const {
+  return data_;
+}
 
 QString QWHTTPRequest::responseString() const {
   if (!data_)
@@ -224,24 +231,27 @@ void setUpMultiPartFormDataRequestWithPostParams_filesArray_encoding(
   const QString boundary = QStringLiteral("0xKhTmLbOuNdArY-") +
                            QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
   if (!request.request.hasRawHeader("Content-Type"))
-    request.request.setRawHeader(
-        "Content-Type",
-        QStringLiteral("multipart/form-data; charset=%1; boundary=%2").arg(charset, boundary).toUtf8());
+    request.request.setRawHeader("Content-Type",
+                                 QStringLiteral("multipart/form-data; charset=%1; boundary=%2")
+                                     .arg(charset, boundary)
+                                     .toUtf8());
   const QByteArray separator = encode(QStringLiteral("\r\n--%1\r\n").arg(boundary), encoding);
   QByteArray body = encode(QStringLiteral("--%1\r\n").arg(boundary), encoding);
   const QStringList keys = params.keys();
   for (qsizetype i = 0; i < keys.size(); ++i) {
-    body += encode(QStringLiteral("Content-Disposition: form-data; name=\"%1\"\r\n\r\n").arg(keys[i]),
-                   encoding);
+    body +=
+        encode(QStringLiteral("Content-Disposition: form-data; name=\"%1\"\r\n\r\n").arg(keys[i]),
+               encoding);
     body += encode(params.value(keys[i]).toString(), encoding);
     if (i + 1 < keys.size() || !files.isEmpty())
       body += separator;
   }
   for (qsizetype i = 0; i < files.size(); ++i) {
     const QWHTTPRequestUploadFile &file = files[i];
-    body += encode(QStringLiteral("Content-Disposition: form-data; name=\"%1\"; filename=\"%2\"\r\n")
-                       .arg(file.name, file.fileName),
-                   encoding);
+    body +=
+        encode(QStringLiteral("Content-Disposition: form-data; name=\"%1\"; filename=\"%2\"\r\n")
+                   .arg(file.name, file.fileName),
+               encoding);
     body += encode(QStringLiteral("Content-Type: %1\r\n\r\n")
                        .arg(file.contentType.isEmpty() ? QStringLiteral("application/octet-stream")
                                                        : file.contentType),
@@ -256,15 +266,15 @@ void setUpMultiPartFormDataRequestWithPostParams_filesArray_encoding(
   request.method = "POST";
 }
 
-void setUpMultiPartFormDataRequestWithPostParams_file(URLRequest &request, const QVariantMap &params,
-                                                     const QWHTTPRequestUploadFile &file) {
+void setUpMultiPartFormDataRequestWithPostParams_file(URLRequest &request,
+                                                      const QVariantMap &params,
+                                                      const QWHTTPRequestUploadFile &file) {
   setUpMultiPartFormDataRequestWithPostParams_filesArray_encoding(request, params, {file},
                                                                   QStringConverter::Utf8);
 }
 
-void setUpMultiPartFormDataRequestWithPostParams_filesArray(URLRequest &request,
-                                                           const QVariantMap &params,
-                                                           const QList<QWHTTPRequestUploadFile> &files) {
+void setUpMultiPartFormDataRequestWithPostParams_filesArray(
+    URLRequest &request, const QVariantMap &params, const QList<QWHTTPRequestUploadFile> &files) {
   setUpMultiPartFormDataRequestWithPostParams_filesArray_encoding(request, params, files,
                                                                   QStringConverter::Utf8);
 }

@@ -107,11 +107,11 @@ void setUpPostParams(URLRequest &request, const QVariantMap &params);
 void setUpMultiPartFormDataRequestWithPostParams_filesArray_encoding(
     URLRequest &request, const QVariantMap &params, const QList<QWHTTPRequestUploadFile> &files,
     QStringConverter::Encoding encoding);
-void setUpMultiPartFormDataRequestWithPostParams_file(URLRequest &request, const QVariantMap &params,
-                                                     const QWHTTPRequestUploadFile &file);
-void setUpMultiPartFormDataRequestWithPostParams_filesArray(URLRequest &request,
-                                                           const QVariantMap &params,
-                                                           const QList<QWHTTPRequestUploadFile> &files);
+void setUpMultiPartFormDataRequestWithPostParams_file(URLRequest &request,
+                                                      const QVariantMap &params,
+                                                      const QWHTTPRequestUploadFile &file);
+void setUpMultiPartFormDataRequestWithPostParams_filesArray(
+    URLRequest &request, const QVariantMap &params, const QList<QWHTTPRequestUploadFile> &files);
 // The form pairs "k=v&k2=v2" of the text keys and values.
 QString formPairs(const QVariantMap &params);
 } // namespace NSMutableURLRequest

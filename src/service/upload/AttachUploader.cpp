@@ -37,7 +37,9 @@ AttachUploader::AttachUploader(UploadRequest request, double size, qint64 timeSt
   startConnection();
 }
 
-AttachUploader::~AttachUploader() { cancel(); }
+AttachUploader::~AttachUploader() {
+  cancel();
+}
 
 QString AttachUploader::name(const char *base) const {
   return QString::fromLatin1(base) + QString::number(iTimeStamp);
@@ -82,11 +84,10 @@ void AttachUploader::onProgress(qint64 sent, qint64 total) {
     return;
   const qint64 now = sent - lastSent_;
   lastSent_ = sent;
-  postPerUpload("Uploading_Percent_Notification",
-                {{"UPLOADNG_PERCENT", float(sent * 100 / total)},
-                 {"Total_KB", float(total / 1024)},
-                 {"Uploaded_KB", float(sent / 1024)},
-                 {"CurrentUpload_KB", float(now / 1024)}});
+  postPerUpload("Uploading_Percent_Notification", {{"UPLOADNG_PERCENT", float(sent * 100 / total)},
+                                                   {"Total_KB", float(total / 1024)},
+                                                   {"Uploaded_KB", float(sent / 1024)},
+                                                   {"CurrentUpload_KB", float(now / 1024)}});
 }
 
 void AttachUploader::onFinished(const platform::http::StreamUploadResult &result) {
@@ -134,7 +135,8 @@ QVariantMap AttachUploader::resultDictionary(const QVariantMap &record) {
   text("videoURLMobile", "FILE_VIDEO_URL_RESP");
   text("mlink", "FILE_MLINK");
   text("publicUrl", "publicUrl");
-  result.insert("FILE_ATTACH_SIZE", present("size") ? qint32(record.value("size").toLongLong()) : 0);
+  result.insert("FILE_ATTACH_SIZE",
+                present("size") ? qint32(record.value("size").toLongLong()) : 0);
   text("fileName", "FILE_ATTACH_NAME");
   if (present("createdAt"))
     result.insert("FILE_ATTACH_CREATED", QString::number(record.value("createdAt").toLongLong()));
@@ -153,8 +155,9 @@ void AttachUploader::ProcessResponse(const QString &text) {
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
   if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-    postPerUpload("Uploadng_Failed_Notfcaton",
-                  {{"success", true}, {"message", QStringLiteral("The server's answer could not be read.")}});
+    postPerUpload(
+        "Uploadng_Failed_Notfcaton",
+        {{"success", true}, {"message", QStringLiteral("The server's answer could not be read.")}});
     return;
   }
   const QVariantMap reply = doc.object().toVariantMap();
@@ -175,10 +178,12 @@ void AttachUploader::ProcessResponse(const QString &text) {
     return;
   }
   const QVariantMap result = resultDictionary(info.first().toMap());
-  postPerUpload("Uploadng_Notfcaton", {{"success", true}, {"UPLOADING_RESPONSE_DICTIONARY", result}});
-  platform::NotificationCenter::defaultCenter().post(
-      "Uploadng_Notfcaton", this,
-      {{"success", true}, {"UPLOADNG_MESSAGE_ID", iTimeStamp}, {"UPLOADING_RESPONSE_DICTIONARY", result}});
+  postPerUpload("Uploadng_Notfcaton",
+                {{"success", true}, {"UPLOADING_RESPONSE_DICTIONARY", result}});
+  platform::NotificationCenter::defaultCenter().post("Uploadng_Notfcaton", this,
+                                                     {{"success", true},
+                                                      {"UPLOADNG_MESSAGE_ID", iTimeStamp},
+                                                      {"UPLOADING_RESPONSE_DICTIONARY", result}});
   auto *provider = KorvelServiceProvider::sharedInstance();
   if (provider->hooks.fileManagerRemoveAllData)
     provider->hooks.fileManagerRemoveAllData();

@@ -18,9 +18,9 @@ struct StreamUploadResult;
 struct UploadRequest {
   QNetworkRequest request;
   QByteArray head;
-  QByteArray data;    // used when hasData
+  QByteArray data; // used when hasData
   bool hasData = false;
-  QString filePath;   // else the file's bytes
+  QString filePath; // else the file's bytes
   QByteArray tail;
   qint64 bodyLength() const;
   QByteArray wholeBody() const; // for tests and small bodies only
@@ -31,8 +31,8 @@ struct UploadRequest {
 class AttachUploader : public QObject {
   Q_OBJECT
 public:
-  AttachUploader(UploadRequest request, double size, qint64 timeStamp,
-                 FileAttachmentWrapper *item, QObject *parent = nullptr);
+  AttachUploader(UploadRequest request, double size, qint64 timeStamp, FileAttachmentWrapper *item,
+                 QObject *parent = nullptr);
   ~AttachUploader() override;
 
   qint64 iTimeStamp = -1;

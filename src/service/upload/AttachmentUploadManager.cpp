@@ -46,7 +46,8 @@ QString AttachmentUploadManager::sentFileName(const FileAttachmentWrapper *item,
   return stem + '_' + nowUtc.toUTC().toString("dd-MM-yyyy-HH-mm-ss") + '.' + ext;
 }
 
-std::optional<UploadRequest> AttachmentUploadManager::getUrlRequestForData(FileAttachmentWrapper *item) {
+std::optional<UploadRequest>
+AttachmentUploadManager::getUrlRequestForData(FileAttachmentWrapper *item) {
   auto *provider = KorvelServiceProvider::sharedInstance();
   const QString domain = provider->GetServerURL().value_or(QString());
   const qint64 tesselId = provider->GetZelcorUserTesselID().toLongLong();
@@ -54,12 +55,15 @@ std::optional<UploadRequest> AttachmentUploadManager::getUrlRequestForData(FileA
   if (item->isVideoThumbUpload) {
     const QString stem = item->iFileName.section('.', 0, 0);
     const QImage picture = QImage::fromData(item->iFileData);
-    endpoint = QStringLiteral("/media/%1?sub_type=thumbnail_preview&type=attachment&width=%2&height=%3&tessel_id=")
-                   .arg(QString::asprintf("%02x", unsigned(qint32(stem.toLongLong()))))
-                   .arg(QString::asprintf("%f", double(picture.width())))
-                   .arg(QString::asprintf("%f", double(picture.height())));
+    endpoint =
+        QStringLiteral(
+            "/media/%1?sub_type=thumbnail_preview&type=attachment&width=%2&height=%3&tessel_id=")
+            .arg(QString::asprintf("%02x", unsigned(qint32(stem.toLongLong()))))
+            .arg(QString::asprintf("%f", double(picture.width())))
+            .arg(QString::asprintf("%f", double(picture.height())));
   } else {
-    endpoint = QStringLiteral("/fu?attachment_type=FA&folder_id=null&brightRelay=Y&convertVideo=N&&tessel_id=");
+    endpoint = QStringLiteral(
+        "/fu?attachment_type=FA&folder_id=null&brightRelay=Y&convertVideo=N&&tessel_id=");
   }
   const QString token = provider->GetZelcorSessionID().value_or(QString());
   const QString pathAndQuery = endpoint + QString::number(tesselId) + "&_tessel_session_id=" +

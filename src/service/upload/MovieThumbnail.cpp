@@ -20,8 +20,8 @@ Result writePng(const QString &moviePath, double seconds) {
     result.error = QStringLiteral("The movie's frame could not be written as a picture.");
     return result;
   }
-  const QString path = platform::Folders::makeUniqueTempFile(QStringLiteral("thumbnail-"),
-                                                             QStringLiteral(".png"));
+  const QString path =
+      platform::Folders::makeUniqueTempFile(QStringLiteral("thumbnail-"), QStringLiteral(".png"));
   QFile file(path);
   if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
       file.write(result.png) != result.png.size() || !file.flush()) {

@@ -11,7 +11,7 @@ class QObject;
 namespace MovieThumbnail {
 
 struct Result {
-  QString path;  // the PNG file (mode 0600); empty on failure
+  QString path;   // the PNG file (mode 0600); empty on failure
   QByteArray png; // its bytes
   QImage image;
   QString error; // why nothing was made
