@@ -21,7 +21,7 @@ PACKAGES=(
   # X11 / XCB
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-keysyms1-dev libxtst-dev libxkbcommon-dev
   # HTTP stand-in service
-  libcpp-httplib-dev curl
+  libcpp-httplib-dev curl libcurl4-openssl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth xdotool xclip
   x11-utils imagemagick

@@ -1,7 +1,7 @@
-#include "platform/http/ConcatBodyDevice.h"
-#include "platform/http/LogMask.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
+#include "platform/http/ConcatBodyDevice.h"
+#include "platform/http/LogMask.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceHosts.h"
 #include "service/requests/FileServices.h"
@@ -57,13 +57,15 @@ TEST(Hosts, ValidationAndTenantHosts) {
 }
 
 TEST(LogMask, SecretsNeverReachLogs) {
-  const QString body = R"({"qv_request":{"user":{"api_key":"BrightRelay","password":"abc\"def","username":"u"}}})";
+  const QString body =
+      R"({"qv_request":{"user":{"api_key":"BrightRelay","password":"abc\"def","username":"u"}}})";
   const QString masked = platform::http::maskBody(body);
   EXPECT_FALSE(masked.contains("abc")) << masked.toStdString();
   EXPECT_FALSE(masked.contains("BrightRelay"));
   EXPECT_TRUE(masked.contains("\"username\":\"u\""));
   EXPECT_FALSE(platform::http::maskBody(R"({"user":{"_token":"T0K"}})").contains("T0K"));
-  const QString url = platform::http::maskUrl(QUrl("https://h/fu?tessel_id=3&_tessel_session_id=SECRET"));
+  const QString url =
+      platform::http::maskUrl(QUrl("https://h/fu?tessel_id=3&_tessel_session_id=SECRET"));
   EXPECT_FALSE(url.contains("SECRET"));
   EXPECT_TRUE(url.contains("tessel_id=3"));
   const auto headers = platform::http::maskHeaders(
@@ -119,9 +121,10 @@ TEST_F(ServiceFixture, HeaderSetsPerMethodAndHost) {
   const auto get = list.buildRequest();
   ASSERT_TRUE(get);
   EXPECT_EQ(get->method, "GET");
-  EXPECT_EQ(get->request.url().toString(QUrl::FullyEncoded),
-            "https://acme.example.com/api/folders/KORVEL/files.json?list_view=1&filter=0,1,2,3,5,7,8&"
-            "order_by=updated_at&order=asc&page=3&limit=50");
+  EXPECT_EQ(
+      get->request.url().toString(QUrl::FullyEncoded),
+      "https://acme.example.com/api/folders/KORVEL/files.json?list_view=1&filter=0,1,2,3,5,7,8&"
+      "order_by=updated_at&order=asc&page=3&limit=50");
   EXPECT_EQ(get->request.rawHeader("Cookie"), "_tessel_session_id=TOKEN1; path=/");
   EXPECT_EQ(get->request.rawHeader("transaction_id"), "5");
   EXPECT_FALSE(get->request.hasRawHeader("Authorization"));
@@ -136,12 +139,14 @@ TEST_F(ServiceFixture, HeaderSetsPerMethodAndHost) {
   EXPECT_EQ(post->request.rawHeader("Content-Length").toLongLong(), post->body.size());
   EXPECT_EQ(post->request.rawHeader("User-Agent"), "Profile/MIDP-2.0 Configuration/CLDC-1.0");
 
-  // Requests to the product host carry neither the credential nor the cookie.
+  // Requests to the product host carry the API credential but not the session cookie.
   DomainForEmailService lookup("me@acme.com");
   lookup.JSONRequestParam = JSONRequest();
   const auto product = lookup.buildRequest();
   ASSERT_TRUE(product);
-  EXPECT_FALSE(product->request.hasRawHeader("Authorization"));
+  EXPECT_EQ(product->request.rawHeader("Authorization"),
+            "Basic " + post->request.rawHeader("Authorization").mid(6));
+  EXPECT_TRUE(product->request.rawHeader("Authorization").startsWith("Basic "));
   EXPECT_FALSE(product->request.hasRawHeader("Cookie"));
 }
 
@@ -165,7 +170,8 @@ TEST_F(ServiceFixture, UnreachableFailsEveryRequestInOrderWithNoInternet) {
   QList<platform::Notification> got;
   QObject ctx;
   auto &center = platform::NotificationCenter::defaultCenter();
-  center.addObserver("NO_INTERNET", nullptr, [&](const platform::Notification &n) { got << n; }, &ctx);
+  center.addObserver(
+      "NO_INTERNET", nullptr, [&](const platform::Notification &n) { got << n; }, &ctx);
   p->getFileList();
   p->getUserPromotData();
   EXPECT_EQ(p->NoIfCallsInProgress(), 2);
@@ -190,9 +196,10 @@ TEST_F(ServiceFixture, MultipartRequestIsByteExact) {
   item.setIFileData("hello");
   const auto r = AttachmentUploadManager::getUrlRequestForData(&item);
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->wholeBody(), QByteArray("--DEADBEEF\r\nContent-Disposition: form-data; name=\"pics\"; "
-                                       "filename=\"notes.txt\"\r\nContent-Type: text/plain\r\n\r\n"
-                                       "hello\r\n\r\n--DEADBEEF--\r\n"));
+  EXPECT_EQ(r->wholeBody(),
+            QByteArray("--DEADBEEF\r\nContent-Disposition: form-data; name=\"pics\"; "
+                       "filename=\"notes.txt\"\r\nContent-Type: text/plain\r\n\r\n"
+                       "hello\r\n\r\n--DEADBEEF--\r\n"));
   EXPECT_EQ(r->request.rawHeader("Content-Type"), "multipart/form-data; boundary=DEADBEEF");
   EXPECT_FALSE(r->request.hasRawHeader("Authorization"));
   EXPECT_FALSE(r->request.hasRawHeader("Cookie"));
@@ -226,9 +233,11 @@ TEST(UploadNames, DefaultNameCarriesTheTime) {
 }
 
 TEST(UploadResult, DictionaryKeys) {
-  const QVariantMap r = AttachUploader::resultDictionary(
-      {{"id", 12}, {"publicUrl", "https://x/p"}, {"contentType", "image/png"}, {"size", QVariant()},
-       {"createdAt", 1700000000123LL}});
+  const QVariantMap r = AttachUploader::resultDictionary({{"id", 12},
+                                                          {"publicUrl", "https://x/p"},
+                                                          {"contentType", "image/png"},
+                                                          {"size", QVariant()},
+                                                          {"createdAt", 1700000000123LL}});
   EXPECT_EQ(r.value("FILE_ATTACH_ID").toInt(), 12);
   EXPECT_EQ(r.value("publicUrl").toString(), "https://x/p");
   EXPECT_EQ(r.value("doc_type").toInt(), 4);
@@ -244,12 +253,8 @@ TEST(DownloadNames, StayInsideTheFolder) {
   struct Case {
     QString name;
     QString expected;
-  } cases[] = {{"report.final.pdf", "reportfinal_42.pdf"},
-               {"noext", "_42."},
-               {"../x", "_42."},
-               {"../../etc/passwd.txt", "passwd_42.txt"},
-               {"a/b", "_42."},
-               {"", "_42."},
+  } cases[] = {{"report.final.pdf", "reportfinal_42.pdf"}, {"noext", "_42."}, {"../x", "_42."},
+               {"../../etc/passwd.txt", "passwd_42.txt"},  {"a/b", "_42."},   {"", "_42."},
                {"..\\..\\evil.sh", "evil_42.sh"}};
   for (const auto &c : cases) {
     const QString dest = AttachmentDownloader::destinationFor(folder, c.name, 42, true);

@@ -34,14 +34,13 @@ void allowSameOriginRedirectsOnly(QNetworkReply *reply, const QUrl &origin,
                    });
 }
 
-HttpResult sendBlocking(QNetworkRequest request, const QByteArray &method,
-                        const QByteArray &body, const HttpSendOptions &options) {
+HttpResult sendBlocking(QNetworkRequest request, const QByteArray &method, const QByteArray &body,
+                        const HttpSendOptions &options) {
   HttpResult result;
   prepareRequest(request);
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       options.sameOriginRedirectsOnly
-                           ? QNetworkRequest::UserVerifiedRedirectPolicy
-                           : QNetworkRequest::NoLessSafeRedirectPolicy);
+                       options.sameOriginRedirectsOnly ? QNetworkRequest::UserVerifiedRedirectPolicy
+                                                       : QNetworkRequest::NoLessSafeRedirectPolicy);
 
   QNetworkAccessManager manager;
   manager.setAutoDeleteReplies(false);
@@ -49,7 +48,8 @@ HttpResult sendBlocking(QNetworkRequest request, const QByteArray &method,
   bool refused = false;
   bool timedOut = false;
   if (options.sameOriginRedirectsOnly)
-    allowSameOriginRedirectsOnly(reply, request.url(), [&refused](const QUrl &) { refused = true; });
+    allowSameOriginRedirectsOnly(reply, request.url(),
+                                 [&refused](const QUrl &) { refused = true; });
 
   QEventLoop loop;
   QTimer timer;
@@ -77,7 +77,8 @@ HttpResult sendBlocking(QNetworkRequest request, const QByteArray &method,
   timer.stop();
 
   result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  result.body = reply->readAll();
+  if (reply->isOpen())
+    result.body = reply->readAll();
   result.finalUrl = reply->url();
   result.headers = reply->rawHeaderPairs();
   poll.stop();

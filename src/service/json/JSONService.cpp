@@ -20,6 +20,20 @@ namespace {
 
 const QString kLine = QStringLiteral("------------------------------------------------");
 
+// The saved domain, the product API and hub hosts and the tenant hosts.
+bool isServiceHost(const QString &base) {
+  if (base.isEmpty())
+    return false;
+  const auto saved = KorvelServiceProvider::sharedInstance()->GetServerURL();
+  const auto same = [&base](const QString &host) {
+    return !host.isEmpty() && base.compare(host, Qt::CaseInsensitive) == 0;
+  };
+  const QString tenant = ServiceSettings::tenantDomain();
+  return (saved && same(*saved)) || same(ServiceSettings::productApiHost()) ||
+         same(ServiceSettings::makerHubHost()) ||
+         (!tenant.isEmpty() && base.endsWith('.' + tenant, Qt::CaseInsensitive));
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- JSONUtils
@@ -52,11 +66,17 @@ std::optional<URLRequest> JSONUtils::buildRequestWithRequestObject(const JSONReq
 
 JSONServiceBase::JSONServiceBase(QObject *parent) : QObject(parent) {}
 
-JSONServiceBase::~JSONServiceBase() { CancelConnection(); }
+JSONServiceBase::~JSONServiceBase() {
+  CancelConnection();
+}
 
-QVariantMap JSONServiceBase::GetErrorDictionry() { return {{"self", selfValue()}}; }
+QVariantMap JSONServiceBase::GetErrorDictionry() {
+  return {{"self", selfValue()}};
+}
 
-QVariant JSONServiceBase::selfValue() { return QVariant::fromValue<QObject *>(this); }
+QVariant JSONServiceBase::selfValue() {
+  return QVariant::fromValue<QObject *>(this);
+}
 
 JSONServiceBase *JSONServiceBase::fromSelf(const QVariant &value) {
   return qobject_cast<JSONServiceBase *>(value.value<QObject *>());
@@ -66,19 +86,25 @@ QVariantMap JSONServiceBase::failureDictionary(const ServiceError &error) {
   return {{"error_note", error.description}, {"error_code", error.code}, {"self", selfValue()}};
 }
 
-int JSONServiceBase::timeoutMs() { return ServiceSettings::requestTimeoutSeconds() * 1000; }
+int JSONServiceBase::timeoutMs() {
+  return ServiceSettings::requestTimeoutSeconds() * 1000;
+}
 
 void JSONServiceBase::request() {
   if (!JSONRequestParam) {
-    fail({QStringLiteral("Can not find JSON request parameter to build up request"), -1,
-          QStringLiteral("Can not find JSON request parameter to build up request"), {}});
+    fail({QStringLiteral("Can not find JSON request parameter to build up request"),
+          -1,
+          QStringLiteral("Can not find JSON request parameter to build up request"),
+          {}});
     return;
   }
   wasMovedToBackground = false;
   auto urlRequest = buildRequest();
   if (!urlRequest) {
-    fail({QStringLiteral("Failed to build the request"), -1,
-          QStringLiteral("Failed to build the request"), {}});
+    fail({QStringLiteral("Failed to build the request"),
+          -1,
+          QStringLiteral("Failed to build the request"),
+          {}});
     return;
   }
   LogRequestInfo();
@@ -107,7 +133,9 @@ void JSONServiceBase::sendJSONRequest(URLRequest urlRequest) {
                                      handOver, cancel]() mutable {
     if (reachable && !reachable()) {
       handOver([](JSONServiceBase *s) {
-        s->FailWithError({QString(), 202, QStringLiteral("No internet connection."),
+        s->FailWithError({QString(),
+                          202,
+                          QStringLiteral("No internet connection."),
                           {{"message", QStringLiteral("No internet connection.")}}});
       });
       return;
@@ -115,7 +143,8 @@ void JSONServiceBase::sendJSONRequest(URLRequest urlRequest) {
     const QString url = platform::http::maskUrl(urlRequest.request.url());
     QMap<QString, QString> headers;
     for (const auto &name : urlRequest.request.rawHeaderList())
-      headers.insert(QString::fromUtf8(name), QString::fromUtf8(urlRequest.request.rawHeader(name)));
+      headers.insert(QString::fromUtf8(name),
+                     QString::fromUtf8(urlRequest.request.rawHeader(name)));
     const QString body = platform::http::maskBody(QString::fromUtf8(urlRequest.body));
     const QString headerText = platform::http::headersText(headers);
     ServiceLog::console(QStringLiteral("Request START ") + kLine);
@@ -123,8 +152,8 @@ void JSONServiceBase::sendJSONRequest(URLRequest urlRequest) {
     ServiceLog::console(QStringLiteral("%1 - %2 - %3 -%4")
                             .arg(url, headerText, QString::fromUtf8(urlRequest.method), body));
     ServiceLog::write(0, QStringLiteral("\n%1 - %2 - %3 - %4 -%5 ")
-                             .arg(QDateTime::currentDateTime().toString("dd-MM-yyyy-HH-mm-ss"),
-                                  url, headerText, QString::fromUtf8(urlRequest.method), body));
+                             .arg(QDateTime::currentDateTime().toString("dd-MM-yyyy-HH-mm-ss"), url,
+                                  headerText, QString::fromUtf8(urlRequest.method), body));
     ServiceLog::console(QStringLiteral("Request END ") + kLine);
 
     platform::http::HttpSendOptions options;
@@ -134,7 +163,8 @@ void JSONServiceBase::sendJSONRequest(URLRequest urlRequest) {
                                                      urlRequest.body, options);
     const QString domain = result.transportCode ? QStringLiteral("NSURLErrorDomain") : QString();
     ServiceLog::console(
-        QStringLiteral("Domain: %1 ----- Error Code: %2 ----- Error String: %3 --- http status code %4")
+        QStringLiteral(
+            "Domain: %1 ----- Error Code: %2 ----- Error String: %3 --- http status code %4")
             .arg(domain)
             .arg(result.transportCode)
             .arg(result.errorText)
@@ -148,11 +178,14 @@ void JSONServiceBase::sendJSONRequest(URLRequest urlRequest) {
     if (result.transportCode != 0) {
       error = {domain, result.transportCode, result.errorText, {}};
     } else {
-      error = {QString(), result.status,
-               QStringLiteral("The server answered with status %1.").arg(result.status), {}};
+      error = {QString(),
+               result.status,
+               QStringLiteral("The server answered with status %1.").arg(result.status),
+               {}};
     }
     ServiceLog::write(
-        1, QStringLiteral("\nDomain: %1 ----- Error Code: %2 ----- Error String: %3 --- http status code %4")
+        1, QStringLiteral(
+               "\nDomain: %1 ----- Error Code: %2 ----- Error String: %3 --- http status code %4")
                .arg(error.domain)
                .arg(error.code)
                .arg(error.description)
@@ -174,8 +207,10 @@ void JSONServiceBase::GotData(const QByteArray &data) {
     return;
   }
   GetErrorForResponse();
-  fail({QStringLiteral("Failed to parse the response"), 303,
-        QStringLiteral("The server's answer could not be read."), {}});
+  fail({QStringLiteral("Failed to parse the response"),
+        303,
+        QStringLiteral("The server's answer could not be read."),
+        {}});
 }
 
 void JSONServiceBase::FailWithError(const ServiceError &error) {
@@ -183,7 +218,9 @@ void JSONServiceBase::FailWithError(const ServiceError &error) {
   fail(error);
 }
 
-void JSONServiceBase::fail(const ServiceError &error) { failWithErrorInfo(error); }
+void JSONServiceBase::fail(const ServiceError &error) {
+  failWithErrorInfo(error);
+}
 
 void JSONServiceBase::failWithErrorInfo(const ServiceError &error) {
   sendNotificationOnFailure(failureDictionary(error));
@@ -205,9 +242,13 @@ std::optional<URLRequest> JSONService::buildRequest() {
   return JSONUtils::buildRequestWithRequestObject(*JSONRequestParam);
 }
 
-void JSONService::buildServiceUrlWithName(const QString &path) { buildUrl(path, false); }
+void JSONService::buildServiceUrlWithName(const QString &path) {
+  buildUrl(path, false);
+}
 
-void JSONService::buildServiceUrlWithName_SSL(const QString &path, bool) { buildUrl(path, true); }
+void JSONService::buildServiceUrlWithName_SSL(const QString &path, bool) {
+  buildUrl(path, true);
+}
 
 void JSONService::buildUrl(const QString &path, bool loginHeaders) {
   if (!JSONRequestParam)
@@ -219,24 +260,23 @@ void JSONService::buildUrl(const QString &path, bool loginHeaders) {
   const QString cookie = GetCookie();
   if (!cookie.isNull())
     addHeadProp_withValue(QStringLiteral("Cookie"), cookie);
-  const QString contentLength =
-      description.hasRequestBody()
-          ? QString::number(description.getRequestBody().toUtf8().size())
-          : QStringLiteral("0");
+  const QString contentLength = description.hasRequestBody()
+                                    ? QString::number(description.getRequestBody().toUtf8().size())
+                                    : QStringLiteral("0");
   addHeadProp_withValue(QStringLiteral("transaction_id"),
                         QString::number(description.getTransactionId()));
   const QString method = description.getHttpRequestType();
   if (method == QLatin1String("POST")) {
-    addHeadProp_withValue(QStringLiteral("Content-Type"),
-                          loginHeaders ? QStringLiteral("text/*") : QStringLiteral("application/json"));
-    // The API credential goes to the saved domain only.
-    const auto saved = KorvelServiceProvider::sharedInstance()->GetServerURL();
-    const QString base = GetDomainURL();
-    if (saved && !saved->isEmpty() && base.compare(*saved, Qt::CaseInsensitive) == 0)
+    addHeadProp_withValue(QStringLiteral("Content-Type"), loginHeaders
+                                                              ? QStringLiteral("text/*")
+                                                              : QStringLiteral("application/json"));
+    // The API credential goes to the service's own hosts only.
+    if (isServiceHost(GetDomainURL()))
       addHeadProp_withValue(QStringLiteral("Authorization"),
                             QStringLiteral("Basic ") + ServiceSettings::basicCredential());
-    addHeadProp_withValue(QStringLiteral("Accept"),
-                          loginHeaders ? QStringLiteral("application/json") : QStringLiteral("text/*"));
+    addHeadProp_withValue(QStringLiteral("Accept"), loginHeaders
+                                                        ? QStringLiteral("application/json")
+                                                        : QStringLiteral("text/*"));
     addHeadProp_withValue(QStringLiteral("User-Agent"),
                           loginHeaders ? QStringLiteral("Mac")
                                        : QStringLiteral("Profile/MIDP-2.0 Configuration/CLDC-1.0"));

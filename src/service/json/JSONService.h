@@ -1,6 +1,8 @@
 #pragma once
 
 #include "service/json/JSONRequest.h"
+#include "service/net/ServiceError.h"
+#include "service/net/URLRequest.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -13,22 +15,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-// A request ready to go on the wire.
-struct URLRequest {
-  QNetworkRequest request;
-  QByteArray method;
-  QByteArray body;
-};
-
-// Why a request failed: a domain text, a code (HTTP status, transport code or
-// one of this layer's own) and a description for people.
-struct ServiceError {
-  QString domain;
-  int code = 0;
-  QString description;
-  QVariantMap userInfo;
-};
 
 namespace JSONUtils {
 // The URL request of a description; nullopt when its URL cannot be built.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "service/requests/SignInServices.h"
+#include "service/upload/RequestParameterWrapper.h"
 
 #include <QByteArray>
 
@@ -100,15 +101,6 @@ public:
   QString GetDomainURL() override;
   QString GetHostName() override { return GetDomainURL(); }
   QString GetCookie() override { return sessionCookieForSavedDomain(); }
-};
-
-// One multipart parameter.
-class RequestParameterWrapper {
-public:
-  QString name;
-  QString filename;
-  QVariant data; // bytes or text
-  QString mimeType;
 };
 
 // Parameters of the one-click photo upload; its sending step does nothing.

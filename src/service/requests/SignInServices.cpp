@@ -36,8 +36,6 @@ QString savedDomain() {
   return domain ? *domain : QString();
 }
 
-bool isNull(const QVariant &v) { return !v.isValid() || v.isNull(); }
-
 } // namespace
 
 // ------------------------------------------------------------------ login
@@ -49,11 +47,11 @@ ZCLoginService::ZCLoginService(const QString &userId, const QString &password,
       iImplicitLogin(implicitLogin), delegate(delegate_) {}
 
 QString ZCLoginService::GetMessage() {
-  return storeBody({{"qv_request",
-                     QVariantMap{{"user", QVariantMap{{"api_key", ServiceSettings::loginApiKey()},
-                                                      {"password", iPassword},
-                                                      {"username", iUserID},
-                                                      {"client_id", "mac"}}}}}});
+  return storeBody(
+      {{"qv_request", QVariantMap{{"user", QVariantMap{{"api_key", ServiceSettings::loginApiKey()},
+                                                       {"password", iPassword},
+                                                       {"username", iUserID},
+                                                       {"client_id", "mac"}}}}}});
 }
 
 void ZCLoginService::prepareUrlAndHeadProps() {
@@ -62,7 +60,9 @@ void ZCLoginService::prepareUrlAndHeadProps() {
   buildServiceUrlWithName_SSL("/api/login.json", true);
 }
 
-QString ZCLoginService::GetDomainURL() { return savedDomain(); }
+QString ZCLoginService::GetDomainURL() {
+  return savedDomain();
+}
 
 bool ZCLoginService::parseResponseWithJSON(const QString &text) {
   const auto reply = ReplyParsing::object(text);
@@ -73,9 +73,10 @@ bool ZCLoginService::parseResponseWithJSON(const QString &text) {
     if (!response.contains("user"))
       return false;
     if (delegate)
-      delegate->recievedResponseForRequest_andDictionary(
-          "GOT_ZC_LOGIN_RESPONSE_SUCCESS",
-          {{"user", response.value("user")}, {"self", selfValue()}, {"implicit_login", iImplicitLogin}});
+      delegate->recievedResponseForRequest_andDictionary("GOT_ZC_LOGIN_RESPONSE_SUCCESS",
+                                                         {{"user", response.value("user")},
+                                                          {"self", selfValue()},
+                                                          {"implicit_login", iImplicitLogin}});
     return true;
   }
   if (reply->contains("qv_errors")) {
@@ -108,7 +109,9 @@ void PostLoginService::prepareUrlAndHeadProps() {
   buildServiceUrlWithName("/api/post_login.json");
 }
 
-QString PostLoginService::GetDomainURL() { return savedDomain(); }
+QString PostLoginService::GetDomainURL() {
+  return savedDomain();
+}
 
 bool PostLoginService::parseResponseWithJSON(const QString &text) {
   if (text.trimmed().isEmpty()) {
@@ -123,10 +126,9 @@ bool PostLoginService::parseResponseWithJSON(const QString &text) {
   if (!reply || !reply->contains("qv_errors"))
     return false;
   if (delegate)
-    delegate->GotPostLoginResponse(
-        {{"success", false},
-         {"error", reply->value("qv_errors").toMap().value("error")},
-         {"self", selfValue()}});
+    delegate->GotPostLoginResponse({{"success", false},
+                                    {"error", reply->value("qv_errors").toMap().value("error")},
+                                    {"self", selfValue()}});
   return true;
 }
 
@@ -159,7 +161,9 @@ bool EnvelopeService::parseResponseWithJSON(const QString &text) {
   return true;
 }
 
-bool EnvelopeService::deliverNeither(const QVariantMap &) { return false; }
+bool EnvelopeService::deliverNeither(const QVariantMap &) {
+  return false;
+}
 
 void EnvelopeService::sendNotificationOnSuccess(const QVariantMap &dict) {
   postResult(resultName + "_SUCCESS", dict);
@@ -181,9 +185,8 @@ SignUpService1::SignUpService1(const QString &email)
     : EnvelopeService("GOT_SIGN_UP_RESPONSE", "Signup_Response"), iEmailID(email) {}
 
 QString SignUpService1::GetMessage() {
-  QVariantMap params{{"api_key", ServiceSettings::signUpApiKey()},
-                     {"email", iEmailID},
-                     {"client_id", "mac"}};
+  QVariantMap params{
+      {"api_key", ServiceSettings::signUpApiKey()}, {"email", iEmailID}, {"client_id", "mac"}};
   if (!iDomainName.isNull())
     params.insert("kv_domain_url", iDomainName);
   if (!iUserName.isNull())
@@ -197,7 +200,9 @@ void SignUpService1::prepareUrlAndHeadProps() {
   buildServiceUrlWithName(QStringLiteral("/api/domain") + "/" + "signup.json");
 }
 
-QString SignUpService1::GetDomainURL() { return ServiceSettings::productApiHost(); }
+QString SignUpService1::GetDomainURL() {
+  return ServiceSettings::productApiHost();
+}
 
 // ---------------------------------------------------------- domain lookup
 
@@ -214,7 +219,9 @@ void DomainForEmailService::prepareUrlAndHeadProps() {
   buildServiceUrlWithName("/api/domain/signup/available_domain_for_email.json");
 }
 
-QString DomainForEmailService::GetDomainURL() { return ServiceSettings::productApiHost(); }
+QString DomainForEmailService::GetDomainURL() {
+  return ServiceSettings::productApiHost();
+}
 
 // -------------------------------------------------------- forgot password
 
@@ -266,11 +273,12 @@ ChangePasswordService::ChangePasswordService(const QString &newPassword, const Q
       oldPassword(old) {}
 
 QString ChangePasswordService::GetMessage() {
-  return storeBody({{"qv_request", QVariantMap{{"user", QVariantMap{
-                                                           {"new_password", iPassword},
-                                                           {"old_password", oldPassword},
-                                                           {"api_key", ServiceSettings::loginApiKey()},
-                                                       }}}}});
+  return storeBody(
+      {{"qv_request", QVariantMap{{"user", QVariantMap{
+                                               {"new_password", iPassword},
+                                               {"old_password", oldPassword},
+                                               {"api_key", ServiceSettings::loginApiKey()},
+                                           }}}}});
 }
 
 void ChangePasswordService::prepareUrlAndHeadProps() {
@@ -279,7 +287,9 @@ void ChangePasswordService::prepareUrlAndHeadProps() {
   buildServiceUrlWithName("/api/users/change_password.json");
 }
 
-QString ChangePasswordService::GetDomainURL() { return savedDomain(); }
+QString ChangePasswordService::GetDomainURL() {
+  return savedDomain();
+}
 
 // ------------------------------------------------- e-mail and name sign-up
 

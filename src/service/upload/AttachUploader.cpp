@@ -1,20 +1,15 @@
 #include "service/upload/AttachUploader.h"
 
-#include "platform/http/ConcatBodyDevice.h"
-#include "platform/http/Redirects.h"
-#include "platform/http/Tls.h"
+#include "platform/http/StreamUpload.h"
 #include "platform/http/TransportError.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceLog.h"
 #include "service/ServiceSettings.h"
 #include "service/upload/FileAttachmentWrapper.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 
 qint64 UploadRequest::bodyLength() const {
   qint64 middle = data.size();
@@ -36,20 +31,15 @@ QByteArray UploadRequest::wholeBody() const {
 }
 
 AttachUploader::AttachUploader(UploadRequest request, double size, qint64 timeStamp,
-                               FileAttachmentWrapper *item, QNetworkAccessManager *manager,
-                               QObject *parent)
+                               FileAttachmentWrapper *item, QObject *parent)
     : QObject(parent), iTimeStamp(timeStamp), iFileSize(size), request_(std::move(request)),
-      item_(item), manager_(manager) {
-  timeout_.setSingleShot(true);
-  connect(&timeout_, &QTimer::timeout, this, [this] {
-    timedOut_ = true;
-    if (reply_)
-      reply_->abort();
-  });
+      item_(item) {
   startConnection();
 }
 
-AttachUploader::~AttachUploader() { cancel(); }
+AttachUploader::~AttachUploader() {
+  cancel();
+}
 
 QString AttachUploader::name(const char *base) const {
   return QString::fromLatin1(base) + QString::number(iTimeStamp);
@@ -64,47 +54,28 @@ void AttachUploader::startConnection() {
   responseBuffer.clear();
   bytesReadInChunk = 0;
   lastSent_ = 0;
-  timedOut_ = refused_ = false;
+  platform::http::StreamUploadRequest stream;
+  stream.url = request_.request.url();
+  for (const QByteArray &header : request_.request.rawHeaderList())
+    stream.headers.append({header, request_.request.rawHeader(header)});
+  stream.head = request_.head;
   if (request_.hasData)
-    body_ = new platform::http::ConcatBodyDevice(request_.head + request_.data + request_.tail,
-                                                 QString(), QByteArray(), this);
+    stream.data = request_.data;
   else
-    body_ = new platform::http::ConcatBodyDevice(request_.head, request_.filePath, request_.tail,
-                                                 this);
-  body_->open(QIODevice::ReadOnly);
-  QNetworkRequest req = request_.request;
-  platform::http::prepareRequest(req);
-  req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                   QNetworkRequest::UserVerifiedRedirectPolicy);
-  req.setHeader(QNetworkRequest::ContentLengthHeader, body_->size());
-  reply_ = manager_->post(req, body_);
-  platform::http::allowSameOriginRedirectsOnly(reply_, req.url(), [this](const QUrl &) { refused_ = true; });
-  connect(reply_, &QNetworkReply::uploadProgress, this, &AttachUploader::onProgress);
-  connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
-    const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status > 0 && status < 400)
-      ++connCount;
-  });
-  connect(reply_, &QNetworkReply::readyRead, this, [this] {
-    const QByteArray chunk = reply_->readAll();
-    bytesReadInChunk += chunk.size();
-    responseBuffer += chunk;
-  });
-  connect(reply_, &QNetworkReply::finished, this, &AttachUploader::onFinished);
-  timeout_.start(ServiceSettings::uploadTimeoutSeconds() * 1000);
+    stream.filePath = request_.filePath;
+  stream.tail = request_.tail;
+  stream.timeoutSeconds = ServiceSettings::uploadTimeoutSeconds();
+  upload_ = new platform::http::StreamUpload(std::move(stream), this);
+  connect(upload_, &platform::http::StreamUpload::progress, this, &AttachUploader::onProgress);
+  connect(upload_, &platform::http::StreamUpload::finished, this, &AttachUploader::onFinished);
+  upload_->start();
 }
 
 void AttachUploader::cancel() {
-  timeout_.stop();
-  if (reply_) {
-    QNetworkReply *reply = std::exchange(reply_, nullptr);
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
-  }
-  if (body_) {
-    body_->deleteLater();
-    body_ = nullptr;
+  if (platform::http::StreamUpload *upload = std::exchange(upload_, nullptr)) {
+    upload->disconnect(this);
+    upload->cancel();
+    upload->deleteLater(); // its worker stops at the next block it sends
   }
 }
 
@@ -113,28 +84,18 @@ void AttachUploader::onProgress(qint64 sent, qint64 total) {
     return;
   const qint64 now = sent - lastSent_;
   lastSent_ = sent;
-  postPerUpload("Uploading_Percent_Notification",
-                {{"UPLOADNG_PERCENT", float(sent * 100 / total)},
-                 {"Total_KB", float(total / 1024)},
-                 {"Uploaded_KB", float(sent / 1024)},
-                 {"CurrentUpload_KB", float(now / 1024)}});
+  postPerUpload("Uploading_Percent_Notification", {{"UPLOADNG_PERCENT", float(sent * 100 / total)},
+                                                   {"Total_KB", float(total / 1024)},
+                                                   {"Uploaded_KB", float(sent / 1024)},
+                                                   {"CurrentUpload_KB", float(now / 1024)}});
 }
 
-void AttachUploader::onFinished() {
-  timeout_.stop();
-  QNetworkReply *reply = std::exchange(reply_, nullptr);
-  if (!reply)
+void AttachUploader::onFinished(const platform::http::StreamUploadResult &result) {
+  platform::http::StreamUpload *upload = std::exchange(upload_, nullptr);
+  if (!upload)
     return;
-  responseBuffer += reply->readAll();
-  const int code = timedOut_   ? platform::http::TransportCode::TimedOut
-                   : refused_  ? platform::http::TransportCode::RedirectRefused
-                               : platform::http::transportCode(reply->error());
-  const QString path = reply->url().path();
-  reply->deleteLater();
-  if (body_) {
-    body_->deleteLater();
-    body_ = nullptr;
-  }
+  upload->deleteLater();
+  const int code = result.transportCode;
   if (code != platform::http::TransportCode::None) {
     ServiceLog::write(1, QStringLiteral("Upload failed: %1 (%2)")
                              .arg(platform::http::transportDescription(code))
@@ -145,8 +106,13 @@ void AttachUploader::onFinished() {
                    {"message", platform::http::transportDescription(code)}});
     return;
   }
+  // Every status is an answer: its body is read whatever the status.
+  if (result.status > 0 && result.status < 400)
+    ++connCount;
+  bytesReadInChunk += result.body.size();
+  responseBuffer += result.body;
   const QByteArray buffer = std::exchange(responseBuffer, {});
-  if (path.contains(QLatin1String("media"))) {
+  if (result.finalUrl.path().contains(QLatin1String("media"))) {
     platform::NotificationCenter::defaultCenter().post("THUMBNAIL_UPLOADED", item_.data());
     return;
   }
@@ -169,7 +135,8 @@ QVariantMap AttachUploader::resultDictionary(const QVariantMap &record) {
   text("videoURLMobile", "FILE_VIDEO_URL_RESP");
   text("mlink", "FILE_MLINK");
   text("publicUrl", "publicUrl");
-  result.insert("FILE_ATTACH_SIZE", present("size") ? qint32(record.value("size").toLongLong()) : 0);
+  result.insert("FILE_ATTACH_SIZE",
+                present("size") ? qint32(record.value("size").toLongLong()) : 0);
   text("fileName", "FILE_ATTACH_NAME");
   if (present("createdAt"))
     result.insert("FILE_ATTACH_CREATED", QString::number(record.value("createdAt").toLongLong()));
@@ -188,8 +155,9 @@ void AttachUploader::ProcessResponse(const QString &text) {
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
   if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-    postPerUpload("Uploadng_Failed_Notfcaton",
-                  {{"success", true}, {"message", QStringLiteral("The server's answer could not be read.")}});
+    postPerUpload(
+        "Uploadng_Failed_Notfcaton",
+        {{"success", true}, {"message", QStringLiteral("The server's answer could not be read.")}});
     return;
   }
   const QVariantMap reply = doc.object().toVariantMap();
@@ -210,10 +178,12 @@ void AttachUploader::ProcessResponse(const QString &text) {
     return;
   }
   const QVariantMap result = resultDictionary(info.first().toMap());
-  postPerUpload("Uploadng_Notfcaton", {{"success", true}, {"UPLOADING_RESPONSE_DICTIONARY", result}});
-  platform::NotificationCenter::defaultCenter().post(
-      "Uploadng_Notfcaton", this,
-      {{"success", true}, {"UPLOADNG_MESSAGE_ID", iTimeStamp}, {"UPLOADING_RESPONSE_DICTIONARY", result}});
+  postPerUpload("Uploadng_Notfcaton",
+                {{"success", true}, {"UPLOADING_RESPONSE_DICTIONARY", result}});
+  platform::NotificationCenter::defaultCenter().post("Uploadng_Notfcaton", this,
+                                                     {{"success", true},
+                                                      {"UPLOADNG_MESSAGE_ID", iTimeStamp},
+                                                      {"UPLOADING_RESPONSE_DICTIONARY", result}});
   auto *provider = KorvelServiceProvider::sharedInstance();
   if (provider->hooks.fileManagerRemoveAllData)
     provider->hooks.fileManagerRemoveAllData();

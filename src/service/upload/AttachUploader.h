@@ -4,23 +4,23 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
-#include <QTimer>
 
 #include <memory>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QIODevice;
 class FileAttachmentWrapper;
+namespace platform::http {
+class StreamUpload;
+struct StreamUploadResult;
+} // namespace platform::http
 
 // The pieces of one multipart upload: the request and the body's parts. The
 // body is head + (bytes or the file) + tail and is streamed from disk.
 struct UploadRequest {
   QNetworkRequest request;
   QByteArray head;
-  QByteArray data;    // used when hasData
+  QByteArray data; // used when hasData
   bool hasData = false;
-  QString filePath;   // else the file's bytes
+  QString filePath; // else the file's bytes
   QByteArray tail;
   qint64 bodyLength() const;
   QByteArray wholeBody() const; // for tests and small bodies only
@@ -31,8 +31,7 @@ struct UploadRequest {
 class AttachUploader : public QObject {
   Q_OBJECT
 public:
-  AttachUploader(UploadRequest request, double size, qint64 timeStamp,
-                 FileAttachmentWrapper *item, QNetworkAccessManager *manager,
+  AttachUploader(UploadRequest request, double size, qint64 timeStamp, FileAttachmentWrapper *item,
                  QObject *parent = nullptr);
   ~AttachUploader() override;
 
@@ -43,7 +42,7 @@ public:
   qint32 connCount = 0;
 
   FileAttachmentWrapper *item() const { return item_; }
-  bool isRunning() const { return reply_ != nullptr; }
+  bool isRunning() const { return upload_ != nullptr; }
   void startConnection();
   void cancel();
   void ProcessResponse(const QString &text);
@@ -53,17 +52,12 @@ public:
 
 private:
   void onProgress(qint64 sent, qint64 total);
-  void onFinished();
+  void onFinished(const platform::http::StreamUploadResult &result);
   QString name(const char *base) const;
   void postPerUpload(const char *base, const QVariantMap &info);
 
   UploadRequest request_;
   QPointer<FileAttachmentWrapper> item_;
-  QNetworkAccessManager *manager_;
-  QNetworkReply *reply_ = nullptr;
-  QIODevice *body_ = nullptr;
-  QTimer timeout_;
+  platform::http::StreamUpload *upload_ = nullptr;
   qint64 lastSent_ = 0;
-  bool timedOut_ = false;
-  bool refused_ = false;
 };

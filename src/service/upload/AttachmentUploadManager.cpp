@@ -7,7 +7,6 @@
 
 #include <QFileInfo>
 #include <QImage>
-#include <QNetworkAccessManager>
 #include <QUrlQuery>
 
 namespace {
@@ -29,8 +28,7 @@ AttachmentUploadManager *AttachmentUploadManager::SharedInstance() {
   return manager;
 }
 
-AttachmentUploadManager::AttachmentUploadManager() : manager_(new QNetworkAccessManager(this)) {
-  manager_->setAutoDeleteReplies(false);
+AttachmentUploadManager::AttachmentUploadManager() {
   platform::NotificationCenter::defaultCenter().addObserver(
       "Uploadng_Notfcaton", nullptr, [this](const platform::Notification &n) { UploadResponse(n); },
       this);
@@ -48,7 +46,8 @@ QString AttachmentUploadManager::sentFileName(const FileAttachmentWrapper *item,
   return stem + '_' + nowUtc.toUTC().toString("dd-MM-yyyy-HH-mm-ss") + '.' + ext;
 }
 
-std::optional<UploadRequest> AttachmentUploadManager::getUrlRequestForData(FileAttachmentWrapper *item) {
+std::optional<UploadRequest>
+AttachmentUploadManager::getUrlRequestForData(FileAttachmentWrapper *item) {
   auto *provider = KorvelServiceProvider::sharedInstance();
   const QString domain = provider->GetServerURL().value_or(QString());
   const qint64 tesselId = provider->GetZelcorUserTesselID().toLongLong();
@@ -56,12 +55,15 @@ std::optional<UploadRequest> AttachmentUploadManager::getUrlRequestForData(FileA
   if (item->isVideoThumbUpload) {
     const QString stem = item->iFileName.section('.', 0, 0);
     const QImage picture = QImage::fromData(item->iFileData);
-    endpoint = QStringLiteral("/media/%1?sub_type=thumbnail_preview&type=attachment&width=%2&height=%3&tessel_id=")
-                   .arg(QString::asprintf("%02x", unsigned(qint32(stem.toLongLong()))))
-                   .arg(QString::asprintf("%f", double(picture.width())))
-                   .arg(QString::asprintf("%f", double(picture.height())));
+    endpoint =
+        QStringLiteral(
+            "/media/%1?sub_type=thumbnail_preview&type=attachment&width=%2&height=%3&tessel_id=")
+            .arg(QString::asprintf("%02x", unsigned(qint32(stem.toLongLong()))))
+            .arg(QString::asprintf("%f", double(picture.width())))
+            .arg(QString::asprintf("%f", double(picture.height())));
   } else {
-    endpoint = QStringLiteral("/fu?attachment_type=FA&folder_id=null&brightRelay=Y&convertVideo=N&&tessel_id=");
+    endpoint = QStringLiteral(
+        "/fu?attachment_type=FA&folder_id=null&brightRelay=Y&convertVideo=N&&tessel_id=");
   }
   const QString token = provider->GetZelcorSessionID().value_or(QString());
   const QString pathAndQuery = endpoint + QString::number(tesselId) + "&_tessel_session_id=" +
@@ -104,7 +106,7 @@ AttachUploader *AttachmentUploadManager::UploadItem_TimeStamp(FileAttachmentWrap
     return nullptr;
   }
   auto *uploader = new AttachUploader(std::move(*request), double(item->iFileData.size()),
-                                      timeStamp, item, manager_, this);
+                                      timeStamp, item, this);
   items_.append(uploader);
   return uploader;
 }

@@ -11,7 +11,6 @@
 #include <optional>
 
 class FileAttachmentWrapper;
-class QNetworkAccessManager;
 
 // Starts one uploader per item and keeps them until their result.
 class AttachmentUploadManager : public QObject {
@@ -43,6 +42,5 @@ private:
   AttachmentUploadManager();
   void UploadResponse(const platform::Notification &n);
 
-  QNetworkAccessManager *manager_;
   QList<AttachUploader *> items_;
 };
