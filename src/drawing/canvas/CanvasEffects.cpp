@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace CanvasEffects {
@@ -68,19 +69,6 @@ static QRect pixelRectFor(const QRectF &points, double k) {
   const double x0 = std::floor(points.left() * k), y0 = std::floor(points.top() * k);
   const double x1 = std::ceil(points.right() * k), y1 = std::ceil(points.bottom() * k);
   return QRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
-}
-
-static QImage areaOf(const QImage &pixellated, const QImage &background, const QRectF &r) {
-  const QRectF clipped = clipToSize(r, pointSize(background));
-  if (clipped.width() <= 0 || clipped.height() <= 0)
-    return {};
-  const double k = pixelRatio(background);
-  const QRect px = pixelRectFor(clipped, k).intersected(background.rect());
-  if (px.isEmpty())
-    return {};
-  QImage cut = pixellated.copy(px);
-  cut.setDevicePixelRatio(k);
-  return cut;
 }
 
 QImage pixelateImageArea(const QImage &background, const QRectF &r, float factor) {
@@ -147,25 +135,69 @@ QImage oval(const QImage &image) {
   return out;
 }
 
-const QImage &PixellateCache::pixellated(const QImage &background, int block) {
+PixellateCache::PixellateCache(int tilePixels) : tilePixels_(std::max(1, tilePixels)) {}
+
+PixellateCache::Entry &PixellateCache::entryFor(const QImage &background, int block) {
   const qint64 key = background.cacheKey();
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     if (it->key == key && it->block == block) {
       entries_.splice(entries_.begin(), entries_, it);
-      return entries_.front().image;
+      return entries_.front();
     }
   }
   ++computeCount_;
-  entries_.push_front({key, block, pixellate(background, block)});
+  Entry entry;
+  entry.key = key;
+  entry.block = block;
+  entry.tile = ((tilePixels_ + block - 1) / block) * block;
+  entry.columns = (background.width() + entry.tile - 1) / entry.tile;
+  const int rows = (background.height() + entry.tile - 1) / entry.tile;
+  entry.image = QImage(background.size(), QImage::Format_ARGB32_Premultiplied);
+  entry.done.assign(size_t(entry.columns) * size_t(rows), false);
+  entries_.push_front(std::move(entry));
   while (entries_.size() > 4)
     entries_.pop_back();
-  return entries_.front().image;
+  return entries_.front();
+}
+
+void PixellateCache::fill(Entry &entry, const QImage &background, const QRect &pixels) {
+  const int t = entry.tile;
+  for (int ty = pixels.top() / t; ty <= pixels.bottom() / t; ++ty) {
+    for (int tx = pixels.left() / t; tx <= pixels.right() / t; ++tx) {
+      const size_t index = size_t(ty) * size_t(entry.columns) + size_t(tx);
+      if (entry.done[index])
+        continue;
+      // A tile starts on the block grid, so its blocks are the whole
+      // image's blocks; edge blocks are cut by the image as before.
+      const QRect tileRect = QRect(tx * t, ty * t, t, t).intersected(background.rect());
+      QImage source = background.copy(tileRect);
+      source.setDevicePixelRatio(1.0);
+      const QImage part = pixellate(source, entry.block);
+      const qsizetype bytes = qsizetype(tileRect.width()) * 4;
+      for (int y = 0; y < part.height(); ++y)
+        std::memcpy(entry.image.scanLine(tileRect.top() + y) + qsizetype(tileRect.left()) * 4,
+                    part.constScanLine(y), size_t(bytes));
+      entry.done[index] = true;
+      ++computedTiles_;
+    }
+  }
 }
 
 QImage PixellateCache::area(const QImage &background, const QRectF &r, float factor) {
   if (background.isNull())
     return {};
-  return areaOf(pixellated(background, blockSizeForFactor(factor)), background, r);
+  const QRectF clipped = clipToSize(r, pointSize(background));
+  if (clipped.width() <= 0 || clipped.height() <= 0)
+    return {};
+  const double k = pixelRatio(background);
+  const QRect px = pixelRectFor(clipped, k).intersected(background.rect());
+  if (px.isEmpty())
+    return {};
+  Entry &entry = entryFor(background, blockSizeForFactor(factor));
+  fill(entry, background, px);
+  QImage cut = entry.image.copy(px);
+  cut.setDevicePixelRatio(k);
+  return cut;
 }
 
 } // namespace CanvasEffects
