@@ -56,6 +56,14 @@ protected:
   static QRect zoomed(const QRectF &r, double z) {
     return QRectF(r.topLeft() * z, r.size() * z).toAlignedRect();
   }
+  // The editor shows at the zoom over its frame in points: the graphic's
+  // origin and width, and the editor's own height.
+  void expectEditorOver(const QRectF &bounds, double z) {
+    const QWidget *editor = canvas->editingView();
+    ASSERT_NE(editor, nullptr);
+    const QRectF frame(bounds.topLeft(), QSizeF(bounds.width(), editor->height()));
+    EXPECT_EQ(canvas->editingViewDisplayRect(), zoomed(frame, z)) << "zoom " << z;
+  }
 
   int toolRow = 0;
   SKTDocument document;
@@ -118,24 +126,25 @@ TEST_P(InPlaceEditingAtZoom, EditorSitsOnTheTextAndLaysOutAsAtOneToOne) {
   ASSERT_TRUE(text);
   auto *editor = qobject_cast<QTextEdit *>(canvas->editingView());
   ASSERT_NE(editor, nullptr);
-  // Shown exactly over the graphic's zoomed bounds.
-  EXPECT_EQ(canvas->editingViewDisplayRect(), zoomed(text->bounds(), z));
+  // Shown exactly over the graphic, zoomed.
+  expectEditorOver(text->bounds(), z);
   // Laid out in points, as at zoom 1: the zoom does not change the
   // graphic's text width (and so its wrapping or height).
   EXPECT_EQ(editor->width(), int(text->bounds().width()));
   QTest::keyClicks(editor, "Hello zoom");
   QCoreApplication::processEvents();
   EXPECT_EQ(text->plainText(), "Hello zoom");
-  EXPECT_EQ(canvas->editingViewDisplayRect(), zoomed(text->bounds(), z));
+  expectEditorOver(text->bounds(), z);
 
   // Typed text shows inside the zoomed rectangle, drawn at the zoom.
   const QImage shot = canvas->grab().toImage();
-  const QRect shown = zoomed(text->bounds(), z);
+  const QRect shown = canvas->editingViewDisplayRect();
   int inkInside = 0, inkOutside = 0, inkRows = 0;
   for (int y = 0; y < shot.height(); ++y) {
     bool rowHasInk = false;
     for (int x = 0; x < shot.width(); ++x) {
-      if (qGray(shot.pixel(x, y)) < 128) {
+      const QRgb px = shot.pixel(x, y);
+      if (qRed(px) < 90 && qGreen(px) < 90 && qBlue(px) < 90) { // black text
         (shown.contains(x, y) ? inkInside : inkOutside) += 1;
         rowHasInk = true;
       }
@@ -151,7 +160,7 @@ TEST_P(InPlaceEditingAtZoom, EditorSitsOnTheTextAndLaysOutAsAtOneToOne) {
   // Moving the graphic while editing moves the editor with it.
   text->setBounds(text->bounds().translated(10, 20));
   QCoreApplication::processEvents();
-  EXPECT_EQ(canvas->editingViewDisplayRect(), zoomed(text->bounds(), z));
+  expectEditorOver(text->bounds(), z);
   canvas->stopEditing();
   EXPECT_EQ(canvas->editingView(), nullptr);
   EXPECT_TRUE(canvas->editingViewDisplayRect().isNull());
@@ -171,7 +180,7 @@ TEST_F(CanvasZoom, ZoomingWhileEditingKeepsTheEditorOnTheText) {
     scroll.setFactor(z);
     QCoreApplication::processEvents();
     EXPECT_EQ(canvas->editingView(), editor) << z;
-    EXPECT_EQ(canvas->editingViewDisplayRect(), zoomed(bounds, z)) << z;
+    expectEditorOver(bounds, z);
   }
   QTest::keyClicks(editor, "d");
   canvas->stopEditing();

@@ -48,7 +48,7 @@ QRectF clipToSize(const QRectF &r, const QSizeF &size);
 // it, is mostly a copy of already computed pixels. The pixellated image is
 // filled lazily, one square tile (a whole number of blocks) at a time, and
 // only under the areas asked for: the first draw of a small area on a large
-// capture costs no more than that area.
+// capture costs no more than that area, and memory follows what was drawn.
 class PixellateCache {
 public:
   // tilePixels: the wished tile side; rounded up to whole blocks.
@@ -67,11 +67,10 @@ private:
     int block = 0;
     int tile = 0; // tile side in pixels, a multiple of block
     int columns = 0;
-    QImage image; // valid only where done[] says so
-    std::vector<bool> done;
+    std::vector<QImage> tiles; // null until computed
   };
   Entry &entryFor(const QImage &background, int block);
-  void fill(Entry &entry, const QImage &background, const QRect &pixels);
+  const QImage &tile(Entry &entry, const QImage &background, int column, int row);
 
   std::list<Entry> entries_;
   int tilePixels_;

@@ -526,8 +526,10 @@ void SKTGraphicView::placeEditingView() {
     return;
   }
   if (!editingProxy_) {
-    const QRect frame = view->parentWidget() == this ? editingViewFramePoints().toRect()
-                                                     : view->geometry();
+    // A view shown at zoom 1 keeps its frame in points in editingViewFrame_
+    // (the zoom has changed already); a new one has it as its geometry.
+    const QRect frame =
+        view->parentWidget() == this ? editingViewFrame_.toRect() : view->geometry();
     view->hide();
     if (view->parentWidget())
       view->setParent(nullptr);

@@ -134,16 +134,16 @@ void RotatedShape::setLayerTransform(const QTransform &transform) {
   updateGeometryFromFrame();
 }
 
+// The frame turns about the middle of its leading edge: the press point.
 QPointF RotatedShape::mapFromFrame(const QPointF &local) const {
-  // The frame turns about its centre.
-  const QPointF half(frame_.width() / 2, frame_.height() / 2);
-  return frame_.center() + transform_.map(local - half);
+  const QPointF pivot(0, frame_.height() / 2);
+  return frame_.topLeft() + pivot + transform_.map(local - pivot);
 }
 
 void RotatedShape::updateGeometryFromFrame() {
-  const QPointF half(frame_.width() / 2, frame_.height() / 2);
-  const QRectF local(-half, frame_.size());
-  const QRectF turned = transform_.mapRect(local).translated(frame_.center());
+  const QPointF pivot(0, frame_.height() / 2);
+  const QRectF local(-pivot, frame_.size());
+  const QRectF turned = transform_.mapRect(local).translated(frame_.topLeft() + pivot);
   setGeometry(turned.toAlignedRect().adjusted(-1, -1, 1, 1));
   update();
 }
@@ -151,10 +151,10 @@ void RotatedShape::updateGeometryFromFrame() {
 void RotatedShape::paintEvent(QPaintEvent *) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  const QPointF half(frame_.width() / 2, frame_.height() / 2);
-  painter.translate(frame_.center() - QPointF(pos()));
+  const QPointF pivot(0, frame_.height() / 2);
+  painter.translate(frame_.topLeft() + pivot - QPointF(pos()));
   painter.setTransform(transform_, true);
-  painter.translate(-half);
+  painter.translate(-pivot);
   paintFrame(painter);
 }
 

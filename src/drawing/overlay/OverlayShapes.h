@@ -73,8 +73,8 @@ private:
   QWidget *iSelectionView = nullptr;
 };
 
-// A shape drawn along a rotated frame: the frame turns about its centre,
-// and the view covers the turned frame.
+// A shape drawn along a rotated frame: the frame turns about the middle of
+// its leading edge, and the view covers the turned frame.
 class RotatedShape : public ShapeView {
   Q_OBJECT
 public:

@@ -126,13 +126,13 @@ void WatermarkGalleryWindowController::reloadData() {
 
 void WatermarkGalleryWindowController::present(QWidget *editorWindow) {
   ending_ = false;
+  presented_ = true;
   platform::Presenters::beginSheet(this, editorWindow, [this](int code) {
     if (code == Used)
       reportUse();
     else
       reportClose();
   });
-  presented_ = true;
 }
 
 void WatermarkGalleryWindowController::endSheet(int code) {
