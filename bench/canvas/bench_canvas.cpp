@@ -102,8 +102,8 @@ int main(int argc, char **argv) {
   cache.area(bg, QRectF(2500, 1000, 1000, 1000), 10.0f / 3.0f);
   const double secondArea = double(t.nsecsElapsed()) / 1e6;
   report("pixelate 1000x1000 area, computed", cold);
-  std::printf("%-52s %7.3f ms (%d tiles of the %s image)\n",
-              "pixelate cache, first 1000x1000 area", firstCached, tilesFirst, "4K");
+  std::printf("%-52s %7.3f ms (%d tiles of the %s image)\n", "pixelate cache, first 1000x1000 area",
+              firstCached, tilesFirst, "4K");
   std::printf("%-52s %7.3f ms\n", "pixelate cache, another 1000x1000 area", secondArea);
   report("pixelate 1000x1000 area, from the cache (dragging)", cached);
 

@@ -113,7 +113,6 @@ TEST_F(CanvasZoom, PopUpAndFactorFollowEachOther) {
   EXPECT_EQ(popUp->height(), scroll.horizontalScrollBar()->height());
 }
 
-
 class InPlaceEditingAtZoom : public CanvasZoom, public ::testing::WithParamInterface<double> {};
 
 TEST_P(InPlaceEditingAtZoom, EditorSitsOnTheTextAndLaysOutAsAtOneToOne) {

@@ -136,18 +136,16 @@ TEST_P(OverlayLines, ArrowAndLineRunFromThePressToThePointer) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Canvas, OverlayLines,
-    ::testing::Values(LineCase{"right", {100, 200}, {300, 200}},
-                      LineCase{"down_right", {100, 100}, {250, 250}},
-                      LineCase{"up_left", {400, 300}, {250, 150}},
-                      LineCase{"left", {400, 200}, {200, 200}}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Canvas, OverlayLines,
+                         ::testing::Values(LineCase{"right", {100, 200}, {300, 200}},
+                                           LineCase{"down_right", {100, 100}, {250, 250}},
+                                           LineCase{"up_left", {400, 300}, {250, 150}},
+                                           LineCase{"left", {400, 200}, {200, 200}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(OverlayArrow, OutlinePoints) {
   const QList<QPointF> pts = Arrow::arrowOutlinePoints(100, 16, 14);
-  EXPECT_EQ(pts, (QList<QPointF>{
-                     {1, 10}, {84, 10}, {84, 15}, {99, 8}, {84, 1}, {84, 6}, {1, 6}}));
+  EXPECT_EQ(pts, (QList<QPointF>{{1, 10}, {84, 10}, {84, 15}, {99, 8}, {84, 1}, {84, 6}, {1, 6}}));
 }
 
 TEST_F(Overlay, TextToolLeavesATextBoxWithItsTextView) {

@@ -1,12 +1,12 @@
 #include "DrawingTestSupport.h"
 
+#include "drawing/DrawingTheme.h"
 #include "drawing/SKTFreehand.h"
 #include "drawing/SKTGrid.h"
 #include "drawing/SKTPointsGraphic.h"
 #include "drawing/SKTShapes.h"
 #include "drawing/SKTTextGraphics.h"
 #include "drawing/SKTToolPaletteController.h"
-#include "drawing/DrawingTheme.h"
 #include "platform/Appearance.h"
 #include "platform/NotificationCenter.h"
 #include "ui/ColorManager.h"

@@ -10,10 +10,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QLabel>
-#include <QRegularExpression>
 #include <QEnterEvent>
 #include <QImage>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
@@ -50,9 +50,8 @@ protected:
   // Presents the picker as a sheet and lets `interact` work it.
   void presentAndAnswer(WatermarkGalleryWindowController &picker,
                         std::function<void(WatermarkGalleryWindowController &)> interact) {
-    responder.answerSheet([interact](QDialog &d) {
-      interact(static_cast<WatermarkGalleryWindowController &>(d));
-    });
+    responder.answerSheet(
+        [interact](QDialog &d) { interact(static_cast<WatermarkGalleryWindowController &>(d)); });
     picker.present(&editorWindow);
     QCoreApplication::processEvents();
   }

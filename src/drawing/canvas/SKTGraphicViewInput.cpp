@@ -555,8 +555,7 @@ void SKTGraphicView::placeEditingView() {
   const QRectF frame = editingViewFramePoints();
   editingHost_->setTransform(QTransform::fromScale(zoom_, zoom_));
   editingHost_->setSceneRect(frame);
-  editingHost_->setGeometry(
-      QRectF(frame.topLeft() * zoom_, frame.size() * zoom_).toAlignedRect());
+  editingHost_->setGeometry(QRectF(frame.topLeft() * zoom_, frame.size() * zoom_).toAlignedRect());
   editingHost_->show();
   view->show();
   editingHost_->setFocus();

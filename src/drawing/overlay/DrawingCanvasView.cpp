@@ -125,8 +125,8 @@ void DrawingCanvasView::mouseMoveEvent(QMouseEvent *event) {
     turn(iCurrentArrow, 18);
   } else if (iCurrentLine) {
     turn(iCurrentLine, 2);
-  } else if (Rectangle *r = iCurrentRectangle ? iCurrentRectangle.data()
-                                              : iCurrentTextViewRectangle.data()) {
+  } else if (Rectangle *r =
+                 iCurrentRectangle ? iCurrentRectangle.data() : iCurrentTextViewRectangle.data()) {
     if (std::abs(dx) > 40 && std::abs(dy) > 40) {
       const QPointF a(float(downPoint.x()), float(downPoint.y()));
       const QPointF b(float(currentPoint.x()), float(currentPoint.y()));

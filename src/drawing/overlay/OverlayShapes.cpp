@@ -50,8 +50,8 @@ void ShapeView::mousePressEvent(QMouseEvent *event) {
   if (event->button() != Qt::LeftButton)
     return;
   iMouseDown = true;
-  originPoint = parentWidget() ? QPointF(mapToParent(event->position().toPoint()))
-                               : event->globalPosition();
+  originPoint =
+      parentWidget() ? QPointF(mapToParent(event->position().toPoint())) : event->globalPosition();
   dragStarted();
 }
 
@@ -59,8 +59,8 @@ void ShapeView::mouseMoveEvent(QMouseEvent *event) {
   if (!iMouseDown)
     return;
   setCursor(Qt::ClosedHandCursor);
-  const QPointF now = parentWidget() ? QPointF(mapToParent(event->position().toPoint()))
-                                     : event->globalPosition();
+  const QPointF now =
+      parentWidget() ? QPointF(mapToParent(event->position().toPoint())) : event->globalPosition();
   const QPointF delta = now - originPoint;
   setShapeFrame(frame_.translated(delta));
   originPoint = now;
@@ -178,8 +178,8 @@ Arrow::Arrow(const QColor &borderColor, double borderWidth, QWidget *parent)
 QList<QPointF> Arrow::arrowOutlinePoints(double length, double headWidth, double headLength) {
   const float L = float(length);
   const double h = headLength, W = headWidth;
-  return {{1, 10},           {L - h - 2, 10},    {L - h - 2, W - 1}, {L - 1, W / 2},
-          {L - h - 2, 1},    {L - h - 2, 6},     {1, 6}};
+  return {{1, 10},        {L - h - 2, 10}, {L - h - 2, W - 1}, {L - 1, W / 2}, {L - h - 2, 1},
+          {L - h - 2, 6}, {1, 6}};
 }
 
 QPainterPath Arrow::bezierPathWithArrowFromPoint_toPoint_tailWidth_headWidth_headLength(
@@ -197,9 +197,8 @@ QPainterPath Arrow::bezierPathWithArrowFromPoint_toPoint_tailWidth_headWidth_hea
 void Arrow::paintFrame(QPainter &painter) {
   // The arrow runs along the frame's length, so that its tip ends where the
   // drag ended (the frame's diagonal would overshoot it).
-  const QPainterPath outline =
-      bezierPathWithArrowFromPoint_toPoint_tailWidth_headWidth_headLength(
-          QPointF(0, 0), QPointF(frame_.width(), 0), 6, 16, 14);
+  const QPainterPath outline = bezierPathWithArrowFromPoint_toPoint_tailWidth_headWidth_headLength(
+      QPointF(0, 0), QPointF(frame_.width(), 0), 6, 16, 14);
   QPen pen(iBorderColor, 2);
   pen.setJoinStyle(Qt::RoundJoin);
   painter.setPen(pen);

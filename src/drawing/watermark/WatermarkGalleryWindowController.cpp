@@ -190,12 +190,12 @@ void WatermarkGalleryWindowController::chooseImage() {
   request.canChooseDirectories = false;
   // Not a sheet: the picker itself is one.
   QPointer<WatermarkGalleryWindowController> self(this);
-  platform::Presenters::beginFilePanel(
-      request, [self](const platform::Presenters::FilePanelResult &result) {
-        if (!self || !result.accepted || result.paths.isEmpty())
-          return;
-        self->addImageFile(result.path());
-      });
+  platform::Presenters::beginFilePanel(request,
+                                       [self](const platform::Presenters::FilePanelResult &result) {
+                                         if (!self || !result.accepted || result.paths.isEmpty())
+                                           return;
+                                         self->addImageFile(result.path());
+                                       });
 }
 
 void WatermarkGalleryWindowController::addImageFile(const QString &path) {
