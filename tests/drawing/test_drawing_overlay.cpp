@@ -105,6 +105,10 @@ struct LineCase {
   QPointF from, to;
 };
 
+void PrintTo(const LineCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
 class OverlayLines : public Overlay, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(OverlayLines, ArrowAndLineRunFromThePressToThePointer) {

@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -200,4 +202,20 @@ TEST_F(WatermarkPicker, HoverTurnsTheBorderOrange) {
   EXPECT_EQ(chosen->borderColor(), orange);
 }
 
+} // namespace
+
+namespace {
+TEST_F(WatermarkPicker, FreeStandingPickerOpensAndGoesAwayOnClose) {
+  WatermarkManager::showWaterMarkWindowWithController(nullptr);
+  WatermarkGalleryWindowController *shown = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *p = qobject_cast<WatermarkGalleryWindowController *>(w); p && p->isVisible())
+      shown = p;
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->arrFiles(), QStringList{"default_watermark"});
+  QPointer<WatermarkGalleryWindowController> guard(shown);
+  shown->close();
+  EXPECT_TRUE(testing_support::waitUntil([&] { return guard.isNull(); }));
+  EXPECT_EQ(responder.questionCount(), 0); // a window, not a modal question
+}
 } // namespace

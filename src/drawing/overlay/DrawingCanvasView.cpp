@@ -201,3 +201,8 @@ void DrawingCanvasView::keyPressEvent(QKeyEvent *event) {
 
 DrawingCanvasViewController::DrawingCanvasViewController(QWidget *parentView)
     : QObject(parentView), view_(new DrawingCanvasView(parentView)) {}
+
+DrawingCanvasViewController::~DrawingCanvasViewController() {
+  if (view_ && !view_->parent())
+    delete view_; // a surface without a parent view is the controller's own
+}

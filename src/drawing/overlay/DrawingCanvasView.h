@@ -82,6 +82,7 @@ class DrawingCanvasViewController : public QObject {
   Q_OBJECT
 public:
   explicit DrawingCanvasViewController(QWidget *parentView = nullptr);
+  ~DrawingCanvasViewController() override;
   DrawingCanvasView *view() const { return view_; }
 
 private:
