@@ -92,14 +92,42 @@ int main(int argc, char **argv) {
   t.start();
   cache.area(bg, QRectF(500, 400, 1000, 1000), 10.0f / 3.0f);
   const double firstCached = double(t.nsecsElapsed()) / 1e6;
+  const int tilesFirst = cache.computedTileCount();
   for (int i = 0; i < 100; ++i) {
     t.start();
     const QImage out = cache.area(bg, QRectF(500 + i, 400, 1000, 1000), 10.0f / 3.0f);
     cached.push_back(double(t.nsecsElapsed()) / 1e6);
   }
+  t.start();
+  cache.area(bg, QRectF(2500, 1000, 1000, 1000), 10.0f / 3.0f);
+  const double secondArea = double(t.nsecsElapsed()) / 1e6;
   report("pixelate 1000x1000 area, computed", cold);
-  std::printf("%-52s %7.3f ms (whole 4K image, once per block size)\n", "pixelate cache fill",
-              firstCached);
+  std::printf("%-52s %7.3f ms (%d tiles of the %s image)\n", "pixelate cache, first 1000x1000 area",
+              firstCached, tilesFirst, "4K");
+  std::printf("%-52s %7.3f ms\n", "pixelate cache, another 1000x1000 area", secondArea);
   report("pixelate 1000x1000 area, from the cache (dragging)", cached);
+
+  // The first drawing of a pixelate area on a fresh 4K canvas: the stall a
+  // user sees when the area first appears.
+  std::vector<double> firstDraws;
+  for (int run = 0; run < 10; ++run) {
+    SKTDocument doc;
+    GraphicsSelection sel;
+    SKTGraphicView fresh;
+    fresh.setToolRowSource([] { return 0; });
+    fresh.bindSelection(&sel);
+    fresh.bindGraphics(&doc);
+    fresh.setSelectedImage(capture(3840, 2160));
+    auto pixelate = SKTGraphic::create("SKTPixelate");
+    pixelate->setBounds(QRectF(1200, 700, 300, 200));
+    doc.insertGraphics_atIndexes({pixelate}, {0});
+    const QRectF dirty = pixelate->drawingBounds().adjusted(-1, -1, 1, 1);
+    QPainter p(&target);
+    p.setClipRect(dirty);
+    t.start();
+    fresh.drawRect(p, dirty);
+    firstDraws.push_back(double(t.nsecsElapsed()) / 1e6);
+  }
+  report("first draw of a 300x200 pixelate area on 4K", firstDraws);
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "drawing/DrawingTheme.h"
 
+#include "ui/ColorManager.h"
+
 namespace drawing::DrawingTheme {
 
 namespace {
@@ -14,11 +16,11 @@ std::function<QColor()> &highlighterProvider() {
 } // namespace
 
 QColor canvasBackgroundGray() {
-  return grayProvider() ? grayProvider()() : QColor(236, 236, 236);
+  return grayProvider() ? grayProvider()() : ColorManager::colorCanvasBackgroundColorGray();
 }
 
 QColor highlighter() {
-  return highlighterProvider() ? highlighterProvider()() : QColor(255, 235, 59, 102);
+  return highlighterProvider() ? highlighterProvider()() : ColorManager::colorHighlighter();
 }
 
 void setCanvasBackgroundGrayProvider(std::function<QColor()> provider) {

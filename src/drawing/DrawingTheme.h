@@ -7,9 +7,9 @@
 namespace drawing {
 
 // The two theme colours the graphics paint with. They follow the dark or
-// light appearance, so they are asked for at every drawing. The application
-// installs providers backed by its theme colours at start-up; until then
-// the light theme's values are used.
+// light appearance, so they are asked for at every drawing; by default they
+// come from the theme colours (ColorManager). A provider may replace either,
+// and an empty provider restores the theme colour.
 namespace DrawingTheme {
 
 QColor canvasBackgroundGray(); // the eraser's colour

@@ -140,6 +140,11 @@ void SKTDocument::undoablePropertyChanged(SKTGraphic *graphic, const QString &ke
     return;
   if (newValue == oldValue)
     return;
+  // A change made while registration is off is not recorded at all: its old
+  // value must not end up in the group's record (undoing the group would
+  // revert it too), and it must not rename the step on top of the stack.
+  if (!undoManager_->isUndoRegistrationEnabled())
+    return;
   if (!undoGroupOldPropertiesPerGraphic_) {
     undoGroupOldPropertiesPerGraphic_ = std::make_shared<SKTMapTableOwner>();
     const std::shared_ptr<SKTMapTableOwner> owner = undoGroupOldPropertiesPerGraphic_;

@@ -1,6 +1,7 @@
 #include "drawing/WatermarkManager.h"
 
 #include "drawing/ImageUtilities.h"
+#include "drawing/watermark/WatermarkGalleryWindowController.h"
 #include "platform/Folders.h"
 
 #include <QDateTime>
@@ -130,4 +131,12 @@ QRectF WatermarkManager::getBoundingRectAfterRotationWithRect_angle(const QRectF
   const float newX = (w - newWidth) * 0.5f + x;
   const float newY = (h - newHeight) * 0.5f + y;
   return QRectF(double(newX), double(newY), double(newWidth), double(newHeight));
+}
+
+void WatermarkManager::showWaterMarkWindowWithController(QObject *) {
+  auto *picker = new WatermarkGalleryWindowController();
+  picker->setAttribute(Qt::WA_DeleteOnClose);
+  picker->show();
+  picker->raise();
+  picker->activateWindow();
 }

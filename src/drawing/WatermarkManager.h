@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QObject>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,10 @@ public:
   // Whether a reference names the built-in image or a file inside the
   // watermark folder (checked on canonical paths).
   static bool isAcceptedReference(const QString &reference);
+
+  // Opens a watermark picker as a free-standing window (the editor shows
+  // its own picker as a sheet instead). The window frees itself on close.
+  static void showWaterMarkWindowWithController(QObject *sender);
 
   // Bounding box of the rectangle turned by `angle` radians about its
   // centre, in single precision.

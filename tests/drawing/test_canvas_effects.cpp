@@ -109,6 +109,46 @@ TEST(CanvasPixelate, HighResolutionCutsThePixelsUnderTheArea) {
   EXPECT_NEAR(qGreen(first), 40, 1); // rows 39..41
 }
 
+TEST(CanvasPixelate, CacheComputesOnlyTheTilesUnderTheAreas) {
+  const QImage bg = gradient(400, 300);
+  PixellateCache cache(64); // block 3: tiles of 66 pixels, 7 x 5 of them
+  const float factor = 10.0f / 3.0f;
+  // A small area inside one tile computes that tile only.
+  EXPECT_EQ(cache.area(bg, QRectF(70, 70, 20, 20), factor),
+            pixelateImageArea(bg, QRectF(70, 70, 20, 20), factor));
+  EXPECT_EQ(cache.computedTileCount(), 1);
+  // Straddling a tile corner: the three neighbours are added.
+  EXPECT_EQ(cache.area(bg, QRectF(60, 60, 20, 20), factor),
+            pixelateImageArea(bg, QRectF(60, 60, 20, 20), factor));
+  EXPECT_EQ(cache.computedTileCount(), 4);
+  // Dragging within computed tiles computes nothing more.
+  for (int dx = 0; dx < 20; dx += 5)
+    cache.area(bg, QRectF(66 + dx, 66, 30, 30), factor);
+  EXPECT_EQ(cache.computedTileCount(), 4);
+  // Edge tiles are cut by the image and still match the whole computation,
+  // at the right and bottom edges and for an area larger than the image.
+  for (const QRectF &r : {QRectF(380, 280, 40, 40), QRectF(-10, -10, 500, 400)}) {
+    const QImage fromCache = cache.area(bg, r, factor);
+    EXPECT_EQ(fromCache, pixelateImageArea(bg, r, factor));
+    EXPECT_TRUE(isBlocky(fromCache, 3, std::max(0, int(r.x())), std::max(0, int(r.y()))));
+  }
+  EXPECT_EQ(cache.computedTileCount(), 7 * 5);
+  // Another block size is a separate image, filled lazily too.
+  cache.area(bg, QRectF(0, 0, 10, 10), 20.0f / 3.0f);
+  EXPECT_EQ(cache.computeCount(), 2);
+  EXPECT_EQ(cache.computedTileCount(), 7 * 5 + 1);
+  // Nothing of the area on the image: nothing computed.
+  EXPECT_TRUE(cache.area(bg, QRectF(500, 10, 10, 10), factor).isNull());
+  EXPECT_EQ(cache.computedTileCount(), 7 * 5 + 1);
+}
+
+TEST(CanvasPixelate, CacheOnAHighResolutionBackground) {
+  const QImage bg = gradient(400, 240, 2.0);
+  PixellateCache cache(50);
+  for (const QRectF &r : {QRectF(10, 20, 30, 40), QRectF(170, 100, 60, 60), QRectF(-5, 0, 30, 5)})
+    EXPECT_EQ(cache.area(bg, r, 10.0f / 3.0f), pixelateImageArea(bg, r, 10.0f / 3.0f));
+}
+
 TEST(CanvasMagnifier, ShowsTheCentreEnlarged) {
   const QImage bg = gradient(1000, 800);
   const QImage out = magnifiedImageArea(bg, QRectF(100, 100, 200, 200), 2.0);

@@ -520,3 +520,29 @@ TEST_F(CanvasView, UnusableDropsAreRefused) {
   delete data;
   delete color;
 }
+
+namespace {
+QStringList *g_warnings = nullptr;
+void recordWarning(QtMsgType type, const QMessageLogContext &, const QString &text) {
+  if (g_warnings && type != QtDebugMsg && type != QtInfoMsg)
+    *g_warnings << text;
+}
+} // namespace
+
+TEST_F(CanvasView, UnbindingLetsGoOfEveryGraphicCleanly) {
+  SKTGraphicList list;
+  for (int i = 0; i < 9; ++i)
+    list << addRect({10.0 + 30 * i, 10, 20, 20});
+  QStringList warnings;
+  g_warnings = &warnings;
+  const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+  view.unbindGraphics();
+  qInstallMessageHandler(previous);
+  g_warnings = nullptr;
+  EXPECT_TRUE(warnings.isEmpty()) << warnings.join('\n').toStdString();
+  // None of them reaches the canvas any more: moving one while an undo
+  // records selection indexes adds nothing.
+  view.bindGraphics(nullptr);
+  for (const auto &g : list)
+    EXPECT_FALSE(QObject::disconnect(g.get(), nullptr, &view, nullptr));
+}

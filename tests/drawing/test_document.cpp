@@ -147,6 +147,37 @@ TEST_F(Document, RegistrationOffLeavesNothingToUndo) {
   ASSERT_EQ(document.graphics().size(), 1);
 }
 
+TEST_F(Document, ChangesWithRegistrationOffNeitherRenameNorJoinTheStep) {
+  SKTGraphicPtr g = addRectangle({0, 0, 10, 10});
+  endOfEvent();
+  g->setScriptingStrokeColor(QColor(Qt::red));
+  endOfEvent();
+  ASSERT_EQ(undo.undoActionName(), QStringLiteral("Change of Stroke Color"));
+  const int count = undo.undoCount();
+
+  // On top of a closed step: the name stays.
+  undo.disableUndoRegistration();
+  g->setBounds({40, 40, 10, 10});
+  undo.enableUndoRegistration();
+  endOfEvent();
+  EXPECT_EQ(undo.undoActionName(), QStringLiteral("Change of Stroke Color"));
+  EXPECT_EQ(undo.undoCount(), count);
+
+  // Inside an open group: the unrecorded change is not undone with it.
+  undo.setGroupsByEvent(false);
+  undo.beginUndoGrouping();
+  g->setScriptingStrokeWidth(7);
+  undo.disableUndoRegistration();
+  g->setBounds({80, 80, 10, 10});
+  undo.enableUndoRegistration();
+  undo.endUndoGrouping();
+  undo.setGroupsByEvent(true);
+  EXPECT_EQ(undo.undoActionName(), QStringLiteral("Change of Stroke Width"));
+  undo.undo();
+  EXPECT_EQ(g->bounds(), QRectF(80, 80, 10, 10));
+  EXPECT_EQ(g->strokeColor(), QColor(Qt::red));
+}
+
 TEST_F(Document, CreatingAndDiscardingAnEmptyGraphicLeavesNoStep) {
   // How the canvas drops a click that drew nothing.
   undo.setGroupsByEvent(false);

@@ -1,12 +1,15 @@
 #include "DrawingTestSupport.h"
 
+#include "drawing/DrawingTheme.h"
 #include "drawing/SKTFreehand.h"
 #include "drawing/SKTGrid.h"
 #include "drawing/SKTPointsGraphic.h"
 #include "drawing/SKTShapes.h"
 #include "drawing/SKTTextGraphics.h"
 #include "drawing/SKTToolPaletteController.h"
+#include "platform/Appearance.h"
 #include "platform/NotificationCenter.h"
+#include "ui/ColorManager.h"
 
 #include <QImage>
 #include <QPainter>
@@ -404,4 +407,37 @@ TEST_F(Graphics, GridSnapsAndAligns) {
   EXPECT_TRUE(grid.isShowingTemporarily());
   grid.setAlwaysShown(true);
   EXPECT_FALSE(grid.isShowingTemporarily());
+}
+
+TEST_F(Graphics, EraserAndHighlighterPaintInTheThemeColours) {
+  // Without any start-up step the colours come from the theme tables and
+  // follow the appearance at each drawing.
+  auto &appearance = platform::Appearance::instance();
+  auto highlighter = make("SKTHightlighter");
+  highlighter->setBounds({0, 0, 4, 4});
+  const auto painted = [&] {
+    QImage img(4, 4, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    highlighter->bezierPathForDrawing(&p);
+    p.end();
+    return QColor::fromRgba(img.pixel(1, 1));
+  };
+  struct Case {
+    bool dark;
+    QColor gray, highlight;
+  };
+  for (const Case &c : {Case{true, QColor(0x3A, 0x3A, 0x3A), QColor(0xFF, 0xE5, 0x00, 0x80)},
+                        Case{false, QColor(0xD1, 0xD1, 0xD1), QColor(0xFF, 0xF2, 0x00, 0x80)}}) {
+    SCOPED_TRACE(c.dark ? "dark" : "light");
+    appearance.setOverride(c.dark);
+    EXPECT_EQ(drawing::DrawingTheme::canvasBackgroundGray(),
+              ColorManager::colorCanvasBackgroundColorGray());
+    EXPECT_EQ(drawing::DrawingTheme::canvasBackgroundGray().rgba(), c.gray.rgba());
+    EXPECT_EQ(drawing::DrawingTheme::highlighter().rgba(), c.highlight.rgba());
+    const QColor px = painted();
+    EXPECT_NEAR(px.alpha(), 0x80, 1);
+    EXPECT_EQ(px.red(), 0xFF);
+  }
+  appearance.setOverride(std::nullopt);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace CanvasEffects {
@@ -27,38 +28,55 @@ QRectF clipToSize(const QRectF &r, const QSizeF &size) {
   return r.normalized().intersected(QRectF(QPointF(0, 0), size));
 }
 
-QImage pixellate(const QImage &background, int block) {
-  if (background.isNull() || block < 1)
-    return {};
-  QImage src = background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
-  const int w = src.width(), h = src.height();
+// Pixellates `region` of src (a 32-bit image whose alpha is premultiplied
+// or opaque) into dst at the same place shifted by -dstOrigin. The region's
+// origin lies on the block grid of src, so its blocks are the whole image's
+// blocks; blocks at its right and bottom edges are cut by the region.
+static void pixellateRegion(const QImage &src, const QRect &region, int block, QImage &dst,
+                            const QPoint &dstOrigin) {
+  const int w = region.width();
   std::vector<quint64> sums(size_t((w + block - 1) / block) * 4);
-  for (int by = 0; by < h; by += block) {
-    const int bh = std::min(block, h - by);
+  for (int by = region.top(); by <= region.bottom(); by += block) {
+    const int bh = std::min(block, region.bottom() + 1 - by);
     std::fill(sums.begin(), sums.end(), 0);
     for (int y = by; y < by + bh; ++y) {
-      const QRgb *line = reinterpret_cast<const QRgb *>(src.constScanLine(y));
+      const QRgb *line = reinterpret_cast<const QRgb *>(src.constScanLine(y)) + region.left();
       for (int x = 0; x < w; ++x) {
         const QRgb p = line[x];
-        quint64 *s = &sums[size_t(x / block) * 4];
-        s[0] += qRed(p);
-        s[1] += qGreen(p);
-        s[2] += qBlue(p);
-        s[3] += qAlpha(p);
+        quint64 *sum = &sums[size_t(x / block) * 4];
+        sum[0] += qRed(p);
+        sum[1] += qGreen(p);
+        sum[2] += qBlue(p);
+        sum[3] += qAlpha(p);
       }
     }
     for (int bx = 0; bx < w; bx += block) {
       const int bw = std::min(block, w - bx);
       const quint64 n = quint64(bw) * quint64(bh);
-      const quint64 *s = &sums[size_t(bx / block) * 4];
-      const QRgb avg = qRgba(int(s[0] / n), int(s[1] / n), int(s[2] / n), int(s[3] / n));
+      const quint64 *sum = &sums[size_t(bx / block) * 4];
+      const QRgb avg = qRgba(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n), int(sum[3] / n));
       for (int y = by; y < by + bh; ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
+        QRgb *line = reinterpret_cast<QRgb *>(dst.scanLine(y - dstOrigin.y())) + region.left() -
+                     dstOrigin.x();
         std::fill(line + bx, line + bx + bw, avg);
       }
     }
   }
+}
+
+static bool isDirect32(const QImage &image) {
+  return image.format() == QImage::Format_ARGB32_Premultiplied ||
+         image.format() == QImage::Format_RGB32;
+}
+
+QImage pixellate(const QImage &background, int block) {
+  if (background.isNull() || block < 1)
+    return {};
+  const QImage src = isDirect32(background)
+                         ? background
+                         : background.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  QImage out(src.size(), QImage::Format_ARGB32_Premultiplied);
+  pixellateRegion(src, src.rect(), block, out, QPoint(0, 0));
   out.setDevicePixelRatio(background.devicePixelRatio());
   return out;
 }
@@ -68,19 +86,6 @@ static QRect pixelRectFor(const QRectF &points, double k) {
   const double x0 = std::floor(points.left() * k), y0 = std::floor(points.top() * k);
   const double x1 = std::ceil(points.right() * k), y1 = std::ceil(points.bottom() * k);
   return QRect(int(x0), int(y0), int(x1 - x0), int(y1 - y0));
-}
-
-static QImage areaOf(const QImage &pixellated, const QImage &background, const QRectF &r) {
-  const QRectF clipped = clipToSize(r, pointSize(background));
-  if (clipped.width() <= 0 || clipped.height() <= 0)
-    return {};
-  const double k = pixelRatio(background);
-  const QRect px = pixelRectFor(clipped, k).intersected(background.rect());
-  if (px.isEmpty())
-    return {};
-  QImage cut = pixellated.copy(px);
-  cut.setDevicePixelRatio(k);
-  return cut;
 }
 
 QImage pixelateImageArea(const QImage &background, const QRectF &r, float factor) {
@@ -147,25 +152,78 @@ QImage oval(const QImage &image) {
   return out;
 }
 
-const QImage &PixellateCache::pixellated(const QImage &background, int block) {
+PixellateCache::PixellateCache(int tilePixels) : tilePixels_(std::max(1, tilePixels)) {}
+
+PixellateCache::Entry &PixellateCache::entryFor(const QImage &background, int block) {
   const qint64 key = background.cacheKey();
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     if (it->key == key && it->block == block) {
       entries_.splice(entries_.begin(), entries_, it);
-      return entries_.front().image;
+      return entries_.front();
     }
   }
   ++computeCount_;
-  entries_.push_front({key, block, pixellate(background, block)});
+  Entry entry;
+  entry.key = key;
+  entry.block = block;
+  entry.tile = ((tilePixels_ + block - 1) / block) * block;
+  entry.columns = (background.width() + entry.tile - 1) / entry.tile;
+  const int rows = (background.height() + entry.tile - 1) / entry.tile;
+  entry.tiles.resize(size_t(entry.columns) * size_t(rows));
+  entries_.push_front(std::move(entry));
   while (entries_.size() > 4)
     entries_.pop_back();
-  return entries_.front().image;
+  return entries_.front();
+}
+
+const QImage &PixellateCache::tile(Entry &entry, const QImage &background, int column, int row) {
+  QImage &image = entry.tiles[size_t(row) * size_t(entry.columns) + size_t(column)];
+  if (!image.isNull())
+    return image;
+  // A tile starts on the block grid, so its blocks are the whole image's
+  // blocks; edge blocks are cut by the image.
+  const int t = entry.tile;
+  const QRect tileRect = QRect(column * t, row * t, t, t).intersected(background.rect());
+  image = QImage(tileRect.size(), QImage::Format_ARGB32_Premultiplied);
+  if (isDirect32(background)) {
+    pixellateRegion(background, tileRect, entry.block, image, tileRect.topLeft());
+  } else {
+    const QImage source =
+        background.copy(tileRect).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    pixellateRegion(source, source.rect(), entry.block, image, QPoint(0, 0));
+  }
+  ++computedTiles_;
+  return image;
 }
 
 QImage PixellateCache::area(const QImage &background, const QRectF &r, float factor) {
   if (background.isNull())
     return {};
-  return areaOf(pixellated(background, blockSizeForFactor(factor)), background, r);
+  const QRectF clipped = clipToSize(r, pointSize(background));
+  if (clipped.width() <= 0 || clipped.height() <= 0)
+    return {};
+  const double k = pixelRatio(background);
+  const QRect px = pixelRectFor(clipped, k).intersected(background.rect());
+  if (px.isEmpty())
+    return {};
+  Entry &entry = entryFor(background, blockSizeForFactor(factor));
+  QImage cut(px.size(), QImage::Format_ARGB32_Premultiplied);
+  const int t = entry.tile;
+  for (int row = px.top() / t; row <= px.bottom() / t; ++row) {
+    for (int column = px.left() / t; column <= px.right() / t; ++column) {
+      const QImage &pixels = tile(entry, background, column, row);
+      const QRect tileRect(column * t, row * t, pixels.width(), pixels.height());
+      const QRect part = tileRect.intersected(px);
+      const qsizetype bytes = qsizetype(part.width()) * 4;
+      for (int y = part.top(); y <= part.bottom(); ++y)
+        std::memcpy(cut.scanLine(y - px.top()) + qsizetype(part.left() - px.left()) * 4,
+                    pixels.constScanLine(y - tileRect.top()) +
+                        qsizetype(part.left() - tileRect.left()) * 4,
+                    size_t(bytes));
+    }
+  }
+  cut.setDevicePixelRatio(k);
+  return cut;
 }
 
 } // namespace CanvasEffects

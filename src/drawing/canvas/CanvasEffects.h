@@ -4,6 +4,7 @@
 #include <QRectF>
 
 #include <list>
+#include <vector>
 
 // Image operations behind the canvas's magnifier and pixelate graphics.
 // Rectangles are in canvas points; the background image may have more
@@ -43,24 +44,38 @@ QImage oval(const QImage &image);
 // Clips r to the rectangle (0, 0, size): the visible part of an effect area.
 QRectF clipToSize(const QRectF &r, const QSizeF &size);
 
-// Keeps the fully pixellated backgrounds so that drawing a pixelate area,
-// or dragging it, is a copy of already computed pixels.
+// Keeps pixellated backgrounds so that drawing a pixelate area, or dragging
+// it, is mostly a copy of already computed pixels. The pixellated image is
+// filled lazily, one square tile (a whole number of blocks) at a time, and
+// only under the areas asked for: the first draw of a small area on a large
+// capture costs no more than that area, and memory follows what was drawn.
 class PixellateCache {
 public:
-  // The pixellated background for this block size (computed on first need).
-  const QImage &pixellated(const QImage &background, int block);
+  // tilePixels: the wished tile side; rounded up to whole blocks.
+  explicit PixellateCache(int tilePixels = 256);
+
   QImage area(const QImage &background, const QRectF &r, float factor);
   void clear() { entries_.clear(); }
+  // Tiles computed since creation (all backgrounds and block sizes).
+  int computedTileCount() const { return computedTiles_; }
+  // Background and block-size pairs seen (each starts an empty image).
   int computeCount() const { return computeCount_; }
 
 private:
   struct Entry {
-    qint64 key;
-    int block;
-    QImage image;
+    qint64 key = 0;
+    int block = 0;
+    int tile = 0; // tile side in pixels, a multiple of block
+    int columns = 0;
+    std::vector<QImage> tiles; // null until computed
   };
+  Entry &entryFor(const QImage &background, int block);
+  const QImage &tile(Entry &entry, const QImage &background, int column, int row);
+
   std::list<Entry> entries_;
+  int tilePixels_;
   int computeCount_ = 0;
+  int computedTiles_ = 0;
 };
 
 } // namespace CanvasEffects

@@ -184,7 +184,9 @@ void SKTGraphicView::observeGraphics(const SKTGraphicList &list) {
 }
 
 void SKTGraphicView::stopObservingGraphics(const SKTGraphicList &list) {
-  for (const auto &g : list) {
+  // A copy: the list may be observed_ itself, which shrinks as we go.
+  const SKTGraphicList graphics = list;
+  for (const auto &g : graphics) {
     disconnect(g.get(), nullptr, this, nullptr);
     observed_.removeAll(g);
   }
@@ -272,6 +274,7 @@ void SKTGraphicView::setZoomFactor(double factor) {
     return;
   zoom_ = factor;
   setFixedSize((canvasSize_ * zoom_).toSize());
+  placeEditingView();
   update();
 }
 

@@ -16,6 +16,8 @@
 
 #include <optional>
 
+class QGraphicsProxyWidget;
+class QGraphicsView;
 class QMimeData;
 class SKTDocument;
 namespace platform {
@@ -113,6 +115,9 @@ public:
   void stopEditing();
   QWidget *editingView() const { return editingView_; }
   SKTGraphicPtr editingGraphic() const { return editingGraphic_; }
+  // Where the editing view shows on the canvas widget (zoomed), or an
+  // empty rectangle when nothing is edited.
+  QRect editingViewDisplayRect() const;
 
   // ---- Effects ----
   QImage getMagnifiedImageArea_magnificationRatio(const QRectF &r, double ratio) const;
@@ -234,10 +239,6 @@ private:
     bool cropTool = false;
     bool registrationWasEnabled = true;
     std::unique_ptr<QMouseEvent> pressEvent;
-    // Changes made while undo registration is off must not rename the
-    // step on top of the undo stack.
-    QString undoNameAtStart;
-    bool hadUndoAtStart = false;
   };
 
   // model access
@@ -270,8 +271,6 @@ private:
   void beginMarquee(const QPointF &p);
   void trackTo(const QPointF &p);
   void endTracking(const QPointF &p);
-  void rememberUndoName();
-  void restoreUndoNameIfUnregistered();
   void finishCreation();
   void finishResize();
   void finishMove();
@@ -284,6 +283,12 @@ private:
                  const std::function<QRectF(const QRectF &reference, const QRectF &bounds)> &rule);
   void removeGraphicsForDelete(const SKTGraphicList &graphics, const QList<int> &indexes);
   void editingViewFrameChanged();
+  // The editing view's frame in canvas points.
+  QRectF editingViewFramePoints() const;
+  // Shows the editing view at the zoom: a child of the canvas at zoom 1,
+  // else inside a scaled host, so that it is laid out exactly as at zoom 1.
+  void placeEditingView();
+  void releaseEditingHost();
   void moveGraphicsForCropStep(double dx, double dy, bool placeWatermarks = false);
   bool anyWatermark() const;
   void applyDroppedColor(const QColor &color, const QPointF &p);
@@ -303,7 +308,9 @@ private:
 
   SKTGraphicPtr editingGraphic_;
   QPointer<QWidget> editingView_;
-  QRect editingViewFrame_;
+  QRectF editingViewFrame_; // points
+  QPointer<QGraphicsView> editingHost_;
+  QGraphicsProxyWidget *editingProxy_ = nullptr;
   QRectF marqueeSelectionBounds_;
   bool isHidingHandles_ = false;
   QTimer handleShowingTimer_;

@@ -389,12 +389,9 @@ void SKTGraphicView::removeCropView() {
 
 void SKTGraphicView::moveGraphicsForCropStep(double dx, double dy, bool placeWatermarks) {
   // The move belongs to the crop history, not to the undo stack: nothing is
-  // recorded, and the step names stay as they are (the document names the
-  // top step after any property change).
+  // recorded.
   auto *um = undoManager();
   const bool on = um && um->isUndoRegistrationEnabled();
-  const QString undoName = um ? um->undoActionName() : QString();
-  const bool hadUndo = um && um->canUndo();
   if (on)
     um->disableUndoRegistration();
   SKTGraphic::translateGraphicsForCrop_byX_y(graphics(), dx, dy);
@@ -404,8 +401,6 @@ void SKTGraphicView::moveGraphicsForCropStep(double dx, double dy, bool placeWat
         g->setBounds(QRectF(QPointF(0, 0), g->bounds().size()));
   if (on)
     um->enableUndoRegistration();
-  if (hadUndo && um->undoActionName() != undoName)
-    um->setActionName(undoName);
 }
 
 // ---------------------------------------------------------------------------

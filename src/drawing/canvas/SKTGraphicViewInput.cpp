@@ -9,6 +9,9 @@
 #include "platform/UndoManager.h"
 
 #include <QApplication>
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -135,7 +138,6 @@ void SKTGraphicView::createGraphicOfClass_withEvent(const QString &className, QM
   auto *um = undoManager();
   drag_ = DragState{};
   drag_.cropTool = cropToolSelected();
-  rememberUndoName();
   if (um) {
     drag_.registrationWasEnabled = um->isUndoRegistrationEnabled();
     drag_.groupsByEventBefore = um->groupsByEvent();
@@ -309,23 +311,8 @@ void SKTGraphicView::selectGraphic(QMouseEvent *event) {
 // ---------------------------------------------------------------------------
 // Tracking
 
-void SKTGraphicView::rememberUndoName() {
-  if (auto *um = undoManager()) {
-    drag_.undoNameAtStart = um->undoActionName();
-    drag_.hadUndoAtStart = um->canUndo();
-  }
-}
-
-void SKTGraphicView::restoreUndoNameIfUnregistered() {
-  auto *um = undoManager();
-  if (um && !um->isUndoRegistrationEnabled() && drag_.hadUndoAtStart && um->canUndo() &&
-      um->undoActionName() != drag_.undoNameAtStart)
-    um->setActionName(drag_.undoNameAtStart);
-}
-
 void SKTGraphicView::beginMove(const QPointF &p) {
   drag_ = DragState{};
-  rememberUndoName();
   drag_.mode = Tracking::Move;
   drag_.moving = selectedGraphics();
   drag_.start = drag_.last = p;
@@ -335,7 +322,6 @@ void SKTGraphicView::beginMove(const QPointF &p) {
 
 void SKTGraphicView::beginResize(const SKTGraphicPtr &g, int handle, const QPointF &p) {
   drag_ = DragState{};
-  rememberUndoName();
   drag_.mode = Tracking::Resize;
   drag_.graphic = g;
   drag_.handle = handle;
@@ -422,7 +408,6 @@ void SKTGraphicView::endTracking(const QPointF &p) {
     marqueeSelectionBounds_ = QRectF();
     break;
   }
-  restoreUndoNameIfUnregistered();
   drag_ = DragState{};
 }
 
@@ -497,14 +482,97 @@ void SKTGraphicView::startEditingGraphic(const SKTGraphicPtr &g) {
   if (view) {
     editingGraphic_ = g;
     editingView_ = view;
-    view->setParent(this);
-    view->show();
-    view->setFocus();
+    placeEditingView();
     view->installEventFilter(this);
-    editingViewFrame_ = view->geometry();
+    editingViewFrame_ = editingViewFramePoints();
     redisplay(g->drawingBounds());
   }
   platform::NotificationCenter::defaultCenter().post(CanvasNotifications::AddObject);
+}
+
+QRectF SKTGraphicView::editingViewFramePoints() const {
+  if (!editingView_)
+    return {};
+  // Hosted, the view's own geometry is in the host's scene: canvas points.
+  if (editingProxy_)
+    return QRectF(editingView_->geometry());
+  const QRect g = editingView_->geometry();
+  return QRectF(QPointF(g.topLeft()) / zoom_, QSizeF(g.size()) / zoom_);
+}
+
+QRect SKTGraphicView::editingViewDisplayRect() const {
+  if (!editingView_)
+    return {};
+  if (editingHost_)
+    return editingHost_->geometry();
+  return editingView_->geometry();
+}
+
+void SKTGraphicView::placeEditingView() {
+  QWidget *view = editingView_;
+  if (!view)
+    return;
+  if (zoom_ == 1.0) {
+    if (editingProxy_) {
+      const QRectF frame = editingViewFramePoints();
+      view->hide();
+      releaseEditingHost();
+      view->setGeometry(frame.toRect());
+    }
+    if (view->parentWidget() != this)
+      view->setParent(this);
+    view->show();
+    view->setFocus();
+    return;
+  }
+  if (!editingProxy_) {
+    // A view shown at zoom 1 keeps its frame in points in editingViewFrame_
+    // (the zoom has changed already); a new one has it as its geometry.
+    const QRect frame =
+        view->parentWidget() == this ? editingViewFrame_.toRect() : view->geometry();
+    view->hide();
+    if (view->parentWidget())
+      view->setParent(nullptr);
+    view->setGeometry(frame);
+    auto *host = new QGraphicsView(this);
+    host->setObjectName(QStringLiteral("editingHost"));
+    host->setFrameShape(QFrame::NoFrame);
+    host->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    host->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    host->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    host->setStyleSheet(QStringLiteral("QGraphicsView { background: transparent; }"));
+    host->viewport()->setAutoFillBackground(false);
+    host->setBackgroundBrush(Qt::NoBrush);
+    host->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                         QPainter::SmoothPixmapTransform);
+    auto *scene = new QGraphicsScene(host);
+    host->setScene(scene);
+    editingProxy_ = scene->addWidget(view);
+    editingHost_ = host;
+    connect(editingProxy_, &QGraphicsWidget::geometryChanged, this,
+            [this] { editingViewFrameChanged(); });
+  }
+  const QRectF frame = editingViewFramePoints();
+  editingHost_->setTransform(QTransform::fromScale(zoom_, zoom_));
+  editingHost_->setSceneRect(frame);
+  editingHost_->setGeometry(QRectF(frame.topLeft() * zoom_, frame.size() * zoom_).toAlignedRect());
+  editingHost_->show();
+  view->show();
+  editingHost_->setFocus();
+  view->setFocus();
+}
+
+void SKTGraphicView::releaseEditingHost() {
+  if (!editingProxy_)
+    return;
+  disconnect(editingProxy_, nullptr, this, nullptr);
+  editingProxy_->setWidget(nullptr); // the view is handed back, not deleted
+  editingProxy_ = nullptr;
+  if (editingHost_) {
+    editingHost_->hide();
+    editingHost_->deleteLater();
+  }
+  editingHost_ = nullptr;
 }
 
 bool SKTGraphicView::eventFilter(QObject *watched, QEvent *event) {
@@ -516,8 +584,12 @@ bool SKTGraphicView::eventFilter(QObject *watched, QEvent *event) {
 void SKTGraphicView::editingViewFrameChanged() {
   if (!editingView_)
     return;
-  const QRect now = editingView_->geometry();
-  update(editingViewFrame_.united(now));
+  const QRectF now = editingViewFramePoints();
+  if (editingHost_ && now.isValid()) {
+    editingHost_->setSceneRect(now);
+    editingHost_->setGeometry(QRectF(now.topLeft() * zoom_, now.size() * zoom_).toAlignedRect());
+  }
+  redisplay(editingViewFrame_.united(now));
   editingViewFrame_ = now;
 }
 
@@ -537,8 +609,9 @@ void SKTGraphicView::stopEditing() {
   QWidget *view = editingView_;
   const SKTGraphicPtr g = editingGraphic_;
   view->removeEventFilter(this);
-  const bool hadFocus = view->hasFocus();
+  const bool hadFocus = view->hasFocus() || (editingHost_ && editingHost_->hasFocus());
   view->hide();
+  releaseEditingHost();
   if (hadFocus)
     setFocus();
   if ((isKind(g, "SKTText") || isKind(g, "SKTStep")) && editingTextIsEmpty(g, view)) {

@@ -1,0 +1,190 @@
+#include "drawing/SKTDocument.h"
+#include "drawing/SKTTextGraphics.h"
+#include "drawing/SKTToolPaletteController.h"
+#include "drawing/canvas/SKTGraphicView.h"
+#include "drawing/canvas/SKTZoomingScrollView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextEdit>
+
+inline void PrintTo(const QRect &r, std::ostream *os) {
+  *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
+}
+inline void PrintTo(const QSizeF &s, std::ostream *os) {
+  *os << s.width() << 'x' << s.height();
+}
+
+namespace {
+
+class CanvasZoom : public ::testing::Test {
+protected:
+  void SetUp() override {
+    canvas = new SKTGraphicView;
+    canvas->setToolRowSource([this] { return toolRow; });
+    canvas->bindSelection(&selection);
+    canvas->bindGraphics(&document);
+    QImage bg(400, 300, QImage::Format_ARGB32_Premultiplied);
+    bg.fill(Qt::white);
+    canvas->setSelectedImage(bg);
+    scroll.resize(600, 400);
+    scroll.setDocumentView(canvas);
+    scroll.show();
+  }
+  void mouse(QEvent::Type type, QPointF widgetPoint) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, widgetPoint, canvas->mapToGlobal(widgetPoint), button, buttons, {});
+    QApplication::sendEvent(canvas, &e);
+  }
+  // A drag given in canvas points, sent at the zoomed widget positions.
+  void dragCanvas(QPointF a, QPointF b) {
+    const double z = canvas->zoomFactor();
+    mouse(QEvent::MouseButtonPress, a * z);
+    mouse(QEvent::MouseMove, (a + b) / 2 * z);
+    mouse(QEvent::MouseMove, b * z);
+    mouse(QEvent::MouseButtonRelease, b * z);
+  }
+  static QRect zoomed(const QRectF &r, double z) {
+    return QRectF(r.topLeft() * z, r.size() * z).toAlignedRect();
+  }
+  // The editor shows at the zoom over its frame in points: the graphic's
+  // origin and width, and the editor's own height.
+  void expectEditorOver(const QRectF &bounds, double z) {
+    const QWidget *editor = canvas->editingView();
+    ASSERT_NE(editor, nullptr);
+    const QRectF frame(bounds.topLeft(), QSizeF(bounds.width(), editor->height()));
+    EXPECT_EQ(canvas->editingViewDisplayRect(), zoomed(frame, z)) << "zoom " << z;
+  }
+
+  int toolRow = 0;
+  SKTDocument document;
+  GraphicsSelection selection;
+  SKTZoomingScrollView scroll;
+  SKTGraphicView *canvas = nullptr; // owned by the scroll view
+};
+
+TEST_F(CanvasZoom, FactorScalesTheCanvasAndTheClipBounds) {
+  scroll.setFactor(0.5);
+  EXPECT_EQ(canvas->size(), QSize(200, 150));
+  const QSize viewport = scroll.viewport()->size();
+  EXPECT_EQ(scroll.clipBoundsSize(), QSizeF(viewport) * 2);
+  scroll.setFactor(2);
+  EXPECT_EQ(canvas->size(), QSize(800, 600));
+  EXPECT_EQ(scroll.clipBoundsSize(), QSizeF(viewport) / 2);
+  scroll.setFactor(0); // refused
+  EXPECT_EQ(scroll.factor(), 2);
+  // A click lands where the canvas shows it: a rectangle drawn over
+  // widget pixels (100..300, 80..200) covers points (50..150, 40..100).
+  toolRow = 1;
+  dragCanvas({50, 40}, {150, 100});
+  ASSERT_EQ(document.graphics().size(), 1);
+  EXPECT_EQ(document.graphics()[0]->bounds(), QRectF(50, 40, 100, 60));
+}
+
+TEST_F(CanvasZoom, PopUpAndFactorFollowEachOther) {
+  QComboBox *popUp = scroll.factorPopUpButton();
+  ASSERT_NE(popUp, nullptr);
+  EXPECT_TRUE(popUp->isHidden());
+  ASSERT_EQ(popUp->count(), 11);
+  EXPECT_EQ(popUp->itemText(0), "10%");
+  EXPECT_DOUBLE_EQ(popUp->itemData(0).toDouble(), 0.10000000149011612);
+  EXPECT_EQ(popUp->itemText(10), "1600%");
+  EXPECT_EQ(popUp->currentText(), "100%");
+  scroll.setFactor(4);
+  EXPECT_EQ(popUp->currentText(), "400%");
+  double reported = 0;
+  QObject::connect(&scroll, &SKTZoomingScrollView::factorChanged,
+                   [&reported](double f) { reported = f; });
+  popUp->setCurrentIndex(1);
+  Q_EMIT popUp->activated(1);
+  EXPECT_EQ(scroll.factor(), 0.25);
+  EXPECT_EQ(reported, 0.25);
+  EXPECT_EQ(canvas->size(), QSize(100, 75));
+  // Placed over the horizontal scroller, as high as it.
+  EXPECT_EQ(popUp->height(), scroll.horizontalScrollBar()->height());
+}
+
+class InPlaceEditingAtZoom : public CanvasZoom, public ::testing::WithParamInterface<double> {};
+
+TEST_P(InPlaceEditingAtZoom, EditorSitsOnTheTextAndLaysOutAsAtOneToOne) {
+  const double z = GetParam();
+  scroll.setFactor(z);
+  toolRow = 4; // text
+  dragCanvas({40, 30}, {240, 90});
+  ASSERT_EQ(document.graphics().size(), 1);
+  const auto text = std::dynamic_pointer_cast<SKTTextGraphic>(document.graphics()[0]);
+  ASSERT_TRUE(text);
+  auto *editor = qobject_cast<QTextEdit *>(canvas->editingView());
+  ASSERT_NE(editor, nullptr);
+  // Shown exactly over the graphic, zoomed.
+  expectEditorOver(text->bounds(), z);
+  // Laid out in points, as at zoom 1: the zoom does not change the
+  // graphic's text width (and so its wrapping or height).
+  EXPECT_EQ(editor->width(), int(text->bounds().width()));
+  QTest::keyClicks(editor, "Hello zoom");
+  QCoreApplication::processEvents();
+  EXPECT_EQ(text->plainText(), "Hello zoom");
+  expectEditorOver(text->bounds(), z);
+
+  // Typed text shows inside the zoomed rectangle, drawn at the zoom.
+  const QImage shot = canvas->grab().toImage();
+  const QRect shown = canvas->editingViewDisplayRect();
+  int inkInside = 0, inkOutside = 0, inkRows = 0;
+  for (int y = 0; y < shot.height(); ++y) {
+    bool rowHasInk = false;
+    for (int x = 0; x < shot.width(); ++x) {
+      const QRgb px = shot.pixel(x, y);
+      if (qRed(px) < 90 && qGreen(px) < 90 && qBlue(px) < 90) { // black text
+        (shown.contains(x, y) ? inkInside : inkOutside) += 1;
+        rowHasInk = true;
+      }
+    }
+    inkRows += rowHasInk;
+  }
+  EXPECT_GT(inkInside, 0);
+  EXPECT_EQ(inkOutside, 0);
+  // Glyph height grows with the zoom (a 1:1 editor would stay small).
+  const QFontMetricsF metrics(text->textFont());
+  EXPECT_GT(inkRows, metrics.capHeight() * z * 0.8);
+
+  // Moving the graphic while editing moves the editor with it.
+  text->setBounds(text->bounds().translated(10, 20));
+  QCoreApplication::processEvents();
+  expectEditorOver(text->bounds(), z);
+  canvas->stopEditing();
+  EXPECT_EQ(canvas->editingView(), nullptr);
+  EXPECT_TRUE(canvas->editingViewDisplayRect().isNull());
+  EXPECT_EQ(text->plainText(), "Hello zoom");
+}
+
+INSTANTIATE_TEST_SUITE_P(Canvas, InPlaceEditingAtZoom, ::testing::Values(1.0, 2.0, 0.5, 1.5));
+
+TEST_F(CanvasZoom, ZoomingWhileEditingKeepsTheEditorOnTheText) {
+  toolRow = 4;
+  dragCanvas({40, 30}, {240, 90});
+  auto *editor = qobject_cast<QTextEdit *>(canvas->editingView());
+  ASSERT_NE(editor, nullptr);
+  QTest::keyClicks(editor, "abc");
+  const QRectF bounds = document.graphics()[0]->bounds();
+  for (double z : {2.0, 0.75, 1.0, 3.0}) {
+    scroll.setFactor(z);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(canvas->editingView(), editor) << z;
+    expectEditorOver(bounds, z);
+  }
+  QTest::keyClicks(editor, "d");
+  canvas->stopEditing();
+  const auto text = std::dynamic_pointer_cast<SKTTextGraphic>(document.graphics()[0]);
+  EXPECT_EQ(text->plainText(), "abcd");
+}
+
+} // namespace
