@@ -4,6 +4,7 @@
 #include "Fakes.h"
 
 #include "app/core/AppDelegate.h"
+#include "app/launch/LaunchSteps.h"
 #include "app/launch/Launcher.h"
 #include "app/launch/ProgramParts.h"
 #include "editor/CanvasWindowController.h"
@@ -13,9 +14,13 @@
 #include "platform/UserDefaults.h"
 #include "platform/grab/FakeScreenGrabber.h"
 #include "service/KorvelServiceProvider.h"
+#include "service/ServiceSettings.h"
 #include "service/windows/AccountWindows.h"
 #include "support/StandinServer.h"
 #include "support/TestSupport.h"
+#include "ui/Logger.h"
+
+#include <QFile>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -53,6 +58,7 @@ protected:
     testing_support::StandinOptions o;
     o.demoAccount = true;
     o.demoPassword = kDemoPassword;
+    o.passwordKey = ServiceSettings::passwordKey(); // the key the client encrypts with
     server = new testing_support::StandinServer(o);
     ASSERT_TRUE(server->isRunning()) << server->errorString().toStdString();
     qputenv("KORVEL_SERVICE_BASE_URL", server->baseUrl().toString().toUtf8());
@@ -73,6 +79,8 @@ protected:
     ProgramParts::Options po;
     po.grabber = &grabber;
     parts = std::make_unique<ProgramParts>(po);
+    // Standard error stays where the test runner reads it.
+    LaunchSteps::shared().registerStep("Logger::redirectConsoleLogToApplicationDirectory", nullptr);
     Launcher::Options lo;
     lo.singleInstance = false;
     lo.loginItem = false;
@@ -107,7 +115,22 @@ protected:
     view->domainField()->setText(server->host());
     QTest::mouseClick(view->loginButton(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return app->currentMenuSet != StatusMenuSet::LoggedOut; }, 20000))
-        << "still logged out; requests seen: " << server->requests().size();
+        << "still logged out; " << trace().toStdString();
+  }
+
+  // What the service saw and what the program asked, for failure messages.
+  QString trace() const {
+    QStringList out;
+    for (const auto &r : server->requests())
+      out << QStringLiteral("%1 %2 -> %3 %4").arg(r.method, r.path).arg(r.status).arg(QString::fromUtf8(r.body.left(200)));
+    for (const auto &a : responder.alerts())
+      out << "alert: " + a.message;
+    for (const QString &path : {Logger::getConsolFilePath(), Logger::getLogFilePath()}) {
+      QFile f(path);
+      if (f.open(QIODevice::ReadOnly))
+        out << path + ":\n" + QString::fromUtf8(f.readAll().right(3000));
+    }
+    return out.join("\n");
   }
 
   static testing_support::StandinServer *server;

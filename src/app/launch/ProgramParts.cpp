@@ -70,6 +70,8 @@ ProgramParts::~ProgramParts() {
   observers_.reset(); // its observers go with it
 }
 
+AccountWindows *ProgramParts::accountWindows() const { return accountWindows_.data(); }
+
 void ProgramParts::wireService() {
   ServiceLog::setSink([](int type, const QString &line) {
     Logger::sharedInstance().WriteToLogFile_withType(line, type);

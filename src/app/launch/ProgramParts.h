@@ -40,7 +40,7 @@ public:
   ProgramParts &operator=(const ProgramParts &) = delete;
 
   CaptureController *captureController() const { return capture_.get(); }
-  AccountWindows *accountWindows() const { return accountWindows_; }
+  AccountWindows *accountWindows() const;
 
 private:
   void wireService();
