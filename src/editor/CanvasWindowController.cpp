@@ -29,8 +29,9 @@ public:
       return;
     }
     QPainter p(this);
-    p.drawImage(event->rect(), image, QRectF(QPointF(event->rect().topLeft()) * image.devicePixelRatio(),
-                                             QSizeF(event->rect().size()) * image.devicePixelRatio()));
+    p.drawImage(event->rect(), image,
+                QRectF(QPointF(event->rect().topLeft()) * image.devicePixelRatio(),
+                       QSizeF(event->rect().size()) * image.devicePixelRatio()));
   }
 };
 } // namespace
@@ -199,25 +200,39 @@ void CanvasWindowController::copyToClipboard() {
   QGuiApplication::clipboard()->setImage(image_);
 }
 
-void CanvasWindowController::saveLocally() { report(tr("Saving to a file is not available yet.")); }
+void CanvasWindowController::saveLocally() {
+  report(tr("Saving to a file is not available yet."));
+}
 void CanvasWindowController::btnSaveAsVideoAction() {
   report(tr("Saving as a movie is not available yet."));
 }
-void CanvasWindowController::btnSaveAsGifAction() { report(tr("Saving as a GIF is not available yet.")); }
+void CanvasWindowController::btnSaveAsGifAction() {
+  report(tr("Saving as a GIF is not available yet."));
+}
 void CanvasWindowController::ShareWithZelcor() {
   report(tr("Uploading to Korvel is not available yet. Your capture is still open."));
 }
 void CanvasWindowController::EditNameAndTags() {
   report(tr("Editing the name and tags is not available yet."));
 }
-void CanvasWindowController::emailAttachment() { report(tr("Sending by e-mail is not available yet.")); }
-void CanvasWindowController::sendLink() { report(tr("Sending a link is not available yet.")); }
-void CanvasWindowController::print() { report(tr("Printing is not available yet.")); }
+void CanvasWindowController::emailAttachment() {
+  report(tr("Sending by e-mail is not available yet."));
+}
+void CanvasWindowController::sendLink() {
+  report(tr("Sending a link is not available yet."));
+}
+void CanvasWindowController::print() {
+  report(tr("Printing is not available yet."));
+}
 void CanvasWindowController::clearAllAnnotations() {
   report(tr("Annotations are not available in this editor yet."));
 }
-void CanvasWindowController::undo() { report(tr("Annotations are not available in this editor yet.")); }
-void CanvasWindowController::redo() { report(tr("Annotations are not available in this editor yet.")); }
+void CanvasWindowController::undo() {
+  report(tr("Annotations are not available in this editor yet."));
+}
+void CanvasWindowController::redo() {
+  report(tr("Annotations are not available in this editor yet."));
+}
 void CanvasWindowController::selectAll() {
   report(tr("Annotations are not available in this editor yet."));
 }

@@ -32,9 +32,9 @@ public:
   ~CanvasWindowController() override;
 
   // Installed by whoever holds the editor.
-  std::function<void()> onDismissRequested;                  // close the editor for good
-  std::function<void(SaveAnswer)> askSaveBeforeClosing;       // "Do you want to save ...?"
-  std::function<void(const QString &message)> reportError;  // the error alert
+  std::function<void()> onDismissRequested;                // close the editor for good
+  std::function<void(SaveAnswer)> askSaveBeforeClosing;    // "Do you want to save ...?"
+  std::function<void(const QString &message)> reportError; // the error alert
 
   bool isSaved() const override { return saved_; }
   void setIsSaved(bool saved) override { saved_ = saved; }

@@ -108,7 +108,8 @@ protected:
     ASSERT_NE(login, nullptr) << actions(app->currentMenuItems()).join(", ").toStdString();
     app->performMenuAction(*login);
     AccountWindows *windows = parts->accountWindows();
-    ASSERT_TRUE(waitUntil([&] { return windows->loginWindow() && windows->loginWindow()->isVisible(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return windows->loginWindow() && windows->loginWindow()->isVisible(); }));
     LoginView *view = windows->loginWindow()->loginView();
     view->loginIdField()->setText(kDemoEmail);
     view->passwordField()->setText(kDemoPassword);
@@ -122,7 +123,10 @@ protected:
   QString trace() const {
     QStringList out;
     for (const auto &r : server->requests())
-      out << QStringLiteral("%1 %2 -> %3 %4").arg(r.method, r.path).arg(r.status).arg(QString::fromUtf8(r.body.left(200)));
+      out << QStringLiteral("%1 %2 -> %3 %4")
+                 .arg(r.method, r.path)
+                 .arg(r.status)
+                 .arg(QString::fromUtf8(r.body.left(200)));
     for (const auto &a : responder.alerts())
       out << "alert: " + a.message;
     for (const QString &path : {Logger::getConsolFilePath(), Logger::getLogFilePath()}) {

@@ -33,7 +33,9 @@ const char *const kStepNames[] = {
     "Logger::redirectConsoleLogToApplicationDirectory",
 };
 
-KorvelServiceProvider *service() { return KorvelServiceProvider::sharedInstance(); }
+KorvelServiceProvider *service() {
+  return KorvelServiceProvider::sharedInstance();
+}
 
 } // namespace
 
@@ -70,7 +72,9 @@ ProgramParts::~ProgramParts() {
   observers_.reset(); // its observers go with it
 }
 
-AccountWindows *ProgramParts::accountWindows() const { return accountWindows_.data(); }
+AccountWindows *ProgramParts::accountWindows() const {
+  return accountWindows_.data();
+}
 
 void ProgramParts::wireService() {
   ServiceLog::setSink([](int type, const QString &line) {
@@ -153,9 +157,8 @@ void ProgramParts::registerLaunchSteps() {
         "IMPLICIT_VERSION_UPDATE_RESPONSE", nullptr,
         [app](const platform::Notification &n) {
           // A failed check arrives without a version dictionary.
-          app->checkForUpdateResponse(n.userInfo.isEmpty()
-                                          ? std::nullopt
-                                          : std::optional<QVariantMap>(n.userInfo));
+          app->checkForUpdateResponse(
+              n.userInfo.isEmpty() ? std::nullopt : std::optional<QVariantMap>(n.userInfo));
         },
         context);
   });

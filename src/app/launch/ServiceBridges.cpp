@@ -4,7 +4,9 @@
 #include "service/windows/AccountWindows.h"
 
 namespace {
-KorvelServiceProvider *service() { return KorvelServiceProvider::sharedInstance(); }
+KorvelServiceProvider *service() {
+  return KorvelServiceProvider::sharedInstance();
+}
 } // namespace
 
 QString ProviderAccountService::GetZelcorSessionID() const {
@@ -20,8 +22,12 @@ void ProviderAccountService::SetPrefrenceSettings(const QVariantMap &settings) {
   service()->SetPrefrenceSettings(settings.isEmpty() ? std::nullopt
                                                      : std::optional<QVariantMap>(settings));
 }
-void ProviderAccountService::getUserPromotData() { service()->getUserPromotData(); }
-void ProviderAccountService::getFileList() { service()->getFileList(); }
+void ProviderAccountService::getUserPromotData() {
+  service()->getUserPromotData();
+}
+void ProviderAccountService::getFileList() {
+  service()->getFileList();
+}
 
 std::optional<QString> ProviderPasswordKeyring::read(const QString &, const QString &) {
   return service()->GetStoredPassword();
@@ -39,21 +45,35 @@ bool ProviderPasswordKeyring::remove(const QString &, const QString &) {
       windows_->call;                                                                              \
   } while (false)
 
-void AccountWindowsAdapter::showLogin() { KORVEL_WINDOWS(ShowZCLoginWindowController()); }
+void AccountWindowsAdapter::showLogin() {
+  KORVEL_WINDOWS(ShowZCLoginWindowController());
+}
 void AccountWindowsAdapter::showLoginWithEmail(const QString &email, const QString &domain) {
   KORVEL_WINDOWS(ShowZCLoginWindowControllerWithEmail_andDomainUrl(email, domain));
 }
-void AccountWindowsAdapter::dismissLogin() { KORVEL_WINDOWS(DismissZCLoginWindowController()); }
-void AccountWindowsAdapter::showSignUp() { KORVEL_WINDOWS(showNewSignupWindowController()); }
-void AccountWindowsAdapter::dismissSignUp() { KORVEL_WINDOWS(DismissSignUpController()); }
+void AccountWindowsAdapter::dismissLogin() {
+  KORVEL_WINDOWS(DismissZCLoginWindowController());
+}
+void AccountWindowsAdapter::showSignUp() {
+  KORVEL_WINDOWS(showNewSignupWindowController());
+}
+void AccountWindowsAdapter::dismissSignUp() {
+  KORVEL_WINDOWS(DismissSignUpController());
+}
 void AccountWindowsAdapter::showExistingUser(const QString &name, const QString &email,
                                              const QString &domain, int type) {
-  KORVEL_WINDOWS(
-      showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(name, email, domain, type));
+  KORVEL_WINDOWS(showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(name, email,
+                                                                                     domain, type));
 }
-void AccountWindowsAdapter::dismissExistingUser() { KORVEL_WINDOWS(ExistingUserWindowController()); }
-void AccountWindowsAdapter::showResetPassword() { KORVEL_WINDOWS(ShowResetPasswordWindow()); }
-void AccountWindowsAdapter::dismissResetPassword() { KORVEL_WINDOWS(DismissResetPasswordWindow()); }
+void AccountWindowsAdapter::dismissExistingUser() {
+  KORVEL_WINDOWS(ExistingUserWindowController());
+}
+void AccountWindowsAdapter::showResetPassword() {
+  KORVEL_WINDOWS(ShowResetPasswordWindow());
+}
+void AccountWindowsAdapter::dismissResetPassword() {
+  KORVEL_WINDOWS(DismissResetPasswordWindow());
+}
 void AccountWindowsAdapter::showForgotPassword(const QString &email) {
   KORVEL_WINDOWS(ShowForgotPasswordWindowWithName(email));
 }
