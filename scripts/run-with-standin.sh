@@ -31,8 +31,13 @@ chmod 700 "$DATA"
 RUN="$(mktemp -d "${TMPDIR:-/tmp}/korvel-standin-run.XXXXXX")"
 PORT_FILE="$RUN/port"
 
+# The stand-in decrypts login passwords with the key Korvel encrypts them
+# with: Korvel's "ServicePasswordKey" setting, whose default is this value.
+PASSWORD_KEY="${KORVEL_PASSWORD_KEY:-6f1c2a9e4b7d30858e2f61c9a4d07b3e}"
+
 "$STANDIN" --data-dir "$DATA" --tls-dir "$DATA/tls" --host 127.0.0.1 --port 0 \
-  --port-file "$PORT_FILE" --demo --log-file "$DATA/requests.log" >"$RUN/banner" &
+  --port-file "$PORT_FILE" --demo --password-key "$PASSWORD_KEY" \
+  --log-file "$DATA/requests.log" >"$RUN/banner" &
 STANDIN_PID=$!
 
 stop_standin() {

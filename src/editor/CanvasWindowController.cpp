@@ -3,6 +3,7 @@
 #include "app/core/AppDelegate.h"
 #include "platform/UserDefaults.h"
 
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
@@ -28,8 +29,9 @@ public:
       return;
     }
     QPainter p(this);
-    p.drawImage(event->rect(), image, QRectF(QPointF(event->rect().topLeft()) * image.devicePixelRatio(),
-                                             QSizeF(event->rect().size()) * image.devicePixelRatio()));
+    p.drawImage(event->rect(), image,
+                QRectF(QPointF(event->rect().topLeft()) * image.devicePixelRatio(),
+                       QSizeF(event->rect().size()) * image.devicePixelRatio()));
   }
 };
 } // namespace
@@ -180,9 +182,62 @@ void CanvasWindowController::report(const QString &message) {
     reportError(message);
 }
 
-bool CanvasWindowController::QuickShareWithZelcor() {
+void CanvasWindowController::release() {
+  if (window_)
+    window_->hide();
+  deleteLater();
+}
+
+void CanvasWindowController::QuickShareWithZelcor() {
   report(tr("Uploading to Korvel is not available yet. Your capture is still open."));
-  return false;
+}
+
+void CanvasWindowController::copyToClipboard() {
+  if (image_.isNull()) {
+    report(tr("There is no capture to copy."));
+    return;
+  }
+  QGuiApplication::clipboard()->setImage(image_);
+}
+
+void CanvasWindowController::saveLocally() {
+  report(tr("Saving to a file is not available yet."));
+}
+void CanvasWindowController::btnSaveAsVideoAction() {
+  report(tr("Saving as a movie is not available yet."));
+}
+void CanvasWindowController::btnSaveAsGifAction() {
+  report(tr("Saving as a GIF is not available yet."));
+}
+void CanvasWindowController::ShareWithZelcor() {
+  report(tr("Uploading to Korvel is not available yet. Your capture is still open."));
+}
+void CanvasWindowController::EditNameAndTags() {
+  report(tr("Editing the name and tags is not available yet."));
+}
+void CanvasWindowController::emailAttachment() {
+  report(tr("Sending by e-mail is not available yet."));
+}
+void CanvasWindowController::sendLink() {
+  report(tr("Sending a link is not available yet."));
+}
+void CanvasWindowController::print() {
+  report(tr("Printing is not available yet."));
+}
+void CanvasWindowController::clearAllAnnotations() {
+  report(tr("Annotations are not available in this editor yet."));
+}
+void CanvasWindowController::undo() {
+  report(tr("Annotations are not available in this editor yet."));
+}
+void CanvasWindowController::redo() {
+  report(tr("Annotations are not available in this editor yet."));
+}
+void CanvasWindowController::selectAll() {
+  report(tr("Annotations are not available in this editor yet."));
+}
+void CanvasWindowController::deselectAll() {
+  report(tr("Annotations are not available in this editor yet."));
 }
 
 void CanvasWindowController::setGifFramesDataForEdit(const QVariantMap &) {

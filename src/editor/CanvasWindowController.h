@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/EditorWindow.h"
+
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -18,7 +20,9 @@ class QWidget;
 // flag, the mode flags, sizing, the close request and the teardown. The
 // drawing canvas, toolbar and output actions are not part of it yet; the
 // operations that need them say so instead of pretending to work.
-class CanvasWindowController : public QObject {
+// The application object holds it as its EditorWindow; the holder frees it
+// with release() at the end of the teardown.
+class CanvasWindowController : public QObject, public EditorWindow {
   Q_OBJECT
 public:
   // 1 "Save", 0 "Cancel", -1 "Don't save".
@@ -28,12 +32,12 @@ public:
   ~CanvasWindowController() override;
 
   // Installed by whoever holds the editor.
-  std::function<void()> onDismissRequested;                  // close the editor for good
-  std::function<void(SaveAnswer)> askSaveBeforeClosing;       // "Do you want to save ...?"
-  std::function<void(const QString &message)> reportError;  // the error alert
+  std::function<void()> onDismissRequested;                // close the editor for good
+  std::function<void(SaveAnswer)> askSaveBeforeClosing;    // "Do you want to save ...?"
+  std::function<void(const QString &message)> reportError; // the error alert
 
-  bool isSaved() const { return saved_; }
-  void setIsSaved(bool saved) { saved_ = saved; }
+  bool isSaved() const override { return saved_; }
+  void setIsSaved(bool saved) override { saved_ = saved; }
   bool isGif() const { return gif_; }
   void setIsGif(bool gif) { gif_ = gif; }
   bool isVideo() const { return video_; }
@@ -41,10 +45,10 @@ public:
 
   // The capture the editor shows (image mode).
   void setImage(const QImage &image);
-  QImage getCurrentImage() const { return image_; }
+  QImage getCurrentImage() override { return image_; }
 
   // The window, made (and loaded) on first use.
-  QWidget *window();
+  QWidget *window() override;
   void showWindow();
 
   // Sizes the window to the capture (points), within the available area of
@@ -56,14 +60,39 @@ public:
 
   // The close button: a saved capture closes at once; otherwise the user is
   // asked whether to save it first.
-  void closeThisWindow();
+  void closeThisWindow() override;
 
   // Teardown before the window closes: drops the shared capture state.
-  void cleanup();
+  void cleanup() override;
+  // Frees the controller (and its window) once control is back in the
+  // event loop.
+  void release() override;
 
   // The one-click upload. Uploading is not available yet: reports that and
-  // leaves the capture unsaved. Answers whether an upload started.
-  bool QuickShareWithZelcor();
+  // leaves the capture unsaved.
+  void QuickShareWithZelcor() override;
+
+  // Movie annotations are not shown by this editor yet: nothing to do.
+  void showAnnotationForSpecificTime() override {}
+
+  // The File menu. Copying works; the rest needs the output and sharing
+  // windows and says plainly that it is not available yet.
+  void copyToClipboard() override;
+  void saveLocally() override;
+  void btnSaveAsVideoAction() override;
+  void btnSaveAsGifAction() override;
+  void ShareWithZelcor() override;
+  void EditNameAndTags() override;
+  void emailAttachment() override;
+  void sendLink() override;
+  void print() override;
+  void clearAllAnnotations() override;
+
+  // The Edit menu: this editor has no annotations to edit yet.
+  void undo() override;
+  void redo() override;
+  void selectAll() override;
+  void deselectAll() override;
 
   // The GIF and movie maker is not available yet: both report that.
   void setGifFramesDataForEdit(const QVariantMap &frames);

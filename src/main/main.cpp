@@ -1,6 +1,7 @@
 // korvel: the tray capture tool. Everything the process does at start-up is
 // in the launcher (src/app/launch); this makes the Qt application and runs it.
 #include "app/launch/Launcher.h"
+#include "app/launch/ProgramParts.h"
 #include "platform/UnixSignals.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char **argv) {
   app.setQuitOnLastWindowClosed(false);
   platform::installQuitOnSignals();
 
+  ProgramParts parts; // the subsystems connected to each other
   Launcher launcher;
   launcher.applicationWillFinishLaunching(); // runs on even if it cannot take the socket
   launcher.applicationDidFinishLaunching();

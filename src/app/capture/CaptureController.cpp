@@ -31,8 +31,13 @@ CaptureController::CaptureController(AppDelegate *app, const Parts &parts, QObje
 }
 
 CaptureController::~CaptureController() {
-  if (editor_)
-    delete editor_.data();
+  if (!editor_)
+    return;
+  if (canvas()) { // still the application's editor: let go of it first
+    app_->setCanvas(nullptr);
+    app_->isCanvasLoaded = false;
+  }
+  delete editor_.data();
 }
 
 // ---- gates ----
@@ -59,11 +64,11 @@ bool CaptureController::passGates(Handler onAnswer) {
     showForcedUpdateAlert();
     return false;
   }
-  if (editor_ && !editor_->isSaved()) {
+  if (CanvasWindowController *editor = canvas(); editor && !editor->isSaved()) {
     if (app_->isAlertLoaded)
       return false;
     app_->isAlertLoaded = true;
-    editor_->setCloseButtonEnabled(false);
+    editor->setCloseButtonEnabled(false);
     QPointer<CaptureController> self(this);
     prompts_->askSaveCapture([self, onAnswer](int code) {
       if (self)
@@ -78,15 +83,15 @@ bool CaptureController::passGates(Handler onAnswer) {
 
 bool CaptureController::answerSaveQuestion(int code) {
   app_->isAlertLoaded = false;
-  if (editor_)
-    editor_->setCloseButtonEnabled(true);
+  if (canvas())
+    canvas()->setCloseButtonEnabled(true);
   if (code == 0)
     return false;
   if (code == 1) {
     // The upload keeps the editor until it has succeeded, so the capture
     // (and its annotations) stays where it is.
-    if (editor_)
-      editor_->QuickShareWithZelcor();
+    if (canvas())
+      canvas()->QuickShareWithZelcor();
   } else {
     dismissCanvas();
   }
@@ -297,18 +302,24 @@ void CaptureController::notAvailable(const QString &what) {
 
 // ---- editor ----
 
-CanvasWindowController *CaptureController::canvas() const { return editor_.data(); }
+CanvasWindowController *CaptureController::canvas() const {
+  // Ours only while the application object still holds it: a dismiss from
+  // anywhere lets go of it at once, even though the object is freed later.
+  CanvasWindowController *editor = editor_.data();
+  return editor && app_->GetCanvas() == static_cast<EditorWindow *>(editor) ? editor : nullptr;
+}
 
 void CaptureController::handOff(Mode mode, const QImage &image) {
   auto *editor = new CanvasWindowController;
   editor_ = editor;
+  app_->setCanvas(editor);
   app_->isVideo = mode == Mode::Video;
   app_->isGif = mode == Mode::Gif;
   editor->setIsVideo(mode == Mode::Video);
   editor->setIsGif(mode == Mode::Gif);
   QPointer<CaptureController> self(this);
   editor->onDismissRequested = [self, editor] {
-    if (self && self->editor_ == editor)
+    if (self && self->canvas() == editor)
       self->dismissCanvas();
   };
   editor->askSaveBeforeClosing = [self](CanvasWindowController::SaveAnswer answer) {
@@ -333,38 +344,34 @@ void CaptureController::handOff(Mode mode, const QImage &image) {
 }
 
 void CaptureController::dismissCanvas() {
-  if (!editor_)
+  if (!canvas())
     return;
-  app_->isCanvasLoaded = false;
-  neighbours_->detachEditorMenus();
-  app_->iSelectedVideoUrl = QUrl();
-  CanvasWindowController *editor = editor_;
   editor_ = nullptr;
-  editor->cleanup();
-  delete editor;
-  closeFixedRegionCaptureWindow();
+  // The application object's one teardown: menus, shared state, cleanup,
+  // window, file record, fixed-region frame; the editor frees itself.
+  app_->DismissCanvasWindowController();
   if (!neighbours_->hasUploadWindow())
     neighbours_->applyDockRule();
 }
 
 void CaptureController::replaceEditorThen(std::function<void()> open) {
-  if (editor_ && !editor_->isSaved()) {
+  if (CanvasWindowController *editor = canvas(); editor && !editor->isSaved()) {
     if (app_->isAlertLoaded)
       return;
     app_->isAlertLoaded = true;
-    editor_->setCloseButtonEnabled(false);
+    editor->setCloseButtonEnabled(false);
     QPointer<CaptureController> self(this);
     prompts_->askSaveCapture([self, open = std::move(open)](int code) {
       if (!self)
         return;
       self->app_->isAlertLoaded = false;
-      if (self->editor_)
-        self->editor_->setCloseButtonEnabled(true);
+      if (self->canvas())
+        self->canvas()->setCloseButtonEnabled(true);
       if (code == 0)
         return;
       if (code == 1) {
-        if (self->editor_)
-          self->editor_->QuickShareWithZelcor();
+        if (self->canvas())
+          self->canvas()->QuickShareWithZelcor();
         return; // the capture stays; nothing replaces it
       }
       self->dismissCanvas();
@@ -413,8 +420,8 @@ void CaptureController::openCanvasForGifFramesData(const QVariantMap &frames) {
     if (!self)
       return;
     self->handOff(Mode::Gif, QImage());
-    if (self->editor_)
-      self->editor_->setGifFramesDataForEdit(frames);
+    if (self->canvas())
+      self->canvas()->setGifFramesDataForEdit(frames);
   });
 }
 
@@ -424,8 +431,8 @@ void CaptureController::openCanvasInCreateGIForMovie(const QList<QImage> &images
     if (!self)
       return;
     self->handOff(Mode::Gif, QImage());
-    if (self->editor_)
-      self->editor_->setImagesToCreateGiforMovie(images);
+    if (self->canvas())
+      self->canvas()->setImagesToCreateGiforMovie(images);
   });
 }
 
@@ -436,8 +443,8 @@ void CaptureController::openRecordingCanvasWithVideoUrl(const QUrl &url) {
       return;
     self->app_->iSelectedVideoUrl = url;
     self->handOff(Mode::Video, QImage());
-    if (self->editor_)
-      self->editor_->SetWindowSize(QSizeF(self->app_->getTrackDimentions()));
+    if (self->canvas())
+      self->canvas()->SetWindowSize(QSizeF(self->app_->getTrackDimentions()));
   });
 }
 

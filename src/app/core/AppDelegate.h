@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/AccountService.h"
+#include "app/core/AccountWindowOpeners.h"
 #include "app/core/CaptureCommands.h"
 #include "app/core/EditorWindow.h"
 #include "app/core/hotkeys/HotKeyObject.h"
@@ -133,6 +134,10 @@ public:
   // The forced-update alert (the update answer's), shown instead of some
   // windows while "force_update" is set.
   void setForcedUpdateAlert(std::function<void()> alert) { forcedUpdateAlert_ = std::move(alert); }
+  // The account windows; the log-in, sign-up, password and existing-user
+  // show and dismiss operations forward to them when installed. Not owned.
+  void setAccountWindows(AccountWindowOpeners *windows) { accountWindows_ = windows; }
+  AccountWindowOpeners *accountWindows() const { return accountWindows_; }
 
   // ---- Launch and lifecycle (src/app/core/AppDelegateLifecycle.cpp; the
   //      ordered sequence is in src/app/launch) ----
@@ -258,6 +263,10 @@ public:
   void showLoginCompletionPopOverWithMessage(const QString &message);
   void closePopover();
   QString popoverMessage() const; // empty when no popover is held
+  // Shows a panel of another part of the program (the account windows'
+  // note) as the status popover, replacing any popover on screen. The
+  // popover owns the panel from now on.
+  void showPopoverPanel(QWidget *panel, const QString &message);
   void ShowAlertWindowController(const QString &message);
   void gotoWeb();
   void QuitApplication();
@@ -355,6 +364,7 @@ private:
   CaptureCommands *captureCommands_ = nullptr;
   CaptureController *captureController_ = nullptr;
   AccountService *accountService_ = nullptr;
+  AccountWindowOpeners *accountWindows_ = nullptr;
   std::unique_ptr<StoredAccountState> storedAccount_;
   QHash<QString, std::function<void(int)>> actionHandlers_;
   MenuRenderer::IconProvider iconProvider_;

@@ -18,6 +18,11 @@ public:
   virtual void setIsSaved(bool saved) = 0;
   virtual void showAnnotationForSpecificTime() = 0;
   virtual void cleanup() = 0;           // teardown before the window closes
+  // Called last in the teardown, once the application object has let go of
+  // the editor and closed its window: an editor that owns itself frees
+  // itself here (later, as it may be inside one of its own callbacks). The
+  // default leaves the object to whoever made it.
+  virtual void release() {}
   virtual QImage getCurrentImage() = 0; // the flattened capture
 
   // The File menu's actions.

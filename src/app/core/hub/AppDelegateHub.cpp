@@ -130,6 +130,7 @@ void AppDelegate::DismissCanvasWindowController() {
   iCanvasWindowController = nullptr;
   if (QWidget *w = e->window())
     closeAndRelease(w);
+  e->release();
   iSelectedFileObject.reset();
   closeFixedRegionCaptureWindow();
 }
@@ -228,6 +229,10 @@ void AppDelegate::DismissWebCamController() {
 void AppDelegate::ShowZCLoginWindowController() {
   if (forcedUpdatePending())
     return;
+  if (accountWindows_) {
+    accountWindows_->showLogin();
+    return;
+  }
   QWidget *w = showHubWindow(HubWindow::Login, Policy::CreateOnce);
   if (w) // key and front once the current event is done, in front of all else
     platform::dispatchMainAsync([w = QPointer<QWidget>(w)] {
@@ -238,44 +243,84 @@ void AppDelegate::ShowZCLoginWindowController() {
 
 void AppDelegate::ShowZCLoginWindowControllerWithEmail_andDomainUrl(const QString &email,
                                                                     const QString &domain) {
+  if (accountWindows_) {
+    accountWindows_->showLoginWithEmail(email, domain);
+    return;
+  }
   showHubWindow(HubWindow::Login, Policy::CreateOnce, {{"email", email}, {"domainUrl", domain}});
 }
 
 void AppDelegate::DismissZCLoginWindowController() {
+  if (accountWindows_) {
+    accountWindows_->dismissLogin();
+    return;
+  }
   dismissHubWindow(HubWindow::Login);
 }
 
 void AppDelegate::showNewSignupWindowController() {
+  if (accountWindows_) {
+    accountWindows_->showSignUp();
+    return;
+  }
   showHubWindow(HubWindow::NewSignup, Policy::ReplaceDropping);
 }
 
 void AppDelegate::DismissSignUpController() {
+  if (accountWindows_) {
+    accountWindows_->dismissSignUp();
+    return;
+  }
   dismissHubWindow(HubWindow::NewSignup);
 }
 
 void AppDelegate::showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(
     const QString &name, const QString &email, const QString &domain, int type) {
+  if (accountWindows_) {
+    accountWindows_->showExistingUser(name, email, domain, type);
+    return;
+  }
   showHubWindow(HubWindow::ExistingUser, Policy::ReplaceDropping,
                 {{"name", name}, {"email", email}, {"domainUrl", domain}, {"alertType", type}});
 }
 
 void AppDelegate::ExistingUserWindowController() {
+  if (accountWindows_) {
+    accountWindows_->dismissExistingUser();
+    return;
+  }
   dismissHubWindow(HubWindow::ExistingUser);
 }
 
 void AppDelegate::ShowResetPasswordWindow() {
+  if (accountWindows_) {
+    accountWindows_->showResetPassword();
+    return;
+  }
   showHubWindow(HubWindow::ResetPassword, Policy::CreateOnce);
 }
 
 void AppDelegate::DismissResetPasswordWindow() {
+  if (accountWindows_) {
+    accountWindows_->dismissResetPassword();
+    return;
+  }
   dismissHubWindow(HubWindow::ResetPassword);
 }
 
 void AppDelegate::ShowForgotPasswordWindowWithName(const QString &email) {
+  if (accountWindows_) {
+    accountWindows_->showForgotPassword(email);
+    return;
+  }
   showHubWindow(HubWindow::ForgotPassword, Policy::CreateOnce, {{"email", email}});
 }
 
 void AppDelegate::DismissForgotPasswordWindow() {
+  if (accountWindows_) {
+    accountWindows_->dismissForgotPassword();
+    return;
+  }
   dismissHubWindow(HubWindow::ForgotPassword);
 }
 
@@ -370,6 +415,21 @@ void AppDelegate::closePopover() {
   _popover = nullptr;
   p->hide();
   p->deleteLater();
+}
+
+void AppDelegate::showPopoverPanel(QWidget *panel, const QString &message) {
+  closePopover();
+  _popover = new StatusPopover(message, panel);
+  connect(_popover, &StatusPopover::clicked, this, [this] {
+    closePopover();
+    if (!hasSession())
+      ShowZCLoginWindowController();
+  });
+  if (!popoverMonitorInstalled_) {
+    popoverMonitorInstalled_ = true;
+    qApp->installEventFilter(new PopoverCloser(this));
+  }
+  _popover->showNear(iStatusItem ? iStatusItem->geometry() : QRect());
 }
 
 QString AppDelegate::popoverMessage() const {

@@ -1,0 +1,169 @@
+#include "app/launch/ProgramParts.h"
+
+#include "app/capture/CaptureController.h"
+#include "app/capture/ImageInfoManager.h"
+#include "app/core/AppDelegate.h"
+#include "app/launch/AppNeighbours.h"
+#include "app/launch/LaunchSteps.h"
+#include "app/launch/PresenterPrompts.h"
+#include "app/launch/ServiceBridges.h"
+#include "drawing/SKTToolPaletteController.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Presenters.h"
+#include "platform/grab/ScreenGrabber.h"
+#include "service/KorvelServiceProvider.h"
+#include "service/ServiceLog.h"
+#include "service/windows/AccountWindows.h"
+#include "ui/ColorManager.h"
+#include "ui/FontManager.h"
+#include "ui/IACenteringClipView.h"
+#include "ui/Logger.h"
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace {
+
+const char *const kStepNames[] = {
+    "FontManager::loadFonts",
+    "ColorManager::addThemeObserver",
+    "AppDelegate::setUpNewPreferenceKeys",
+    "AppDelegate::observeImplicitVersionUpdateResponse",
+    "SKTToolPaletteController::sharedToolPaletteController",
+    "Logger::redirectConsoleLogToApplicationDirectory",
+};
+
+KorvelServiceProvider *service() {
+  return KorvelServiceProvider::sharedInstance();
+}
+
+} // namespace
+
+ProgramParts::ProgramParts() : ProgramParts(Options{}) {}
+
+ProgramParts::ProgramParts(const Options &options)
+    : app_(AppDelegate::getAppDelegate()), observers_(std::make_unique<QObject>()) {
+  wireService();
+  wireCaptureRoad(options);
+  wireAccountWindows();
+  wireUiKit();
+  registerLaunchSteps();
+}
+
+ProgramParts::~ProgramParts() {
+  auto &steps = LaunchSteps::shared();
+  for (const char *name : kStepNames)
+    steps.registerStep(QLatin1String(name), nullptr);
+  app_->setAccountWindows(nullptr);
+  app_->setForcedUpdateAlert(nullptr);
+  app_->setAlertPresenter(nullptr);
+  app_->setIconProvider(nullptr);
+  if (app_->captureController() == capture_.get())
+    app_->setCaptureController(nullptr);
+  capture_.reset();
+  app_->sessionSource = nullptr;
+  if (app_->accountService() == accountService_.get())
+    app_->setAccountService(nullptr);
+  ServiceHooks &hooks = service()->hooks;
+  hooks = ServiceHooks{};
+  ServiceLog::setSink({});
+  IACenteringClipView::setIsVideoProvider(nullptr);
+  delete accountWindows_.data();
+  observers_.reset(); // its observers go with it
+}
+
+AccountWindows *ProgramParts::accountWindows() const {
+  return accountWindows_.data();
+}
+
+void ProgramParts::wireService() {
+  ServiceLog::setSink([](int type, const QString &line) {
+    Logger::sharedInstance().WriteToLogFile_withType(line, type);
+  });
+  accountService_ = std::make_unique<ProviderAccountService>();
+  app_->setAccountService(accountService_.get());
+  app_->sessionSource = [] { return service()->GetZelcorSessionID().value_or(QString()); };
+
+  ServiceHooks &hooks = service()->hooks;
+  AppDelegate *app = app_;
+  hooks.isReachable = [app] { return app->isReachable; };
+  hooks.logoutUser = [app] { app->logoutUser(); };
+}
+
+void ProgramParts::wireCaptureRoad(const Options &options) {
+  platform::ScreenGrabber *grabber = options.grabber;
+  if (!grabber) {
+    ownGrabber_ = platform::makeScreenGrabber();
+    grabber = ownGrabber_.get();
+  }
+  CapturePrompts *prompts = options.prompts;
+  if (!prompts) {
+    ownPrompts_ = std::make_unique<PresenterPrompts>();
+    prompts = ownPrompts_.get();
+  }
+  neighbours_ = std::make_unique<AppNeighbours>(app_);
+  imageInfo_ = std::make_unique<ImageInfoManager>();
+  keyring_ = std::make_unique<ProviderPasswordKeyring>();
+  capture_ = std::make_unique<CaptureController>(
+      app_, CaptureController::Parts{grabber, prompts, neighbours_.get(), imageInfo_.get(),
+                                     keyring_.get()});
+  app_->setCaptureController(capture_.get());
+  CaptureController *road = capture_.get();
+  app_->setForcedUpdateAlert([road] { road->showForcedUpdateAlert(); });
+}
+
+void ProgramParts::wireAccountWindows() {
+  auto *windows = new AccountWindows;
+  accountWindows_ = windows;
+  AppDelegate *app = app_;
+  CaptureController *road = capture_.get();
+  windows->statusBarChanged = [app] { app->SetStatusBar(); };
+  windows->popoverPresenter = [app](QWidget *panel) {
+    auto *note = qobject_cast<ReadyToUseController *>(panel);
+    app->showPopoverPanel(panel, note ? note->instructionText() : QString());
+  };
+  windows->forcedUpdateAlert = [road] { road->showForcedUpdateAlert(); };
+  windows->installServiceHooks();
+  accountWindowsAdapter_ = std::make_unique<AccountWindowsAdapter>(windows);
+  app_->setAccountWindows(accountWindowsAdapter_.get());
+}
+
+void ProgramParts::wireUiKit() {
+  app_->setAlertPresenter([](const QString &title, const QString &message) {
+    platform::Presenters::AlertRequest r;
+    r.title = title;
+    r.message = message;
+    r.iconName = QStringLiteral("error_message");
+    r.buttons = {QStringLiteral("Ok")};
+    platform::Presenters::beginAlert(r, [](int) {});
+  });
+  app_->setIconProvider([](const QString &glyph) {
+    const QImage image = FontManager::icon(glyph, ColorManager::colorMenuIcon(), QSizeF(16, 16));
+    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+  });
+  IACenteringClipView::setIsVideoProvider([] { return AppDelegate::getAppDelegate()->isVideo; });
+}
+
+void ProgramParts::registerLaunchSteps() {
+  auto &steps = LaunchSteps::shared();
+  steps.registerStep("FontManager::loadFonts", [] { FontManager::loadFonts(); });
+  steps.registerStep("ColorManager::addThemeObserver", [] { ColorManager::addThemeObserver(); });
+  steps.registerStep("AppDelegate::setUpNewPreferenceKeys",
+                     [] { service()->AddMissingPrefrenceSettings(); });
+  AppDelegate *app = app_;
+  QObject *context = observers_.get();
+  steps.registerStep("AppDelegate::observeImplicitVersionUpdateResponse", [app, context] {
+    platform::NotificationCenter::defaultCenter().addObserver(
+        "IMPLICIT_VERSION_UPDATE_RESPONSE", nullptr,
+        [app](const platform::Notification &n) {
+          // A failed check arrives without a version dictionary.
+          app->checkForUpdateResponse(
+              n.userInfo.isEmpty() ? std::nullopt : std::optional<QVariantMap>(n.userInfo));
+        },
+        context);
+  });
+  steps.registerStep("SKTToolPaletteController::sharedToolPaletteController",
+                     [] { SKTToolPaletteController::sharedToolPaletteController(); });
+  steps.registerStep("Logger::redirectConsoleLogToApplicationDirectory",
+                     [] { Logger::sharedInstance().redirectConsoleLogToApplicationDirectory(); });
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/capture/PasswordKeyring.h"
+#include "app/core/AccountService.h"
+#include "app/core/AccountWindowOpeners.h"
+
+#include <QPointer>
+
+class AccountWindows;
+
+// The shell's view of the hosted-service client: the session, the saved
+// server, the settings dictionary and the two requests queued at launch,
+// answered by the service provider.
+class ProviderAccountService : public AccountService {
+public:
+  QString GetZelcorSessionID() const override;
+  QString GetServerURL() const override;
+  QVariantMap GetPrefrenceSettings() override;
+  void SetPrefrenceSettings(const QVariantMap &settings) override;
+  void getUserPromotData() override;
+  void getFileList() override;
+};
+
+// The account password in the keyring entry the service provider keeps
+// (one entry for the whole program, whatever service and key the caller
+// names); the provider also moves a password an older version left in the
+// app cache.
+class ProviderPasswordKeyring : public PasswordKeyring {
+public:
+  std::optional<QString> read(const QString &service, const QString &key) override;
+  bool write(const QString &service, const QString &key, const QString &secret) override;
+  bool remove(const QString &service, const QString &key) override;
+};
+
+// The application object's account-window operations, forwarded to the
+// service client's window hub.
+class AccountWindowsAdapter : public AccountWindowOpeners {
+public:
+  explicit AccountWindowsAdapter(AccountWindows *windows) : windows_(windows) {}
+
+  void showLogin() override;
+  void showLoginWithEmail(const QString &email, const QString &domain) override;
+  void dismissLogin() override;
+  void showSignUp() override;
+  void dismissSignUp() override;
+  void showExistingUser(const QString &name, const QString &email, const QString &domain,
+                        int type) override;
+  void dismissExistingUser() override;
+  void showResetPassword() override;
+  void dismissResetPassword() override;
+  void showForgotPassword(const QString &email) override;
+  void dismissForgotPassword() override;
+
+private:
+  QPointer<AccountWindows> windows_;
+};
