@@ -28,8 +28,9 @@ public:
       return;
     }
     QPainter p(this);
-    p.drawImage(event->rect(), image, QRectF(QPointF(event->rect().topLeft()) * image.devicePixelRatio(),
-                                             QSizeF(event->rect().size()) * image.devicePixelRatio()));
+    p.drawImage(event->rect(), image,
+                QRectF(QPointF(event->rect().topLeft()) * image.devicePixelRatio(),
+                       QSizeF(event->rect().size()) * image.devicePixelRatio()));
   }
 };
 } // namespace
@@ -50,8 +51,31 @@ QWidget *CanvasWindowController::window() {
   return window_;
 }
 
+void CanvasWindowController::adoptWindowFrame(std::unique_ptr<QWidget> frame) {
+  if (!window_)
+    adoptedFrame_ = std::move(frame);
+}
+
+std::unique_ptr<QWidget> CanvasWindowController::takeWindowFrame() {
+  if (!window_ || !closingForGood_)
+    return nullptr; // only a window that has been cleaned up
+  std::unique_ptr<QWidget> frame(window_.data());
+  window_ = nullptr;
+  frame->removeEventFilter(this);
+  frame->hide();
+  // Changing the flags would make a new native window: such a frame is not
+  // worth keeping.
+  if (!frame->windowFlags().testFlag(Qt::WindowCloseButtonHint))
+    return nullptr;
+  delete frame->layout();
+  qDeleteAll(frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+  imageLabel_ = nullptr;
+  scroll_ = nullptr;
+  return frame;
+}
+
 void CanvasWindowController::windowDidLoad() {
-  auto *w = new QWidget(nullptr, Qt::Window);
+  QWidget *w = adoptedFrame_ ? adoptedFrame_.release() : new QWidget(nullptr, Qt::Window);
   w->setObjectName(QStringLiteral("CanvasWindowController"));
   w->setWindowTitle(QStringLiteral("Korvel"));
   w->setAttribute(Qt::WA_DeleteOnClose, false);

@@ -8,6 +8,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QScrollArea;
@@ -28,9 +29,9 @@ public:
   ~CanvasWindowController() override;
 
   // Installed by whoever holds the editor.
-  std::function<void()> onDismissRequested;                  // close the editor for good
-  std::function<void(SaveAnswer)> askSaveBeforeClosing;       // "Do you want to save ...?"
-  std::function<void(const QString &message)> reportError;  // the error alert
+  std::function<void()> onDismissRequested;                // close the editor for good
+  std::function<void(SaveAnswer)> askSaveBeforeClosing;    // "Do you want to save ...?"
+  std::function<void(const QString &message)> reportError; // the error alert
 
   bool isSaved() const { return saved_; }
   void setIsSaved(bool saved) { saved_ = saved; }
@@ -45,6 +46,15 @@ public:
 
   // The window, made (and loaded) on first use.
   QWidget *window();
+
+  // Window frames outlive their editor: the next editor loads into the
+  // frame the last one left, so the window system and the paint buffer of
+  // a screen-sized window are not made again for every capture.
+  // adoptWindowFrame is called before the window is first used;
+  // takeWindowFrame after cleanup() hands the hidden, emptied frame on (or
+  // nothing when there is no frame worth keeping).
+  void adoptWindowFrame(std::unique_ptr<QWidget> frame);
+  std::unique_ptr<QWidget> takeWindowFrame();
   void showWindow();
 
   // Sizes the window to the capture (points), within the available area of
@@ -75,6 +85,7 @@ private:
   void report(const QString &message);
 
   QPointer<QWidget> window_;
+  std::unique_ptr<QWidget> adoptedFrame_;
   QLabel *imageLabel_ = nullptr;
   QScrollArea *scroll_ = nullptr;
   QImage image_;

@@ -123,7 +123,8 @@ void CaptureController::ClickFixedRegionCapture(int regionTag) {
     return;
   if (neighbours_->hasFixedRegionFrame())
     return;
-  platform::dispatchMainAfter(300, this, [this, regionTag] { openFixedRegionCaptureWindow(regionTag); });
+  platform::dispatchMainAfter(300, this,
+                              [this, regionTag] { openFixedRegionCaptureWindow(regionTag); });
 }
 
 void CaptureController::canvasClickAlertEnded(int code) {
@@ -159,9 +160,13 @@ void CaptureController::canvasCustomClickAlertEnded(int code) {
 
 // ---- capture steps ----
 
-bool CaptureController::canRecordScreen() const { return grabber_ && grabber_->canRecordScreen(); }
+bool CaptureController::canRecordScreen() const {
+  return grabber_ && grabber_->canRecordScreen();
+}
 
-void CaptureController::showScreenAccessAlert() { prompts_->showScreenAccess(nullptr); }
+void CaptureController::showScreenAccessAlert() {
+  prompts_->showScreenAccess(nullptr);
+}
 
 void CaptureController::openNextCanvas() {
   if (!canRecordScreen()) {
@@ -218,7 +223,8 @@ void CaptureController::finishCapture(const QImage &grabbed, bool copyMerged) {
       return;
     QElapsedTimer clock;
     clock.start();
-    const QImage merged = self->imageInfo_ ? self->imageInfo_->mergeAppInfoWithImage(grabbed) : grabbed;
+    const QImage merged =
+        self->imageInfo_ ? self->imageInfo_->mergeAppInfoWithImage(grabbed) : grabbed;
     self->times_.strip = clock.nsecsElapsed();
     self->app_->setSelectedImage(merged);
 
@@ -252,7 +258,9 @@ void CaptureController::openFixedRegionCaptureWindow(int regionIndex) {
     notAvailable(tr("The fixed-region frame window"));
 }
 
-void CaptureController::closeFixedRegionCaptureWindow() { neighbours_->closeFixedRegionFrame(); }
+void CaptureController::closeFixedRegionCaptureWindow() {
+  neighbours_->closeFixedRegionFrame();
+}
 
 void CaptureController::ClickCustomizeRegion() {
   if (!neighbours_->openRegionEditor())
@@ -297,10 +305,13 @@ void CaptureController::notAvailable(const QString &what) {
 
 // ---- editor ----
 
-CanvasWindowController *CaptureController::canvas() const { return editor_.data(); }
+CanvasWindowController *CaptureController::canvas() const {
+  return editor_.data();
+}
 
 void CaptureController::handOff(Mode mode, const QImage &image) {
   auto *editor = new CanvasWindowController;
+  editor->adoptWindowFrame(std::move(spareEditorFrame_));
   editor_ = editor;
   app_->isVideo = mode == Mode::Video;
   app_->isGif = mode == Mode::Gif;
@@ -341,6 +352,7 @@ void CaptureController::dismissCanvas() {
   CanvasWindowController *editor = editor_;
   editor_ = nullptr;
   editor->cleanup();
+  spareEditorFrame_ = editor->takeWindowFrame();
   delete editor;
   closeFixedRegionCaptureWindow();
   if (!neighbours_->hasUploadWindow())
@@ -388,7 +400,8 @@ void CaptureController::openCanvasForWebcamImage(const QString &path) {
   reader.setAutoTransform(true);
   const QImage image = reader.read();
   if (image.isNull()) {
-    prompts_->showError(tr("The file \"%1\" is not an image Korvel can open.").arg(info.fileName()));
+    prompts_->showError(
+        tr("The file \"%1\" is not an image Korvel can open.").arg(info.fileName()));
     return;
   }
   openCanvasForImage(image);
@@ -450,7 +463,8 @@ void CaptureController::copyToClipboardImageAutomatically(const QImage &image) {
 
 void CaptureController::pasteFromClipboard() {
   using CaptureClipboard::PasteSource;
-  const PasteSource source = CaptureClipboard::readPasteSource(QGuiApplication::clipboard()->mimeData());
+  const PasteSource source =
+      CaptureClipboard::readPasteSource(QGuiApplication::clipboard()->mimeData());
   switch (source.kind) {
   case PasteSource::Nothing:
     return;
