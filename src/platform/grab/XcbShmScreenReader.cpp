@@ -97,8 +97,12 @@ QSize XcbShmScreenReader::rootSize() const {
 void XcbShmScreenReader::dropSegment() {
   if (!d->addr)
     return;
-  xcb_shm_detach(d->conn, d->seg);
-  xcb_flush(d->conn);
+  // After the application is gone its connection is closed, and the server
+  // has already let go of the segment.
+  if (qGuiApp) {
+    xcb_shm_detach(d->conn, d->seg);
+    xcb_flush(d->conn);
+  }
   shmdt(d->addr);
   d->addr = nullptr;
   d->bytes = 0;
