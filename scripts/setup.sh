@@ -19,7 +19,7 @@ PACKAGES=(
   # archives, crypto
   libminizip-dev zlib1g-dev libssl-dev openssl
   # X11 / XCB
-  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-keysyms1-dev libxtst-dev libxkbcommon-dev
+  libx11-dev libx11-xcb-dev libxcb1-dev libxcb-keysyms1-dev libxcb-shm0-dev libxtst-dev libxkbcommon-dev
   # HTTP stand-in service
   libcpp-httplib-dev curl libcurl4-openssl-dev
   # tests and benchmarks

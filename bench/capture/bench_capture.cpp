@@ -1,7 +1,9 @@
 // Hotkey to editor window for a full-screen capture: the median of 20 runs
 // of the whole road and of each stage (grab, image-info strip, clipboard,
 // editor window), plus the PNG encode of the clipboard copy, which runs on a
-// worker thread and is not on the road.
+// worker thread and is not on the road. The first run is shown apart: it
+// makes the grab segment and the editor's window, which later runs reuse,
+// and pays for loading fonts and styles once.
 #include "app/capture/CaptureClipboard.h"
 #include "app/capture/CaptureController.h"
 #include "app/capture/CapturePrompts.h"
@@ -25,7 +27,8 @@
 namespace {
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
+  return v.empty() ? 0
+                   : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
 }
 } // namespace
 
@@ -39,26 +42,29 @@ int main(int argc, char **argv) {
   }
   const int runs = 20;
   platform::UserDefaults::standard().setValue(
-      "Prefrence_Settings", QVariantMap{{"LogInfoKey", 1}, {"IncludeInfoKey", 1}, {"AutoCopyClipboardKey", 1}});
+      "Prefrence_Settings",
+      QVariantMap{{"LogInfoKey", 1}, {"IncludeInfoKey", 1}, {"AutoCopyClipboardKey", 1}});
 
   AppDelegate *app = AppDelegate::getAppDelegate();
   app->sessionSource = [] { return QStringLiteral("bench"); };
   auto grabber = platform::makeScreenGrabber();
   MessageBoxPrompts prompts;
   ImageInfoManager info;
-  CaptureController road(app, CaptureController::Parts{grabber.get(), &prompts, nullptr, &info, nullptr});
+  CaptureController road(
+      app, CaptureController::Parts{grabber.get(), &prompts, nullptr, &info, nullptr});
   app->setCaptureController(&road);
 
   std::vector<double> total, grab, strip, clip, window, png;
   QSize captured;
   for (int i = 0; i < runs; ++i) {
     bool shown = false;
-    QMetaObject::Connection c = QObject::connect(&road, &CaptureController::editorOpened, [&](CanvasWindowController *e) {
-      QWindow *w = e->window()->windowHandle();
-      while (w && !w->isExposed())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-      shown = true;
-    });
+    QMetaObject::Connection c =
+        QObject::connect(&road, &CaptureController::editorOpened, [&](CanvasWindowController *e) {
+          QWindow *w = e->window()->windowHandle();
+          while (w && !w->isExposed())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+          shown = true;
+        });
     QElapsedTimer clock;
     clock.start();
     app->FullScreenCapture(); // as the hotkey does
@@ -83,14 +89,18 @@ int main(int argc, char **argv) {
     QCoreApplication::processEvents();
   }
   const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-  std::printf("full-screen capture, screen %dx%d, capture with strip %dx%d, median of %d runs\n", screen.width(),
-              screen.height(), captured.width(), captured.height(), runs);
-  std::printf("  hotkey to editor window shown  %8.1f ms\n", median(total));
-  std::printf("    grab                          %8.1f ms\n", median(grab));
-  std::printf("    image-info strip              %8.1f ms\n", median(strip));
-  std::printf("    clipboard                     %8.1f ms\n", median(clip));
-  std::printf("    editor window                 %8.1f ms\n", median(window));
-  std::printf("  PNG encode (worker thread)      %8.1f ms\n", median(png));
+  std::printf("full-screen capture, screen %dx%d, capture with strip %dx%d, median of %d runs\n",
+              screen.width(), screen.height(), captured.width(), captured.height(), runs);
+  std::printf("%-34s %10s %10s\n", "", "median", "first run");
+  const auto row = [](const char *name, const std::vector<double> &v) {
+    std::printf("%-34s %7.1f ms %7.1f ms\n", name, median(v), v.empty() ? 0.0 : v.front());
+  };
+  row("  hotkey to editor window shown", total);
+  row("    grab", grab);
+  row("    image-info strip", strip);
+  row("    clipboard", clip);
+  row("    editor window", window);
+  row("  PNG encode (worker thread)", png);
   app->setCaptureController(nullptr);
   return 0;
 }

@@ -52,8 +52,31 @@ QWidget *CanvasWindowController::window() {
   return window_;
 }
 
+void CanvasWindowController::adoptWindowFrame(std::unique_ptr<QWidget> frame) {
+  if (!window_)
+    adoptedFrame_ = std::move(frame);
+}
+
+std::unique_ptr<QWidget> CanvasWindowController::takeWindowFrame() {
+  if (!window_ || !closingForGood_)
+    return nullptr; // only a window that has been cleaned up
+  std::unique_ptr<QWidget> frame(window_.data());
+  window_ = nullptr;
+  frame->removeEventFilter(this);
+  frame->hide();
+  // Changing the flags would make a new native window: such a frame is not
+  // worth keeping.
+  if (!frame->windowFlags().testFlag(Qt::WindowCloseButtonHint))
+    return nullptr;
+  delete frame->layout();
+  qDeleteAll(frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
+  imageLabel_ = nullptr;
+  scroll_ = nullptr;
+  return frame;
+}
+
 void CanvasWindowController::windowDidLoad() {
-  auto *w = new QWidget(nullptr, Qt::Window);
+  QWidget *w = adoptedFrame_ ? adoptedFrame_.release() : new QWidget(nullptr, Qt::Window);
   w->setObjectName(QStringLiteral("CanvasWindowController"));
   w->setWindowTitle(QStringLiteral("Korvel"));
   w->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -183,8 +206,18 @@ void CanvasWindowController::report(const QString &message) {
 }
 
 void CanvasWindowController::release() {
-  if (window_)
-    window_->hide();
+  // After cleanup() the emptied frame can serve the next editor; a frame
+  // not worth keeping is closed and freed here.
+  std::unique_ptr<QWidget> frame = takeWindowFrame();
+  if (frame && onFrameReleased) {
+    onFrameReleased(std::move(frame));
+  } else if (window_) {
+    QWidget *w = window_.data();
+    window_ = nullptr;
+    w->hide();
+    w->close();
+    w->deleteLater();
+  }
   deleteLater();
 }
 

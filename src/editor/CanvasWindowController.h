@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QScrollArea;
@@ -35,6 +36,8 @@ public:
   std::function<void()> onDismissRequested;                // close the editor for good
   std::function<void(SaveAnswer)> askSaveBeforeClosing;    // "Do you want to save ...?"
   std::function<void(const QString &message)> reportError; // the error alert
+  // Receives the emptied window frame when the editor goes (see takeWindowFrame).
+  std::function<void(std::unique_ptr<QWidget> frame)> onFrameReleased;
 
   bool isSaved() const override { return saved_; }
   void setIsSaved(bool saved) override { saved_ = saved; }
@@ -49,6 +52,15 @@ public:
 
   // The window, made (and loaded) on first use.
   QWidget *window() override;
+
+  // Window frames outlive their editor: the next editor loads into the
+  // frame the last one left, so the window system and the paint buffer of
+  // a screen-sized window are not made again for every capture.
+  // adoptWindowFrame is called before the window is first used;
+  // takeWindowFrame after cleanup() hands the hidden, emptied frame on (or
+  // nothing when there is no frame worth keeping).
+  void adoptWindowFrame(std::unique_ptr<QWidget> frame);
+  std::unique_ptr<QWidget> takeWindowFrame();
   void showWindow();
 
   // Sizes the window to the capture (points), within the available area of
@@ -67,6 +79,7 @@ public:
   // Frees the controller (and its window) once control is back in the
   // event loop.
   void release() override;
+  bool releasesOwnWindow() const override { return true; }
 
   // The one-click upload. Uploading is not available yet: reports that and
   // leaves the capture unsaved.
@@ -104,6 +117,7 @@ private:
   void report(const QString &message);
 
   QPointer<QWidget> window_;
+  std::unique_ptr<QWidget> adoptedFrame_;
   QLabel *imageLabel_ = nullptr;
   QScrollArea *scroll_ = nullptr;
   QImage image_;

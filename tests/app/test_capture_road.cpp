@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -34,21 +35,24 @@ QImage patternImage(int w, int h, QColor base = QColor(30, 120, 200)) {
   QImage image(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      image.setPixelColor(x, y, QColor((x * 7 + base.red()) % 256, (y * 5 + base.green()) % 256, base.blue()));
+      image.setPixelColor(
+          x, y, QColor((x * 7 + base.red()) % 256, (y * 5 + base.green()) % 256, base.blue()));
   return image;
 }
 
 void setSettings(int includeInfo, int autoCopy) {
-  platform::UserDefaults::standard().setValue(
-      "Prefrence_Settings", QVariantMap{{"LogInfoKey", 1}, {"IncludeInfoKey", includeInfo}, {"AutoCopyClipboardKey", autoCopy}});
+  platform::UserDefaults::standard().setValue("Prefrence_Settings",
+                                              QVariantMap{{"LogInfoKey", 1},
+                                                          {"IncludeInfoKey", includeInfo},
+                                                          {"AutoCopyClipboardKey", autoCopy}});
 }
 
 class CaptureRoad : public ::testing::Test {
 protected:
   void SetUp() override {
     auto &d = platform::UserDefaults::standard();
-    for (const char *key : {"force_update", "UPDATE_URL", "app_version", "Prefrence_Settings", "_setting_dict",
-                            "base64_Password", "LastUpdatedTimestamp"})
+    for (const char *key : {"force_update", "UPDATE_URL", "app_version", "Prefrence_Settings",
+                            "_setting_dict", "base64_Password", "LastUpdatedTimestamp"})
       d.remove(key);
     setSettings(0, 1);
     app = AppDelegate::getAppDelegate();
@@ -139,6 +143,36 @@ TEST_F(CaptureRoad, RegionCaptureOpensAnEditorSizedToTheCapture) {
   EXPECT_EQ(app->stepRadius, 50);
 }
 
+TEST_F(CaptureRoad, NextEditorLoadsIntoTheWindowTheLastOneLeft) {
+  captureRegion(patternImage(300, 200));
+  ASSERT_NE(editor(), nullptr);
+  QPointer<QWidget> first = editor()->window();
+  editor()->setIsSaved(true);
+  app->DismissCanvasWindowController();
+  ASSERT_FALSE(first.isNull()); // kept, hidden, for the next editor
+  EXPECT_FALSE(first->isVisible());
+
+  const QImage second = patternImage(120, 90, QColor(200, 10, 90));
+  captureRegion(second);
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->window(), first.data());
+  EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(first->size(), QSize(120, 90));
+  // It shows the new capture, and nothing of the old one.
+  EXPECT_EQ(first->grab().toImage().convertToFormat(QImage::Format_RGB32), second);
+  EXPECT_FALSE(editor()->isSaved());
+
+  // A window whose close button was turned off is not handed on.
+  editor()->setCloseButtonEnabled(false);
+  editor()->setIsSaved(true);
+  app->DismissCanvasWindowController();
+  EXPECT_TRUE(first.isNull());
+  captureRegion(patternImage(64, 48));
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_TRUE(editor()->closeButtonEnabled());
+  EXPECT_TRUE(editor()->window()->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+}
+
 TEST_F(CaptureRoad, CancelledGrabOpensNothingEvenAfterAnEarlierCapture) {
   captureRegion(patternImage(120, 80));
   ASSERT_NE(editor(), nullptr);
@@ -173,7 +207,8 @@ struct UnsavedCase {
   QStringList expectErrors;
 };
 
-class UnsavedEditorQuestion : public CaptureRoad, public ::testing::WithParamInterface<UnsavedCase> {};
+class UnsavedEditorQuestion : public CaptureRoad,
+                              public ::testing::WithParamInterface<UnsavedCase> {};
 
 TEST_P(UnsavedEditorQuestion, AnswerDecides) {
   const UnsavedCase &c = GetParam();
@@ -212,16 +247,18 @@ TEST_P(UnsavedEditorQuestion, AnswerDecides) {
   EXPECT_EQ(errors.size(), c.expectErrors.size());
 }
 
-const QString kUploadMissing = "error:Uploading to Korvel is not available yet. Your capture is still open.";
+const QString kUploadMissing =
+    "error:Uploading to Korvel is not available yet. Your capture is still open.";
 
 INSTANTIATE_TEST_SUITE_P(
     Gates, UnsavedEditorQuestion,
-    ::testing::Values(UnsavedCase{"RegionCancel", false, 0, false, true, {}},
-                      UnsavedCase{"RegionDontSave", false, -1, true, false, {}},
-                      UnsavedCase{"RegionSaveKeepsTheEditor", false, 1, false, true, {kUploadMissing}},
-                      UnsavedCase{"FullCancel", true, 0, false, true, {}},
-                      UnsavedCase{"FullDontSave", true, -1, true, false, {}},
-                      UnsavedCase{"FullSaveKeepsTheEditor", true, 1, false, true, {kUploadMissing}}),
+    ::testing::Values(
+        UnsavedCase{"RegionCancel", false, 0, false, true, {}},
+        UnsavedCase{"RegionDontSave", false, -1, true, false, {}},
+        UnsavedCase{"RegionSaveKeepsTheEditor", false, 1, false, true, {kUploadMissing}},
+        UnsavedCase{"FullCancel", true, 0, false, true, {}},
+        UnsavedCase{"FullDontSave", true, -1, true, false, {}},
+        UnsavedCase{"FullSaveKeepsTheEditor", true, 1, false, true, {kUploadMissing}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CaptureRoad, ScreenAccessMissingShowsTheAlertInsteadOfGrabbing) {
@@ -236,7 +273,8 @@ TEST_F(CaptureRoad, FixedRegionFrameWindowThatDoesNotExistYetIsReported) {
   app->ClickFixedRegionCapture(2);
   EXPECT_TRUE(waitUntil([&] { return !prompts.asked.isEmpty(); }, 2000));
   EXPECT_EQ(app->selectedRegioncaptureindex, 2);
-  EXPECT_EQ(prompts.asked, QStringList{"error:The fixed-region frame window is not available yet."});
+  EXPECT_EQ(prompts.asked,
+            QStringList{"error:The fixed-region frame window is not available yet."});
 }
 
 TEST_F(CaptureRoad, FixedRegionGrabCapturesExactlyTheRectangle) {
@@ -279,12 +317,14 @@ TEST_F(CaptureRoad, StripFollowsTheSettingAndTheWidthRule) {
     int expectWidth;
     int stripHeight;
   };
-  for (const Row &r : {Row{500, 500, 64}, Row{501, 501, 36}, Row{200, 360, 64}, Row{400, 400, 64}}) {
+  for (const Row &r :
+       {Row{500, 500, 64}, Row{501, 501, 36}, Row{200, 360, 64}, Row{400, 400, 64}}) {
     const QImage merged = info->mergeAppInfoWithImage(patternImage(r.width, 100));
     EXPECT_EQ(merged.size(), QSize(r.expectWidth, 100 + r.stripHeight)) << r.width;
     // The capture itself is whole: none of it is cut.
     const int left = (r.expectWidth - r.width) / 2;
-    EXPECT_EQ(merged.copy(left, 0, r.width, 100).convertToFormat(QImage::Format_RGB32), patternImage(r.width, 100))
+    EXPECT_EQ(merged.copy(left, 0, r.width, 100).convertToFormat(QImage::Format_RGB32),
+              patternImage(r.width, 100))
         << r.width;
   }
 }
@@ -338,7 +378,8 @@ TEST_F(CaptureRoad, FullScreenCopiesTheScreenWithoutTheStrip) {
   settle();
   ASSERT_NE(editor(), nullptr);
   EXPECT_EQ(app->GetSelectedImage().size(), QSize(640, 396));
-  EXPECT_EQ(qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData()).size(), QSize(640, 360));
+  EXPECT_EQ(qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData()).size(),
+            QSize(640, 360));
 }
 
 class Paste : public CaptureRoad {
@@ -416,13 +457,18 @@ TEST_F(Paste, AsksBeforeReplacingAnUnsavedEditor) {
 
 TEST(EscapeDecoder, DecodesEachSequenceOnce) {
   const std::pair<const char *, const char *> table[] = {
-      {"&amp;lt;", "&lt;"},   {"%2520", "%20"},         {"%3f", "%3f"},         {"&#39;s", "'s"},
-      {"a%20b", "a b"},       {"&quot;x&#34;", "\"x\""}, {"&%23;&%24;", "#$"},   {"%5Ba%5D%3F", "[a]?"},
-      {"&#47;&#92;", "/\\"},  {"%22%25", "\"%"},         {"&gt;&lt;", "><"},     {"&AMP;", "&AMP;"},
-      {"plain", "plain"},     {"&", "&"},                {"%2", "%2"},          {"", ""},
+      {"&amp;lt;", "&lt;"},  {"%2520", "%20"},
+      {"%3f", "%3f"},        {"&#39;s", "'s"},
+      {"a%20b", "a b"},      {"&quot;x&#34;", "\"x\""},
+      {"&%23;&%24;", "#$"},  {"%5Ba%5D%3F", "[a]?"},
+      {"&#47;&#92;", "/\\"}, {"%22%25", "\"%"},
+      {"&gt;&lt;", "><"},    {"&AMP;", "&AMP;"},
+      {"plain", "plain"},    {"&", "&"},
+      {"%2", "%2"},          {"", ""},
   };
   for (const auto &[in, out] : table)
-    EXPECT_EQ(AppDelegate::QV_DecodeSpecialChars(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
+    EXPECT_EQ(AppDelegate::QV_DecodeSpecialChars(QString::fromUtf8(in)), QString::fromUtf8(out))
+        << in;
 }
 
 // ---- update answer ----
@@ -443,7 +489,9 @@ TEST_P(UpdateAnswerTable, Decides) {
   const UpdateRow &r = GetParam();
   auto &d = platform::UserDefaults::standard();
   d.setValue("force_update", r.forcedBefore);
-  QVariantMap answer{{"greater_version_found", r.greater}, {"force_update", r.force}, {"url", "https://korvel.test/k.deb"}};
+  QVariantMap answer{{"greater_version_found", r.greater},
+                     {"force_update", r.force},
+                     {"url", "https://korvel.test/k.deb"}};
   if (r.appVersion.isValid())
     answer["app_version"] = r.appVersion;
   app->checkForUpdateResponse(answer);
@@ -458,7 +506,8 @@ INSTANTIATE_TEST_SUITE_P(
     Versions, UpdateAnswerTable,
     ::testing::Values(UpdateRow{"NewerForced", "2.10.0", "true", true, false, true, true},
                       UpdateRow{"NewerNotForced", "2.10.0", "true", false, false, true, false},
-                      UpdateRow{"SameVersionClearsForced", "2.9.0", "true", true, true, false, false},
+                      UpdateRow{"SameVersionClearsForced", "2.9.0", "true", true, true, false,
+                                false},
                       UpdateRow{"OlderVersion", "2.8.9", "true", true, false, false, false},
                       UpdateRow{"NotFoundText", "3.0.0", "false", true, true, false, false},
                       UpdateRow{"FoundAsBoolean", "3.0.0", true, true, false, false, false},
@@ -483,7 +532,8 @@ TEST_F(CaptureRoad, DownloadThatCannotStartIsReported) {
   app->alertEnded_code_context(1);
   EXPECT_FALSE(app->isAlertLoaded);
   ASSERT_FALSE(prompts.asked.isEmpty());
-  EXPECT_TRUE(prompts.asked.last().startsWith("error:The new version of Korvel could not be downloaded."));
+  EXPECT_TRUE(
+      prompts.asked.last().startsWith("error:The new version of Korvel could not be downloaded."));
   EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("force_update"));
   app->downloadFailed("HTTP 404");
   EXPECT_TRUE(prompts.asked.last().endsWith("HTTP 404"));
@@ -514,7 +564,9 @@ TEST_F(CaptureRoad, PasswordLivesOnlyInTheKeyring) {
 
 TEST_F(CaptureRoad, OldBase64PasswordMovesIntoTheKeyring) {
   auto &d = platform::UserDefaults::standard();
-  d.setValue("_setting_dict", QVariantMap{{"UserID", "ann"}, {"password", QString::fromLatin1(QByteArray("old pw").toBase64())}});
+  d.setValue("_setting_dict",
+             QVariantMap{{"UserID", "ann"},
+                         {"password", QString::fromLatin1(QByteArray("old pw").toBase64())}});
   EXPECT_EQ(app->GetUserPassword(), "old pw");
   EXPECT_FALSE(d.dictionaryForKey("_setting_dict").contains("password"));
   EXPECT_EQ(d.dictionaryForKey("_setting_dict").value("UserID"), "ann");
@@ -530,7 +582,8 @@ TEST_F(CaptureRoad, OldBase64PasswordMovesIntoTheKeyring) {
 TEST_F(CaptureRoad, LogoutClosesTheListedWindowsAndForgetsTheAccount) {
   captureRegion(patternImage(80, 80));
   app->SetUserPassword("pa55");
-  platform::UserDefaults::standard().setValue("_setting_dict", QVariantMap{{"UserID", "ann"}, {"DOMAIN", "d"}});
+  platform::UserDefaults::standard().setValue("_setting_dict",
+                                              QVariantMap{{"UserID", "ann"}, {"DOMAIN", "d"}});
   neighbours.calls.clear();
   app->logoutUser();
   EXPECT_NE(editor(), nullptr) << "runs a second later";
@@ -538,10 +591,11 @@ TEST_F(CaptureRoad, LogoutClosesTheListedWindowsAndForgetsTheAccount) {
   EXPECT_EQ(editor(), nullptr);
   EXPECT_FALSE(app->isCanvasLoaded);
   EXPECT_EQ(neighbours.calls,
-            (QStringList{"clearSession", "dismissPreferenceWindow", "enableMenuItems:0", "cancelUploadItem",
-                         "DismissUploadWindowController", "ShowZCLoginWindowController", "dismissGalleryWindow",
-                         "dismissShareFileWindow", "dismissScreenCaptureWindow", "DismissWebCamController",
-                         "removeAllFileData", "SetStatusBar", "resetStatusBar"}));
+            (QStringList{
+                "clearSession", "dismissPreferenceWindow", "enableMenuItems:0", "cancelUploadItem",
+                "DismissUploadWindowController", "ShowZCLoginWindowController",
+                "dismissGalleryWindow", "dismissShareFileWindow", "dismissScreenCaptureWindow",
+                "DismissWebCamController", "removeAllFileData", "SetStatusBar", "resetStatusBar"}));
   EXPECT_TRUE(keyring.entries.isEmpty());
   EXPECT_FALSE(platform::UserDefaults::standard().contains("_setting_dict"));
 }
@@ -560,8 +614,9 @@ TEST(RandomString, AlphabetAndLength) {
 TEST_F(CaptureRoad, MovieOpenerSizesTheEditorToTheTrack) {
   QTemporaryDir dir;
   const QString movie = dir.filePath("clip.mp4");
-  const int rc = QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=5",
-                                              "-frames:v", "5", "-pix_fmt", "yuv420p", movie});
+  const int rc = QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                              "testsrc=size=320x240:rate=5", "-frames:v", "5",
+                                              "-pix_fmt", "yuv420p", movie});
   if (rc != 0)
     GTEST_SKIP() << "ffmpeg not available";
   app->openRecordingCanvasWithVideoUrl(QUrl::fromLocalFile(movie));

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <optional>
 
 using testing_support::waitUntil;
@@ -34,7 +35,8 @@ QImage pattern(int w, int h) {
 class PatternWindow : public QWidget {
 public:
   PatternWindow(const QImage &image, const QPoint &at)
-      : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint),
+      : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                             Qt::WindowStaysOnTopHint),
         image_(image) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(QRect(at, image.size()));
@@ -51,9 +53,13 @@ private:
   QImage image_;
 };
 
-bool onX11() { return QGuiApplication::platformName() == QLatin1String("xcb"); }
+bool onX11() {
+  return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
-int run(const QString &program, const QStringList &args) { return QProcess::execute(program, args); }
+int run(const QString &program, const QStringList &args) {
+  return QProcess::execute(program, args);
+}
 
 class XDisplay : public ::testing::Test {
 protected:
@@ -86,7 +92,8 @@ TEST_F(XDisplay, FullScreenGrabHoldsTheWindowPixelForPixel) {
 
 TEST_F(XDisplay, FixedRegionCentredOnTheScreenIsExactlyTheWindow) {
   const QImage image = pattern(320, 280);
-  const QRect rect = platform::placeFixedRegion(image.size(), "Center", QGuiApplication::primaryScreen()->geometry());
+  const QRect rect = platform::placeFixedRegion(image.size(), "Center",
+                                                QGuiApplication::primaryScreen()->geometry());
   showPattern(image, rect.topLeft());
   std::optional<QImage> grabbed;
   grabber.grabRect(rect, [&](const QImage &i) { grabbed = i; });
@@ -100,13 +107,71 @@ TEST_F(XDisplay, DraggedRegionIsThatRegion) {
   std::optional<QImage> grabbed;
   grabber.selectRegion([&](const QImage &i) { grabbed = i; });
   waitUntil([] { return false; }, 400); // the overlay is mapped
-  ASSERT_EQ(run("xdotool", {"mousemove", "230", "170", "mousedown", "1", "sleep", "0.1", "mousemove", "300", "220",
-                            "sleep", "0.1", "mousemove", "330", "250", "sleep", "0.1", "mouseup", "1"}),
+  ASSERT_EQ(run("xdotool",
+                {"mousemove", "230", "170", "mousedown", "1", "sleep", "0.1", "mousemove", "300",
+                 "220", "sleep", "0.1", "mousemove", "330", "250", "sleep", "0.1", "mouseup", "1"}),
             0);
   ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }, 5000));
   ASSERT_FALSE(grabbed->isNull());
   EXPECT_EQ(grabbed->size(), QSize(100, 80));
   EXPECT_EQ(grabbed->convertToFormat(QImage::Format_RGB32), image.copy(30, 20, 100, 80));
+}
+
+// Every byte, the unused one of RGB32 included: 0xff, as QImage expects.
+bool sameBytes(const QImage &a, const QImage &b) {
+  if (a.size() != b.size() || a.format() != b.format())
+    return false;
+  for (int y = 0; y < a.height(); ++y)
+    if (std::memcmp(a.constScanLine(y), b.constScanLine(y), size_t(a.width()) * 4) != 0)
+      return false;
+  return true;
+}
+
+TEST_F(XDisplay, SharedMemoryAndQtGrabsAgreePixelForPixel) {
+  ASSERT_TRUE(grabber.usesSharedMemory()) << "Xvfb offers MIT-SHM; the fast path must be taken";
+  platform::X11ScreenGrabber qtOnly(platform::X11ScreenGrabber::Method::QtOnly);
+  ASSERT_FALSE(qtOnly.usesSharedMemory());
+  showPattern(pattern(300, 220), QPoint(37, 51));
+  run("xdotool", {"mousemove", "5", "5"});
+
+  struct Case {
+    const char *name;
+    QRect rect; // null: the whole screen under the pointer
+  };
+  const Case cases[] = {
+      {"whole screen", QRect()},
+      {"region over the window", QRect(50, 60, 200, 150)},
+      {"odd-sized region at the screen's corner", QRect(0, 0, 17, 3)},
+      {"region twice, the second from the kept segment", QRect(40, 52, 299, 219)},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<QImage> fast, slow;
+    if (c.rect.isNull()) {
+      grabber.grabScreenUnderPointer([&](const QImage &i) { fast = i; });
+      qtOnly.grabScreenUnderPointer([&](const QImage &i) { slow = i; });
+    } else {
+      grabber.grabRect(c.rect, [&](const QImage &i) { fast = i; });
+      qtOnly.grabRect(c.rect, [&](const QImage &i) { slow = i; });
+    }
+    ASSERT_TRUE(fast && slow);
+    ASSERT_FALSE(fast->isNull());
+    EXPECT_EQ(fast->format(), QImage::Format_RGB32);
+    EXPECT_EQ(fast->devicePixelRatio(), slow->devicePixelRatio());
+    EXPECT_TRUE(sameBytes(*fast, slow->convertToFormat(QImage::Format_RGB32)));
+  }
+}
+
+TEST_F(XDisplay, RectangleLeavingTheScreenFallsBackAndKeepsItsSize) {
+  // Half of it lies beyond the screen's right edge: the shared-memory read
+  // refuses it, the composed grab keeps the off-screen half black.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  const QRect rect(screen.right() - 49, 10, 100, 40);
+  std::optional<QImage> grabbed;
+  grabber.grabRect(rect, [&](const QImage &i) { grabbed = i; });
+  ASSERT_TRUE(grabbed && !grabbed->isNull());
+  EXPECT_EQ(grabbed->size(), QSize(100, 40));
+  EXPECT_EQ(grabbed->pixel(99, 39), qRgb(0, 0, 0));
 }
 
 TEST_F(XDisplay, EscapeOrAPlainClickCancelsTheSelection) {

@@ -128,7 +128,8 @@ void CaptureController::ClickFixedRegionCapture(int regionTag) {
     return;
   if (neighbours_->hasFixedRegionFrame())
     return;
-  platform::dispatchMainAfter(300, this, [this, regionTag] { openFixedRegionCaptureWindow(regionTag); });
+  platform::dispatchMainAfter(300, this,
+                              [this, regionTag] { openFixedRegionCaptureWindow(regionTag); });
 }
 
 void CaptureController::canvasClickAlertEnded(int code) {
@@ -164,9 +165,13 @@ void CaptureController::canvasCustomClickAlertEnded(int code) {
 
 // ---- capture steps ----
 
-bool CaptureController::canRecordScreen() const { return grabber_ && grabber_->canRecordScreen(); }
+bool CaptureController::canRecordScreen() const {
+  return grabber_ && grabber_->canRecordScreen();
+}
 
-void CaptureController::showScreenAccessAlert() { prompts_->showScreenAccess(nullptr); }
+void CaptureController::showScreenAccessAlert() {
+  prompts_->showScreenAccess(nullptr);
+}
 
 void CaptureController::openNextCanvas() {
   if (!canRecordScreen()) {
@@ -223,7 +228,8 @@ void CaptureController::finishCapture(const QImage &grabbed, bool copyMerged) {
       return;
     QElapsedTimer clock;
     clock.start();
-    const QImage merged = self->imageInfo_ ? self->imageInfo_->mergeAppInfoWithImage(grabbed) : grabbed;
+    const QImage merged =
+        self->imageInfo_ ? self->imageInfo_->mergeAppInfoWithImage(grabbed) : grabbed;
     self->times_.strip = clock.nsecsElapsed();
     self->app_->setSelectedImage(merged);
 
@@ -257,7 +263,9 @@ void CaptureController::openFixedRegionCaptureWindow(int regionIndex) {
     notAvailable(tr("The fixed-region frame window"));
 }
 
-void CaptureController::closeFixedRegionCaptureWindow() { neighbours_->closeFixedRegionFrame(); }
+void CaptureController::closeFixedRegionCaptureWindow() {
+  neighbours_->closeFixedRegionFrame();
+}
 
 void CaptureController::ClickCustomizeRegion() {
   if (!neighbours_->openRegionEditor())
@@ -311,6 +319,13 @@ CanvasWindowController *CaptureController::canvas() const {
 
 void CaptureController::handOff(Mode mode, const QImage &image) {
   auto *editor = new CanvasWindowController;
+  editor->adoptWindowFrame(std::move(spareEditorFrame_));
+  // The frame the editor leaves when it goes is kept for the next one.
+  QPointer<CaptureController> road(this);
+  editor->onFrameReleased = [road](std::unique_ptr<QWidget> frame) {
+    if (road)
+      road->spareEditorFrame_ = std::move(frame);
+  };
   editor_ = editor;
   app_->setCanvas(editor);
   app_->isVideo = mode == Mode::Video;
@@ -395,7 +410,8 @@ void CaptureController::openCanvasForWebcamImage(const QString &path) {
   reader.setAutoTransform(true);
   const QImage image = reader.read();
   if (image.isNull()) {
-    prompts_->showError(tr("The file \"%1\" is not an image Korvel can open.").arg(info.fileName()));
+    prompts_->showError(
+        tr("The file \"%1\" is not an image Korvel can open.").arg(info.fileName()));
     return;
   }
   openCanvasForImage(image);
@@ -457,7 +473,8 @@ void CaptureController::copyToClipboardImageAutomatically(const QImage &image) {
 
 void CaptureController::pasteFromClipboard() {
   using CaptureClipboard::PasteSource;
-  const PasteSource source = CaptureClipboard::readPasteSource(QGuiApplication::clipboard()->mimeData());
+  const PasteSource source =
+      CaptureClipboard::readPasteSource(QGuiApplication::clipboard()->mimeData());
   switch (source.kind) {
   case PasteSource::Nothing:
     return;

@@ -20,6 +20,7 @@ class ImageInfoManager;
 class PasswordKeyring;
 class UpdateAnswer;
 class AccountSession;
+class QWidget;
 
 namespace platform {
 class ScreenGrabber;
@@ -123,6 +124,8 @@ private:
   std::unique_ptr<CaptureNeighbours> unwired_;
   ImageInfoManager *imageInfo_;
   QPointer<CanvasWindowController> editor_;
+  // The window the last editor left, for the next one.
+  std::unique_ptr<QWidget> spareEditorFrame_;
   std::unique_ptr<UpdateAnswer> updates_;
   std::unique_ptr<AccountSession> account_;
   StageTimes times_;

@@ -2,6 +2,7 @@
 
 #include "app/capture/CaptureSettings.h"
 #include "app/capture/ImageInfoStrip.h"
+#include "platform/grab/ImageMemory.h"
 
 #include <QCursor>
 #include <QFile>
@@ -42,16 +43,17 @@ QImage ImageInfoManager::mergeAppInfoWithImage(const QImage &capture) {
   Texts texts = capturedAppInfo(findCapturedAppWindow(size, desk));
   texts.device = deviceText();
   const qreal dpr = capture.devicePixelRatio();
-  const QImage strip = size.width() > 500 ? makeFullWidthInfoStrip(size, texts, dpr, desk.backingScale)
-                                          : makeHalfWidthInfoStrip(texts, dpr);
+  const QImage strip = size.width() > 500
+                           ? makeFullWidthInfoStrip(size, texts, dpr, desk.backingScale)
+                           : makeHalfWidthInfoStrip(texts, dpr);
   if (strip.isNull())
     return capture;
   const QImage merged = mergeImageWithInfoStrip(capture, strip);
   return merged.isNull() ? capture : merged;
 }
 
-std::optional<platform::WindowListEntry> ImageInfoManager::findCapturedAppWindow(const QSizeF &captureSize,
-                                                                                const Desk &desk) {
+std::optional<platform::WindowListEntry>
+ImageInfoManager::findCapturedAppWindow(const QSizeF &captureSize, const Desk &desk) {
   if (!windows_)
     return std::nullopt;
   const std::optional<qint64> front = windows_->frontmostPid();
@@ -62,7 +64,9 @@ std::optional<platform::WindowListEntry> ImageInfoManager::findCapturedAppWindow
     std::fputs("Can't get window list\n", stdout);
     return std::nullopt;
   }
-  const auto ownedByFront = [&](const platform::WindowListEntry &w) { return w.ownerPid && *w.ownerPid == *front; };
+  const auto ownedByFront = [&](const platform::WindowListEntry &w) {
+    return w.ownerPid && *w.ownerPid == *front;
+  };
   const auto firstOwned = [&]() -> std::optional<platform::WindowListEntry> {
     for (const auto &w : *list)
       if (ownedByFront(w))
@@ -92,7 +96,8 @@ std::optional<platform::WindowListEntry> ImageInfoManager::findCapturedAppWindow
   return std::nullopt;
 }
 
-ImageInfoManager::Texts ImageInfoManager::capturedAppInfo(const std::optional<platform::WindowListEntry> &window) {
+ImageInfoManager::Texts
+ImageInfoManager::capturedAppInfo(const std::optional<platform::WindowListEntry> &window) {
   Texts t;
   if (!window)
     return t;
@@ -103,7 +108,9 @@ ImageInfoManager::Texts ImageInfoManager::capturedAppInfo(const std::optional<pl
   return t;
 }
 
-QString ImageInfoManager::deviceText() { return QSysInfo::prettyProductName(); }
+QString ImageInfoManager::deviceText() {
+  return QSysInfo::prettyProductName();
+}
 
 QImage ImageInfoManager::getImageWithView(QWidget *view, qreal dpr) {
   if (!view || view->size().isEmpty())
@@ -116,8 +123,8 @@ QImage ImageInfoManager::getImageWithView(QWidget *view, qreal dpr) {
   return image;
 }
 
-QImage ImageInfoManager::makeFullWidthInfoStrip(const QSizeF &captureSize, const Texts &texts, qreal dpr,
-                                                qreal backingScale) {
+QImage ImageInfoManager::makeFullWidthInfoStrip(const QSizeF &captureSize, const Texts &texts,
+                                                qreal dpr, qreal backingScale) {
   FullWidthImageInfo view(backingScale);
   view.lblAppName->setText(texts.appName);
   view.lblAppVersion->setText(texts.version);
@@ -147,12 +154,14 @@ QImage ImageInfoManager::mergeImageWithInfoStrip(const QImage &capture, const QI
     return {};
   // Pixel sizes: the strip is rendered at the capture's pixel ratio. Rows
   // are copied, not painted: a 4K capture must not cost a full repaint.
-  const QImage c = capture.format() == QImage::Format_RGB32 ? capture : capture.convertToFormat(QImage::Format_RGB32);
+  const QImage c = capture.format() == QImage::Format_RGB32
+                       ? capture
+                       : capture.convertToFormat(QImage::Format_RGB32);
   const QImage s = strip.convertToFormat(QImage::Format_RGB32);
   const int cw = c.width(), ch = c.height();
   const int sw = s.width(), sh = s.height();
   const int width = std::max(cw, sw);
-  QImage merged(width, ch + sh, QImage::Format_RGB32);
+  QImage merged = platform::makeLargeImage(QSize(width, ch + sh), QImage::Format_RGB32);
   if (merged.isNull())
     return {};
   const QRgb grey = qRgb(232, 232, 232);

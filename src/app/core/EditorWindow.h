@@ -23,6 +23,9 @@ public:
   // itself here (later, as it may be inside one of its own callbacks). The
   // default leaves the object to whoever made it.
   virtual void release() {}
+  // True when release() also closes the editor's window (an editor that
+  // keeps its frame for the next one); otherwise the teardown closes it.
+  virtual bool releasesOwnWindow() const { return false; }
   virtual QImage getCurrentImage() = 0; // the flattened capture
 
   // The File menu's actions.

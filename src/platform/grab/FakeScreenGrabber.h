@@ -11,7 +11,7 @@ namespace platform {
 class FakeScreenGrabber : public ScreenGrabber {
 public:
   bool allowed = true;
-  QList<QImage> answers;       // consumed front first; empty answers a null image
+  QList<QImage> answers; // consumed front first; empty answers a null image
   QList<QRect> rectsAsked;
   int regionSelections = 0;
   int fullScreenGrabs = 0;

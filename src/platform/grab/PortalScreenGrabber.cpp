@@ -33,7 +33,9 @@ QRect virtualGeometry() {
 
 PortalScreenGrabber::PortalScreenGrabber() = default;
 
-PortalScreenGrabber::~PortalScreenGrabber() { disconnectRequest(); }
+PortalScreenGrabber::~PortalScreenGrabber() {
+  disconnectRequest();
+}
 
 bool PortalScreenGrabber::canRecordScreen() const {
   QDBusConnection bus = QDBusConnection::sessionBus();
@@ -65,8 +67,9 @@ void PortalScreenGrabber::request(bool interactive, std::function<void(const QIm
   bus.connect(QString::fromLatin1(kService), requestPath_, QString::fromLatin1(kRequest),
               QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
 
-  QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                                                     QString::fromLatin1(kScreenshot), QStringLiteral("Screenshot"));
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kScreenshot),
+      QStringLiteral("Screenshot"));
   QVariantMap options{{QStringLiteral("handle_token"), token},
                       {QStringLiteral("modal"), true},
                       {QStringLiteral("interactive"), interactive}};
@@ -94,9 +97,9 @@ void PortalScreenGrabber::request(bool interactive, std::function<void(const QIm
 void PortalScreenGrabber::disconnectRequest() {
   if (requestPath_.isEmpty())
     return;
-  QDBusConnection::sessionBus().disconnect(QString::fromLatin1(kService), requestPath_,
-                                           QString::fromLatin1(kRequest), QStringLiteral("Response"),
-                                           this, SLOT(onResponse(uint, QVariantMap)));
+  QDBusConnection::sessionBus().disconnect(
+      QString::fromLatin1(kService), requestPath_, QString::fromLatin1(kRequest),
+      QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
   requestPath_.clear();
 }
 
@@ -119,7 +122,9 @@ void PortalScreenGrabber::onResponse(uint response, const QVariantMap &results) 
     done(image);
 }
 
-void PortalScreenGrabber::selectRegion(Completion done) { request(true, std::move(done)); }
+void PortalScreenGrabber::selectRegion(Completion done) {
+  request(true, std::move(done));
+}
 
 void PortalScreenGrabber::grabScreenUnderPointer(Completion done) {
   // The compositor does not tell clients where the pointer is; the portal
@@ -137,7 +142,8 @@ void PortalScreenGrabber::grabRect(const QRect &rect, Completion done) {
     const qreal scale = all.width() > 0 ? qreal(desktop.width()) / all.width() : 1.0;
     const QRect local = rect.translated(-all.topLeft());
     const QRect px(int(std::lround(local.x() * scale)), int(std::lround(local.y() * scale)),
-                   int(std::lround(local.width() * scale)), int(std::lround(local.height() * scale)));
+                   int(std::lround(local.width() * scale)),
+                   int(std::lround(local.height() * scale)));
     QImage part = desktop.copy(px.intersected(desktop.rect()));
     part.setDevicePixelRatio(scale);
     done(part);

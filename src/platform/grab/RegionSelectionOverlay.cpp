@@ -1,7 +1,5 @@
 #include "platform/grab/RegionSelectionOverlay.h"
 
-#include "platform/grab/X11ScreenGrabber.h"
-
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -63,7 +61,9 @@ void RegionSelectionScreen::paintEvent(QPaintEvent *) {
     p.setPen(QPen(kBrandOrange, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(sel.adjusted(0, 0, -1, -1));
-    const QString label = QStringLiteral("%1 × %2").arg(owner_->selection().width()).arg(owner_->selection().height());
+    const QString label = QStringLiteral("%1 × %2")
+                              .arg(owner_->selection().width())
+                              .arg(owner_->selection().height());
     QRect text = p.fontMetrics().boundingRect(label).adjusted(-4, -2, 4, 2);
     text.moveTopLeft(sel.bottomLeft() + QPoint(0, 4));
     if (!rect().contains(text))
@@ -97,7 +97,8 @@ void RegionSelectionScreen::keyPressEvent(QKeyEvent *event) {
     QWidget::keyPressEvent(event);
 }
 
-RegionSelectionOverlay::RegionSelectionOverlay(QObject *parent) : QObject(parent) {}
+RegionSelectionOverlay::RegionSelectionOverlay(ScreenGrab grabScreen, QObject *parent)
+    : QObject(parent), grabScreen_(std::move(grabScreen)) {}
 
 RegionSelectionOverlay::~RegionSelectionOverlay() {
   for (auto &s : screens_)
@@ -109,7 +110,7 @@ void RegionSelectionOverlay::start(Completion done) {
   done_ = std::move(done);
   // Freeze every screen first, then cover them.
   for (QScreen *screen : QGuiApplication::screens()) {
-    QImage frozen = X11ScreenGrabber::grabScreen(screen);
+    QImage frozen = grabScreen_ ? grabScreen_(screen) : QImage();
     if (frozen.isNull())
       continue;
     frozen.setDevicePixelRatio(screen->devicePixelRatio());

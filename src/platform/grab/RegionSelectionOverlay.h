@@ -54,7 +54,9 @@ public:
   // Drags shorter than this (in points) count as a click and cancel.
   static constexpr int kMinimumDrag = 3;
 
-  explicit RegionSelectionOverlay(QObject *parent = nullptr);
+  using ScreenGrab = std::function<QImage(QScreen *screen)>;
+  // grabScreen takes the frozen picture of each screen.
+  explicit RegionSelectionOverlay(ScreenGrab grabScreen, QObject *parent = nullptr);
   ~RegionSelectionOverlay() override;
 
   void start(Completion done);
@@ -74,6 +76,7 @@ private:
 
   std::vector<QPointer<RegionSelectionScreen>> screens_;
   Completion done_;
+  ScreenGrab grabScreen_;
   bool dragging_ = false;
   bool finished_ = false;
   QPoint anchor_, current_;

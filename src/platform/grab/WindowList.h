@@ -12,12 +12,12 @@ namespace platform {
 // One top-level window as the window manager lists it.
 struct WindowListEntry {
   quint32 id = 0;
-  std::optional<qint64> ownerPid;  // _NET_WM_PID
-  QString ownerName;               // the application's name (WM_CLASS class)
-  QString windowName;              // the title (_NET_WM_NAME, else WM_NAME)
-  std::optional<QRect> bounds;     // global, origin at the top left
-  std::optional<int> layer;        // 0 for normal windows; docks, panels and desktops above/below
-  QString executablePath;          // /proc/<pid>/exe when readable
+  std::optional<qint64> ownerPid; // _NET_WM_PID
+  QString ownerName;              // the application's name (WM_CLASS class)
+  QString windowName;             // the title (_NET_WM_NAME, else WM_NAME)
+  std::optional<QRect> bounds;    // global, origin at the top left
+  std::optional<int> layer;       // 0 for normal windows; docks, panels and desktops above/below
+  QString executablePath;         // /proc/<pid>/exe when readable
 };
 
 // The on-screen windows, front to back, and which application is in front.

@@ -1,6 +1,7 @@
 #include "platform/grab/X11ScreenGrabber.h"
 
 #include "platform/grab/RegionSelectionOverlay.h"
+#include "platform/grab/XcbShmScreenReader.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -12,21 +13,52 @@
 
 namespace platform {
 
+X11ScreenGrabber::X11ScreenGrabber(Method method) {
+  if (method == Method::Auto && QGuiApplication::platformName() == QLatin1String("xcb"))
+    shm_ = XcbShmScreenReader::create();
+}
+
 X11ScreenGrabber::~X11ScreenGrabber() {
   if (overlay_)
     overlay_->cancel();
 }
 
-bool X11ScreenGrabber::canRecordScreen() const { return !QGuiApplication::screens().isEmpty(); }
+bool X11ScreenGrabber::canRecordScreen() const {
+  return !QGuiApplication::screens().isEmpty();
+}
 
-bool X11ScreenGrabber::isBusy() const { return !overlay_.isNull(); }
+bool X11ScreenGrabber::isBusy() const {
+  return !overlay_.isNull();
+}
+
+QImage X11ScreenGrabber::grabOnScreen(QScreen *screen, const QRect &local) {
+  const qreal dpr = screen->devicePixelRatio();
+  if (shm_) {
+    // Screens sit in the root window at their native top-left corner; only
+    // their sizes are scaled.
+    const QPoint origin = screen->geometry().topLeft();
+    const QRect native(origin.x() + int(std::lround(local.x() * dpr)),
+                       origin.y() + int(std::lround(local.y() * dpr)),
+                       int(std::lround(local.width() * dpr)),
+                       int(std::lround(local.height() * dpr)));
+    QImage image = shm_->read(native);
+    if (!image.isNull()) {
+      image.setDevicePixelRatio(dpr);
+      return image;
+    }
+  }
+  QImage image =
+      screen->grabWindow(0, local.x(), local.y(), local.width(), local.height()).toImage();
+  if (image.format() != QImage::Format_RGB32 && !image.isNull())
+    image = std::move(image).convertToFormat(QImage::Format_RGB32);
+  image.setDevicePixelRatio(dpr);
+  return image;
+}
 
 QImage X11ScreenGrabber::grabScreen(QScreen *screen) {
   if (!screen)
     return {};
-  const QRect g = screen->geometry();
-  QImage image = screen->grabWindow(0, 0, 0, g.width(), g.height()).toImage();
-  return image;
+  return grabOnScreen(screen, QRect(QPoint(), screen->geometry().size()));
 }
 
 QImage X11ScreenGrabber::grabGlobalRect(const QRect &rect) {
@@ -41,10 +73,7 @@ QImage X11ScreenGrabber::grabGlobalRect(const QRect &rect) {
 
   // The common case: the rectangle lies on one screen.
   if (anchor->geometry().contains(rect)) {
-    const QRect local = rect.translated(-anchor->geometry().topLeft());
-    QImage image = anchor->grabWindow(0, local.x(), local.y(), local.width(), local.height()).toImage();
-    image.setDevicePixelRatio(dpr);
-    return image;
+    return grabOnScreen(anchor, rect.translated(-anchor->geometry().topLeft()));
   }
 
   const QSize pixels(int(std::lround(rect.width() * dpr)), int(std::lround(rect.height() * dpr)));
@@ -58,8 +87,8 @@ QImage X11ScreenGrabber::grabGlobalRect(const QRect &rect) {
     if (part.isEmpty())
       continue;
     const QRect local = part.translated(-screen->geometry().topLeft());
-    const QPixmap pm = screen->grabWindow(0, local.x(), local.y(), local.width(), local.height());
-    painter.drawPixmap(QRectF(part.translated(-rect.topLeft())), pm, QRectF(pm.rect()));
+    const QImage piece = grabOnScreen(screen, local);
+    painter.drawImage(QRectF(part.translated(-rect.topLeft())), piece, QRectF(piece.rect()));
   }
   return result;
 }
@@ -69,7 +98,7 @@ void X11ScreenGrabber::selectRegion(Completion done) {
     done(QImage());
     return;
   }
-  overlay_ = new RegionSelectionOverlay();
+  overlay_ = new RegionSelectionOverlay([this](QScreen *screen) { return grabScreen(screen); });
   overlay_->start([done = std::move(done)](const QImage &image) { done(image); });
 }
 
@@ -80,6 +109,8 @@ void X11ScreenGrabber::grabScreenUnderPointer(Completion done) {
   done(grabScreen(screen));
 }
 
-void X11ScreenGrabber::grabRect(const QRect &rect, Completion done) { done(grabGlobalRect(rect)); }
+void X11ScreenGrabber::grabRect(const QRect &rect, Completion done) {
+  done(grabGlobalRect(rect));
+}
 
 } // namespace platform

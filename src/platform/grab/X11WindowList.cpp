@@ -68,8 +68,8 @@ private:
     auto it = atoms_.find(name);
     if (it != atoms_.end())
       return it->second;
-    Reply<xcb_intern_atom_reply_t> r(
-        xcb_intern_atom_reply(conn_, xcb_intern_atom(conn_, 0, uint16_t(strlen(name)), name), nullptr));
+    Reply<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(
+        conn_, xcb_intern_atom(conn_, 0, uint16_t(strlen(name)), name), nullptr));
     const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
     atoms_[name] = a;
     return a;
@@ -77,8 +77,8 @@ private:
 
   Reply<xcb_get_property_reply_t> property(xcb_window_t w, xcb_atom_t prop, xcb_atom_t type,
                                            uint32_t length = 1u << 16) {
-    return Reply<xcb_get_property_reply_t>(
-        xcb_get_property_reply(conn_, xcb_get_property(conn_, 0, w, prop, type, 0, length), nullptr));
+    return Reply<xcb_get_property_reply_t>(xcb_get_property_reply(
+        conn_, xcb_get_property(conn_, 0, w, prop, type, 0, length), nullptr));
   }
 
   std::optional<std::vector<xcb_window_t>> windows(xcb_window_t w, xcb_atom_t prop) {
@@ -121,14 +121,16 @@ private:
     const QStringList parts = wmClass.split(QLatin1Char('\0'), Qt::SkipEmptyParts);
     e.ownerName = parts.size() >= 2 ? parts.at(1) : parts.value(0);
 
-    Reply<xcb_get_geometry_reply_t> geo(xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, w), nullptr));
-    Reply<xcb_translate_coordinates_reply_t> tr(
-        xcb_translate_coordinates_reply(conn_, xcb_translate_coordinates(conn_, w, root_, 0, 0), nullptr));
+    Reply<xcb_get_geometry_reply_t> geo(
+        xcb_get_geometry_reply(conn_, xcb_get_geometry(conn_, w), nullptr));
+    Reply<xcb_translate_coordinates_reply_t> tr(xcb_translate_coordinates_reply(
+        conn_, xcb_translate_coordinates(conn_, w, root_, 0, 0), nullptr));
     if (geo && tr) {
       // Window manager coordinates are device pixels; the rest of the
       // program works in points.
       const qreal dpr = qGuiApp && qGuiApp->primaryScreen() ? qGuiApp->devicePixelRatio() : 1.0;
-      e.bounds = QRect(int(tr->dst_x / dpr), int(tr->dst_y / dpr), int(geo->width / dpr), int(geo->height / dpr));
+      e.bounds = QRect(int(tr->dst_x / dpr), int(tr->dst_y / dpr), int(geo->width / dpr),
+                       int(geo->height / dpr));
     }
     e.layer = 0;
     if (auto types = atomList(w, atom("_NET_WM_WINDOW_TYPE"))) {
@@ -162,6 +164,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<WindowList> makeX11WindowList() { return std::make_unique<XcbWindowList>(); }
+std::unique_ptr<WindowList> makeX11WindowList() {
+  return std::make_unique<XcbWindowList>();
+}
 
 } // namespace platform

@@ -128,8 +128,10 @@ void AppDelegate::DismissCanvasWindowController() {
   iSelectedVideoUrl = QUrl();
   e->cleanup();
   iCanvasWindowController = nullptr;
-  if (QWidget *w = e->window())
-    closeAndRelease(w);
+  if (!e->releasesOwnWindow()) {
+    if (QWidget *w = e->window())
+      closeAndRelease(w);
+  }
   e->release();
   iSelectedFileObject.reset();
   closeFixedRegionCaptureWindow();

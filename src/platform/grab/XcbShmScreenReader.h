@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QImage>
+#include <QRect>
+
+#include <memory>
+
+namespace platform {
+
+// Reads rectangles of the X root window through the MIT shared-memory
+// extension: the server writes the pixels straight into a segment we share
+// with it, instead of sending them down the socket. The segment is made on
+// the first read and kept for the next ones, grown when a larger rectangle
+// is asked for, so a repeated grab touches memory that is already mapped.
+class XcbShmScreenReader {
+public:
+  // Null when the display cannot be read this way: not an X display, no
+  // extension, a server on another machine, or a pixel layout other than
+  // 32-bit little-endian xRGB.
+  static std::unique_ptr<XcbShmScreenReader> create();
+  ~XcbShmScreenReader();
+
+  XcbShmScreenReader(const XcbShmScreenReader &) = delete;
+  XcbShmScreenReader &operator=(const XcbShmScreenReader &) = delete;
+
+  // The pixels of the rectangle (root-window pixels) as an opaque
+  // Format_RGB32 image the caller owns; null when the read failed (the
+  // rectangle leaves the root window, or the server refused).
+  QImage read(const QRect &nativeRect);
+
+  // The root window's size in pixels.
+  QSize rootSize() const;
+
+private:
+  struct State;
+  explicit XcbShmScreenReader(std::unique_ptr<State> state);
+  bool ensureSegment(size_t bytes);
+  void dropSegment();
+
+  std::unique_ptr<State> d;
+};
+
+} // namespace platform
