@@ -562,21 +562,16 @@ TEST_F(CaptureRoad, PasswordLivesOnlyInTheKeyring) {
   EXPECT_TRUE(app->GetUserPassword().isEmpty());
 }
 
-TEST_F(CaptureRoad, OldBase64PasswordMovesIntoTheKeyring) {
+TEST_F(CaptureRoad, LegacyAppCachePasswordIsLeftForTheKeyringOwner) {
+  // The service provider moves an old app-cache password (Base64 or
+  // encrypted) into the keyring; the capture road must not drop it first.
   auto &d = platform::UserDefaults::standard();
-  d.setValue("_setting_dict",
-             QVariantMap{{"UserID", "ann"},
-                         {"password", QString::fromLatin1(QByteArray("old pw").toBase64())}});
-  EXPECT_EQ(app->GetUserPassword(), "old pw");
-  EXPECT_FALSE(d.dictionaryForKey("_setting_dict").contains("password"));
-  EXPECT_EQ(d.dictionaryForKey("_setting_dict").value("UserID"), "ann");
-  EXPECT_TRUE(d.contains("base64_Password"));
-
-  // An encrypted value cannot be read back here: it is dropped, never kept.
-  d.setValue("_setting_dict", QVariantMap{{"password", "q1w2e3r4t5y6u7i8o9p0aa=="}});
-  keyring.entries.clear();
+  const QVariantMap cache{{"UserID", "ann"}, {"password", "q1w2e3r4t5y6u7i8o9p0aa=="}};
+  d.setValue("_setting_dict", cache);
   EXPECT_TRUE(app->GetUserPassword().isEmpty());
-  EXPECT_FALSE(d.dictionaryForKey("_setting_dict").contains("password"));
+  app->SetUserPassword("new");
+  EXPECT_EQ(d.dictionaryForKey("_setting_dict"), cache);
+  EXPECT_EQ(app->GetUserPassword(), "new");
 }
 
 TEST_F(CaptureRoad, LogoutClosesTheListedWindowsAndForgetsTheAccount) {

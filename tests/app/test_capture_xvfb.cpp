@@ -177,7 +177,7 @@ TEST_F(XDisplay, RectangleLeavingTheScreenFallsBackAndKeepsItsSize) {
 TEST_F(XDisplay, EscapeOrAPlainClickCancelsTheSelection) {
   std::optional<QImage> grabbed;
   grabber.selectRegion([&](const QImage &i) { grabbed = i; });
-  waitUntil([] { return false; }, 400);
+  ASSERT_TRUE(waitUntil([] { return QWidget::keyboardGrabber() != nullptr; }, 5000));
   ASSERT_EQ(run("xdotool", {"key", "Escape"}), 0);
   ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }, 5000));
   EXPECT_TRUE(grabbed->isNull());

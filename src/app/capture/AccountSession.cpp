@@ -14,7 +14,6 @@
 
 namespace {
 const QString kAppCache = QStringLiteral("_setting_dict");
-const QString kLegacyFlag = QStringLiteral("base64_Password");
 } // namespace
 
 QString AccountSession::genRandStringWithLength(int n) {
@@ -26,30 +25,10 @@ QString AccountSession::genRandStringWithLength(int n) {
   return out;
 }
 
-void AccountSession::migrateLegacyPassword() {
-  auto &defaults = platform::UserDefaults::standard();
-  QVariantMap cache = defaults.dictionaryForKey(kAppCache);
-  if (!cache.contains(QStringLiteral("password")))
-    return;
-  const QString stored = cache.value(QStringLiteral("password")).toString();
-  // Only the plain Base64 form can be read back here; the encrypted form
-  // needs the key of the installation that wrote it and is dropped.
-  if (!defaults.contains(kLegacyFlag) && keyring_) {
-    const QByteArray ascii = stored.toLatin1();
-    if (stored.size() % 4 == 0 && QString::fromLatin1(ascii) == stored) {
-      const auto decoded = QByteArray::fromBase64Encoding(ascii, QByteArray::AbortOnBase64DecodingErrors);
-      if (decoded)
-        keyring_->write(QLatin1String(kKeyringService), QLatin1String(kKeyringKey), QString::fromUtf8(*decoded));
-    }
-  }
-  cache.remove(QStringLiteral("password"));
-  defaults.setValue(kAppCache, cache);
-  defaults.setValue(kLegacyFlag, true);
-  defaults.synchronize();
-}
-
+// A password an older install left in the app cache is moved into the
+// keyring by the keyring's owner (the service provider), which can still
+// decrypt it; nothing here touches the app cache's entry.
 bool AccountSession::setUserPassword(const QString &password) {
-  migrateLegacyPassword();
   if (!keyring_)
     return false;
   if (password.isNull())
@@ -58,7 +37,6 @@ bool AccountSession::setUserPassword(const QString &password) {
 }
 
 QString AccountSession::getUserPassword() {
-  migrateLegacyPassword();
   if (!keyring_)
     return {};
   return keyring_->read(QLatin1String(kKeyringService), QLatin1String(kKeyringKey)).value_or(QString());

@@ -27,7 +27,6 @@ public:
   static QString genRandStringWithLength(int n);
 
 private:
-  void migrateLegacyPassword();
 
   CaptureController &road_;
   PasswordKeyring *keyring_;

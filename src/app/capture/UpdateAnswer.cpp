@@ -10,40 +10,9 @@
 #include <QDateTime>
 #include <QPointer>
 
-namespace {
-
-int compareNumeric(const QString &a, const QString &b) {
-  qsizetype i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (a.at(i).isDigit() && b.at(j).isDigit()) {
-      qsizetype ie = i, je = j;
-      while (ie < a.size() && a.at(ie).isDigit())
-        ++ie;
-      while (je < b.size() && b.at(je).isDigit())
-        ++je;
-      const qulonglong x = a.mid(i, ie - i).toULongLong(), y = b.mid(j, je - j).toULongLong();
-      if (x != y)
-        return x < y ? -1 : 1;
-      i = ie;
-      j = je;
-    } else {
-      if (a.at(i) != b.at(j))
-        return a.at(i) < b.at(j) ? -1 : 1;
-      ++i;
-      ++j;
-    }
-  }
-  if (i < a.size())
-    return 1;
-  if (j < b.size())
-    return -1;
-  return 0;
-}
-
-} // namespace
 
 bool UpdateAnswer::isNewerVersion(const QString &current, const QString &available) {
-  return compareNumeric(available, current) > 0;
+  return AppDelegate::compareAppVersion_andAvailableVersion(current, available);
 }
 
 qint64 UpdateAnswer::integerValueFromVersionString(const QString &version) {

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -38,13 +39,23 @@ RegionSelectionScreen::RegionSelectionScreen(RegionSelectionOverlay *owner, QScr
 void RegionSelectionScreen::showEvent(QShowEvent *event) {
   QWidget::showEvent(event);
   // The window manager is bypassed, so take the keyboard ourselves for Escape.
-  QTimer::singleShot(0, this, [this] {
-    if (!grabbedInput_ && isVisible()) {
-      activateWindow();
-      grabKeyboard();
-      grabbedInput_ = true;
-    }
-  });
+  QTimer::singleShot(0, this, [this] { tryGrabKeyboard(50); });
+}
+
+void RegionSelectionScreen::tryGrabKeyboard(int attemptsLeft) {
+  if (grabbedInput_ || !isVisible())
+    return;
+  // The X server refuses a grab until the window is mapped: try again
+  // shortly rather than leave Escape without effect.
+  QWindow *handle = windowHandle();
+  if (handle && handle->setKeyboardGrabEnabled(true)) {
+    activateWindow();
+    grabKeyboard();
+    grabbedInput_ = true;
+    return;
+  }
+  if (attemptsLeft > 0)
+    QTimer::singleShot(20, this, [this, attemptsLeft] { tryGrabKeyboard(attemptsLeft - 1); });
 }
 
 void RegionSelectionScreen::paintEvent(QPaintEvent *) {

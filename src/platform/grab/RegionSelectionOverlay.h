@@ -39,6 +39,7 @@ private:
   RegionSelectionOverlay *owner_;
   QPointer<QScreen> screen_;
   QImage frozen_;
+  void tryGrabKeyboard(int attemptsLeft);
   bool grabbedInput_ = false;
 };
 
