@@ -4,8 +4,8 @@
 #include "service/windows/AccountAlerts.h"
 #include "service/windows/AccountClient.h"
 #include "service/windows/AccountStrings.h"
-#include "service/windows/AccountWindows.h"
 #include "service/windows/AccountWaitIndicator.h"
+#include "service/windows/AccountWindows.h"
 #include "service/windows/EmailIDUtil.h"
 #include "service/windows/LinkStyle.h"
 
