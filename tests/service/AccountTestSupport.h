@@ -4,7 +4,7 @@
 // presenter, so the account windows can be driven and their requests and
 // messages checked.
 #include "platform/NotificationCenter.h"
-#include "service/windows/AccountAlerts.h"
+#include "platform/Presenters.h"
 #include "service/windows/AccountClient.h"
 
 #include <QStringList>
@@ -95,16 +95,18 @@ public:
   QUrl privacyPolicyUrl() override { return {}; }
 };
 
-// Collects every alert instead of showing it.
+// Answers every alert through the platform presenters' test responder and
+// keeps what was asked.
 struct AlertRecorder {
-  QList<AccountAlerts::Alert> alerts;
-  AlertRecorder() {
-    AccountAlerts::setPresenter([this](const AccountAlerts::Alert &a) { alerts << a; });
-  }
-  ~AlertRecorder() { AccountAlerts::setPresenter({}); }
+  platform::Presenters::TestResponder responder;
+  qsizetype seen = 0;
+
+  QList<platform::Presenters::AlertRequest> alerts() const { return responder.alerts().mid(seen); }
+  // Forgets the alerts asked so far.
+  void clear() { seen = responder.alerts().size(); }
   QStringList messages() const {
     QStringList out;
-    for (const auto &a : alerts)
+    for (const auto &a : alerts())
       out << a.message;
     return out;
   }

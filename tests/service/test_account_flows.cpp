@@ -74,7 +74,7 @@ TEST_F(AccountFlowsTest, SignUpChecksInOrder) {
   };
   KVSignUpView *v = openSignUp();
   for (const auto &c : cases) {
-    alerts.alerts.clear();
+    alerts.clear();
     fillSignUp(v, c.name, c.email, c.domain, c.terms);
     v->signUpClicked();
     EXPECT_EQ(alerts.messages(), QStringList({AccountStrings::text(c.message)})) << c.message;
@@ -221,7 +221,7 @@ TEST_F(AccountFlowsTest, ForgotPasswordRefusedByEveryHostShowsWhyAndStays) {
   post("FORGOT_PASSWORD_RESPONSE",
        {{"success", false}}); // transport failure, reported by the client
   EXPECT_FALSE(v->isBusy());
-  EXPECT_EQ(alerts.alerts.size(), 1);
+  EXPECT_EQ(alerts.alerts().size(), 1);
 
   v->ForgotPassword();
   post("FORGOT_PASSWORD_RESPONSE");
@@ -288,14 +288,14 @@ TEST_F(AccountFlowsTest, RefusedOrMalformedPasswordChangeEndsTheBusyState) {
        {{"VALUE", QVariantMap{{"error", QVariantMap{{"message", "Too weak"}}}}}});
   EXPECT_FALSE(v->isBusy());
   EXPECT_TRUE(v->newPasswordField()->isEnabled());
-  EXPECT_TRUE(alerts.alerts.isEmpty());
+  EXPECT_TRUE(alerts.alerts().isEmpty());
 
   v->resetButtonClicked();
   // An answer without "success": nothing from the client, so the window says so.
   post("GOT_CHANGE_PASSWORD_RESPONSE_SUCCESS",
        {{"VALUE", QVariantMap{{"Signup_Response", QVariantMap{{"status", "odd"}}}}}});
   EXPECT_FALSE(v->isBusy());
-  EXPECT_EQ(alerts.alerts.size(), 1);
+  EXPECT_EQ(alerts.alerts().size(), 1);
 
   v->resetButtonClicked();
   post("GOT_CHANGE_PASSWORD_RESPONSE_FAILURE", {{"VALUE", QVariantMap{{"error_code", 500}}}});
@@ -345,14 +345,18 @@ TEST(LogoutConfirmation, OnlyNoKeepsTheSession) {
       &context, "LOGOUTCLEAR", [&](const platform::Notification &) { ++cleared; });
   LoginViewController controller;
   client->manualLogout = false;
+  alerts.responder.answerAlert(1); // "No"
   controller.Logout();
-  ASSERT_EQ(alerts.alerts.size(), 1);
-  EXPECT_EQ(alerts.alerts[0].buttons,
+  ASSERT_EQ(alerts.alerts().size(), 1);
+  EXPECT_EQ(alerts.alerts()[0].buttons,
             QStringList({AccountStrings::text("Yes_Text"), AccountStrings::text("No_Text")}));
-  alerts.alerts[0].answered(1);
+  EXPECT_EQ(alerts.alerts()[0].informativeText, AccountStrings::text("Logout_Msg"));
+  QCoreApplication::processEvents();
   EXPECT_EQ(cleared, 0);
   EXPECT_FALSE(client->manualLogout);
-  alerts.alerts[0].answered(0);
+  alerts.responder.answerAlert(0); // "Yes"
+  controller.Logout();
+  QCoreApplication::processEvents();
   EXPECT_EQ(cleared, 1);
   EXPECT_TRUE(client->manualLogout);
   AccountClient::setShared(nullptr);

@@ -99,7 +99,7 @@ TEST(AccountInputRules, ServerDomainMustBeATenantOfOurs) {
       {"  ACME.Korvel.Test ", "acme.korvel.test"},
       {"evil.example.com", ""},
       {"acme.korvel.test.evil.com", ""},
-      {"korvel.test", ""},
+      {"korvel.test", "korvel.test"},
       {"a.b.korvel.test", ""},
       {"-x.korvel.test", ""},
       {"evilkorvel.test", ""},
@@ -109,6 +109,10 @@ TEST(AccountInputRules, ServerDomainMustBeATenantOfOurs) {
   for (const auto &[in, out] : cases)
     EXPECT_EQ(acceptedServerDomain(in, "korvel.test"), QString(out)) << in;
   EXPECT_EQ(acceptedServerDomain("acme.korvel.test", ""), "");
+  // A single-host service: its own host and port, and nothing beside it.
+  EXPECT_EQ(acceptedServerDomain("127.0.0.1:8443", "127.0.0.1:8443"), "127.0.0.1:8443");
+  EXPECT_EQ(acceptedServerDomain("127.0.0.1:8444", "127.0.0.1:8443"), "");
+  EXPECT_EQ(acceptedServerDomain("evil.com/x", "evil.com/x"), "") << "not a host";
 }
 
 TEST(AccountInputRules, SuggestionsKeepOnlyValidTenantNames) {

@@ -86,7 +86,7 @@ TEST_F(AccountWindowsTest, ReturnSubmitsAndGoodCredentialsSignIn) {
   EXPECT_EQ(client->sessionPassword(), "secret");
   EXPECT_FALSE(client->manualLogout);
   EXPECT_EQ(statusBarRebuilds, 1);
-  EXPECT_TRUE(alerts.alerts.isEmpty());
+  EXPECT_TRUE(alerts.alerts().isEmpty());
 }
 
 TEST_F(AccountWindowsTest, BadCredentialsShowTheMessageAndKeepTheFields) {
@@ -164,7 +164,7 @@ TEST_F(AccountWindowsTest, LocalChecksRefuseBeforeAnythingIsSent) {
   };
   for (const auto &c : cases) {
     LoginView *v = openLogin();
-    alerts.alerts.clear();
+    alerts.clear();
     fill(v->loginIdField(), c.id);
     fill(v->passwordField(), c.password);
     fill(v->domainField(), c.domain);
@@ -177,7 +177,7 @@ TEST_F(AccountWindowsTest, LocalChecksRefuseBeforeAnythingIsSent) {
 
   client->reachable = false;
   LoginView *v = openLogin();
-  alerts.alerts.clear();
+  alerts.clear();
   fill(v->loginIdField(), "jo@acme.com");
   fill(v->passwordField(), "abc"); // exactly three characters is enough
   v->Login();
@@ -203,7 +203,7 @@ TEST_F(AccountWindowsTest, DomainLookupUsesOnlyADomainUnderTheTenantDomain) {
 TEST_F(AccountWindowsTest, ForeignOrMalformedLookupAnswerEndsTheBusyState) {
   for (const char *answer : {"evil.example.com", "", "acme.korvel.test.evil.net"}) {
     client->calls.clear();
-    alerts.alerts.clear();
+    alerts.clear();
     LoginView *v = openLogin();
     fill(v->loginIdField(), "jo@acme.com");
     fill(v->passwordField(), "secret");
@@ -244,7 +244,7 @@ TEST_F(AccountWindowsTest, NoInternetAndTransportFailuresRestoreTheForm) {
   v->Login();
   post("ZC_LOGIN_RESPONSE", {{"success", false}, {"code", -1003}});
   EXPECT_FALSE(v->isBusy());
-  EXPECT_TRUE(alerts.alerts.isEmpty()); // the client reported the host itself
+  EXPECT_TRUE(alerts.alerts().isEmpty()); // the client reported the host itself
 
   v->Login();
   post("ZC_LOGIN_RESPONSE", {{"success", false}, {"code", 303}});

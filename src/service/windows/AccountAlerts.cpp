@@ -1,71 +1,53 @@
 #include "service/windows/AccountAlerts.h"
 
+#include "platform/Presenters.h"
 #include "service/windows/AccountStrings.h"
 
 #include <QApplication>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace AccountAlerts {
 
 namespace {
+
+using platform::Presenters::AlertRequest;
 
 QString productName() {
   const QString name = QApplication::applicationName();
   return name.isEmpty() ? QStringLiteral("Korvel") : name;
 }
 
-void defaultPresenter(const Alert &alert) {
-  auto *box = new QMessageBox(QMessageBox::Warning, alert.title, alert.message);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setInformativeText(alert.informativeText);
-  QList<QAbstractButton *> buttons;
-  for (const QString &title : alert.buttons) {
-    QPushButton *b = box->addButton(title, buttons.isEmpty() ? QMessageBox::AcceptRole
-                                                             : QMessageBox::RejectRole);
-    if (buttons.isEmpty())
-      box->setDefaultButton(b);
-    buttons << b;
-  }
-  const auto answered = alert.answered;
-  QObject::connect(box, &QMessageBox::buttonClicked, box, [buttons, answered](QAbstractButton *b) {
-    if (answered)
-      answered(int(buttons.indexOf(b)));
-  });
-  box->open();
-}
-
-Presenter &presenter() {
-  static Presenter p = defaultPresenter;
-  return p;
+AlertRequest request(const QString &title, const QString &message, const QStringList &buttons,
+                     const QString &informative = {}) {
+  AlertRequest r;
+  r.title = title;
+  r.message = message;
+  r.informativeText = informative;
+  r.iconName = QStringLiteral("error_message");
+  r.buttons = buttons;
+  r.parent = QApplication::activeWindow();
+  return r;
 }
 
 } // namespace
 
-void setPresenter(Presenter p) {
-  presenter() = p ? std::move(p) : Presenter(defaultPresenter);
-}
-
 void errorAlert(const QString &message) {
   if (message.isEmpty())
     return;
-  presenter()(
-      {productName(), message, {}, QStringLiteral("error_message"), {accountText("Ok_Text")}, {}});
+  platform::Presenters::beginAlert(request(productName(), message, {accountText("Ok_Text")}), {});
 }
 
 void messageAlert(const QString &message) {
-  presenter()({QStringLiteral("Korvel"),
-               message,
-               {},
-               QStringLiteral("error_message"),
-               {QStringLiteral("Ok")},
-               {}});
+  platform::Presenters::beginAlert(
+      request(QStringLiteral("Korvel"), message, {QStringLiteral("Ok")}), {});
 }
 
 void question(const QString &message, const QString &informative, const QStringList &buttons,
               std::function<void(int)> answered) {
-  presenter()({productName(), message, informative, QStringLiteral("error_message"), buttons,
-               std::move(answered)});
+  platform::Presenters::beginAlert(request(productName(), message, buttons, informative),
+                                   [answered = std::move(answered)](int code) {
+                                     if (answered)
+                                       answered(code - platform::Presenters::kFirstButtonReturn);
+                                   });
 }
 
 } // namespace AccountAlerts

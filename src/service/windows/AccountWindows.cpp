@@ -8,6 +8,10 @@
 #include "service/windows/NoticeWindows.h"
 #include "service/windows/PasswordWindows.h"
 
+#ifdef KORVEL_HAVE_WEBENGINE
+#include "service/windows/web/WebWindowView.h"
+#endif
+
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -42,7 +46,7 @@ AccountWindows::AccountWindows(QObject *parent) : QObject(parent) {
 
 AccountWindows::~AccountWindows() {
   for (QWidget *w : std::initializer_list<QWidget *>{login_, signUp_, forgot_, reset_, existing_,
-                                                     popover_, alert_})
+                                                     popover_, alert_, web_})
     delete w;
   if (current() == this)
     current() = nullptr;
@@ -182,4 +186,23 @@ void AccountWindows::ShowAlertWindowWithInfo(const QString &text) {
 
 void AccountWindows::DismissAlertWindowController() {
   release(alert_);
+}
+
+void AccountWindows::ShowWebWindowControllerWithURl_State(const QString &url, int state) {
+#ifdef KORVEL_HAVE_WEBENGINE
+  release(web_);
+  auto *window = new WebWindowController;
+  web_ = window;
+  if (QScreen *screen = QGuiApplication::primaryScreen())
+    window->move(screen->availableGeometry().center() - QPoint(300, 320));
+  bringForward(window);
+  window->SetUrl_State(url, state);
+#else
+  Q_UNUSED(url)
+  Q_UNUSED(state)
+#endif
+}
+
+void AccountWindows::CloseWebWindowController() {
+  release(web_);
 }

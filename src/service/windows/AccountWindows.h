@@ -61,6 +61,13 @@ public:
   void DismissAlertWindowController();
   AlertWindowController *alertWindow() const { return alert_; }
 
+  // The in-app web window for the account's security pages (state 1
+  // two-factor authentication, state 2 security levels). Built only with Qt
+  // WebEngine; without it the opener does nothing.
+  void ShowWebWindowControllerWithURl_State(const QString &url, int state);
+  void CloseWebWindowController();
+  QWidget *webWindow() const { return web_; }
+
   // Hooks set by the application at start-up; each may stay empty.
   // After a sign-in: rebuild the status menu for the new login state.
   std::function<void()> statusBarChanged;
@@ -87,4 +94,5 @@ private:
   QPointer<ExistingUserAlertWindow> existing_;
   QPointer<ReadyToUseController> popover_;
   QPointer<AlertWindowController> alert_;
+  QPointer<QWidget> web_;
 };

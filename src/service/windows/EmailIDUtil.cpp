@@ -1,5 +1,7 @@
 #include "service/windows/EmailIDUtil.h"
 
+#include "service/ServiceHosts.h"
+
 #include <QRegularExpression>
 
 namespace EmailIDUtil {
@@ -123,6 +125,10 @@ QString acceptedServerDomain(const QString &host, const QString &tenantDomain) {
   const QString tenant = trimBlanksAndTabs(tenantDomain).toLower();
   if (h.isEmpty() || tenant.isEmpty())
     return {};
+  // A service that runs every tenant on one host (a local stand-in) answers
+  // the configured host itself.
+  if (h == tenant)
+    return ServiceHosts::isValidHost(h) ? h : QString();
   const QString suffix = u'.' + tenant;
   if (!h.endsWith(suffix))
     return {};

@@ -47,8 +47,10 @@ QString domainFromLoginId(const QString &id, const QString &productWebDomain);
 
 // A host name that reached us in a server answer is used only when it is a
 // single tenant label that passes isValidDomain directly under the configured
-// tenant domain ("<tenant>.<tenantDomain>", any case). Answers the cleaned
-// host (trimmed, lower case), or an empty string when it is refused.
+// tenant domain ("<tenant>.<tenantDomain>", any case), or the configured
+// tenant domain itself (a service that serves every tenant on one host).
+// Answers the cleaned host (trimmed, lower case), or an empty string when it
+// is refused.
 QString acceptedServerDomain(const QString &host, const QString &tenantDomain);
 
 // Suggested tenant names from a comma-separated server list, each trimmed;

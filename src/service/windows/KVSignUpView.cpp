@@ -4,8 +4,8 @@
 #include "service/windows/AccountAlerts.h"
 #include "service/windows/AccountClient.h"
 #include "service/windows/AccountStrings.h"
+#include "service/windows/AccountWaitIndicator.h"
 #include "service/windows/AccountWindows.h"
-#include "service/windows/BusyIndicator.h"
 #include "service/windows/EmailIDUtil.h"
 #include "service/windows/LinkStyle.h"
 
@@ -121,7 +121,7 @@ KVSignUpView::KVSignUpView(QWidget *parent) : QWidget(parent) {
   layout->addWidget(signUpButton);
   layout->addStretch();
 
-  iIndicatorView = new BusyIndicator(this);
+  iIndicatorView = new AccountWaitIndicator(this);
 
   setTabOrder(nameTextField, emailTextField);
   setTabOrder(emailTextField, domainUlrTextField);

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
-class BusyIndicator;
+class AccountWaitIndicator;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
@@ -53,7 +53,7 @@ private:
   QWidget *domainView, *suggestionBox_;
   QButtonGroup *domainSuggestionGroup;
   QRadioButton *suggestionButtons_[3];
-  BusyIndicator *iIndicatorView;
+  AccountWaitIndicator *iIndicatorView;
   bool observing_ = false;
 };
 

@@ -4,8 +4,8 @@
 #include "service/windows/AccountAlerts.h"
 #include "service/windows/AccountClient.h"
 #include "service/windows/AccountStrings.h"
+#include "service/windows/AccountWaitIndicator.h"
 #include "service/windows/AccountWindows.h"
-#include "service/windows/BusyIndicator.h"
 #include "service/windows/EmailIDUtil.h"
 #include "service/windows/LinkStyle.h"
 
@@ -138,7 +138,7 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent) {
   layout->addStretch();
   layout->addWidget(iVersionLabel);
 
-  iIndicatorView = new BusyIndicator(this);
+  iIndicatorView = new AccountWaitIndicator(this);
 
   // Keyboard order: the fields first, then the controls in reading order.
   setTabOrder(iLoginID, iPassword);

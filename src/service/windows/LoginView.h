@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-class BusyIndicator;
+class AccountWaitIndicator;
 class QCheckBox;
 class QGraphicsOpacityEffect;
 class QLabel;
@@ -74,7 +74,7 @@ private:
   QCheckBox *iCheckBox;
   QPushButton *iSignUpLink, *iForgotPassword, *iDoLogin, *advanceButton;
   QWidget *domainView, *loginView;
-  BusyIndicator *iIndicatorView;
+  AccountWaitIndicator *iIndicatorView;
   QGraphicsOpacityEffect *opacity_;
   QVariantAnimation *reveal_ = nullptr;
 

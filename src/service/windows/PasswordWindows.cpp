@@ -3,8 +3,8 @@
 #include "service/windows/AccountAlerts.h"
 #include "service/windows/AccountClient.h"
 #include "service/windows/AccountStrings.h"
+#include "service/windows/AccountWaitIndicator.h"
 #include "service/windows/AccountWindows.h"
-#include "service/windows/BusyIndicator.h"
 #include "service/windows/EmailIDUtil.h"
 
 #include <QLabel>
@@ -49,7 +49,7 @@ ForgotPasswordView::ForgotPasswordView(QWidget *parent) : QWidget(parent) {
   layout->addWidget(iEmailAddress);
   layout->addWidget(iForgotPassword);
   layout->addStretch();
-  iWaitIndicatorView = new BusyIndicator(this);
+  iWaitIndicatorView = new AccountWaitIndicator(this);
   setTabOrder(iEmailAddress, iForgotPassword);
 
   connect(iForgotPassword, &QPushButton::clicked, this, [this] { ForgotPassword(); });
@@ -152,7 +152,7 @@ NResetPasswordView::NResetPasswordView(QWidget *parent) : QWidget(parent) {
   layout->addWidget(confirmPasswordField);
   layout->addWidget(resetButton);
   layout->addStretch();
-  waitIndicator = new BusyIndicator(this);
+  waitIndicator = new AccountWaitIndicator(this);
   setTabOrder(nPasswordField, confirmPasswordField);
   setTabOrder(confirmPasswordField, resetButton);
 

@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QWidget>
 
-class BusyIndicator;
+class AccountWaitIndicator;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -32,7 +32,7 @@ private:
   QLabel *iLogoImage, *iMessage;
   QLineEdit *iEmailAddress;
   QPushButton *iForgotPassword;
-  BusyIndicator *iWaitIndicatorView;
+  AccountWaitIndicator *iWaitIndicatorView;
 };
 
 class ForgotPasswordWindow : public QDialog {
@@ -67,7 +67,7 @@ private:
 
   QLineEdit *nPasswordField, *confirmPasswordField;
   QPushButton *resetButton;
-  BusyIndicator *waitIndicator;
+  AccountWaitIndicator *waitIndicator;
   bool waiting_ = false;
 };
 
