@@ -104,6 +104,8 @@ size_t onHeaderLine(char *data, size_t size, size_t count, void *user) {
     hop->headDone = false;
     return n;
   }
+  if (hop->headDone)
+    return n; // trailers after a chunked body
   if (!line.isEmpty()) {
     const qsizetype colon = line.indexOf(':');
     if (colon > 0)

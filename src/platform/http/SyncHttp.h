@@ -16,8 +16,8 @@ struct HttpSendOptions {
   std::shared_ptr<CancelToken> cancel;
 };
 
-// Sends one request and blocks the calling thread until it ends: a plain
-// libcurl transfer on this thread, no event loop. Meant for worker threads.
+// Sends one request and blocks the calling thread until it ends: a libcurl
+// transfer on this thread, no event loop. Meant for worker threads.
 HttpResult sendBlocking(const HttpRequest &request, const QByteArray &method,
                         const QByteArray &body, const HttpSendOptions &options = {});
 
