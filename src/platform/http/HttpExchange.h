@@ -85,8 +85,8 @@ struct HttpHooks {
 
 // Runs the exchange with libcurl on the calling thread and returns when it
 // has ended. One easy handle runs through a private multi handle, so that a
-// cancel wakes the wait at once instead of at the next progress call. TLS is always verified against the system store plus the extra
-// CA file (see Tls.h).
+// cancel wakes the wait at once instead of at the next progress call. TLS is
+// always verified against the system store plus the extra CA file (Tls.h).
 HttpResult perform(const HttpExchange &exchange, const HttpHooks &hooks = {},
                    CancelToken *cancel = nullptr);
 
