@@ -3,8 +3,6 @@
 #include "platform/UserDefaults.h"
 
 #include <QFile>
-#include <QMutex>
-#include <QSslCertificate>
 
 namespace platform::http {
 
@@ -15,31 +13,14 @@ QString extraCaFile() {
   return qEnvironmentVariable("KORVEL_CA_FILE");
 }
 
-QSslConfiguration sslConfiguration() {
-  static QMutex mutex;
-  static QString cachedPath;
-  static QList<QSslCertificate> cachedCerts;
-  QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-  config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+QByteArray extraCaPem() {
   const QString path = extraCaFile();
-  if (!path.isEmpty()) {
-    QMutexLocker lock(&mutex);
-    if (path != cachedPath) {
-      cachedPath = path;
-      cachedCerts = QSslCertificate::fromPath(path, QSsl::Pem);
-    }
-    QList<QSslCertificate> cas = config.caCertificates();
-    cas += cachedCerts;
-    config.setCaCertificates(cas);
-  }
-  return config;
-}
-
-void prepareRequest(QNetworkRequest &request) {
-  request.setSslConfiguration(sslConfiguration());
-  request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                       QNetworkRequest::AlwaysNetwork);
-  request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+  if (path.isEmpty())
+    return {};
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  return file.read(4 << 20); // a CA bundle, never more than a few MiB
 }
 
 } // namespace platform::http

@@ -1,7 +1,6 @@
 #pragma once
 
-#include <QNetworkRequest>
-#include <QSslConfiguration>
+#include <QByteArray>
 #include <QString>
 
 namespace platform::http {
@@ -12,11 +11,9 @@ inline constexpr const char *kCaFileSettingKey = "ServiceExtraCAFile";
 
 QString extraCaFile();
 
-// The TLS configuration of every request: the system CA store plus the extra
-// CA file, full peer verification. Nothing ever relaxes it.
-QSslConfiguration sslConfiguration();
-
-// Applies sslConfiguration() and the no-cache policy to a request.
-void prepareRequest(QNetworkRequest &request);
+// The PEM text of the extra CA file; empty when none is set or it cannot be
+// read. Every request trusts the system store plus these certificates, with
+// full peer and host verification; nothing ever relaxes it.
+QByteArray extraCaPem();
 
 } // namespace platform::http

@@ -1,52 +1,63 @@
 #include "platform/http/TransportError.h"
 
+#include <cerrno>
+
 namespace platform::http {
 
-int transportCode(QNetworkReply::NetworkError error) {
-  using E = QNetworkReply::NetworkError;
-  switch (error) {
-  case E::NoError:
+int transportCode(CURLcode code, long osErrno, long connectCode) {
+  switch (code) {
+  case CURLE_OK:
     return TransportCode::None;
-  case E::ConnectionRefusedError:
-    return TransportCode::CannotConnectToHost;
-  case E::RemoteHostClosedError:
-    return TransportCode::NetworkConnectionLost;
-  case E::HostNotFoundError:
-    return TransportCode::CannotFindHost;
-  case E::TimeoutError:
-    return TransportCode::TimedOut;
-  case E::OperationCanceledError:
+  case CURLE_ABORTED_BY_CALLBACK:
     return TransportCode::Cancelled;
-  case E::SslHandshakeFailedError:
-    return TransportCode::ServerCertificateUntrusted;
-  case E::TemporaryNetworkFailureError:
-  case E::NetworkSessionFailedError:
-  case E::BackgroundRequestNotAllowedError:
-    return TransportCode::NotConnectedToInternet;
-  case E::TooManyRedirectsError:
-  case E::InsecureRedirectError:
-    return TransportCode::RedirectRefused;
-  case E::ProxyConnectionRefusedError:
-  case E::ProxyConnectionClosedError:
-  case E::ProxyNotFoundError:
-  case E::ProxyTimeoutError:
+  case CURLE_OPERATION_TIMEDOUT:
+    return TransportCode::TimedOut;
+  case CURLE_COULDNT_RESOLVE_HOST:
+    return TransportCode::CannotFindHost;
+  case CURLE_COULDNT_RESOLVE_PROXY:
     return TransportCode::CannotConnectToHost;
-  case E::ProxyAuthenticationRequiredError:
-    return TransportCode::UserAuthenticationRequired;
-  case E::AuthenticationRequiredError:
+  case CURLE_COULDNT_CONNECT:
+    if (connectCode == 407)
+      return TransportCode::UserAuthenticationRequired;
+    if (osErrno == ENETUNREACH || osErrno == ENETDOWN)
+      return TransportCode::NotConnectedToInternet;
+    return TransportCode::CannotConnectToHost;
+  case CURLE_URL_MALFORMAT:
+  case CURLE_UNSUPPORTED_PROTOCOL:
+    return TransportCode::BadURL;
+  case CURLE_LOGIN_DENIED:
+  case CURLE_AUTH_ERROR:
     // The server's challenge was not answered: the request gave up on it.
     return TransportCode::UserCancelledAuthentication;
-  case E::ProtocolUnknownError:
-  case E::ProtocolInvalidOperationError:
-    return TransportCode::BadURL;
-  case E::ProtocolFailure:
-  case E::UnknownNetworkError:
-  case E::UnknownProxyError:
+  case CURLE_PEER_FAILED_VERIFICATION:
+  case CURLE_SSL_CACERT_BADFILE:
+  case CURLE_SSL_ISSUER_ERROR:
+  case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+  case CURLE_SSL_INVALIDCERTSTATUS:
+  case CURLE_SSL_CRL_BADFILE:
+    return TransportCode::ServerCertificateUntrusted;
+  case CURLE_SSL_CONNECT_ERROR:
+  case CURLE_SSL_CERTPROBLEM:
+  case CURLE_SSL_CIPHER:
+  case CURLE_SSL_ENGINE_NOTFOUND:
+  case CURLE_SSL_ENGINE_SETFAILED:
+  case CURLE_SSL_ENGINE_INITFAILED:
+  case CURLE_USE_SSL_FAILED:
+    return TransportCode::SecureConnectionFailed;
+  case CURLE_TOO_MANY_REDIRECTS:
+    return TransportCode::RedirectRefused;
+  case CURLE_WRITE_ERROR:
+    return TransportCode::CannotWriteToFile;
+  case CURLE_WEIRD_SERVER_REPLY:
+  case CURLE_BAD_CONTENT_ENCODING:
+  case CURLE_HTTP2:
+  case CURLE_HTTP2_STREAM:
+  case CURLE_HTTP3:
     return TransportCode::CannotParseResponse;
   default:
-    // Content and server errors (403, 404, 409, 500, ...): the HTTP status
-    // says it all.
-    return TransportCode::None;
+    // Sending or receiving failed, nothing or part of the answer arrived, a
+    // body that could not be read: the connection is gone.
+    return TransportCode::NetworkConnectionLost;
   }
 }
 
@@ -76,6 +87,8 @@ QString transportDescription(int code) {
   case TransportCode::SecureConnectionFailed:
   case TransportCode::ServerCertificateUntrusted:
     return QStringLiteral("The server's certificate could not be verified.");
+  case TransportCode::CannotWriteToFile:
+    return QStringLiteral("The downloaded file could not be written.");
   default:
     return QStringLiteral("The request failed.");
   }

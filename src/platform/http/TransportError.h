@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QNetworkReply>
 #include <QString>
+
+#include <curl/curl.h>
 
 namespace platform::http {
 
@@ -22,12 +23,15 @@ inline constexpr int UserAuthenticationRequired = -1013;
 inline constexpr int CannotParseResponse = -1017;
 inline constexpr int SecureConnectionFailed = -1200;
 inline constexpr int ServerCertificateUntrusted = -1202;
+inline constexpr int CannotWriteToFile = -3003;
 } // namespace TransportCode
 
-// Maps a Qt network error to the transport code above, once for the program.
-// Errors that only restate the HTTP status (404, 500, ...) are not transport
-// failures: they answer None and the caller uses the status.
-int transportCode(QNetworkReply::NetworkError error);
+// Maps how a curl transfer ended to the transport code above, once for the
+// program. osErrno is CURLINFO_OS_ERRNO (tells an unreachable network from a
+// refused connection), connectCode CURLINFO_HTTP_CONNECTCODE (a proxy's answer
+// to CONNECT). HTTP statuses (404, 500, ...) are not transport failures: the
+// caller uses the status.
+int transportCode(CURLcode code, long osErrno = 0, long connectCode = 0);
 
 // A short English description of a transport code.
 QString transportDescription(int code);

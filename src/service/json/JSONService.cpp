@@ -52,7 +52,6 @@ std::optional<URLRequest> JSONUtils::buildRequestWithRequestObject(const JSONReq
 
   URLRequest out;
   out.request.setUrl(url);
-  out.request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
   const auto headers = description.getHTTPHeader();
   for (auto it = headers.cbegin(); it != headers.cend(); ++it)
     out.request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
@@ -112,7 +111,7 @@ void JSONServiceBase::request() {
 }
 
 void JSONServiceBase::sendJSONRequest(URLRequest urlRequest) {
-  auto cancel = std::make_shared<std::atomic_bool>(false);
+  auto cancel = std::make_shared<platform::http::CancelToken>();
   cancel_ = cancel;
   QPointer<JSONServiceBase> self(this);
   std::function<bool()> reachable = KorvelServiceProvider::sharedInstance()->hooks.isReachable;
@@ -123,7 +122,7 @@ void JSONServiceBase::sendJSONRequest(URLRequest urlRequest) {
     QMetaObject::invokeMethod(
         qApp,
         [self, cancel, fn] {
-          if (self && !cancel->load() && self->cancel_ == cancel)
+          if (self && !cancel->isCancelled() && self->cancel_ == cancel)
             fn(self.data());
         },
         Qt::BlockingQueuedConnection);
@@ -158,7 +157,7 @@ void JSONServiceBase::sendJSONRequest(URLRequest urlRequest) {
 
     platform::http::HttpSendOptions options;
     options.timeoutMs = timeout;
-    options.cancelFlag = cancel;
+    options.cancel = cancel;
     const auto result = platform::http::sendBlocking(urlRequest.request, urlRequest.method,
                                                      urlRequest.body, options);
     const QString domain = result.transportCode ? QStringLiteral("NSURLErrorDomain") : QString();
@@ -228,7 +227,7 @@ void JSONServiceBase::failWithErrorInfo(const ServiceError &error) {
 
 void JSONServiceBase::CancelConnection() {
   if (cancel_) {
-    cancel_->store(true);
+    cancel_->cancel();
     cancel_.reset();
   }
 }

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/http/HttpExchange.h"
 #include "service/json/JSONRequest.h"
 #include "service/net/ServiceError.h"
 #include "service/net/URLRequest.h"
 
 #include <QByteArray>
 #include <QMap>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 #include <QVariantMap>
@@ -73,7 +73,7 @@ protected:
   void failWithErrorInfo(const ServiceError &error);
 
 private:
-  std::shared_ptr<std::atomic_bool> cancel_;
+  std::shared_ptr<platform::http::CancelToken> cancel_;
 };
 
 // The hooks every request class fills in.

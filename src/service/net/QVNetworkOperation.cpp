@@ -1,14 +1,10 @@
 #include "service/net/QVNetworkOperation.h"
 
 #include "platform/NotificationCenter.h"
-#include "platform/http/MainManager.h"
-#include "platform/http/SyncHttp.h"
-#include "platform/http/Tls.h"
+#include "platform/http/HttpTransfer.h"
 #include "platform/http/TransportError.h"
 
 #include <QLocale>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QStringDecoder>
 
 namespace {
@@ -25,7 +21,6 @@ QVNetworkOperation::QVNetworkOperation(
     const QString &method, QObject *parent)
     : QObject(parent), method_(method.toUtf8()), paraDictionary_(params) {
   request_.setUrl(QUrl(url, QUrl::TolerantMode));
-  request_.setTransferTimeout(kTimeoutMs);
   request_.setRawHeader("Accept-Language", acceptLanguage());
   request_.setRawHeader("Content-Type", "application/x-www-form-urlencoded; charset=utf-8");
 }
@@ -130,28 +125,30 @@ void QVNetworkOperation::start() {
 
 void QVNetworkOperation::send(const QUrl &url) {
   dropReply();
-  QNetworkRequest request = request_;
-  request.setUrl(url);
-  platform::http::prepareRequest(request);
-  // Redirects are followed here, by sending this same request again.
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::ManualRedirectPolicy);
-  reply_ = platform::http::mainManager()->sendCustomRequest(request, method_, body_);
-  connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
-    responseHeaders_ = reply_->rawHeaderPairs();
-    status_ = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    responseData_.clear();
-  });
-  connect(reply_, &QNetworkReply::readyRead, this, [this] { responseData_ += reply_->readAll(); });
-  connect(reply_, &QNetworkReply::uploadProgress, this, &QVNetworkOperation::onUploadProgress);
-  connect(reply_, &QNetworkReply::finished, this, &QVNetworkOperation::onFinished);
+  platform::http::HttpExchange exchange;
+  exchange.url = url;
+  exchange.method = method_;
+  exchange.headers = request_.rawHeaderPairs();
+  exchange.body = body_;
+  exchange.idleTimeoutMs = kTimeoutMs;
+  // Redirects on the origin get this same request again; others are refused.
+  exchange.redirects = platform::http::RedirectPolicy::SameOrigin;
+  exchange.repeatOnRedirect = true;
+  exchange.maxRedirects = kMaxRedirects;
+  transfer_ = new platform::http::HttpTransfer(
+      std::move(exchange), platform::http::HttpTransfer::BodyDelivery::Collect, this);
+  connect(transfer_, &platform::http::HttpTransfer::uploadProgress, this,
+          &QVNetworkOperation::onUploadProgress);
+  connect(transfer_, &platform::http::HttpTransfer::finished, this,
+          &QVNetworkOperation::onFinished);
+  transfer_->start();
 }
 
 void QVNetworkOperation::dropReply() {
-  if (QNetworkReply *reply = std::exchange(reply_, nullptr)) {
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+  if (platform::http::HttpTransfer *transfer = std::exchange(transfer_, nullptr)) {
+    transfer->disconnect(this);
+    transfer->cancel();
+    transfer->deleteLater();
   }
 }
 
@@ -164,29 +161,19 @@ void QVNetworkOperation::onUploadProgress(qint64 sent, qint64 total) {
                                                        {{"PERCENTAGE", percent}});
 }
 
-void QVNetworkOperation::onFinished() {
-  if (cancelled_ || !reply_)
+void QVNetworkOperation::onFinished(const platform::http::HttpResult &result) {
+  if (cancelled_ || !transfer_)
     return;
-  QNetworkReply *reply = reply_;
-  responseData_ += reply->readAll();
-  status_ = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  responseHeaders_ = reply->rawHeaderPairs();
-  const int code = platform::http::transportCode(reply->error());
-  const QVariant target = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
-  const QUrl current = reply->url();
-
-  if (code == platform::http::TransportCode::None && status_ >= 300 && status_ < 400 &&
-      target.isValid()) {
-    const QUrl next = current.resolved(target.toUrl());
-    if (!platform::http::isSameOrigin(current, next) || ++redirects_ > kMaxRedirects) {
-      failWith({QStringLiteral("NSURLErrorDomain"),
-                platform::http::TransportCode::RedirectRefused,
-                QStringLiteral("The server redirected the request to %1, which was refused.")
-                    .arg(next.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)),
-                {}});
-      return;
-    }
-    send(next);
+  responseData_ = result.body;
+  status_ = result.status;
+  responseHeaders_ = result.headers;
+  const int code = result.transportCode;
+  if (code == platform::http::TransportCode::RedirectRefused) {
+    failWith({QStringLiteral("NSURLErrorDomain"),
+              code,
+              QStringLiteral("The server redirected the request to %1, which was refused.")
+                  .arg(result.refusedRedirect.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo)),
+              {}});
     return;
   }
   if (code != platform::http::TransportCode::None) {

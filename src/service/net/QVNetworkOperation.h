@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/http/HttpRequest.h"
 #include "service/net/ServiceError.h"
 #include "service/upload/RequestParameterWrapper.h"
 
@@ -7,7 +8,6 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QPair>
 #include <QString>
@@ -16,7 +16,10 @@
 #include <functional>
 #include <optional>
 
-class QNetworkReply;
+namespace platform::http {
+class HttpTransfer;
+struct HttpResult;
+} // namespace platform::http
 
 // One HTTP exchange run by the network engine's queue: sends an optional
 // multipart body, posts upload progress and calls the completion or error
@@ -30,7 +33,7 @@ public:
   // The error is absent when the operation was cancelled.
   using ErrorBlock = std::function<void(QVNetworkOperation *, const std::optional<ServiceError> &)>;
 
-  static constexpr int kTimeoutMs = 30000;
+  static constexpr int kTimeoutMs = 30000; // without a byte moving
   static constexpr const char *kBoundary = "0xLmRbTqSgTwGkT";
   static constexpr int kMaxRedirects = 16;
 
@@ -63,7 +66,7 @@ public:
   bool isExecuting() const { return state_ == Executing; }
   bool isFinished() const { return state_ == Finished; }
 
-  const QNetworkRequest &request() const { return request_; }
+  const platform::http::HttpRequest &request() const { return request_; }
   QByteArray method() const { return method_; }
   QByteArray requestBody() const { return body_; }
   int statusCode() const { return status_; }
@@ -81,12 +84,12 @@ Q_SIGNALS:
 private:
   void setState(State state);
   void send(const QUrl &url);
-  void onFinished();
+  void onFinished(const platform::http::HttpResult &result);
   void onUploadProgress(qint64 sent, qint64 total);
   void failWith(const ServiceError &error);
   void dropReply();
 
-  QNetworkRequest request_;
+  platform::http::HttpRequest request_;
   QByteArray method_;
   QByteArray body_;
   bool hasBody_ = false;
@@ -100,7 +103,6 @@ private:
   std::optional<ServiceError> error_;
   State state_ = Ready;
   bool cancelled_ = false;
-  int redirects_ = 0;
-  QNetworkReply *reply_ = nullptr;
+  platform::http::HttpTransfer *transfer_ = nullptr;
   mutable QMutex lock_;
 };

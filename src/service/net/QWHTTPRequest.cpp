@@ -1,12 +1,9 @@
 #include "service/net/QWHTTPRequest.h"
 
 #include "platform/Dispatch.h"
-#include "platform/http/MainManager.h"
-#include "platform/http/Tls.h"
+#include "platform/http/HttpTransfer.h"
 #include "platform/http/TransportError.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -92,59 +89,65 @@ void QWHTTPRequest::start() {
     });
     return;
   }
-  if (reply_)
+  if (transfer_)
     return;
   begin();
 }
 
 void QWHTTPRequest::begin() {
   data_ = QByteArray();
-  QNetworkRequest request = request_.request;
-  platform::http::prepareRequest(request);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::NoLessSafeRedirectPolicy);
-  // Low priority maps onto the network stack's own priority.
-  request.setPriority(isLowPriority ? QNetworkRequest::LowPriority
-                                    : QNetworkRequest::NormalPriority);
-  reply_ =
-      platform::http::mainManager()->sendCustomRequest(request, request_.method, request_.body);
-  connect(reply_, &QNetworkReply::metaDataChanged, this, [this] {
-    QWHTTPResponse response;
-    response.url = reply_->url();
-    const QVariant status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    response.isHTTP = status.isValid();
-    response.statusCode = status.toInt();
-    response.headers = reply_->rawHeaderPairs();
-    static const QRegularExpression charset(QStringLiteral("charset=\"?([^\";]+)"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const auto m = charset.match(QString::fromLatin1(reply_->rawHeader("Content-Type")));
-    if (m.hasMatch())
-      response.textEncodingName = m.captured(1).trimmed();
-    response_ = response;
-    if (auto *d = delegate())
-      d->qwHTTPRequest_didReceiveResponse(this, response);
-  });
-  connect(reply_, &QNetworkReply::readyRead, this, [this] {
-    const QByteArray chunk = reply_->readAll();
-    if (chunk.isEmpty())
-      return;
-    *data_ += chunk;
-    if (auto *d = delegate())
-      d->qwHTTPRequest_dataUpdated(this, chunk);
-    if (auto *d = delegate())
-      d->qwHTTPRequest_dataUpdated_totalData(this, chunk, *data_);
-  });
-  connect(reply_, &QNetworkReply::finished, this, &QWHTTPRequest::onFinished);
+  platform::http::HttpExchange exchange;
+  exchange.url = request_.request.url();
+  exchange.method = request_.method;
+  exchange.headers = request_.request.rawHeaderPairs();
+  exchange.body = request_.body;
+  // Redirects are followed anywhere except from https down to http.
+  exchange.redirects = platform::http::RedirectPolicy::NoDowngrade;
+  exchange.maxRedirects = 50;
+  transfer_ = new platform::http::HttpTransfer(
+      std::move(exchange), platform::http::HttpTransfer::BodyDelivery::Chunks, this);
+  connect(transfer_, &platform::http::HttpTransfer::responseReceived, this,
+          [this](const platform::http::HttpResponseHead &head) {
+            QWHTTPResponse response;
+            response.url = head.url;
+            response.isHTTP = head.status > 0;
+            response.statusCode = head.status;
+            response.headers = head.headers;
+            static const QRegularExpression charset(QStringLiteral("charset=\"?([^\";]+)"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+            QByteArray type;
+            for (const auto &[name, value] : head.headers)
+              if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+                type = value;
+            const auto m = charset.match(QString::fromLatin1(type));
+            if (m.hasMatch())
+              response.textEncodingName = m.captured(1).trimmed();
+            response_ = response;
+            if (auto *d = delegate())
+              d->qwHTTPRequest_didReceiveResponse(this, response);
+          });
+  connect(transfer_, &platform::http::HttpTransfer::bodyData, this,
+          [this](const QByteArray &chunk) {
+            if (chunk.isEmpty() || !data_)
+              return;
+            *data_ += chunk;
+            if (auto *d = delegate())
+              d->qwHTTPRequest_dataUpdated(this, chunk);
+            if (auto *d = delegate())
+              d->qwHTTPRequest_dataUpdated_totalData(this, chunk, *data_);
+          });
+  connect(transfer_, &platform::http::HttpTransfer::finished, this, &QWHTTPRequest::onFinished);
+  transfer_->start();
 }
 
-void QWHTTPRequest::onFinished() {
-  QNetworkReply *reply = reply_;
-  if (!reply)
+void QWHTTPRequest::onFinished(const platform::http::HttpResult &result) {
+  platform::http::HttpTransfer *transfer = transfer_;
+  if (!transfer)
     return;
-  const int code = platform::http::transportCode(reply->error());
+  const int code = result.transportCode;
   if (code == platform::http::TransportCode::None) {
-    reply_ = nullptr;
-    reply->deleteLater();
+    transfer_ = nullptr;
+    transfer->deleteLater();
     if (auto *d = delegate())
       d->qwHTTPRequestFinished(this);
     return;
@@ -157,10 +160,10 @@ void QWHTTPRequest::onFinished() {
 }
 
 void QWHTTPRequest::cancel() {
-  if (QNetworkReply *reply = std::exchange(reply_, nullptr)) {
-    reply->disconnect(this);
-    reply->abort();
-    reply->deleteLater();
+  if (platform::http::HttpTransfer *transfer = std::exchange(transfer_, nullptr)) {
+    transfer->disconnect(this);
+    transfer->cancel();
+    transfer->deleteLater();
   }
   data_.reset();
   response_.reset();

@@ -15,7 +15,10 @@
 
 #include <optional>
 
-class QNetworkReply;
+namespace platform::http {
+class HttpTransfer;
+struct HttpResult;
+} // namespace platform::http
 class QWHTTPRequest;
 
 // The response of a request once its headers arrived.
@@ -61,14 +64,14 @@ public:
   void setDelegate(QWHTTPRequestDelegate *delegate);
   QWHTTPRequestDelegate *delegate() const;
   QVariant userInfo;
-  bool isLowPriority = true;
+  bool isLowPriority = true; // kept for callers; every request runs on its own
   bool shouldClearCachedResponseWhenRequestDone = true;
 
   // Begins the exchange (moves itself to the main thread when needed); does
   // nothing while a connection exists.
   void start();
   void cancel();
-  bool isRunning() const { return reply_ != nullptr; }
+  bool isRunning() const { return transfer_ != nullptr; }
 
   int responseStatusCode() const;
   // A copy of the bytes so far; nullopt before the exchange began.
@@ -78,12 +81,12 @@ public:
 
 private:
   void begin();
-  void onFinished();
+  void onFinished(const platform::http::HttpResult &result);
 
   URLRequest request_;
   std::optional<QWHTTPResponse> response_;
   std::optional<QByteArray> data_;
-  QNetworkReply *reply_ = nullptr;
+  platform::http::HttpTransfer *transfer_ = nullptr;
   QWHTTPRequestDelegate *delegate_ = nullptr;
   QPointer<QObject> delegateGuard_;
   bool guarded_ = false;

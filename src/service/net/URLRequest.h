@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/http/HttpRequest.h"
+
 #include <QByteArray>
-#include <QNetworkRequest>
 
 // A request ready to go on the wire: address and headers, method and body.
 struct URLRequest {
-  QNetworkRequest request;
+  platform::http::HttpRequest request;
   QByteArray method = "GET";
   QByteArray body;
 };

@@ -1,6 +1,6 @@
 #include "service/upload/AttachUploader.h"
 
-#include "platform/http/StreamUpload.h"
+#include "platform/http/HttpTransfer.h"
 #include "platform/http/TransportError.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceLog.h"
@@ -54,28 +54,31 @@ void AttachUploader::startConnection() {
   responseBuffer.clear();
   bytesReadInChunk = 0;
   lastSent_ = 0;
-  platform::http::StreamUploadRequest stream;
-  stream.url = request_.request.url();
-  for (const QByteArray &header : request_.request.rawHeaderList())
-    stream.headers.append({header, request_.request.rawHeader(header)});
-  stream.head = request_.head;
-  if (request_.hasData)
-    stream.data = request_.data;
-  else
-    stream.filePath = request_.filePath;
-  stream.tail = request_.tail;
-  stream.timeoutSeconds = ServiceSettings::uploadTimeoutSeconds();
-  upload_ = new platform::http::StreamUpload(std::move(stream), this);
-  connect(upload_, &platform::http::StreamUpload::progress, this, &AttachUploader::onProgress);
-  connect(upload_, &platform::http::StreamUpload::finished, this, &AttachUploader::onFinished);
+  platform::http::HttpExchange exchange;
+  exchange.url = request_.request.url();
+  exchange.method = "POST";
+  exchange.headers = request_.request.rawHeaderPairs();
+  exchange.body = request_.hasData ? request_.head + request_.data : request_.head;
+  if (!request_.hasData)
+    exchange.bodyFile = request_.filePath;
+  exchange.bodyTail = request_.tail;
+  exchange.timeoutMs = ServiceSettings::uploadTimeoutSeconds() * 1000;
+  // A redirect on the same origin gets the whole body again.
+  exchange.redirects = platform::http::RedirectPolicy::SameOrigin;
+  exchange.repeatOnRedirect = true;
+  upload_ = new platform::http::HttpTransfer(
+      std::move(exchange), platform::http::HttpTransfer::BodyDelivery::Collect, this);
+  connect(upload_, &platform::http::HttpTransfer::uploadProgress, this,
+          &AttachUploader::onProgress);
+  connect(upload_, &platform::http::HttpTransfer::finished, this, &AttachUploader::onFinished);
   upload_->start();
 }
 
 void AttachUploader::cancel() {
-  if (platform::http::StreamUpload *upload = std::exchange(upload_, nullptr)) {
+  if (platform::http::HttpTransfer *upload = std::exchange(upload_, nullptr)) {
     upload->disconnect(this);
     upload->cancel();
-    upload->deleteLater(); // its worker stops at the next block it sends
+    upload->deleteLater(); // the cancel has stopped its worker by then
   }
 }
 
@@ -90,10 +93,13 @@ void AttachUploader::onProgress(qint64 sent, qint64 total) {
                                                    {"CurrentUpload_KB", float(now / 1024)}});
 }
 
-void AttachUploader::onFinished(const platform::http::StreamUploadResult &result) {
-  platform::http::StreamUpload *upload = std::exchange(upload_, nullptr);
+void AttachUploader::onFinished(const platform::http::HttpResult &result) {
+  platform::http::HttpTransfer *upload = std::exchange(upload_, nullptr);
   if (!upload)
     return;
+  const qint64 total = request_.bodyLength();
+  if (result.transportCode == 0 && lastSent_ < total)
+    onProgress(total, total); // the last piece went out with the answer
   upload->deleteLater();
   const int code = result.transportCode;
   if (code != platform::http::TransportCode::None) {

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "platform/http/HttpRequest.h"
+
 #include <QByteArray>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QPointer>
 
@@ -9,14 +10,14 @@
 
 class FileAttachmentWrapper;
 namespace platform::http {
-class StreamUpload;
-struct StreamUploadResult;
+class HttpTransfer;
+struct HttpResult;
 } // namespace platform::http
 
 // The pieces of one multipart upload: the request and the body's parts. The
 // body is head + (bytes or the file) + tail and is streamed from disk.
 struct UploadRequest {
-  QNetworkRequest request;
+  platform::http::HttpRequest request;
   QByteArray head;
   QByteArray data; // used when hasData
   bool hasData = false;
@@ -52,12 +53,12 @@ public:
 
 private:
   void onProgress(qint64 sent, qint64 total);
-  void onFinished(const platform::http::StreamUploadResult &result);
+  void onFinished(const platform::http::HttpResult &result);
   QString name(const char *base) const;
   void postPerUpload(const char *base, const QVariantMap &info);
 
   UploadRequest request_;
   QPointer<FileAttachmentWrapper> item_;
-  platform::http::StreamUpload *upload_ = nullptr;
+  platform::http::HttpTransfer *upload_ = nullptr;
   qint64 lastSent_ = 0;
 };

@@ -1,18 +1,13 @@
 #include "service/upload/AttachmentDownloader.h"
 
 #include "platform/Dispatch.h"
-#include "platform/http/Redirects.h"
-#include "platform/http/SyncHttp.h"
-#include "platform/http/Tls.h"
+#include "platform/http/HttpTransfer.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceLog.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QSaveFile>
-#include <QTimer>
 #include <QUrlQuery>
 
 QString AttachmentDownloader::safeBaseName(const QString &name) {
@@ -45,8 +40,8 @@ QString AttachmentDownloader::destinationFor(const QString &folder, const QStrin
     path = folder + '.' + ext;
   // The result must stay inside the folder it was meant for.
   const QString parent = QFileInfo(path).absolutePath();
-  const QString expected = defaultFolder ? QDir(folder).absolutePath()
-                                         : QFileInfo(folder).absolutePath();
+  const QString expected =
+      defaultFolder ? QDir(folder).absolutePath() : QFileInfo(folder).absolutePath();
   if (QDir::cleanPath(parent) != QDir::cleanPath(expected))
     return {};
   return path;
@@ -57,8 +52,8 @@ AttachmentDownloader::AttachmentDownloader(qint64 attachmentId, const QUrl &url,
                                            AttachmentDownloaderDelegate *delegate_)
     : iAttachmentID(attachmentId), iFileSize(size), delegate(delegate_) {
   auto *provider = KorvelServiceProvider::sharedInstance();
-  const bool defaultFolder = QDir::cleanPath(downloadPath) ==
-                             QDir::cleanPath(provider->GetDefaultDownloadPath());
+  const bool defaultFolder =
+      QDir::cleanPath(downloadPath) == QDir::cleanPath(provider->GetDefaultDownloadPath());
   iDestination = destinationFor(downloadPath, fileName, attachmentId, defaultFolder);
 
   // The session token rides only to the saved domain.
@@ -75,60 +70,58 @@ AttachmentDownloader::AttachmentDownloader(qint64 attachmentId, const QUrl &url,
     platform::dispatchMainAsync([this] { fail(); });
     return;
   }
-  file_ = new QSaveFile(iDestination, this);
-  if (!file_->open(QIODevice::WriteOnly)) {
-    platform::dispatchMainAsync([this] { fail(); });
-    return;
+  {
+    // The folder must take the file before anything is fetched.
+    QSaveFile probe(iDestination);
+    if (!probe.open(QIODevice::WriteOnly)) {
+      platform::dispatchMainAsync([this] { fail(); });
+      return;
+    }
+    probe.cancelWriting();
   }
-  manager_ = new QNetworkAccessManager(this);
-  QNetworkRequest request(target);
-  platform::http::prepareRequest(request);
-  request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                       QNetworkRequest::NoLessSafeRedirectPolicy);
-  request.setTransferTimeout(300000);
+  platform::http::HttpExchange exchange;
+  exchange.url = target;
+  // Redirects are followed anywhere except from https down to http.
+  exchange.redirects = platform::http::RedirectPolicy::NoDowngrade;
+  exchange.maxRedirects = 50;
+  exchange.idleTimeoutMs = 300000;
+  // The bytes go straight to the file, which replaces the destination only
+  // once the whole answer arrived with a 2xx status.
+  exchange.saveTo = iDestination;
   iCurrentDownloadedSize = 0;
-  reply_ = manager_->get(request);
-  connect(reply_, &QNetworkReply::readyRead, this, &AttachmentDownloader::onData);
-  connect(reply_, &QNetworkReply::finished, this, &AttachmentDownloader::onFinished);
+  transfer_ = new platform::http::HttpTransfer(
+      std::move(exchange), platform::http::HttpTransfer::BodyDelivery::Collect, this);
+  connect(transfer_, &platform::http::HttpTransfer::responseReceived, this,
+          [this](const platform::http::HttpResponseHead &head) { status_ = head.status; });
+  connect(transfer_, &platform::http::HttpTransfer::downloadProgress, this,
+          &AttachmentDownloader::onProgress);
+  connect(transfer_, &platform::http::HttpTransfer::finished, this,
+          &AttachmentDownloader::onFinished);
+  transfer_->start();
 }
 
-AttachmentDownloader::~AttachmentDownloader() {
-  if (reply_) {
-    reply_->disconnect(this);
-    reply_->abort();
-  }
-}
+AttachmentDownloader::~AttachmentDownloader() = default;
 
-void AttachmentDownloader::onData() {
-  const QByteArray chunk = reply_->readAll();
-  const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if (status >= 400)
+void AttachmentDownloader::onProgress(qint64 received) {
+  if (status_ >= 400 || iFileSize <= 0)
     return;
-  if (file_->write(chunk) != chunk.size()) {
-    reply_->abort();
-    return;
-  }
-  if (iFileSize > 0) {
-    iCurrentDownloadedSize += chunk.size();
-    double percent = iCurrentDownloadedSize / iFileSize * 100.0;
-    if (percent > 100)
-      percent = 98;
-    if (delegate)
-      delegate->updateDownloadProgress(float(percent));
-  }
+  iCurrentDownloadedSize = double(received);
+  double percent = iCurrentDownloadedSize / iFileSize * 100.0;
+  if (percent > 100)
+    percent = 98;
+  if (delegate)
+    delegate->updateDownloadProgress(float(percent));
 }
 
-void AttachmentDownloader::onFinished() {
-  onData();
-  const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  const bool ok = reply_->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-  reply_->deleteLater();
-  reply_ = nullptr;
-  if (!ok || !file_->commit()) {
-    file_->cancelWriting();
+void AttachmentDownloader::onFinished(const platform::http::HttpResult &result) {
+  transfer_ = nullptr;
+  const bool ok = result.transportCode == 0 && result.status >= 200 && result.status < 300;
+  if (!ok) {
     fail();
     return;
   }
+  if (iFileSize > 0 && iCurrentDownloadedSize < iFileSize)
+    onProgress(qint64(iFileSize)); // the last piece came with the end
   if (delegate)
     delegate->didFinishDownload();
   deleteLater();

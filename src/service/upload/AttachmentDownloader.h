@@ -5,9 +5,10 @@
 #include <QString>
 #include <QUrl>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QSaveFile;
+namespace platform::http {
+class HttpTransfer;
+struct HttpResult;
+} // namespace platform::http
 
 class AttachmentDownloaderDelegate {
 public:
@@ -39,12 +40,11 @@ public:
                                 bool defaultFolder);
 
 private:
-  void onData();
-  void onFinished();
+  void onProgress(qint64 received);
+  void onFinished(const platform::http::HttpResult &result);
   void fail();
 
-  QNetworkAccessManager *manager_ = nullptr;
-  QNetworkReply *reply_ = nullptr;
-  QSaveFile *file_ = nullptr;
+  platform::http::HttpTransfer *transfer_ = nullptr;
+  int status_ = 0;
   bool failed_ = false;
 };

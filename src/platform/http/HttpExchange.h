@@ -1,0 +1,93 @@
+#pragma once
+
+#include "platform/http/HttpRequest.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+
+namespace platform::http {
+
+// Same scheme, host and port.
+bool isSameOrigin(const QUrl &a, const QUrl &b);
+
+enum class RedirectPolicy {
+  SameOrigin,  // followed only while they stay on the origin of the address
+  NoDowngrade, // followed anywhere over http(s), except from https to http
+};
+
+// One HTTP exchange as the transport runs it: the request, how its body is
+// made, and what happens on redirects and with the answer's body.
+struct HttpExchange {
+  QUrl url;
+  QByteArray method = "GET";
+  HeaderList headers; // Content-Length is computed from the body
+  QByteArray body;    // the body, or its head when bodyFile is set
+  QString bodyFile;   // read from disk while it is sent, after body
+  QByteArray bodyTail;
+  RedirectPolicy redirects = RedirectPolicy::SameOrigin;
+  // true: every redirect repeats the method and the body. false: a 303, and
+  // a 301 or 302 after a POST, continue as a GET without a body.
+  bool repeatOnRedirect = false;
+  int maxRedirects = 10;
+  int timeoutMs = 0;     // the whole exchange; 0: no limit
+  int idleTimeoutMs = 0; // longest time without a byte moving; 0: no limit
+  // Set: the body of a 2xx answer goes to this file (atomically replaced when
+  // complete) and nothing else keeps it.
+  QString saveTo;
+};
+
+struct HttpResult {
+  int status = 0;        // HTTP status, 0 when no answer arrived
+  QByteArray body;       // the answer's body, unless it went elsewhere
+  int transportCode = 0; // TransportCode, 0 when the exchange completed
+  QString errorText;     // description of the transport failure
+  QUrl finalUrl;         // the address that answered (after redirects)
+  QUrl refusedRedirect;  // the redirect target that was refused, if any
+  HeaderList headers;    // the answer's headers
+};
+
+// The head of the answer that ends the exchange (never a redirect's).
+struct HttpResponseHead {
+  int status = 0;
+  QUrl url;
+  HeaderList headers;
+};
+
+// Stops a running exchange from any thread; it then ends with -999.
+class CancelToken {
+public:
+  void cancel();
+  bool isCancelled() const { return cancelled_; }
+
+  // For the transport: the multi handle to wake when cancelled.
+  void attach(void *multi);
+  void detach();
+
+private:
+  std::atomic_bool cancelled_{false};
+  std::mutex mutex_;
+  void *multi_ = nullptr;
+};
+
+// Called on the thread that runs the exchange.
+struct HttpHooks {
+  std::function<void(const HttpResponseHead &)> onResponse;
+  // Set: the body goes here instead of HttpResult::body (not with saveTo).
+  std::function<void(const char *data, qsizetype size)> onData;
+  std::function<void(qint64 sent, qint64 total)> onUpload;
+  std::function<void(qint64 received, qint64 total)> onDownload; // total 0: unknown
+};
+
+// Runs the exchange with libcurl on the calling thread and returns when it
+// has ended. One easy handle runs through a private multi handle, so that a
+// cancel wakes the wait at once instead of at the next progress call. TLS is
+// always verified against the system store plus the extra CA file (Tls.h).
+HttpResult perform(const HttpExchange &exchange, const HttpHooks &hooks = {},
+                   CancelToken *cancel = nullptr);
+
+} // namespace platform::http
