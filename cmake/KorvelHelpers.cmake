@@ -19,6 +19,12 @@ function(korvel_subsystem name)
   add_library(Korvel::${name} ALIAS korvel_${name})
   target_include_directories(korvel_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(korvel_${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPS})
+  # A precompiled header pays off only for libraries with many files.
+  list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH _sources _count)
+  if(KORVEL_PCH AND _count GREATER_EQUAL 8)
+    target_precompile_headers(korvel_${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+  endif()
 endfunction()
 
 # korvel_add_test(<subsystem> <source>... [LIBS <targets>...] [XVFB] [KEYRING]

@@ -33,7 +33,7 @@ void registerDefaults() {
     UserDefaults::standard().registerDefaults({
         {"ServiceProductAPIHost", local.isEmpty() ? QStringLiteral("api.zelcor.com") : local},
         {"ServiceMakerHubHost", local.isEmpty() ? QStringLiteral("hub.zelcor.com") : local},
-        {"ServiceTenantDomain", QStringLiteral("zelcor.com")},
+        {"ServiceTenantDomain", local.isEmpty() ? QStringLiteral("zelcor.com") : local},
         // "korvel-mac:BrRelay26" (20 bytes), as the service issued it.
         {"ServiceBasicCredential", QStringLiteral("a29ydmVsLW1hYzpCclJlbGF5MjY=")},
         {"ServiceLoginApiKey", QStringLiteral("BrightRelay")},
