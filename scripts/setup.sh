@@ -9,7 +9,7 @@ PACKAGES=(
   # libFuzzer targets (KORVEL_FUZZ=ON with clang)
   clang libclang-rt-14-dev
   # Qt 6
-  qt6-base-dev qt6-base-private-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6-dev
+  qt6-base-dev qt6-base-private-dev qt6-multimedia-dev qt6-svg-dev
   qt6-image-formats-plugins qt6-qpa-plugins libqt6opengl6-dev qt6-webengine-dev
   # keyring
   qtkeychain-qt6-dev gnome-keyring dbus dbus-x11 libsecret-tools
