@@ -16,9 +16,9 @@ Every such choice is written as a comment next to its entry. The renderer
 draws a code point from the font the prefix names and falls back to the
 other Free text style when that font lacks the glyph.
 
-Usage: tools/gen_fontawesome_list.py [--spec DIR] [--out FILE]
+Usage: tools/gen_fontawesome_list.py [--docs DIR] [--out FILE]
 Class strings are collected from the source tree (src/) and, when given,
-from the specification folder; EXTRA lists any the scan cannot see.
+from the extra documents folder; EXTRA lists any the scan cannot see.
 """
 import argparse
 import glob
@@ -83,7 +83,7 @@ def resolve(icons, prefix, name):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--spec", help="extra folder of .md files to scan")
+    ap.add_argument("--docs", help="extra folder of .md files to scan")
     ap.add_argument("--out", default=os.path.join(ROOT, "resources", "icons", "FontAwesomeUnicode.plist"))
     args = ap.parse_args()
 
@@ -92,8 +92,8 @@ def main():
 
     files = glob.glob(os.path.join(ROOT, "src", "**", "*.cpp"), recursive=True)
     files += glob.glob(os.path.join(ROOT, "src", "**", "*.h"), recursive=True)
-    if args.spec:
-        files += glob.glob(os.path.join(args.spec, "*.md"))
+    if args.docs:
+        files += glob.glob(os.path.join(args.docs, "*.md"))
     classes = collect(files)
 
     lines = [
