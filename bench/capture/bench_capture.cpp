@@ -6,7 +6,7 @@
 // and pays for loading fonts and styles once.
 #include "app/capture/CaptureClipboard.h"
 #include "app/capture/CaptureController.h"
-#include "app/capture/CapturePrompts.h"
+#include "app/launch/PresenterPrompts.h"
 #include "app/capture/ImageInfoManager.h"
 #include "app/core/AppDelegate.h"
 #include "editor/CanvasWindowController.h"
@@ -48,7 +48,7 @@ int main(int argc, char **argv) {
   AppDelegate *app = AppDelegate::getAppDelegate();
   app->sessionSource = [] { return QStringLiteral("bench"); };
   auto grabber = platform::makeScreenGrabber();
-  MessageBoxPrompts prompts;
+  PresenterPrompts prompts;
   ImageInfoManager info;
   CaptureController road(
       app, CaptureController::Parts{grabber.get(), &prompts, nullptr, &info, nullptr});

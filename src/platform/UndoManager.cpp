@@ -184,46 +184,44 @@ void UndoManager::undo() {
   }
   if (undoStack_.empty() || undoing_ || redoing_)
     return;
-  Q_EMIT checkpoint();
-  post(CheckpointNotification);
-  Q_EMIT willUndoChange();
-  std::unique_ptr<Group> group = std::move(undoStack_.back());
-  undoStack_.pop_back();
-  const bool recordable = isUndoRegistrationEnabled();
-  recording_ = std::make_unique<Group>();
-  recording_->name = group->name;
-  undoing_ = true;
-  run(*group, true);
-  undoing_ = false;
-  std::unique_ptr<Group> inverse = std::move(recording_);
-  if (!inverse->items.empty() || (recordable && !inverse->name.isEmpty()))
-    redoStack_.push_back(std::move(inverse));
-  Q_EMIT checkpoint();
-  post(CheckpointNotification);
-  Q_EMIT didUndoChange();
-  Q_EMIT stateChanged();
+  replay(undoStack_, redoStack_, true);
 }
 
 void UndoManager::redo() {
   if (!open_.empty() || redoStack_.empty() || undoing_ || redoing_)
     return;
+  replay(redoStack_, undoStack_, false);
+}
+
+// Runs the newest group of `from`; what its actions register while they run
+// becomes the inverse group on `to` (kept when it holds actions, or when it
+// is named and registration was on).
+void UndoManager::replay(std::vector<std::unique_ptr<Group>> &from,
+                         std::vector<std::unique_ptr<Group>> &to, bool undoing) {
   Q_EMIT checkpoint();
   post(CheckpointNotification);
-  Q_EMIT willRedoChange();
-  std::unique_ptr<Group> group = std::move(redoStack_.back());
-  redoStack_.pop_back();
+  if (undoing)
+    Q_EMIT willUndoChange();
+  else
+    Q_EMIT willRedoChange();
+  std::unique_ptr<Group> group = std::move(from.back());
+  from.pop_back();
   const bool recordable = isUndoRegistrationEnabled();
   recording_ = std::make_unique<Group>();
   recording_->name = group->name;
-  redoing_ = true;
-  run(*group, false);
-  redoing_ = false;
+  bool &flag = undoing ? undoing_ : redoing_;
+  flag = true;
+  run(*group, undoing);
+  flag = false;
   std::unique_ptr<Group> inverse = std::move(recording_);
   if (!inverse->items.empty() || (recordable && !inverse->name.isEmpty()))
-    undoStack_.push_back(std::move(inverse));
+    to.push_back(std::move(inverse));
   Q_EMIT checkpoint();
   post(CheckpointNotification);
-  Q_EMIT didRedoChange();
+  if (undoing)
+    Q_EMIT didUndoChange();
+  else
+    Q_EMIT didRedoChange();
   Q_EMIT stateChanged();
 }
 

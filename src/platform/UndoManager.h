@@ -110,6 +110,8 @@ private:
   void post(const char *name);
   void pushClosedTopGroup(std::unique_ptr<Group> group);
   void run(Group &group, bool asUndo);
+  void replay(std::vector<std::unique_ptr<Group>> &from, std::vector<std::unique_ptr<Group>> &to,
+              bool undoing);
   void scheduleEventGroupEnd();
   static void removeTarget(Group &group, const QObject *target);
 

@@ -284,24 +284,22 @@ void CaptureController::startScreenRecording() {
 }
 
 void CaptureController::startCamCapture(int deviceIndex) {
+  openWebcam(true, deviceIndex, tr("Webcam capture"));
+}
+
+void CaptureController::startCamRecoding(int deviceIndex) {
+  openWebcam(false, deviceIndex, tr("Webcam recording"));
+}
+
+void CaptureController::openWebcam(bool still, int deviceIndex, const QString &feature) {
   if (!neighbours_->isVideoAccess() || neighbours_->cameraCount() <= 0) {
     prompts_->showError(tr("No camera is available."));
     return;
   }
   // The window it replaces is closed properly, so its camera is released.
   neighbours_->DismissWebCamController();
-  if (!neighbours_->openWebcam(true, deviceIndex))
-    notAvailable(tr("Webcam capture"));
-}
-
-void CaptureController::startCamRecoding(int deviceIndex) {
-  if (!neighbours_->isVideoAccess() || neighbours_->cameraCount() <= 0) {
-    prompts_->showError(tr("No camera is available."));
-    return;
-  }
-  neighbours_->DismissWebCamController();
-  if (!neighbours_->openWebcam(false, deviceIndex))
-    notAvailable(tr("Webcam recording"));
+  if (!neighbours_->openWebcam(still, deviceIndex))
+    notAvailable(feature);
 }
 
 void CaptureController::notAvailable(const QString &what) {

@@ -116,6 +116,7 @@ private:
   void finishCapture(const QImage &grabbed, bool copyMerged);
   void handOff(Mode mode, const QImage &image);
   void notAvailable(const QString &what);
+  void openWebcam(bool still, int deviceIndex, const QString &feature);
 
   AppDelegate *app_;
   platform::ScreenGrabber *grabber_;

@@ -23,12 +23,3 @@ public:
   // The error alert with one "Ok" button.
   virtual void showError(const QString &message) = 0;
 };
-
-// Message boxes opened window-modal without blocking (QMessageBox::open).
-class MessageBoxPrompts : public CapturePrompts {
-public:
-  void askSaveCapture(Answer answer) override;
-  void showUpdateAvailable(const QString &version, Answer answer) override;
-  void showScreenAccess(Answer answer) override;
-  void showError(const QString &message) override;
-};

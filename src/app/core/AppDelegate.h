@@ -126,8 +126,7 @@ public:
     deviceLister_ = std::move(lister);
   }
   // How a message reaches the user without blocking (the error alert, the
-  // hotkey problems): the platform presenters when installed, else a
-  // non-blocking message box.
+  // hotkey problems): the platform presenters unless a test installs its own.
   void setAlertPresenter(std::function<void(const QString &title, const QString &message)> p) {
     alertPresenter_ = std::move(p);
   }

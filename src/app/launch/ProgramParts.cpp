@@ -9,7 +9,6 @@
 #include "app/launch/ServiceBridges.h"
 #include "drawing/SKTToolPaletteController.h"
 #include "platform/NotificationCenter.h"
-#include "platform/Presenters.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceLog.h"
@@ -56,7 +55,6 @@ ProgramParts::~ProgramParts() {
     steps.registerStep(QLatin1String(name), nullptr);
   app_->setAccountWindows(nullptr);
   app_->setForcedUpdateAlert(nullptr);
-  app_->setAlertPresenter(nullptr);
   app_->setIconProvider(nullptr);
   if (app_->captureController() == capture_.get())
     app_->setCaptureController(nullptr);
@@ -129,14 +127,6 @@ void ProgramParts::wireAccountWindows() {
 }
 
 void ProgramParts::wireUiKit() {
-  app_->setAlertPresenter([](const QString &title, const QString &message) {
-    platform::Presenters::AlertRequest r;
-    r.title = title;
-    r.message = message;
-    r.iconName = QStringLiteral("error_message");
-    r.buttons = {QStringLiteral("Ok")};
-    platform::Presenters::beginAlert(r, [](int) {});
-  });
   app_->setIconProvider([](const QString &glyph) {
     const QImage image = FontManager::icon(glyph, ColorManager::colorMenuIcon(), QSizeF(16, 16));
     return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));

@@ -5,13 +5,13 @@
 #include "app/core/hub/StatusPopover.h"
 #include "app/core/hub/WindowHub.h"
 #include "platform/Dispatch.h"
+#include "platform/Presenters.h"
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDesktopServices>
 #include <QFile>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -445,16 +445,12 @@ void AppDelegate::presentAlert(const QString &title, const QString &message) {
     alertPresenter_(title, message);
     return;
   }
-  auto *box = new QMessageBox(QMessageBox::NoIcon, title, message, QMessageBox::NoButton);
-  box->addButton("Ok", QMessageBox::AcceptRole);
-  if (QFile::exists(":/images/error_message.png"))
-    box->setIconPixmap(QPixmap(":/images/error_message.png")
-                           .scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  else
-    box->setIcon(QMessageBox::Warning);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setWindowModality(Qt::ApplicationModal);
-  box->show(); // modal for the user, never a nested event loop
+  platform::Presenters::AlertRequest r;
+  r.title = title;
+  r.message = message;
+  r.iconName = QStringLiteral("error_message");
+  r.buttons = {QStringLiteral("Ok")};
+  platform::Presenters::beginAlert(r, [](int) {});
 }
 
 void AppDelegate::ShowAlertWindowController(const QString &message) {
