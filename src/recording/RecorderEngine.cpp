@@ -27,34 +27,39 @@ QStringList moduleSearchPaths() {
   return paths;
 }
 
+CaptureEngine *loadEngineModule(const QStringList &paths, QString *error) {
+  QStringList tried;
+  for (const QString &path : paths) {
+    if (!QFileInfo::exists(path)) {
+      tried << path;
+      continue;
+    }
+    // Never unloaded: sessions and their threads live in the module.
+    auto *lib = new QLibrary(path);
+    using Entry = CaptureEngine *(*)();
+    auto entry = reinterpret_cast<Entry>(lib->resolve(kModuleEntry));
+    if (!entry) {
+      if (error)
+        *error = QCoreApplication::translate("recording",
+                                             "The recording module %1 could not be loaded: %2")
+                     .arg(path, lib->errorString());
+      delete lib;
+      return nullptr;
+    }
+    return entry();
+  }
+  if (error)
+    *error = QCoreApplication::translate("recording",
+                                         "The recording module (%1) is missing; looked in %2.")
+                 .arg(QString::fromLatin1(kModuleFileName), tried.join(", "));
+  return nullptr;
+}
+
 CaptureEngine *engine(QString *error) {
   if (installed)
     return installed;
-  if (!loaded && loadError.isEmpty()) {
-    QStringList tried;
-    for (const QString &path : moduleSearchPaths()) {
-      if (!QFileInfo::exists(path)) {
-        tried << path;
-        continue;
-      }
-      // Never unloaded: sessions and their threads live in the module.
-      auto *lib = new QLibrary(path);
-      using Entry = CaptureEngine *(*)();
-      auto entry = reinterpret_cast<Entry>(lib->resolve(kModuleEntry));
-      if (!entry) {
-        loadError = QCoreApplication::translate("recording", "The recording module %1 could not be loaded: %2")
-                        .arg(path, lib->errorString());
-        delete lib;
-        break;
-      }
-      loaded = entry();
-      break;
-    }
-    if (!loaded && loadError.isEmpty())
-      loadError = QCoreApplication::translate(
-                      "recording", "The recording module (%1) is missing; looked in %2.")
-                      .arg(QString::fromLatin1(kModuleFileName), tried.join(", "));
-  }
+  if (!loaded && loadError.isEmpty())
+    loaded = loadEngineModule(moduleSearchPaths(), &loadError);
   if (!loaded && error)
     *error = loadError;
   return loaded;

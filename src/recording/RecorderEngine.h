@@ -130,6 +130,9 @@ CaptureEngine *engine(QString *error = nullptr);
 void setEngine(CaptureEngine *engine);
 // Where the module is looked for, in order.
 QStringList moduleSearchPaths();
+// Loads the first of these that exists; null with *error naming what was
+// tried or why the module would not load.
+CaptureEngine *loadEngineModule(const QStringList &paths, QString *error);
 inline constexpr char kModuleFileName[] = "libkorvel_recorder.so";
 // The module's one exported symbol: CaptureEngine *korvel_recorder_engine().
 inline constexpr char kModuleEntry[] = "korvel_recorder_engine";
