@@ -5,7 +5,7 @@
 #include <QRectF>
 #include <QWidget>
 
-class QLabel;
+#include <QLabel>
 
 namespace recording {
 
