@@ -86,14 +86,21 @@ inline bool showsTestPattern(const QImage &image, QString *why = nullptr) {
   const QRgb bars[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0),
                        qRgb(0, 0, 255), qRgb(255, 0, 255), qRgb(0, 255, 255)};
   const int xs[] = {50, 190, 265, 370, 480, 590}; // of 640, clear of the moving parts
-  const int y = image.height() * 200 / 480;
+  // Moving shapes cross the bars now and then: two of three rows will do.
+  const int rows[] = {150, 200, 250};
   for (int i = 0; i < 6; ++i) {
-    const QRgb c = image.pixel(xs[i] * image.width() / 640, y);
-    const int d = std::abs(qRed(c) - qRed(bars[i])) + std::abs(qGreen(c) - qGreen(bars[i])) +
-                  std::abs(qBlue(c) - qBlue(bars[i]));
-    if (d > 120) {
+    int matches = 0;
+    QRgb seen = 0;
+    for (int row : rows) {
+      const QRgb c = image.pixel(xs[i] * image.width() / 640, row * image.height() / 480);
+      const int d = std::abs(qRed(c) - qRed(bars[i])) + std::abs(qGreen(c) - qGreen(bars[i])) +
+                    std::abs(qBlue(c) - qBlue(bars[i]));
+      matches += d <= 120;
+      seen = c;
+    }
+    if (matches < 2) {
       if (why)
-        *why = QString("bar %1 is #%2").arg(i).arg(c & 0xffffff, 6, 16, QChar('0'));
+        *why = QString("bar %1 is #%2").arg(i).arg(seen & 0xffffff, 6, 16, QChar('0'));
       return false;
     }
   }
