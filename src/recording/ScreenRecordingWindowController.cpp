@@ -2,6 +2,7 @@
 
 #include "app/core/AppDelegate.h"
 #include "platform/Presenters.h"
+#include "recording/DeviceCatalog.h"
 #include "recording/LiveSession.h"
 #include "recording/RecorderHost.h"
 #include "recording/RecordingGeometry.h"
@@ -173,8 +174,7 @@ void ScreenRecordingWindowController::drawMouseBoxView_didSelectRect_andWindow(
   placeBar(g::frameAroundRegion(rect), screenGeometry);
   refreshDevices();
   if (!audioDevices_.isEmpty() && selectedAudio_.input.isNull()) {
-    CaptureEngine *e = engine();
-    AudioInputInfo preferred = e ? e->defaultAudioInput() : AudioInputInfo();
+    AudioInputInfo preferred = DeviceCatalog::current()->defaultMicrophone();
     if (preferred.input.isNull())
       preferred = audioDevices_.first();
     setSelectedAudioDevice(preferred);
@@ -376,8 +376,7 @@ void ScreenRecordingWindowController::teardown() {
 }
 
 void ScreenRecordingWindowController::refreshDevices() {
-  CaptureEngine *e = engine();
-  audioDevices_ = e ? e->audioInputs() : QList<AudioInputInfo>();
+  audioDevices_ = DeviceCatalog::current()->microphones();
   if (!isRecording() && !selectedAudio_.input.isNull() && !audioDevices_.contains(selectedAudio_)) {
     bool known = false;
     for (const AudioInputInfo &d : std::as_const(audioDevices_))
