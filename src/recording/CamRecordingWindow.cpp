@@ -28,13 +28,6 @@ namespace g = geometry;
 
 namespace {
 
-void tellUser(const QString &message) {
-  if (RecorderHost *host = RecorderHost::current())
-    host->showError(message);
-  else
-    qWarning().noquote() << message;
-}
-
 double mainScreenHeight() {
   QScreen *s = QGuiApplication::primaryScreen();
   return s ? s->geometry().height() : 900;
@@ -579,25 +572,15 @@ void CamRecordingWindow::closeThisWindow() {
   asking_ = true;
   if (!isPaused())
     pauseRecording();
-  platform::Presenters::AlertRequest request;
-  request.message =
-      QStringLiteral("Do you want to close this recording? All the data will be lost.");
-  request.buttons = {tr("Close"), tr("Cancel")};
-  request.iconName = QStringLiteral("error_message");
-  request.title = QStringLiteral("Korvel");
-  QPointer<CamRecordingWindow> self(this);
-  platform::Presenters::beginAlert(request, [self](int code) {
-    if (!self)
-      return;
-    self->asking_ = false;
-    if (code != platform::Presenters::kFirstButtonReturn)
-      return; // Cancel: stays paused
-    self->isClosed_ = true;
-    self->session_->session().discardRecording();
-    QFile::remove(self->outputPath_);
-    self->outputPath_.clear();
-    self->dismiss();
-  });
+  askToCloseRecording(
+      this, [this] { asking_ = false; },
+      [this] {
+        isClosed_ = true;
+        session_->session().discardRecording();
+        QFile::remove(outputPath_);
+        outputPath_.clear();
+        dismiss();
+      });
 }
 
 void CamRecordingWindow::dismiss() {

@@ -4,10 +4,12 @@
 #include "app/core/hotkeys/HotKeyObject.h"
 #include "app/core/menu/MenuRenderer.h"
 #include "platform/Folders.h"
+#include "platform/Presenters.h"
 #include "recording/RecorderHost.h"
 
 #include <QDateTime>
 #include <QIcon>
+#include <QPointer>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTimeZone>
@@ -91,6 +93,31 @@ void RecordingClock::tick() {
 
 QString RecordingClock::text() const {
   return AppDelegate::getTimeFormattedString(seconds_);
+}
+
+void tellUser(const QString &message) {
+  if (RecorderHost *host = RecorderHost::current())
+    host->showError(message);
+  else
+    qWarning().noquote() << message;
+}
+
+void askToCloseRecording(QObject *context, std::function<void()> answered,
+                         std::function<void()> close) {
+  platform::Presenters::AlertRequest request;
+  request.message =
+      QStringLiteral("Do you want to close this recording? All the data will be lost.");
+  request.buttons = {QObject::tr("Close"), QObject::tr("Cancel")};
+  request.iconName = QStringLiteral("error_message");
+  request.title = QStringLiteral("Korvel");
+  platform::Presenters::beginAlert(
+      request, [guard = QPointer<QObject>(context), answered, close](int code) {
+        if (!guard)
+          return;
+        answered();
+        if (code == platform::Presenters::kFirstButtonReturn)
+          close();
+      });
 }
 
 QImage recordingImage(const QString &name, const QSize &size) {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class QLabel;
 class QAbstractButton;
 
@@ -51,6 +53,15 @@ private:
   int seconds_ = 0;
   QString mark_ = QStringLiteral("recordingframe1");
 };
+
+// A message for the user through the recorders' host (the error alert).
+void tellUser(const QString &message);
+
+// Both recorders' question before a running recording is thrown away.
+// `answered` runs after either answer, then `close` after "Close" only;
+// neither runs once context is gone.
+void askToCloseRecording(QObject *context, std::function<void()> answered,
+                         std::function<void()> close);
 
 // Named images of the recorders (":/images/<name>.svg").
 QImage recordingImage(const QString &name, const QSize &size);

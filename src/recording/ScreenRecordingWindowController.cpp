@@ -26,21 +26,6 @@ namespace recording {
 
 namespace g = geometry;
 
-namespace {
-
-void tellUser(const QString &message) {
-  if (RecorderHost *host = RecorderHost::current())
-    host->showError(message);
-  else
-    qWarning().noquote() << message;
-}
-
-QString closeQuestion() {
-  return QStringLiteral("Do you want to close this recording? All the data will be lost.");
-}
-
-} // namespace
-
 ScreenRecordingWindowController *ScreenRecordingWindowController::create(QString *error) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) {
     if (error)
@@ -314,25 +299,16 @@ void ScreenRecordingWindowController::closeThisWindow() {
   asking_ = true;
   if (!isPaused())
     pauseRecording();
-  platform::Presenters::AlertRequest request;
-  request.message = closeQuestion();
-  request.buttons = {tr("Close"), tr("Cancel")};
-  request.iconName = QStringLiteral("error_message");
-  request.title = QStringLiteral("Korvel");
-  QPointer<ScreenRecordingWindowController> self(this);
-  platform::Presenters::beginAlert(request, [self](int code) {
-    if (!self)
-      return;
-    self->asking_ = false;
-    if (code != platform::Presenters::kFirstButtonReturn)
-      return; // Cancel: the recording stays paused
-    self->closed_ = true;
-    self->session_->session().discardRecording();
-    QFile::remove(self->outputPath_);
-    self->outputPath_.clear();
-    self->clearCaptureBox();
-    self->dismiss();
-  });
+  askToCloseRecording(
+      this, [this] { asking_ = false; },
+      [this] {
+        closed_ = true;
+        session_->session().discardRecording();
+        QFile::remove(outputPath_);
+        outputPath_.clear();
+        clearCaptureBox();
+        dismiss();
+      });
 }
 
 bool ScreenRecordingWindowController::heldByApplication() const {
