@@ -98,7 +98,8 @@ int main(int argc, char **argv) {
   auto session = korvel_recorder_engine()->createSession();
   std::atomic<bool> done{false};
   QString finishError;
-  session->setCallbacks({nullptr, [&](const QString &, const QString &e) {
+  session->setCallbacks({nullptr,
+                         [&](const QString &, const QString &e) {
                            finishError = e;
                            done = true;
                          },
@@ -126,8 +127,8 @@ int main(int argc, char **argv) {
   const recording::RecordingStats s = session->stats();
   session.reset();
 
-  std::printf("bench_recording: %d s of 1920x1080 at %d fps, x264 veryfast crf 23 + AAC\n",
-              seconds, fps);
+  std::printf("bench_recording: %d s of 1920x1080 at %d fps, x264 veryfast crf 23 + AAC\n", seconds,
+              fps);
   std::printf("  korvel engine : %.2f fps achieved, %lld dropped, CPU %.2f cores, "
               "A/V offset at end %+.3f s, start latency %.1f ms%s\n",
               s.framesWritten / s.videoSeconds, s.framesDropped, cpu / elapsed,
@@ -137,14 +138,34 @@ int main(int argc, char **argv) {
   // ffmpeg's own x11grab at the same settings.
   const double child0 = cpuSeconds(RUSAGE_CHILDREN);
   QProcess ff;
-  QStringList args = {"-hide_banner", "-nostats", "-y", "-f", "x11grab", "-framerate",
-                      QString::number(fps), "-video_size", "1920x1080", "-draw_mouse", "1",
-                      "-i", qEnvironmentVariable("DISPLAY")};
+  QStringList args = {"-hide_banner",
+                      "-nostats",
+                      "-y",
+                      "-f",
+                      "x11grab",
+                      "-framerate",
+                      QString::number(fps),
+                      "-video_size",
+                      "1920x1080",
+                      "-draw_mouse",
+                      "1",
+                      "-i",
+                      qEnvironmentVariable("DISPLAY")};
   const recording::MediaInput a = sound();
-  args << "-f" << a.format << "-i" << a.url << "-c:v" << "libx264" << "-preset" << "veryfast"
-       << "-crf" << "23" << "-pix_fmt" << "yuv420p" << "-c:a" << "aac" << "-t"
-       << QString::number(seconds) << "-stats_period" << "1" << "-progress" << "pipe:1"
-       << dir.filePath("ffmpeg.mov");
+  args << "-f" << a.format << "-i" << a.url << "-c:v"
+       << "libx264"
+       << "-preset"
+       << "veryfast"
+       << "-crf"
+       << "23"
+       << "-pix_fmt"
+       << "yuv420p"
+       << "-c:a"
+       << "aac"
+       << "-t" << QString::number(seconds) << "-stats_period"
+       << "1"
+       << "-progress"
+       << "pipe:1" << dir.filePath("ffmpeg.mov");
   QElapsedTimer ffWall;
   ffWall.start();
   ff.start("ffmpeg", args);
@@ -159,8 +180,9 @@ int main(int argc, char **argv) {
     return v.toDouble();
   };
   const double ffCpu = cpuSeconds(RUSAGE_CHILDREN) - child0;
-  std::printf("  ffmpeg x11grab: %.2f fps achieved, %.0f dropped, %.0f duplicated, CPU %.2f cores\n",
-              last("frame") / seconds, last("drop_frames"), last("dup_frames"), ffCpu / ffElapsed);
+  std::printf(
+      "  ffmpeg x11grab: %.2f fps achieved, %.0f dropped, %.0f duplicated, CPU %.2f cores\n",
+      last("frame") / seconds, last("drop_frames"), last("dup_frames"), ffCpu / ffElapsed);
   pattern.kill();
   pattern.waitForFinished();
   return 0;

@@ -7,8 +7,8 @@ namespace recording::presets {
 QList<PresetEntry> candidates(bool phone) {
   if (phone)
     return {{"Default(Highest)", "High"}, {"Medium", "Medium"}, {"Low", "Low"}};
-  return {{"Default(Highest)", "High"}, {"320x240", "320x240"},   {"352x288", "352x288"},
-          {"640x480", "640x480"},       {"960x540", "960x540"},   {"1280x720", "1280x720"}};
+  return {{"Default(Highest)", "High"}, {"320x240", "320x240"}, {"352x288", "352x288"},
+          {"640x480", "640x480"},       {"960x540", "960x540"}, {"1280x720", "1280x720"}};
 }
 
 namespace {

@@ -95,9 +95,10 @@ CamWindowView::CamWindowView() : AskingWindow(Qt::Window) {
   recordingStatusImage->setFixedSize(20, 20);
   startRecording = new QPushButton(tr("Record"));
   startRecording->setObjectName("startRecording");
-  startRecording->setStyleSheet(QString("QPushButton { background: %1; color: white; border: none;"
-                                        " border-radius: 4px; padding: 4px 14px; font-weight: bold; }")
-                                    .arg(colors::orange().name()));
+  startRecording->setStyleSheet(
+      QString("QPushButton { background: %1; color: white; border: none;"
+              " border-radius: 4px; padding: 4px 14px; font-weight: bold; }")
+          .arg(colors::orange().name()));
   pauseButton = new QPushButton(tr("Pause"));
   pauseButton->setObjectName("pauseButton");
   stopButton = new QPushButton(tr("Stop"));
@@ -110,11 +111,11 @@ CamWindowView::CamWindowView() : AskingWindow(Qt::Window) {
   settingsButon->setObjectName("settingsButon");
   settingsButon->setFixedWidth(34);
   settingsButon->setToolTip(tr("Camera, microphone and picture size"));
-  for (QWidget *w : {static_cast<QWidget *>(recordingStatusImage),
-                     static_cast<QWidget *>(startRecording), static_cast<QWidget *>(pauseButton),
-                     static_cast<QWidget *>(stopButton), static_cast<QWidget *>(recordTimeLabel),
-                     static_cast<QWidget *>(audioLevelMeter),
-                     static_cast<QWidget *>(settingsButon)})
+  for (QWidget *w :
+       {static_cast<QWidget *>(recordingStatusImage), static_cast<QWidget *>(startRecording),
+        static_cast<QWidget *>(pauseButton), static_cast<QWidget *>(stopButton),
+        static_cast<QWidget *>(recordTimeLabel), static_cast<QWidget *>(audioLevelMeter),
+        static_cast<QWidget *>(settingsButon)})
     row->addWidget(w);
   pauseButton->hide();
   stopButton->hide();
@@ -145,8 +146,8 @@ void CamWindowView::layoutForPicture(const QSizeF &shown) {
   previewView->setGeometry(20, 6, qRound(shown.width()), qRound(shown.height()));
   const QSize hint = controlView->sizeHint();
   const int w = std::min(hint.width(), previewView->width() - 20);
-  controlView->setGeometry((previewView->width() - w) / 2, previewView->height() - hint.height() - 12,
-                           w, hint.height());
+  controlView->setGeometry((previewView->width() - w) / 2,
+                           previewView->height() - hint.height() - 12, w, hint.height());
   // As many squares as the main screen is tall, so a tall window is covered.
   squares_ = int(g::filmSquares(mainScreenHeight()).size());
   update();
@@ -195,7 +196,8 @@ CamRecordingWindow::CamRecordingWindow(std::unique_ptr<LiveSession> session)
   connect(view_->pauseButton, &QPushButton::clicked, this, [this] { pauseRecording(); });
   connect(view_->stopButton, &QPushButton::clicked, this, [this] { stopRecording(); });
   connect(view_->settingsButon, &QPushButton::clicked, this, [this] {
-    createCaptureMenu()->popup(view_->settingsButon->mapToGlobal(QPoint(0, view_->settingsButon->height())));
+    createCaptureMenu()->popup(
+        view_->settingsButon->mapToGlobal(QPoint(0, view_->settingsButon->height())));
   });
   view_->mayClose = [this] {
     if (heldByApplication()) {

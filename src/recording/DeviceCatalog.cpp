@@ -71,7 +71,8 @@ CameraInfo SystemDeviceCatalog::readCamera(const QString &devicePath) {
     return info;
   v4l2_capability cap{};
   if (xioctl(fd, VIDIOC_QUERYCAP, &cap) == 0) {
-    const quint32 caps = cap.capabilities & V4L2_CAP_DEVICE_CAPS ? cap.device_caps : cap.capabilities;
+    const quint32 caps =
+        cap.capabilities & V4L2_CAP_DEVICE_CAPS ? cap.device_caps : cap.capabilities;
     if (caps & V4L2_CAP_VIDEO_CAPTURE) {
       info.id = devicePath;
       info.name = QString::fromUtf8(reinterpret_cast<const char *>(cap.card));

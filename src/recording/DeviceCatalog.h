@@ -17,9 +17,9 @@ struct CameraFormat {
 
 // One camera the webcam window can show.
 struct CameraInfo {
-  QString id;      // "/dev/video0"
-  QString name;    // what the menus show
-  QString modelId; // contains "iOS" for a phone or tablet screen offered as a camera
+  QString id;                 // "/dev/video0"
+  QString name;               // what the menus show
+  QString modelId;            // contains "iOS" for a phone or tablet screen offered as a camera
   bool providesAudio = false; // the camera carries its own sound
   QList<CameraFormat> formats;
   bool isPhone() const { return modelId.contains(QLatin1String("iOS")); }

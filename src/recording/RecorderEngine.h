@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QImage>
-#include <QSize>
-#include <QStringList>
 #include <QList>
 #include <QMap>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -52,7 +52,7 @@ struct RecordingStats {
 };
 
 struct RecordingOptions {
-  int fps = 30;          // frames per second of the movie (0: the source's rate)
+  int fps = 30;            // frames per second of the movie (0: the source's rate)
   bool audioMuted = false; // the sound track is written at volume 0
   QString preset = QStringLiteral("veryfast"); // x264 speed preset
   int crf = 23;

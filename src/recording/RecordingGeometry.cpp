@@ -56,8 +56,7 @@ QRectF frameAroundRegion(const QRectF &r) {
 
 FrameStrips frameStrips(const QRectF &f) {
   return {QRectF(f.left(), f.top(), 20, f.height()),
-          QRectF(f.right() - 20, f.top(), 20, f.height()),
-          QRectF(f.left(), f.top(), f.width(), 3),
+          QRectF(f.right() - 20, f.top(), 20, f.height()), QRectF(f.left(), f.top(), f.width(), 3),
           QRectF(f.left(), f.top() + f.height() - 3, f.width(), 3)};
 }
 

@@ -17,9 +17,9 @@ QPointF flip(const QPointF &p, double areaHeight);
 QRectF flip(const QRectF &r, double areaHeight);
 
 // ---- region selection view ----
-QRectF instructionFrame(const QPointF &cursor);  // below and left of the cursor
-QRectF coordinateFrame(const QPointF &cursor);   // right of the cursor
-QString coordinateText(const QPointF &cursor);   // "400,300"
+QRectF instructionFrame(const QPointF &cursor); // below and left of the cursor
+QRectF coordinateFrame(const QPointF &cursor);  // right of the cursor
+QString coordinateText(const QPointF &cursor);  // "400,300"
 QPointF clampToArea(const QPointF &p, const QSizeF &area);
 QRectF spanned(const QPointF &a, const QPointF &b); // normalised rectangle
 

@@ -9,8 +9,8 @@
 
 #include <QDateTime>
 #include <QIcon>
-#include <QPointer>
 #include <QPainter>
+#include <QPointer>
 #include <QSvgRenderer>
 #include <QTimeZone>
 
@@ -110,14 +110,14 @@ void askToCloseRecording(QObject *context, std::function<void()> answered,
   request.buttons = {QObject::tr("Close"), QObject::tr("Cancel")};
   request.iconName = QStringLiteral("error_message");
   request.title = QStringLiteral("Korvel");
-  platform::Presenters::beginAlert(
-      request, [guard = QPointer<QObject>(context), answered, close](int code) {
-        if (!guard)
-          return;
-        answered();
-        if (code == platform::Presenters::kFirstButtonReturn)
-          close();
-      });
+  platform::Presenters::beginAlert(request,
+                                   [guard = QPointer<QObject>(context), answered, close](int code) {
+                                     if (!guard)
+                                       return;
+                                     answered();
+                                     if (code == platform::Presenters::kFirstButtonReturn)
+                                       close();
+                                   });
 }
 
 QImage recordingImage(const QString &name, const QSize &size) {

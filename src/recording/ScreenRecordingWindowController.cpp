@@ -74,13 +74,16 @@ ScreenRecordingWindowController::ScreenRecordingWindowController(
     return true;
   };
 
-  connect(clock_, &RecordingClock::ticked, this, &ScreenRecordingWindowController::updateClockLabel);
-  connect(session_.get(), &LiveSession::finished, this, &ScreenRecordingWindowController::onFinished);
+  connect(clock_, &RecordingClock::ticked, this,
+          &ScreenRecordingWindowController::updateClockLabel);
+  connect(session_.get(), &LiveSession::finished, this,
+          &ScreenRecordingWindowController::onFinished);
   connect(session_.get(), &LiveSession::runtimeError, this, [](const QString &error) {
     tellUser(error); // the recording state does not change
   });
   levelTimer_.setInterval(100);
-  connect(&levelTimer_, &QTimer::timeout, this, &ScreenRecordingWindowController::updateAudioLevels);
+  connect(&levelTimer_, &QTimer::timeout, this,
+          &ScreenRecordingWindowController::updateAudioLevels);
 }
 
 ScreenRecordingWindowController::~ScreenRecordingWindowController() {
@@ -170,9 +173,8 @@ void ScreenRecordingWindowController::drawMouseBoxView_didSelectRect_andWindow(
 
 void ScreenRecordingWindowController::placeBar(const QRectF &frame, const QRect &screen) {
   const QPointF origin = g::barOrigin(frame, screen.width());
-  const QPointF topLeft = g::flip(QRectF(origin, QSizeF(g::kBarWidth, g::kBarHeight)),
-                                  screen.height())
-                              .topLeft();
+  const QPointF topLeft =
+      g::flip(QRectF(origin, QSizeF(g::kBarWidth, g::kBarHeight)), screen.height()).topLeft();
   bar_->move(screen.topLeft() + topLeft.toPoint());
 }
 
@@ -209,8 +211,8 @@ void ScreenRecordingWindowController::startRecording() {
   if (outputPath_.isEmpty())
     error = tr("Korvel could not create a file for the recording in its temporary folder.");
   else if (!session_->session().setVideoInput(screenInput(), &error) ||
-           !session_->session().startRecording(
-               outputPath_, RecordingOptions{fps_, !isAudioEnable_}, &error)) {
+           !session_->session().startRecording(outputPath_, RecordingOptions{fps_, !isAudioEnable_},
+                                               &error)) {
     QFile::remove(outputPath_);
   }
   if (!error.isEmpty()) {
@@ -241,8 +243,8 @@ void ScreenRecordingWindowController::pauseRecording() {
   CaptureSession &s = session_->session();
   const QColor iconColor = ColorManager::colorScreenRecordingButton();
   if (s.isPaused()) { // resume
-    bar_->pauseButton->setIcon(QIcon(QPixmap::fromImage(
-        FontManager::icon(FontName::imagePause(), iconColor, QSizeF(15, 15)))));
+    bar_->pauseButton->setIcon(QIcon(
+        QPixmap::fromImage(FontManager::icon(FontName::imagePause(), iconColor, QSizeF(15, 15)))));
     s.resumeRecording();
     clock_->resume();
     bar_->pauseButton->setText(tr("Pause"));
@@ -251,8 +253,8 @@ void ScreenRecordingWindowController::pauseRecording() {
   clock_->stop();
   bar_->pauseButton->setIcon(
       QIcon(QPixmap::fromImage(recordingImage(QStringLiteral("record"), QSize(15, 15)))));
-  bar_->recordingStatusImage->setPixmap(QPixmap::fromImage(
-      FontManager::icon(FontName::imagePause(), iconColor, QSizeF(15, 15))));
+  bar_->recordingStatusImage->setPixmap(
+      QPixmap::fromImage(FontManager::icon(FontName::imagePause(), iconColor, QSizeF(15, 15))));
   bar_->pauseButton->setText(tr("Record"));
   s.pauseRecording(); // nothing while no recording runs
 }

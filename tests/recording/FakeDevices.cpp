@@ -24,7 +24,8 @@ CameraInfo FakeDeviceCatalog::brokenCamera() {
 }
 
 AudioInputInfo FakeDeviceCatalog::sineMicrophone() {
-  return {"fake:sine", "Fake Microphone",
+  return {"fake:sine",
+          "Fake Microphone",
           {"lavfi", "sine=frequency=440:sample_rate=48000,arealtime", {}}};
 }
 
@@ -36,7 +37,6 @@ MediaInput FakeDeviceCatalog::cameraInput(const CameraInfo &camera, const QSize 
   if (camera.id == "fake:broken")
     return {"lavfi", "nosuchsource", {}};
   const QSize s = size.isValid() ? size : camera.largestSize();
-  return {"lavfi",
-          QString("testsrc2=size=%1x%2:rate=30,realtime").arg(s.width()).arg(s.height()),
-          {}};
+  return {
+      "lavfi", QString("testsrc2=size=%1x%2:rate=30,realtime").arg(s.width()).arg(s.height()), {}};
 }

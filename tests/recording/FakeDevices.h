@@ -11,10 +11,9 @@ public:
   FakeDeviceCatalog();
   QList<recording::CameraInfo> cameras() override { return cameras_; }
   QList<recording::AudioInputInfo> microphones() override { return microphones_; }
-  recording::AudioInputInfo defaultMicrophone() override {
-    return microphones_.value(0);
-  }
-  recording::MediaInput cameraInput(const recording::CameraInfo &camera, const QSize &size) override;
+  recording::AudioInputInfo defaultMicrophone() override { return microphones_.value(0); }
+  recording::MediaInput cameraInput(const recording::CameraInfo &camera,
+                                    const QSize &size) override;
 
   void setCameras(const QList<recording::CameraInfo> &c) {
     cameras_ = c;

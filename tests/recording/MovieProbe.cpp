@@ -29,9 +29,9 @@ AVCodecContext *openDecoder(AVStream *st) {
 
 QImage toImage(const AVFrame *f) {
   QImage image(f->width, f->height, QImage::Format_RGB32);
-  SwsContext *sws = sws_getContext(f->width, f->height, AVPixelFormat(f->format), f->width,
-                                   f->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                   nullptr);
+  SwsContext *sws =
+      sws_getContext(f->width, f->height, AVPixelFormat(f->format), f->width, f->height,
+                     AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
   uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
   const int stride[4] = {int(image.bytesPerLine()), 0, 0, 0};
   sws_scale(sws, f->data, f->linesize, 0, f->height, dst, stride);

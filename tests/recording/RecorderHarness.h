@@ -83,7 +83,7 @@ public:
 inline bool showsTestPattern(const QImage &image, QString *why = nullptr) {
   if (image.isNull())
     return false;
-  const QRgb bars[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0),
+  const QRgb bars[] = {qRgb(255, 0, 0), qRgb(0, 255, 0),   qRgb(255, 255, 0),
                        qRgb(0, 0, 255), qRgb(255, 0, 255), qRgb(0, 255, 255)};
   const int xs[] = {50, 190, 265, 370, 480, 590}; // of 640, clear of the moving parts
   // Moving shapes cross the bars now and then: two of three rows will do.

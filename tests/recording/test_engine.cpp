@@ -130,8 +130,8 @@ TEST_F(CaptureEngineTest, InputThatFailsToOpenKeepsTheOldOne) {
   };
   for (const auto &b : broken) {
     error.clear();
-    const bool ok = b.video ? session->setVideoInput(b.input, &error)
-                            : session->setAudioInput(b.input, &error);
+    const bool ok =
+        b.video ? session->setVideoInput(b.input, &error) : session->setAudioInput(b.input, &error);
     EXPECT_FALSE(ok) << b.input.url.toStdString();
     EXPECT_FALSE(error.isEmpty());
   }

@@ -100,12 +100,12 @@ TEST(SizeLabel, BandFontAndTextFollowTheSelection) {
     float font;
     QString text;
   } cases[] = {
-      {{10, 20, 100, 60}, {10, 20, 100, 60}, 10.f, "100X60"},      // 60 high: whole height
-      {{10, 20, 100, 200}, {10, 90, 100, 60}, 30.f, "100X200"},    // band from y + 70
-      {{10, 20, 300, 400}, {10, 190, 300, 60}, 48.f, "300X400"},   // font clamped high
-      {{10, 20, 100, 40}, {10, 20, 100, 40}, 10.f, ""},            // clamped low, no text
+      {{10, 20, 100, 60}, {10, 20, 100, 60}, 10.f, "100X60"},    // 60 high: whole height
+      {{10, 20, 100, 200}, {10, 90, 100, 60}, 30.f, "100X200"},  // band from y + 70
+      {{10, 20, 300, 400}, {10, 190, 300, 60}, 48.f, "300X400"}, // font clamped high
+      {{10, 20, 100, 40}, {10, 20, 100, 40}, 10.f, ""},          // clamped low, no text
       {{0, 0, 51, 51}, {0, 0, 51, 51}, 10.f, "51X51"},
-      {{0, 0, 50, 200}, {0, 70, 50, 60}, 30.f, ""},                // width 50: empty
+      {{0, 0, 50, 200}, {0, 70, 50, 60}, 30.f, ""}, // width 50: empty
   };
   for (const auto &c : cases) {
     const g::SizeLabel label = g::sizeLabel(c.selection);
@@ -121,11 +121,11 @@ TEST(RecorderLayout, BarSitsBesideTheFrame) {
     QRectF frame;
     QPointF origin;
   } cases[] = {
-      {{430, 300, 200, 100}, {0, 310}},     // room on the left
-      {{429, 300, 200, 100}, {634, 210}},   // right of the frame, under it
-      {{429, 190, 200, 100}, {634, 100}},   // bottom at 190: still under it
-      {{429, 189, 200, 100}, {634, 294}},   // 189: above the frame
-      {{429, 300, 1300, 100}, {449, 210}},  // no room on the right: the region's x
+      {{430, 300, 200, 100}, {0, 310}},    // room on the left
+      {{429, 300, 200, 100}, {634, 210}},  // right of the frame, under it
+      {{429, 190, 200, 100}, {634, 100}},  // bottom at 190: still under it
+      {{429, 189, 200, 100}, {634, 294}},  // 189: above the frame
+      {{429, 300, 1300, 100}, {449, 210}}, // no room on the right: the region's x
   };
   for (const auto &c : cases)
     EXPECT_EQ(g::barOrigin(c.frame, W), c.origin) << c.frame.x() << "," << c.frame.y();

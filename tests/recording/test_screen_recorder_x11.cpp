@@ -102,8 +102,8 @@ public:
     proc_.setProgram(exe);
     proc_.setArguments({"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
                         "--disallow-module-loading=no", "-L",
-                        "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1",
-                        "-L", "module-null-sink sink_name=korvel_null", "-L",
+                        "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1", "-L",
+                        "module-null-sink sink_name=korvel_null", "-L",
                         "module-sine sink=korvel_null frequency=440"});
     proc_.start();
     if (!proc_.waitForStarted(3000))
@@ -158,16 +158,15 @@ protected:
       harness.app->dismissScreenCaptureWindow();
     pause(100);
   }
-  static int xdotool(const QStringList &args) {
-    return QProcess::execute("xdotool", args);
-  }
+  static int xdotool(const QStringList &args) { return QProcess::execute("xdotool", args); }
   // Drags a region from a to b on the shade with the real mouse.
   void dragRegion(const QPoint &a, const QPoint &b) {
     ASSERT_EQ(xdotool({"mousemove", QString::number(a.x()), QString::number(a.y())}), 0);
     pause(150);
     xdotool({"mousedown", "1"});
     pause(100);
-    xdotool({"mousemove", QString::number((a.x() + b.x()) / 2), QString::number((a.y() + b.y()) / 2)});
+    xdotool(
+        {"mousemove", QString::number((a.x() + b.x()) / 2), QString::number((a.y() + b.y()) / 2)});
     pause(100);
     xdotool({"mousemove", QString::number(b.x()), QString::number(b.y())});
     pause(100);
@@ -208,9 +207,8 @@ TEST_F(ScreenRecorderX11, RecordsARegionWithPauseAndOpensTheEditor) {
 
   float loudest = 0;
   QTimer meterWatch;
-  QObject::connect(&meterWatch, &QTimer::timeout, [&] {
-    loudest = std::max(loudest, bar->audioLevelMeter->value());
-  });
+  QObject::connect(&meterWatch, &QTimer::timeout,
+                   [&] { loudest = std::max(loudest, bar->audioLevelMeter->value()); });
   meterWatch.start(50);
 
   QElapsedTimer span;
@@ -258,7 +256,9 @@ TEST_F(ScreenRecorderX11, RecordsARegionWithPauseAndOpensTheEditor) {
   EXPECT_EQ(harness.app->getScreenRecordingWindowInstance(), nullptr);
   ASSERT_TRUE(waitUntil([&] { return recorder.isNull(); }, 2000));
   // Nothing was made on the desktop.
-  EXPECT_TRUE(QDir(QDir::homePath() + "/Desktop").entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+  EXPECT_TRUE(QDir(QDir::homePath() + "/Desktop")
+                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+                  .isEmpty());
 }
 
 TEST_F(ScreenRecorderX11, StartThatCannotRecordIsReportedAndTheStartButtonComesBack) {

@@ -159,7 +159,7 @@ TEST_F(Webcam, CloseQuestionDiscardsOrKeepsTheRecording) {
     waitUntil([] { return false; }, 100);
     if (answer == 1) {
       EXPECT_TRUE(cam->isPaused()); // Cancel: paused, window open
-      EXPECT_FALSE(view.isNull()); // the window stays
+      EXPECT_FALSE(view.isNull());  // the window stays
       continue;
     }
     EXPECT_FALSE(QFile::exists(path)); // Close: nothing is kept

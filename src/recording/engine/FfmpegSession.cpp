@@ -31,8 +31,7 @@ void FfmpegSession::setCallbacks(Callbacks callbacks) {
     startRunning();
 }
 
-bool FfmpegSession::replaceInput(InputReader::Kind kind, const MediaInput &input,
-                                 QString *error) {
+bool FfmpegSession::replaceInput(InputReader::Kind kind, const MediaInput &input, QString *error) {
   std::unique_ptr<InputReader> &slot = kind == InputReader::Kind::Video ? video_ : audio_;
   if (isRecording()) {
     if (error)
@@ -60,7 +59,7 @@ bool FfmpegSession::replaceInput(InputReader::Kind kind, const MediaInput &input
     }
   }
   if (!fresh)
-    return false; // the old input stays, running as before
+    return false;          // the old input stays, running as before
   slot = std::move(fresh); // the old reader stops and closes here
   if (kind == InputReader::Kind::Video) {
     sws_freeContext(previewSws_);

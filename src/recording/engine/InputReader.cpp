@@ -28,12 +28,23 @@ float averagePowerDb(const AVFrame *frame, int *channels) {
       const int index = planar ? i : i * ch + c;
       double v = 0;
       switch (packed) {
-      case AV_SAMPLE_FMT_U8: v = (reinterpret_cast<const uint8_t *>(base)[index] - 128) / 128.0; break;
-      case AV_SAMPLE_FMT_S16: v = reinterpret_cast<const int16_t *>(base)[index] / 32768.0; break;
-      case AV_SAMPLE_FMT_S32: v = reinterpret_cast<const int32_t *>(base)[index] / 2147483648.0; break;
-      case AV_SAMPLE_FMT_FLT: v = reinterpret_cast<const float *>(base)[index]; break;
-      case AV_SAMPLE_FMT_DBL: v = reinterpret_cast<const double *>(base)[index]; break;
-      default: break;
+      case AV_SAMPLE_FMT_U8:
+        v = (reinterpret_cast<const uint8_t *>(base)[index] - 128) / 128.0;
+        break;
+      case AV_SAMPLE_FMT_S16:
+        v = reinterpret_cast<const int16_t *>(base)[index] / 32768.0;
+        break;
+      case AV_SAMPLE_FMT_S32:
+        v = reinterpret_cast<const int32_t *>(base)[index] / 2147483648.0;
+        break;
+      case AV_SAMPLE_FMT_FLT:
+        v = reinterpret_cast<const float *>(base)[index];
+        break;
+      case AV_SAMPLE_FMT_DBL:
+        v = reinterpret_cast<const double *>(base)[index];
+        break;
+      default:
+        break;
       }
       sum += v * v;
     }
@@ -43,8 +54,7 @@ float averagePowerDb(const AVFrame *frame, int *channels) {
   return float(total / ch);
 }
 
-std::unique_ptr<InputReader> InputReader::open(Kind kind, const MediaInput &input,
-                                               QString *error) {
+std::unique_ptr<InputReader> InputReader::open(Kind kind, const MediaInput &input, QString *error) {
   static const bool registered = [] {
     avdevice_register_all();
     return true;

@@ -13,8 +13,8 @@ constexpr int kMaxQueuedVideoSeconds = 1;
 
 std::unique_ptr<MovieWriter> MovieWriter::create(const QString &path,
                                                  const RecordingOptions &options,
-                                                 const VideoSource &video,
-                                                 const AudioSource &audio, QString *error) {
+                                                 const VideoSource &video, const AudioSource &audio,
+                                                 QString *error) {
   std::unique_ptr<MovieWriter> w(new MovieWriter);
   w->path_ = path;
   w->options_ = options;
@@ -37,8 +37,8 @@ std::unique_ptr<MovieWriter> MovieWriter::create(const QString &path,
   if (audio.sampleRate > 0 && !w->openAudio(audio, &why))
     return fail(why);
   if ((rc = avio_open(&w->out_->pb, path.toUtf8().constData(), AVIO_FLAG_WRITE)) < 0)
-    return fail(QStringLiteral("The movie file \"%1\" could not be opened: %2")
-                    .arg(path, averror(rc)));
+    return fail(
+        QStringLiteral("The movie file \"%1\" could not be opened: %2").arg(path, averror(rc)));
   if ((rc = avformat_write_header(w->out_, nullptr)) < 0)
     return fail(QStringLiteral("The movie \"%1\" could not be started: %2").arg(path, averror(rc)));
   w->pkt_.reset(av_packet_alloc());
@@ -304,8 +304,8 @@ void MovieWriter::encodeAudio(AVFrame *frame) {
   if (av_samples_alloc_array_and_samples(&buffers, nullptr, aenc_->ch_layout.nb_channels, out,
                                          AV_SAMPLE_FMT_FLTP, 0) < 0)
     return;
-  const int got = swr_convert(swr_, buffers, out, const_cast<const uint8_t **>(frame->extended_data),
-                              frame->nb_samples);
+  const int got = swr_convert(
+      swr_, buffers, out, const_cast<const uint8_t **>(frame->extended_data), frame->nb_samples);
   if (got > 0)
     av_audio_fifo_write(fifo_, reinterpret_cast<void **>(buffers), got);
   av_freep(&buffers[0]);
