@@ -25,6 +25,8 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth xdotool xclip
   x11-utils imagemagick
+  # recorder tests: a private sound server with a null sink
+  pulseaudio pulseaudio-utils
 )
 # The icon font comes from the npm registry; a machine that already has a
 # node/npm (Debian's or another distribution's) keeps it.

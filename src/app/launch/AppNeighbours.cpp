@@ -3,6 +3,8 @@
 #include "app/core/AppDelegate.h"
 #include "app/regions/CustomizeFixedRegionWndowController.h"
 #include "app/regions/FixedRegionCaptureWindowController.h"
+#include "recording/CamRecordingWindow.h"
+#include "recording/ScreenRecordingWindowController.h"
 #include "service/KorvelServiceProvider.h"
 
 namespace {
@@ -64,6 +66,48 @@ void AppNeighbours::detachEditorMenus() {
 bool AppNeighbours::hasScreenRecorder() {
   return app_->getScreenRecordingWindowInstance() != nullptr;
 }
+// A recorder that cannot work here (no X11 session, the recording module
+// missing) says why instead of "not available".
+bool AppNeighbours::openScreenRecorder() {
+  QString error;
+  auto *recorder = recording::ScreenRecordingWindowController::create(&error);
+  if (!recorder) {
+    app_->ShowAlertWindowController(error);
+    return true;
+  }
+  app_->setScreenRecordingWindow(recorder);
+  recorder->showWindow();
+  return true;
+}
+
+bool AppNeighbours::openWebcam(bool still, int deviceIndex) {
+  QString error;
+  auto *window = recording::CamRecordingWindow::create(&error);
+  if (!window) {
+    app_->ShowAlertWindowController(error);
+    return true;
+  }
+  // The menu's camera, found again among the recorder's by its device path
+  // or name; otherwise the one at the same place.
+  const QList<recording::CameraInfo> cameras = recording::DeviceCatalog::current()->cameras();
+  recording::CameraInfo chosen = cameras.value(deviceIndex);
+  if (deviceIndex >= 0 && deviceIndex < app_->devicesArray.size()) {
+    const platform::CaptureDevice &menu = app_->devicesArray.at(deviceIndex);
+    for (const recording::CameraInfo &c : cameras)
+      if (c.id == QString::fromUtf8(menu.uniqueID) || c.name == menu.localizedName) {
+        chosen = c;
+        break;
+      }
+  }
+  app_->setCamRecordingWindow(window);
+  if (still)
+    window->setImageCaptureFromDevice(chosen);
+  else
+    window->setVideoCaptureFromDevice(chosen);
+  window->showWindow();
+  return true;
+}
+
 bool AppNeighbours::isVideoAccess() {
   return AppDelegate::isVideoAccess();
 }

@@ -7,7 +7,7 @@ class AppDelegate;
 // The capture road's neighbours in the running program: the application
 // object's window hub and menus, the fixed-region windows, and the hosted
 // service client. What no part of the program offers yet (the screen and
-// webcam recorders, the update download) answers "not available".
+// update download) answers "not available".
 class AppNeighbours : public CaptureNeighbours {
 public:
   explicit AppNeighbours(AppDelegate *app) : app_(app) {}
@@ -28,6 +28,8 @@ public:
   void detachEditorMenus() override;
 
   bool hasScreenRecorder() override;
+  bool openScreenRecorder() override;
+  bool openWebcam(bool still, int deviceIndex) override;
   bool isVideoAccess() override;
   int cameraCount() override;
 

@@ -4,6 +4,7 @@
 #include "app/capture/ImageInfoManager.h"
 #include "app/core/AppDelegate.h"
 #include "app/launch/AppNeighbours.h"
+#include "app/launch/RecorderBridge.h"
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/PresenterPrompts.h"
 #include "app/launch/ServiceBridges.h"
@@ -58,6 +59,8 @@ ProgramParts::~ProgramParts() {
   app_->setIconProvider(nullptr);
   if (app_->captureController() == capture_.get())
     app_->setCaptureController(nullptr);
+  if (recording::RecorderHost::current() == recorderBridge_.get())
+    recording::RecorderHost::install(nullptr);
   capture_.reset();
   app_->sessionSource = nullptr;
   if (app_->accountService() == accountService_.get())
@@ -108,6 +111,8 @@ void ProgramParts::wireCaptureRoad(const Options &options) {
   app_->setCaptureController(capture_.get());
   CaptureController *road = capture_.get();
   app_->setForcedUpdateAlert([road] { road->showForcedUpdateAlert(); });
+  recorderBridge_ = std::make_unique<RecorderBridge>(app_);
+  recording::RecorderHost::install(recorderBridge_.get());
 }
 
 void ProgramParts::wireAccountWindows() {

@@ -14,6 +14,7 @@ class CapturePrompts;
 class ImageInfoManager;
 class PasswordKeyring;
 class ProviderAccountService;
+class RecorderBridge;
 namespace platform {
 class ScreenGrabber;
 }
@@ -60,4 +61,5 @@ private:
   std::unique_ptr<ImageInfoManager> imageInfo_;
   std::unique_ptr<PasswordKeyring> keyring_;
   std::unique_ptr<CaptureController> capture_;
+  std::unique_ptr<RecorderBridge> recorderBridge_;
 };

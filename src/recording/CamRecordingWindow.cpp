@@ -1,0 +1,617 @@
+#include "recording/CamRecordingWindow.h"
+
+#include "app/core/AppDelegate.h"
+#include "platform/Presenters.h"
+#include "recording/LiveSession.h"
+#include "recording/RecorderHost.h"
+#include "recording/RecordingColors.h"
+#include "recording/RecordingGeometry.h"
+#include "recording/RecordingSupport.h"
+
+#include <QActionGroup>
+#include <QEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <QWidgetAction>
+
+namespace recording {
+
+namespace g = geometry;
+
+namespace {
+
+double mainScreenHeight() {
+  QScreen *s = QGuiApplication::primaryScreen();
+  return s ? s->geometry().height() : 900;
+}
+
+// The live picture, scaled to fit.
+class FramePreview : public QWidget {
+public:
+  explicit FramePreview(QWidget *parent) : QWidget(parent) {
+    setObjectName("previewView");
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+  QImage frame;
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    if (frame.isNull())
+      return;
+    QSize s = frame.size().scaled(size(), Qt::KeepAspectRatio);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s), frame);
+  }
+};
+
+QWidget *menuHeader(QMenu *menu, const QString &text) {
+  auto *label = new QLabel(text);
+  label->setStyleSheet("QLabel { color: grey; background: transparent; padding-left: 10px; }");
+  QFont f = label->font();
+  f.setPointSize(14);
+  label->setFont(f);
+  label->setFixedHeight(20);
+  auto *action = new QWidgetAction(menu);
+  action->setDefaultWidget(label);
+  action->setEnabled(false);
+  menu->addAction(action);
+  return label;
+}
+
+} // namespace
+
+// ---- the window's widgets ----
+
+CamWindowView::CamWindowView() : AskingWindow(Qt::Window) {
+  setObjectName("CamRecordingWindow");
+  setAutoFillBackground(true);
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, colors::camWindowBackground());
+  setPalette(pal);
+
+  previewView = new FramePreview(this);
+  previewView->installEventFilter(this);
+  previewView->setMouseTracking(true);
+
+  controlView = new QWidget(previewView);
+  controlView->setObjectName("controlView");
+  controlView->setAttribute(Qt::WA_StyledBackground);
+  controlView->setStyleSheet(QString("#controlView { background: rgba(255,255,255,178);"
+                                     " border: 2px solid %1; border-radius: 10px; }")
+                                 .arg(colors::orange().name()));
+  auto *row = new QHBoxLayout(controlView);
+  row->setContentsMargins(10, 6, 10, 6);
+  recordingStatusImage = new QLabel;
+  recordingStatusImage->setFixedSize(20, 20);
+  startRecording = new QPushButton(tr("Record"));
+  startRecording->setObjectName("startRecording");
+  startRecording->setStyleSheet(
+      QString("QPushButton { background: %1; color: white; border: none;"
+              " border-radius: 4px; padding: 4px 14px; font-weight: bold; }")
+          .arg(colors::orange().name()));
+  pauseButton = new QPushButton(tr("Pause"));
+  pauseButton->setObjectName("pauseButton");
+  stopButton = new QPushButton(tr("Stop"));
+  stopButton->setObjectName("stopButton");
+  recordTimeLabel = new QLabel(QStringLiteral("00:00"));
+  recordTimeLabel->setObjectName("recordTimeLabel");
+  audioLevelMeter = new LevelMeter;
+  audioLevelMeter->setFixedSize(80, 12);
+  settingsButon = new QPushButton(QStringLiteral("⚙"));
+  settingsButon->setObjectName("settingsButon");
+  settingsButon->setFixedWidth(34);
+  settingsButon->setToolTip(tr("Camera, microphone and picture size"));
+  for (QWidget *w :
+       {static_cast<QWidget *>(recordingStatusImage), static_cast<QWidget *>(startRecording),
+        static_cast<QWidget *>(pauseButton), static_cast<QWidget *>(stopButton),
+        static_cast<QWidget *>(recordTimeLabel), static_cast<QWidget *>(audioLevelMeter),
+        static_cast<QWidget *>(settingsButon)})
+    row->addWidget(w);
+  pauseButton->hide();
+  stopButton->hide();
+  recordingStatusImage->hide();
+  controlView->hide();
+  layoutForPicture(QSizeF(480, 360));
+}
+
+void CamWindowView::setFrame(const QImage &frame) {
+  frame_ = frame;
+  auto *preview = static_cast<FramePreview *>(previewView);
+  preview->frame = frame;
+  preview->update();
+}
+
+void CamWindowView::setStillMode(bool still) {
+  audioLevelMeter->setVisible(!still);
+  recordTimeLabel->setVisible(!still);
+  if (still) {
+    startRecording->setText(tr("Capture Image"));
+    setWindowTitle(tr("Capture an Image"));
+  }
+}
+
+void CamWindowView::layoutForPicture(const QSizeF &shown) {
+  const QSizeF window = g::cameraWindowSize(shown);
+  resize(window.toSize());
+  previewView->setGeometry(20, 6, qRound(shown.width()), qRound(shown.height()));
+  const QSize hint = controlView->sizeHint();
+  const int w = std::min(hint.width(), previewView->width() - 20);
+  controlView->setGeometry((previewView->width() - w) / 2,
+                           previewView->height() - hint.height() - 12, w, hint.height());
+  // As many squares as the main screen is tall, so a tall window is covered.
+  squares_ = int(g::filmSquares(mainScreenHeight()).size());
+  update();
+}
+
+bool CamWindowView::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == previewView) {
+    if (event->type() == QEvent::Enter)
+      controlView->show();
+    else if (event->type() == QEvent::Leave)
+      controlView->hide();
+  }
+  return AskingWindow::eventFilter(watched, event);
+}
+
+void CamWindowView::paintEvent(QPaintEvent *) {
+  QPainter p(this);
+  p.fillRect(rect(), colors::camWindowBackground());
+  for (int side = 0; side < 2; ++side) {
+    const int x0 = side == 0 ? 0 : width() - 20;
+    for (const QRectF &sq : g::filmSquares(height()))
+      p.fillRect(g::flip(sq, height()).translated(x0, 0), Qt::black);
+  }
+}
+
+// ---- the controller ----
+
+CamRecordingWindow *CamRecordingWindow::create(QString *error) {
+  std::unique_ptr<LiveSession> session = LiveSession::create(error);
+  if (!session)
+    return nullptr;
+  return new CamRecordingWindow(std::move(session));
+}
+
+CamRecordingWindow::CamRecordingWindow(std::unique_ptr<LiveSession> session)
+    : session_(std::move(session)), catalog_(DeviceCatalog::current()) {
+  view_ = new CamWindowView;
+  setParent(view_); // released together with the window
+  clock_ = new RecordingClock(this);
+  session_->setWantsFrames(true);
+
+  view_->startRecording->setToolTip(recordingHotkeyTooltip(tr("Start Recording"), 0));
+  view_->pauseButton->setToolTip(recordingHotkeyTooltip(tr("Pause Recording"), 1));
+  view_->stopButton->setToolTip(recordingHotkeyTooltip(tr("Stop Recording"), 2));
+  connect(view_->startRecording, &QPushButton::clicked, this, [this] { startRecording(); });
+  connect(view_->pauseButton, &QPushButton::clicked, this, [this] { pauseRecording(); });
+  connect(view_->stopButton, &QPushButton::clicked, this, [this] { stopRecording(); });
+  connect(view_->settingsButon, &QPushButton::clicked, this, [this] {
+    createCaptureMenu()->popup(
+        view_->settingsButon->mapToGlobal(QPoint(0, view_->settingsButon->height())));
+  });
+  view_->mayClose = [this] {
+    if (heldByApplication()) {
+      closeThisWindow();
+      return false;
+    }
+    teardown();
+    return true;
+  };
+
+  connect(session_.get(), &LiveSession::frameArrived, this, &CamRecordingWindow::onFrame);
+  connect(session_.get(), &LiveSession::finished, this, &CamRecordingWindow::onFinished);
+  connect(clock_, &RecordingClock::ticked, this, &CamRecordingWindow::updateClock);
+  connect(catalog_, &DeviceCatalog::devicesChanged, this, &CamRecordingWindow::refreshDevices);
+  levelTimer_.setInterval(100);
+  connect(&levelTimer_, &QTimer::timeout, this, &CamRecordingWindow::updateAudioLevels);
+}
+
+CamRecordingWindow::~CamRecordingWindow() {
+  teardown();
+  session_.reset();
+  QMutexLocker locker(&lock_); // the frame is let go under the lock
+  head_ = QImage();
+}
+
+QWidget *CamRecordingWindow::window() {
+  return view_;
+}
+
+void CamRecordingWindow::setVideoCaptureFromDevice(const CameraInfo &camera) {
+  isImageCapture_ = false;
+  refreshDevices();
+  const CameraInfo chosen = camera.isNull() ? videoDevices_.value(0) : camera;
+  if (!chosen.isNull())
+    setSelectedVideoDevice(chosen);
+  if (!selectedVideo_.providesAudio)
+    setSelectedAudioDevice(catalog_->defaultMicrophone());
+  refreshDevices();
+  session_->session().startRunning();
+}
+
+void CamRecordingWindow::setImageCaptureFromDevice(const CameraInfo &camera) {
+  isImageCapture_ = true;
+  refreshDevices();
+  const CameraInfo chosen = camera.isNull() ? videoDevices_.value(0) : camera;
+  if (!chosen.isNull())
+    setSelectedVideoDevice(chosen);
+  setSelectedAudioDevice(AudioInputInfo()); // a still needs no sound
+  view_->setStillMode(true);
+  refreshDevices();
+  session_->session().startRunning();
+}
+
+void CamRecordingWindow::showWindow() {
+  AppDelegate::getAppDelegate()->enableMenuItems(false);
+  createCaptureMenu();
+  if (!isImageCapture_)
+    levelTimer_.start();
+  view_->show();
+  view_->raise();
+  view_->activateWindow();
+}
+
+bool CamRecordingWindow::heldByApplication() const {
+  return AppDelegate::getAppDelegate()->getCamRecorderInstance() == this;
+}
+
+// ---- devices ----
+
+void CamRecordingWindow::refreshDevices() {
+  videoDevices_ = catalog_->cameras();
+  audioDevices_ = isImageCapture_ ? QList<AudioInputInfo>() : catalog_->microphones();
+  if (!isRecording()) {
+    bool cameraThere = false;
+    for (const CameraInfo &c : std::as_const(videoDevices_))
+      cameraThere = cameraThere || c.id == selectedVideo_.id;
+    if (!selectedVideo_.isNull() && !cameraThere) {
+      session_->session().setVideoInput(MediaInput(), nullptr);
+      selectedVideo_ = CameraInfo();
+    }
+    bool micThere = false;
+    for (const AudioInputInfo &m : std::as_const(audioDevices_))
+      micThere = micThere || m.input == selectedAudio_.input;
+    if (!selectedAudio_.input.isNull() && !micThere) {
+      session_->session().setAudioInput(MediaInput(), nullptr);
+      selectedAudio_ = AudioInputInfo();
+    }
+  }
+  if (recordingMenu_)
+    createCaptureMenu();
+}
+
+bool CamRecordingWindow::applyVideo(const CameraInfo &camera, const QString &preset) {
+  QSize size = presets::sizeFor(preset, camera);
+  if (!size.isValid())
+    size = camera.largestSize(); // the camera cannot do it: its highest instead
+  QString error;
+  if (!session_->session().setVideoInput(catalog_->cameraInput(camera, size), &error)) {
+    tellUser(tr("The camera \"%1\" could not be used: %2").arg(camera.name, error));
+    return false; // the camera in use stays
+  }
+  pictureChanged();
+  return true;
+}
+
+bool CamRecordingWindow::setSelectedVideoDevice(const CameraInfo &camera) {
+  if (camera.isNull()) {
+    session_->session().setVideoInput(MediaInput(), nullptr);
+    selectedVideo_ = CameraInfo();
+    return true;
+  }
+  QString preset = preset_;
+  if (!presets::sizeFor(preset, camera).isValid())
+    preset = presets::kHigh; // the device cannot do the current preset
+  if (!applyVideo(camera, preset))
+    return false;
+  selectedVideo_ = camera;
+  preset_ = preset;
+  if (camera.providesAudio)
+    setSelectedAudioDevice(AudioInputInfo());
+  return true;
+}
+
+bool CamRecordingWindow::setSelectedAudioDevice(const AudioInputInfo &microphone) {
+  QString error;
+  if (!session_->session().setAudioInput(microphone.input, &error)) {
+    tellUser(tr("The microphone \"%1\" could not be used: %2").arg(microphone.name, error));
+    return false;
+  }
+  selectedAudio_ = microphone;
+  return true;
+}
+
+bool CamRecordingWindow::hasRecordingDevice() const {
+  return session_->session().hasVideoInput() || session_->session().hasAudioInput();
+}
+
+QStringList CamRecordingWindow::availableSessionPresets() {
+  allSessionPresets_ = presets::available(selectedVideo_);
+  QStringList names;
+  for (const presets::PresetEntry &e : std::as_const(allSessionPresets_))
+    names << e.name;
+  return names;
+}
+
+bool CamRecordingWindow::presetValueChange(int index) {
+  availableSessionPresets();
+  if (index < 0 || index >= allSessionPresets_.size() || isRecording())
+    return false;
+  const QString preset = allSessionPresets_[index].preset;
+  if (!selectedVideo_.isNull() && !applyVideo(selectedVideo_, preset)) {
+    createCaptureMenu();
+    return false;
+  }
+  preset_ = preset;
+  createCaptureMenu();
+  return true;
+}
+
+QMenu *CamRecordingWindow::createCaptureMenu() {
+  if (!recordingMenu_) {
+    recordingMenu_ = new QMenu(view_);
+    recordingMenu_->setObjectName("recordingMenu");
+    recordingMenu_->setMinimumWidth(200);
+  }
+  QMenu *menu = recordingMenu_;
+  menu->clear();
+  const auto item = [menu](const QString &title, bool ticked, auto onChoose) {
+    QAction *a = menu->addAction(title);
+    a->setCheckable(true);
+    a->setChecked(ticked);
+    QObject::connect(a, &QAction::triggered, menu, onChoose);
+    return a;
+  };
+  menuHeader(menu, tr("Video"));
+  for (int i = 0; i < videoDevices_.size(); ++i)
+    item(videoDevices_[i].name, videoDevices_[i].id == selectedVideo_.id, [this, i] {
+      if (i < videoDevices_.size())
+        setSelectedVideoDevice(videoDevices_[i]);
+      createCaptureMenu();
+    });
+  menu->addSeparator();
+  if (!isImageCapture_) {
+    menuHeader(menu, tr("Audio"));
+    for (int i = 0; i < audioDevices_.size(); ++i)
+      item(audioDevices_[i].name, audioDevices_[i].input == selectedAudio_.input, [this, i] {
+        if (i < audioDevices_.size())
+          setSelectedAudioDevice(audioDevices_[i]);
+        createCaptureMenu();
+      });
+    menu->addSeparator();
+  }
+  menuHeader(menu, tr("Preset"));
+  const QStringList names = availableSessionPresets();
+  for (int i = 0; i < names.size(); ++i)
+    item(names[i], allSessionPresets_[i].preset == preset_, [this, i] { presetValueChange(i); });
+  return menu;
+}
+
+// ---- picture and window ----
+
+void CamRecordingWindow::pictureChanged() {
+  const QSize size = session_->session().videoSize();
+  if (size.isEmpty() || size == pictureSize_)
+    return;
+  pictureSize_ = size;
+  changeWindowFrameForPicture(size, mainScreenHeight());
+}
+
+void CamRecordingWindow::changeWindowFrameForPicture(const QSize &picture, double screenHeight) {
+  if (picture.width() <= 0 || picture.height() <= 0)
+    return;
+  view_->layoutForPicture(g::cameraPictureSize(QSizeF(picture), screenHeight));
+}
+
+void CamRecordingWindow::onFrame(const QImage &frame) {
+  view_->setFrame(frame);
+  if (isImageCapture_ && isCaptureClicked_) {
+    {
+      QMutexLocker locker(&lock_);
+      head_ = frame;
+    }
+    isCaptureClicked_ = false;
+    save();
+  }
+}
+
+void CamRecordingWindow::save() {
+  QString path;
+  bool written = false;
+  {
+    QMutexLocker locker(&lock_); // held only while the frame is read and written
+    path = RecordingFiles::newStill();
+    written = !path.isEmpty() && !head_.isNull() && head_.save(path, "PNG");
+  }
+  if (!written) {
+    if (!path.isEmpty())
+      QFile::remove(path);
+    tellUser(tr("The picture could not be saved in Korvel's temporary folder."));
+    return;
+  }
+  // The lock is free again before anything can dismiss the window.
+  if (RecorderHost *host = RecorderHost::current())
+    host->openCanvasForWebcamImage(path);
+  emit stillSaved(path);
+  dismiss();
+}
+
+void CamRecordingWindow::updateAudioLevels() {
+  const AudioLevel level = session_->session().audioLevel();
+  view_->audioLevelMeter->setValue(g::meterValue(level.channels, level.averagePowerDb));
+}
+
+// ---- recording ----
+
+bool CamRecordingWindow::isRecording() const {
+  return session_ && session_->session().isRecording();
+}
+
+bool CamRecordingWindow::isPaused() const {
+  return session_ && session_->session().isPaused();
+}
+
+int CamRecordingWindow::recordDuration() const {
+  return clock_->seconds();
+}
+
+void CamRecordingWindow::startRecording() {
+  if (isImageCapture_) {
+    isCaptureClicked_ = true; // the next frame is taken
+    return;
+  }
+  if (isRecording() || isClosed_)
+    return;
+  view_->startRecording->hide();
+  view_->pauseButton->show();
+  view_->stopButton->show();
+  view_->settingsButon->hide();
+  view_->recordingStatusImage->show();
+  buttonTitle_ = QStringLiteral("Stop");
+  QString error;
+  outputPath_ = RecordingFiles::newMovie();
+  if (outputPath_.isEmpty())
+    error = tr("Korvel could not create a file for the recording in its temporary folder.");
+  else if (!session_->session().startRecording(outputPath_, RecordingOptions{0, false}, &error))
+    QFile::remove(outputPath_);
+  if (!error.isEmpty()) {
+    outputPath_.clear();
+    showReady();
+    tellUser(tr("The recording could not start: %1").arg(error));
+    return;
+  }
+  view_->stopButton->setEnabled(false);
+  clock_->start();
+}
+
+void CamRecordingWindow::showReady() {
+  clock_->stop();
+  buttonTitle_ = QStringLiteral("Record");
+  view_->startRecording->show();
+  view_->pauseButton->hide();
+  view_->stopButton->hide();
+  view_->settingsButon->show();
+  view_->recordingStatusImage->hide();
+  view_->pauseButton->setEnabled(true);
+  view_->pauseButton->setText(tr("Pause"));
+}
+
+void CamRecordingWindow::updateClock() {
+  view_->recordTimeLabel->setText(clock_->text());
+  view_->recordingStatusImage->setPixmap(
+      QPixmap::fromImage(recordingImage(clock_->markImage(), QSize(20, 20))));
+  if (clock_->seconds() >= 1)
+    view_->stopButton->setEnabled(true);
+}
+
+void CamRecordingWindow::pauseRecording() {
+  if (isImageCapture_ || !isRecording())
+    return;
+  CaptureSession &s = session_->session();
+  if (s.isPaused()) {
+    s.resumeRecording();
+    clock_->resume();
+    view_->pauseButton->setText(tr("Pause"));
+    return;
+  }
+  s.pauseRecording();
+  clock_->stop();
+  view_->pauseButton->setText(tr("Record"));
+  view_->recordingStatusImage->setPixmap(
+      QPixmap::fromImage(recordingImage(QStringLiteral("pause"), QSize(20, 20))));
+}
+
+void CamRecordingWindow::stopRecording() {
+  if (!isRecording())
+    return;
+  clock_->stop();
+  view_->pauseButton->setEnabled(false);
+  view_->stopButton->setEnabled(false);
+  session_->session().stopRecording();
+}
+
+void CamRecordingWindow::onFinished(const QString &path, const QString &error) {
+  if (isClosed_) {
+    QFile::remove(path);
+    return;
+  }
+  if (!error.isEmpty()) {
+    QFile::remove(path);
+    outputPath_.clear();
+    showReady(); // the window stays with its controls
+    tellUser(tr("The recording could not be completed: %1").arg(error));
+    emit movieFinished(path, error);
+    return;
+  }
+  // Video mode needs no session: the movie opens whether or not the user
+  // is signed in, so it is never left behind unseen.
+  if (RecorderHost *host = RecorderHost::current())
+    host->openRecordingCanvasWithVideoUrl(QUrl::fromLocalFile(path));
+  else
+    qWarning().noquote() << "The recording is kept at" << path;
+  outputPath_.clear();
+  emit movieFinished(path, QString());
+  dismiss();
+}
+
+void CamRecordingWindow::closeThisWindow() {
+  if (asking_)
+    return;
+  if (!isRecording()) {
+    dismiss();
+    return;
+  }
+  asking_ = true;
+  if (!isPaused())
+    pauseRecording();
+  askToCloseRecording(
+      this, [this] { asking_ = false; },
+      [this] {
+        isClosed_ = true;
+        session_->session().discardRecording();
+        QFile::remove(outputPath_);
+        outputPath_.clear();
+        dismiss();
+      });
+}
+
+void CamRecordingWindow::dismiss() {
+  if (heldByApplication()) {
+    AppDelegate::getAppDelegate()->DismissWebCamController(); // frees us later
+    return;
+  }
+  teardown();
+  if (view_) {
+    view_->hide();
+    view_->deleteLater();
+  }
+}
+
+void CamRecordingWindow::teardown() {
+  if (tornDown_)
+    return;
+  tornDown_ = true;
+  isClosed_ = true;
+  if (session_) {
+    if (session_->session().isRecording()) {
+      session_->session().discardRecording();
+      QFile::remove(outputPath_);
+    }
+    session_->session().stopRunning();
+  }
+  clock_->stop();
+  levelTimer_.stop();
+  AppDelegate::getAppDelegate()->enableMenuItems(true);
+}
+
+} // namespace recording

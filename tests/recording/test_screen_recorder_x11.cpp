@@ -1,0 +1,390 @@
+// The screen recorder on a real X display: a region around a window that
+// shows a known pattern is chosen with the mouse (xdotool), recorded with a
+// pause, and the movie opens in the editor's video mode. The microphone is
+// a PulseAudio null sink fed a sine by a private sound server (or the fake
+// sine input when no server can run here).
+#include "MovieProbe.h"
+#include "RecorderHarness.h"
+#include "editor/CanvasWindowController.h"
+#include "platform/Folders.h"
+#include "platform/Presenters.h"
+#include "recording/CamRecordingWindow.h"
+#include "recording/LiveSession.h"
+#include "recording/RecordingWidgets.h"
+#include "recording/ScreenRecordingWindowController.h"
+
+#include "support/TestSupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+using namespace recording;
+using testing_support::waitUntil;
+
+namespace {
+
+void pause(int ms) {
+  waitUntil([] { return false; }, ms);
+}
+
+// Four flat quadrants: easy to recognise after H.264.
+QImage quadrants(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  QPainter p(&image);
+  p.fillRect(0, 0, w / 2, h / 2, QColor(220, 30, 30));
+  p.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(30, 200, 30));
+  p.fillRect(0, h / 2, w / 2, h - h / 2, QColor(30, 30, 220));
+  p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(240, 240, 240));
+  return image;
+}
+
+bool nearColor(QRgb c, QColor want) {
+  return std::abs(qRed(c) - want.red()) + std::abs(qGreen(c) - want.green()) +
+             std::abs(qBlue(c) - want.blue()) <
+         60;
+}
+
+bool showsQuadrants(const QImage &f) {
+  if (f.isNull())
+    return false;
+  const int w = f.width(), h = f.height();
+  return nearColor(f.pixel(w / 4, h / 4), QColor(220, 30, 30)) &&
+         nearColor(f.pixel(3 * w / 4, h / 4), QColor(30, 200, 30)) &&
+         nearColor(f.pixel(w / 4, 3 * h / 4), QColor(30, 30, 220)) &&
+         nearColor(f.pixel(3 * w / 4, 3 * h / 4), QColor(240, 240, 240));
+}
+
+class PatternWindow : public QWidget {
+public:
+  PatternWindow(const QRect &geometry)
+      : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
+        image_(quadrants(geometry.width(), geometry.height())) {
+    setGeometry(geometry);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    show();
+  }
+  void paintEvent(QPaintEvent *) override {
+    QPainter(this).drawImage(0, 0, image_);
+    painted = true;
+  }
+  bool painted = false;
+
+private:
+  QImage image_;
+};
+
+// A sound server of this test's own: a null sink fed a 440 Hz sine, its
+// monitor the default source.
+class PrivatePulse {
+public:
+  bool start() {
+    const QString exe = QStandardPaths::findExecutable("pulseaudio");
+    if (exe.isEmpty())
+      return false;
+    const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse-test";
+    QDir().mkpath(dir);
+    socket_ = dir + "/native";
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_RUNTIME_DIR", dir);
+    env.remove("DISPLAY");
+    proc_.setProcessEnvironment(env);
+    proc_.setProgram(exe);
+    proc_.setArguments({"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+                        "--disallow-module-loading=no", "-L",
+                        "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1", "-L",
+                        "module-null-sink sink_name=korvel_null", "-L",
+                        "module-sine sink=korvel_null frequency=440"});
+    proc_.start();
+    if (!proc_.waitForStarted(3000))
+      return false;
+    if (!waitUntil([&] { return QFile::exists(socket_); }, 5000))
+      return false;
+    qputenv("PULSE_SERVER", ("unix:" + socket_).toUtf8());
+    return true;
+  }
+  ~PrivatePulse() {
+    qunsetenv("PULSE_SERVER");
+    if (proc_.state() != QProcess::NotRunning) {
+      proc_.terminate();
+      if (!proc_.waitForFinished(3000))
+        proc_.kill();
+      proc_.waitForFinished(1000);
+    }
+  }
+
+private:
+  QProcess proc_;
+  QString socket_;
+};
+
+// The system's microphones (the private server's), or the fake sine.
+class SystemMicrophones : public FakeDeviceCatalog {
+public:
+  bool pulse = false;
+  QList<AudioInputInfo> microphones() override {
+    return pulse ? SystemDeviceCatalog().microphones() : FakeDeviceCatalog::microphones();
+  }
+  AudioInputInfo defaultMicrophone() override {
+    return pulse ? SystemDeviceCatalog().defaultMicrophone()
+                 : FakeDeviceCatalog::defaultMicrophone();
+  }
+};
+
+class ScreenRecorderX11 : public ::testing::Test {
+protected:
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+      GTEST_SKIP() << "needs an X display";
+    devices.pulse = pulse.start();
+    recording::DeviceCatalog::setCurrent(&devices);
+    QString error;
+    recorder = ScreenRecordingWindowController::create(&error);
+    ASSERT_NE(recorder, nullptr) << error.toStdString();
+    harness.app->setScreenRecordingWindow(recorder);
+  }
+  void TearDown() override {
+    if (recorder && harness.app->getScreenRecordingWindowInstance() == recorder)
+      harness.app->dismissScreenCaptureWindow();
+    pause(100);
+  }
+  static int xdotool(const QStringList &args) { return QProcess::execute("xdotool", args); }
+  // Drags a region from a to b on the shade with the real mouse.
+  void dragRegion(const QPoint &a, const QPoint &b) {
+    ASSERT_EQ(xdotool({"mousemove", QString::number(a.x()), QString::number(a.y())}), 0);
+    pause(150);
+    xdotool({"mousedown", "1"});
+    pause(100);
+    xdotool(
+        {"mousemove", QString::number((a.x() + b.x()) / 2), QString::number((a.y() + b.y()) / 2)});
+    pause(100);
+    xdotool({"mousemove", QString::number(b.x()), QString::number(b.y())});
+    pause(100);
+    xdotool({"mouseup", "1"});
+    pause(200);
+  }
+
+  RecorderHarness harness;
+  PrivatePulse pulse;
+  SystemMicrophones devices;
+  QPointer<ScreenRecordingWindowController> recorder;
+};
+
+TEST_F(ScreenRecorderX11, RecordsARegionWithPauseAndOpensTheEditor) {
+  const QRect region(200, 150, 320, 240);
+  PatternWindow pattern(region);
+  ASSERT_TRUE(waitUntil([&] { return pattern.painted; }));
+  pause(200);
+  recorder->showWindow();
+  ASSERT_EQ(recorder->shadeWindows().size(), QGuiApplication::screens().size());
+  RecordingBar *bar = recorder->bar();
+  EXPECT_FALSE(bar->isVisible());
+  dragRegion(region.topLeft(), region.bottomRight() + QPoint(1, 1));
+  ASSERT_EQ(recorder->captureRect(), region);
+  EXPECT_TRUE(recorder->shadeWindows().isEmpty());
+  EXPECT_EQ(recorder->regionFrame().windows().size(), 4);
+  ASSERT_TRUE(bar->isVisible());
+  // The tooltips name the bindings the hotkeys really have.
+  EXPECT_EQ(bar->startRecording->toolTip(), "Start Recording (Ctrl+Shift+R)");
+  EXPECT_EQ(bar->pauseButton->toolTip(), "Pause Recording (Ctrl+Shift+P)");
+  EXPECT_EQ(bar->stopButton->toolTip(), "Stop Recording (Ctrl+Shift+D)");
+  // The default microphone is chosen and heard.
+  ASSERT_FALSE(recorder->audioDevices().isEmpty());
+  EXPECT_TRUE(recorder->hasRecordingDevice());
+  EXPECT_TRUE(recorder->isAudioEnable());
+  if (devices.pulse)
+    EXPECT_EQ(recorder->selectedAudioDevice().id, "korvel_null.monitor");
+
+  float loudest = 0;
+  QTimer meterWatch;
+  QObject::connect(&meterWatch, &QTimer::timeout,
+                   [&] { loudest = std::max(loudest, bar->audioLevelMeter->value()); });
+  meterWatch.start(50);
+
+  QElapsedTimer span;
+  recorder->startRecording();
+  span.start();
+  ASSERT_TRUE(recorder->isRecording()) << harness.host.errors.join(";").toStdString();
+  EXPECT_EQ(bar->recordTimeLabel->text(), "00:00");
+  EXPECT_FALSE(bar->stopButton->isEnabled());
+  ASSERT_TRUE(waitUntil([&] { return bar->recordTimeLabel->text() == "00:02"; }, 4000));
+  recorder->pauseRecording();
+  qint64 recordedNs = span.nsecsElapsed();
+  EXPECT_EQ(bar->pauseButton->text(), "Record");
+  pause(1000);
+  EXPECT_EQ(bar->recordTimeLabel->text(), "00:02"); // the pause is not counted
+  recorder->pauseRecording();
+  span.restart();
+  EXPECT_EQ(bar->pauseButton->text(), "Pause");
+  ASSERT_TRUE(waitUntil([&] { return bar->recordTimeLabel->text() == "00:03"; }, 2500));
+  recorder->stopRecording();
+  recordedNs += span.nsecsElapsed();
+  const QString movie = recorder->outputPath();
+  ASSERT_TRUE(waitUntil([&] { return !harness.host.movies.isEmpty(); }, 8000));
+  meterWatch.stop();
+  EXPECT_EQ(harness.host.movies.first(), movie);
+  EXPECT_EQ(bar->recordTimeLabel->text(), "00:03");
+
+  const MovieProbe p = probeMovie(movie);
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(p.width, 320);
+  EXPECT_EQ(p.height, 240);
+  const double frame = 1.0 / 30;
+  EXPECT_NEAR(p.videoDuration, recordedNs / 1e9, frame + 0.02) << "frames " << p.framesDecoded;
+  EXPECT_NEAR(p.videoDuration, 3.0, 0.25);
+  EXPECT_TRUE(p.hasAudio);
+  EXPECT_GT(p.audioRms, 0.02);
+  EXPECT_GT(loudest, 0.5); // the meter moved with the sine
+  for (double t : {0.5, 1.5, 2.5})
+    EXPECT_TRUE(showsQuadrants(movieFrameAt(movie, t))) << "at " << t << " s";
+
+  // Handed on: the editor's video mode shows the movie; the recorder is gone.
+  ASSERT_NE(harness.editor(), nullptr);
+  EXPECT_TRUE(harness.editor()->isVideo());
+  EXPECT_EQ(harness.app->iSelectedVideoUrl, QUrl::fromLocalFile(movie));
+  EXPECT_TRUE(movie.startsWith(platform::Folders::privateTemp()));
+  EXPECT_EQ(harness.app->getScreenRecordingWindowInstance(), nullptr);
+  ASSERT_TRUE(waitUntil([&] { return recorder.isNull(); }, 2000));
+  // Nothing was made on the desktop.
+  EXPECT_TRUE(QDir(QDir::homePath() + "/Desktop")
+                  .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
+                  .isEmpty());
+}
+
+TEST_F(ScreenRecorderX11, StartThatCannotRecordIsReportedAndTheStartButtonComesBack) {
+  const struct {
+    const char *name;
+    std::function<void()> breakIt, mendIt;
+  } cases[] = {
+      {"private folder unusable", // a file where the folder should be
+       [] {
+         const QString folder = platform::Folders::privateTemp();
+         QDir().rename(folder, folder + ".away");
+         QFile f(folder);
+         f.open(QIODevice::WriteOnly);
+       },
+       [] {
+         const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/korvel";
+         QFile::remove(folder);
+         QDir().rename(folder + ".away", folder);
+       }},
+      {"screen that cannot be opened", [] { qputenv("DISPLAY", ":9999"); },
+       [d = qgetenv("DISPLAY")] { qputenv("DISPLAY", d); }},
+  };
+  recorder->showWindow();
+  recorder->drawMouseBoxView_didSelectRect_andWindow(recorder->shadeWindows().first(),
+                                                     QRectF(100, 100, 200, 100), nullptr);
+  RecordingBar *bar = recorder->bar();
+  for (const auto &c : cases) {
+    harness.host.errors.clear();
+    c.breakIt();
+    recorder->startRecording();
+    c.mendIt();
+    EXPECT_FALSE(recorder->isRecording()) << c.name;
+    ASSERT_EQ(harness.host.errors.size(), 1) << c.name;
+    EXPECT_TRUE(harness.host.errors[0].startsWith("The recording could not start")) << c.name;
+    EXPECT_FALSE(bar->startRecording->isHidden()) << c.name;
+    EXPECT_TRUE(bar->pauseButton->isHidden()) << c.name;
+    EXPECT_TRUE(bar->recordTimeLabel->isHidden()) << c.name;
+  }
+  // Once mended, the same bar records.
+  recorder->startRecording();
+  EXPECT_TRUE(recorder->isRecording());
+}
+
+TEST_F(ScreenRecorderX11, ClickWithoutDragOrEscapeDismissesTheRecorder) {
+  recorder->showWindow();
+  ASSERT_FALSE(recorder->shadeWindows().isEmpty());
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  dragRegion(screen.center(), screen.center());
+  EXPECT_EQ(harness.app->getScreenRecordingWindowInstance(), nullptr);
+  EXPECT_TRUE(waitUntil([&] { return recorder.isNull(); }, 2000));
+}
+
+TEST_F(ScreenRecorderX11, MicrophoneThatFailsKeepsTheOneInUse) {
+  recorder->showWindow();
+  recorder->drawMouseBoxView_didSelectRect_andWindow(recorder->shadeWindows().first(),
+                                                     QRectF(100, 100, 200, 100), nullptr);
+  const AudioInputInfo before = recorder->selectedAudioDevice();
+  ASSERT_FALSE(before.input.isNull());
+  EXPECT_FALSE(recorder->setSelectedAudioDevice(FakeDeviceCatalog::brokenMicrophone()));
+  EXPECT_EQ(recorder->selectedAudioDevice(), before);
+  EXPECT_TRUE(recorder->hasRecordingDevice());
+  EXPECT_EQ(harness.host.errors.size(), 1);
+}
+
+TEST_F(ScreenRecorderX11, CloseWhileRecordingAsksAndCloseDiscards) {
+  platform::Presenters::TestResponder responder;
+  responder.answerAlert(0); // "Close"
+  recorder->showWindow();
+  recorder->drawMouseBoxView_didSelectRect_andWindow(recorder->shadeWindows().first(),
+                                                     QRectF(100, 100, 200, 100), nullptr);
+  recorder->startRecording();
+  ASSERT_TRUE(recorder->isRecording());
+  const QString movie = recorder->outputPath();
+  recorder->bar()->close(); // the bar's close button
+  ASSERT_EQ(responder.alerts().size(), 1);
+  EXPECT_EQ(responder.alerts()[0].buttons, (QStringList{"Close", "Cancel"}));
+  // Dismissal is deferred: the recorder outlives the call that closed it.
+  EXPECT_FALSE(recorder.isNull());
+  ASSERT_TRUE(waitUntil([&] { return recorder.isNull(); }, 3000));
+  EXPECT_FALSE(QFile::exists(movie));
+  EXPECT_TRUE(harness.host.movies.isEmpty());
+  EXPECT_EQ(harness.editor(), nullptr);
+}
+
+// Pictures of the recorder's windows for a person to look at, written to
+// $KORVEL_SCREENSHOTS when it is set.
+TEST_F(ScreenRecorderX11, Screenshots) {
+  const QString dir = qEnvironmentVariable("KORVEL_SCREENSHOTS");
+  if (dir.isEmpty())
+    GTEST_SKIP() << "KORVEL_SCREENSHOTS not set";
+  PatternWindow pattern(QRect(600, 300, 480, 320));
+  ASSERT_TRUE(waitUntil([&] { return pattern.painted; }));
+  pause(200);
+  recorder->showWindow();
+  DrawMouseBoxView *shade = recorder->shadeWindows().first();
+  QProcess::execute("xdotool", {"mousemove", "700", "400"});
+  pause(200);
+  shade->mouseDownAt(QPointF(650, 700));
+  shade->mouseDraggedAt(QPointF(1010, 420));
+  pause(200);
+  QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/shade.png");
+  shade->mouseUpAt(QPointF(1010, 420));
+  pause(300);
+  recorder->startRecording();
+  pause(1300);
+  QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/bar.png");
+  recorder->bar()->grab().save(dir + "/bar-only.png");
+  recorder->stopRecording();
+  waitUntil([&] { return !harness.host.movies.isEmpty(); }, 5000);
+
+  harness.app->DismissCanvasWindowController();
+  auto *cam = CamRecordingWindow::create(nullptr);
+  harness.app->setCamRecordingWindow(cam);
+  cam->setVideoCaptureFromDevice(FakeDeviceCatalog::fakeCamera());
+  cam->presetValueChange(1);
+  cam->showWindow();
+  cam->window()->move(100, 100);
+  pause(800);
+  QProcess::execute("xdotool", {"mousemove", "400", "300"});
+  pause(500);
+  QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/webcam.png");
+  cam->createCaptureMenu()->popup(QPoint(300, 200));
+  pause(300);
+  QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/webcam-menu.png");
+  cam->recordingMenu()->hide();
+  harness.app->DismissWebCamController();
+}
+
+} // namespace
