@@ -184,8 +184,7 @@ QJsonObject StandinServer::control(const QString &method, const QString &path,
   return o;
 }
 
-namespace {
-QList<RecordedRequest> parseRequests(const QJsonArray &a) {
+QList<RecordedRequest> parseRecordedRequests(const QJsonArray &a) {
   QList<RecordedRequest> out;
   for (const QJsonValue &v : a) {
     const QJsonObject o = v.toObject();
@@ -208,14 +207,13 @@ QList<RecordedRequest> parseRequests(const QJsonArray &a) {
   }
   return out;
 }
-} // namespace
 
 QList<RecordedRequest> StandinServer::requests() const {
-  return parseRequests(control("GET", "/__standin/requests").value("requests").toArray());
+  return parseRecordedRequests(control("GET", "/__standin/requests").value("requests").toArray());
 }
 
 QList<RecordedRequest> StandinServer::takeRequests() {
-  return parseRequests(control("POST", "/__standin/requests/take").value("requests").toArray());
+  return parseRecordedRequests(control("POST", "/__standin/requests/take").value("requests").toArray());
 }
 
 void StandinServer::clearRequests() {

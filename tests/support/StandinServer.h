@@ -80,6 +80,9 @@ struct StandinUser {
   bool firstLogin = false;
 };
 
+// The recorded requests of a control answer's "requests" array.
+QList<RecordedRequest> parseRecordedRequests(const QJsonArray &requests);
+
 class StandinServer {
 public:
   explicit StandinServer(const StandinOptions &options = {});

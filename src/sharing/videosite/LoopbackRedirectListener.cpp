@@ -118,7 +118,8 @@ void LoopbackRedirectListener::onReadable(QTcpSocket *socket) {
 }
 
 void LoopbackRedirectListener::handleRequest(QTcpSocket *socket, const QByteArray &head) {
-  const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
+  const qsizetype lineEnd = head.indexOf("\r\n");
+  const QList<QByteArray> requestLine = (lineEnd < 0 ? head : head.left(lineEnd)).split(' ');
   if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
     answer(socket, "400 Bad Request", {}, page("Bad request."));
     return;
@@ -157,6 +158,8 @@ void LoopbackRedirectListener::answer(QTcpSocket *socket, const QByteArray &stat
                                       const QByteArray &headers, const QByteArray &body) {
   pending_.remove(socket);
   socket->disconnect(this);
+  // The answer outlives the listener: the socket closes itself once sent.
+  socket->setParent(nullptr);
   QByteArray out = "HTTP/1.1 " + status + "\r\n" + headers +
                    "Content-Type: text/html; charset=utf-8\r\n"
                    "Cache-Control: no-store\r\n"
