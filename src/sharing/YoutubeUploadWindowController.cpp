@@ -59,7 +59,7 @@ void YoutubeUploadWindowController::buildDialog() {
   dialog_ = new QDialog(parentWidget, Qt::Dialog | Qt::FramelessWindowHint);
   dialog_->setObjectName("YoutubeUploadWindowController");
   dialog_->setWindowTitle(QStringLiteral("Video Privacy"));
-  dialog_->setFixedSize(420, 360);
+  dialog_->setFixedSize(420, 310);
 
   vwTitleBar = VideoSiteLook::makeTitleBar(dialog_, QStringLiteral("Video Privacy"),
                                            &lblWindowTitle, &btnCloseWindow);
@@ -163,7 +163,7 @@ void YoutubeUploadWindowController::buildUploader() {
   btnCopyLinkIcon->setObjectName("btnCopyLinkIcon");
   btnCopyLinkIcon->setFlat(true);
   btnCopyLinkIcon->setToolTip(QStringLiteral("Copy to Clipboard"));
-  const QImage copy = FontManager::icon(QStringLiteral("far fa-copy"), QColor(70, 70, 70), QSizeF(18, 18));
+  const QImage copy = FontManager::icon(FontName::pasteImageFromClipboard(), QColor(70, 70, 70), QSizeF(18, 18));
   if (!copy.isNull()) {
     btnCopyLinkIcon->setIcon(QPixmap::fromImage(copy));
     btnCopyLinkIcon->setIconSize(copy.size());

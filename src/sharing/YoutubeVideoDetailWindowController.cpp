@@ -62,6 +62,7 @@ YoutubeVideoDetailWindowController::YoutubeVideoDetailWindowController(QWidget *
   fields->addLayout(form, 1);
   auto *buttons = new QHBoxLayout;
   buttons->addWidget(lblStatus, 1);
+  buttons->addStretch();
   buttons->addWidget(btnCancel);
   buttons->addWidget(btnSaveChanges);
   auto *body = new QVBoxLayout(backgroundView);
