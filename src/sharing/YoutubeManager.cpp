@@ -161,7 +161,9 @@ void YoutubeManager::fetchUploadedVideos() {
         if (!reply.ok())
           qWarning("YouTube uploads list failed: %s", qPrintable(_playlistFetchError));
         youtubeUploadsArray = sectionsFromPlaylistItems(items);
-        tell([&](YoutubeManagerDelegate *d) { d->fetchedYoutubeUploadedVideos(youtubeUploadsArray); });
+        tell([&](YoutubeManagerDelegate *d) {
+          d->fetchedYoutubeUploadedVideos(youtubeUploadsArray);
+        });
       });
 }
 
@@ -331,8 +333,8 @@ void YoutubeManager::deleteYoutubeUploadVideoWithId(const QString &videoId) {
         return;
       }
       // Looked up now: the list may have been reloaded meanwhile.
-      const FilesPtr removed =
-          DaySections::removeAt(youtubeUploadsArray, DaySections::findVideo(youtubeUploadsArray, videoId));
+      const FilesPtr removed = DaySections::removeAt(
+          youtubeUploadsArray, DaySections::findVideo(youtubeUploadsArray, videoId));
       const QString title = removed ? removed->m_fileName : videoId;
       qInfo("Deleted file %s", qPrintable(title));
       tell([&](YoutubeManagerDelegate *d) { d->youtubeDeleteSuccess(title); });

@@ -126,7 +126,7 @@ private:
   QPointer<VideoSiteTicket> _playlistItemListTicket;
   QString _playlistFetchError;
   QPointer<ResumableUpload> _uploadFileTicket;
-  QUrl uploadFile_;       // of the running upload
+  QUrl uploadFile_; // of the running upload
   YoutubeVideo uploadVideo_;
   QPointer<VideoSiteTicket> _deleteFileTicket;
   QPointer<VideoSiteTicket> _videoDetailTicket;

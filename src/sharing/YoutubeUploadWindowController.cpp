@@ -69,8 +69,8 @@ void YoutubeUploadWindowController::buildDialog() {
   youtubeIcon->setObjectName("youtubeIcon");
   youtubeIcon->setAlignment(Qt::AlignCenter);
   youtubeIcon->setFixedSize(100, 100);
-  lblHeaderMsg = new QLabel(QStringLiteral("Choose who can watch this video on YouTube."),
-                            backgroundView);
+  lblHeaderMsg =
+      new QLabel(QStringLiteral("Choose who can watch this video on YouTube."), backgroundView);
   lblHeaderMsg->setObjectName("lblHeaderMsg");
   lblHeaderMsg->setAlignment(Qt::AlignCenter);
   lblHeaderMsg->setWordWrap(true);
@@ -121,8 +121,8 @@ void YoutubeUploadWindowController::buildUploader() {
   windowUploader_->setFixedSize(440, 150);
   uploaderBackground = new QWidget(windowUploader_);
   uploaderBackground->setObjectName("uploaderBackground");
-  imgFileType = iconLabel(uploaderBackground, FontName::imageYoutubePlay(),
-                          VideoSiteLook::accentColor(), 48);
+  imgFileType =
+      iconLabel(uploaderBackground, FontName::imageYoutubePlay(), VideoSiteLook::accentColor(), 48);
   imgFileType->setObjectName("imgFileType");
   lblUploadFileName = new QLabel(uploaderBackground);
   lblUploadFileName->setObjectName("lblUploadFileName");
@@ -163,7 +163,8 @@ void YoutubeUploadWindowController::buildUploader() {
   btnCopyLinkIcon->setObjectName("btnCopyLinkIcon");
   btnCopyLinkIcon->setFlat(true);
   btnCopyLinkIcon->setToolTip(QStringLiteral("Copy to Clipboard"));
-  const QImage copy = FontManager::icon(FontName::pasteImageFromClipboard(), QColor(70, 70, 70), QSizeF(18, 18));
+  const QImage copy =
+      FontManager::icon(FontName::pasteImageFromClipboard(), QColor(70, 70, 70), QSizeF(18, 18));
   if (!copy.isNull()) {
     btnCopyLinkIcon->setIcon(QPixmap::fromImage(copy));
     btnCopyLinkIcon->setIconSize(copy.size());
@@ -206,8 +207,8 @@ void YoutubeUploadWindowController::buildUploader() {
 }
 
 void YoutubeUploadWindowController::setTheme() {
-  const QImage icon =
-      FontManager::fontAwesomeIconWithName_textColor_size_style_backgroundColor_borderWidth_borderColor(
+  const QImage icon = FontManager::
+      fontAwesomeIconWithName_textColor_size_style_backgroundColor_borderWidth_borderColor(
           FontName::imageYoutubePlay(), VideoSiteLook::accentColor(), QSizeF(100, 100),
           FontSelection::ByStylePrefix, Qt::transparent, 0, Qt::transparent);
   if (!icon.isNull())
@@ -320,7 +321,8 @@ void YoutubeUploadWindowController::youtubeUploadFailed(const QString &error) {
 }
 
 void YoutubeUploadWindowController::btnCopyLinkAction() {
-  platform::Pasteboard::general().writeItems({{QStringLiteral("text/plain"), lastUploadLink.toUtf8()}});
+  platform::Pasteboard::general().writeItems(
+      {{QStringLiteral("text/plain"), lastUploadLink.toUtf8()}});
   vwLinkCopiedPopup->setGeometry(0, windowUploader_->height() - 28, windowUploader_->width(), 28);
   vwLinkCopiedPopup->show();
   vwLinkCopiedPopup->raise();

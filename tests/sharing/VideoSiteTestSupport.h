@@ -14,11 +14,11 @@
 #include "support/TestSupport.h"
 #include "support/VideoSiteStandin.h"
 
+#include <QCryptographicHash>
+#include <QFileInfo>
 #include <QObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QCryptographicHash>
-#include <QFileInfo>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -112,8 +112,8 @@ class RecordingDelegate : public QObject, public YoutubeManagerDelegate {
 public:
   QList<FileSections> lists;
   QList<QPair<quint64, quint64>> progress;
-  QStringList uploadSuccess, uploadFailed, deleteSuccess, deleteFailed, updateSuccess,
-      updateFailed, signInFailed, detailFailed;
+  QStringList uploadSuccess, uploadFailed, deleteSuccess, deleteFailed, updateSuccess, updateFailed,
+      signInFailed, detailFailed;
   QList<YoutubeVideo> details;
 
   void fetchedYoutubeUploadedVideos(const FileSections &s) override { lists.append(s); }
@@ -168,7 +168,8 @@ protected:
   bool signIn() {
     client->getYouTubeFiles();
     return testing_support::waitUntil(
-        [&] { return !delegate.lists.isEmpty() || !delegate.signInFailed.isEmpty(); }, 20000) &&
+               [&] { return !delegate.lists.isEmpty() || !delegate.signInFailed.isEmpty(); },
+               20000) &&
            client->isYoutubeSignedIn();
   }
 
@@ -176,9 +177,9 @@ protected:
   static QString makeMovie(const QString &dir, qint64 minBytes = 700 * 1024) {
     const QString path = dir + "/movie.mp4";
     QProcess ffmpeg;
-    ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                            "testsrc2=size=320x240:rate=25:duration=2", "-c:v", "mpeg4", "-q:v",
-                            "1", path});
+    ffmpeg.start("ffmpeg",
+                 {"-v", "error", "-y", "-f", "lavfi", "-i",
+                  "testsrc2=size=320x240:rate=25:duration=2", "-c:v", "mpeg4", "-q:v", "1", path});
     ffmpeg.waitForFinished(60000);
     QFile f(path);
     if (f.size() > 0 && f.size() < minBytes && f.open(QIODevice::Append))

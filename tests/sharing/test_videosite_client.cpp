@@ -44,7 +44,8 @@ TEST_F(VideoSiteTest, MoreThanFiftyUploadsArriveInOneList) {
   // Newest day first, every record a video-site record.
   const FileSections sections = delegate.lists.first();
   for (int i = 1; i < sections.size(); ++i)
-    EXPECT_GT(DaySections::dateForKey(sections[i - 1].key), DaySections::dateForKey(sections[i].key));
+    EXPECT_GT(DaySections::dateForKey(sections[i - 1].key),
+              DaySections::dateForKey(sections[i].key));
   EXPECT_EQ(sections.first().records.first()->m_youtube_video_id, "vid000");
 
   // A reload lists the known playlist without a second channel lookup.
@@ -55,10 +56,16 @@ TEST_F(VideoSiteTest, MoreThanFiftyUploadsArriveInOneList) {
 
 TEST_F(VideoSiteTest, ThreeVideosOnOneDayMakeOneSection) {
   const QDateTime noon = QDateTime(QDate::currentDate().addDays(-2), QTime(12, 0));
-  standin->addVideos({QJsonObject{{"id", "one"}, {"title", "1"}, {"publishedAt", noon.toUTC().toString(Qt::ISODate)}},
-                      QJsonObject{{"id", "two"}, {"title", "2"}, {"publishedAt", noon.addSecs(3600).toUTC().toString(Qt::ISODate)}},
-                      QJsonObject{{"id", "three"}, {"title", "3"}, {"publishedAt", noon.addSecs(-3600).toUTC().toString(Qt::ISODate)}}},
-                     true);
+  standin->addVideos(
+      {QJsonObject{
+           {"id", "one"}, {"title", "1"}, {"publishedAt", noon.toUTC().toString(Qt::ISODate)}},
+       QJsonObject{{"id", "two"},
+                   {"title", "2"},
+                   {"publishedAt", noon.addSecs(3600).toUTC().toString(Qt::ISODate)}},
+       QJsonObject{{"id", "three"},
+                   {"title", "3"},
+                   {"publishedAt", noon.addSecs(-3600).toUTC().toString(Qt::ISODate)}}},
+      true);
   ASSERT_TRUE(signIn());
   ASSERT_EQ(delegate.lists.first().size(), 1);
   EXPECT_EQ(delegate.lists.first().first().records.size(), 3);
@@ -108,8 +115,8 @@ protected:
   }
   void upload(const QString &tags = {}) {
     client->uploadVideoFile_fileUrl_description_tags_category_privacyStatus(
-        "Generated movie", QUrl::fromLocalFile(movie), "This video is captured using Korvel.",
-        tags, {}, "unlisted");
+        "Generated movie", QUrl::fromLocalFile(movie), "This video is captured using Korvel.", tags,
+        {}, "unlisted");
   }
   // The stand-in's video made from the upload.
   QJsonObject uploaded() {
@@ -139,7 +146,8 @@ TEST_F(VideoSiteUploadTest, AGeneratedMovieUploadsWithProgressAndResumesAfterAnI
   EXPECT_EQ(video.value("snippet").toObject().value("title").toString(), "Generated movie");
   EXPECT_EQ(video.value("snippet").toObject().value("tags").toArray(), (QJsonArray{"a", "b"}));
   EXPECT_EQ(video.value("status").toObject().value("privacyStatus").toString(), "unlisted");
-  EXPECT_TRUE(delegate.uploadSuccess.first().startsWith(standin->baseUrl().toString() + "/watch?v="));
+  EXPECT_TRUE(
+      delegate.uploadSuccess.first().startsWith(standin->baseUrl().toString() + "/watch?v="));
 
   // Progress rose to the whole size; the interruption was followed by a
   // status query ("bytes */total") and the rest went from the held offset.
@@ -210,7 +218,8 @@ TEST_F(VideoSiteUploadTest, CancelStopsWithoutAReportAndAMissingFileIsReported) 
 TEST_F(VideoSiteUploadTest, AnUploadTheSiteRefusesIsReportedWithItsReason) {
   testing_support::Fault refuse;
   refuse.status = 403;
-  refuse.body = R"({"error":{"code":403,"message":"The user has exceeded the number of videos they may upload."}})";
+  refuse.body =
+      R"({"error":{"code":403,"message":"The user has exceeded the number of videos they may upload."}})";
   refuse.method = "POST";
   standin->injectFault("/upload/youtube/v3/videos", refuse);
   upload();
@@ -221,7 +230,9 @@ TEST_F(VideoSiteUploadTest, AnUploadTheSiteRefusesIsReportedWithItsReason) {
 }
 
 TEST_F(VideoSiteTest, UpdatedTagsRoundTripAndClearedTagsSendAnEmptyList) {
-  const QString id = standin->addVideos({QJsonObject{{"title", "Tagged"}, {"tags", QJsonArray{"x"}}}}, true).first();
+  const QString id =
+      standin->addVideos({QJsonObject{{"title", "Tagged"}, {"tags", QJsonArray{"x"}}}}, true)
+          .first();
   ASSERT_TRUE(signIn());
   const auto fetch = [&] {
     delegate.details.clear();
@@ -274,8 +285,12 @@ TEST_F(VideoSiteTest, DeleteWhileASearchFilterIsActiveDeletesTheChosenVideo) {
   const QDateTime now = QDateTime::currentDateTimeUtc();
   const QStringList ids = standin->addVideos(
       {QJsonObject{{"id", "cat1"}, {"title", "Cats"}, {"publishedAt", now.toString(Qt::ISODate)}},
-       QJsonObject{{"id", "dog1"}, {"title", "Dogs"}, {"publishedAt", now.addSecs(-60).toString(Qt::ISODate)}},
-       QJsonObject{{"id", "dog2"}, {"title", "More dogs"}, {"publishedAt", now.addSecs(-120).toString(Qt::ISODate)}}},
+       QJsonObject{{"id", "dog1"},
+                   {"title", "Dogs"},
+                   {"publishedAt", now.addSecs(-60).toString(Qt::ISODate)}},
+       QJsonObject{{"id", "dog2"},
+                   {"title", "More dogs"},
+                   {"publishedAt", now.addSecs(-120).toString(Qt::ISODate)}}},
       true);
   ASSERT_TRUE(signIn());
   // The gallery's search for "dogs" shows two records; the user deletes the

@@ -49,10 +49,9 @@ TEST(VideoSiteRecords, ThreeVideosOfOneDayMakeOneSectionInAnswerOrder) {
 }
 
 TEST(VideoSiteRecords, DaysAreOrderedNewestFirstWhateverTheAnswerOrder) {
-  const QJsonArray items{item("old", "O", localAt(2025, 12, 31, 10)),
-                         item("new", "N", localAt(2026, 2, 1, 10)),
-                         item("mid", "M", localAt(2026, 1, 15, 10)),
-                         item("new2", "N2", localAt(2026, 2, 1, 8))};
+  const QJsonArray items{
+      item("old", "O", localAt(2025, 12, 31, 10)), item("new", "N", localAt(2026, 2, 1, 10)),
+      item("mid", "M", localAt(2026, 1, 15, 10)), item("new2", "N2", localAt(2026, 2, 1, 8))};
   const FileSections sections = YoutubeManager::sectionsFromPlaylistItems(items);
   ASSERT_EQ(sections.size(), 3);
   EXPECT_EQ(ids(sections[0]), (QStringList{"new", "new2"}));
@@ -63,7 +62,8 @@ TEST(VideoSiteRecords, DaysAreOrderedNewestFirstWhateverTheAnswerOrder) {
 
 TEST(VideoSiteRecords, RecordFields) {
   platform::UserDefaults::standard().setValue("YoutubeWatchPageURL", "https://watch.example/watch");
-  const FilesPtr r = YoutubeManager::getFileObjectFrom(item("-42abc", "My movie", localAt(2026, 5, 6, 23)));
+  const FilesPtr r =
+      YoutubeManager::getFileObjectFrom(item("-42abc", "My movie", localAt(2026, 5, 6, 23)));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->m_fileName, "My movie");
   EXPECT_EQ(r->m_youtube_video_id, "-42abc");
@@ -81,7 +81,8 @@ TEST(VideoSiteRecords, OnlyHttpsThumbnailsAndWatchLinksAreUsed) {
   defaults.setValue("YoutubeWatchPageURL", "https://watch.example/watch");
   for (const char *thumb : {"http://i.example/a.jpg", "javascript:alert(1)", "file:///etc/passwd",
                             "https://user:pw@i.example/a.jpg", ""}) {
-    const FilesPtr r = YoutubeManager::getFileObjectFrom(item("abc", "T", localAt(2026, 1, 1, 1), thumb));
+    const FilesPtr r =
+        YoutubeManager::getFileObjectFrom(item("abc", "T", localAt(2026, 1, 1, 1), thumb));
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->m_previewURL.isEmpty()) << thumb;
   }
@@ -99,8 +100,9 @@ TEST(VideoSiteRecords, LeadingNumberOfVideoIds) {
   const struct {
     const char *id;
     qint64 value;
-  } cases[] = {{"dQw4w9WgXcQ", 0}, {"123abc", 123},   {"-77x", -77}, {"+5", 5},
-               {"-", 0},           {"0042", 42},      {"", 0},       {"99999999999999999999", INT64_MAX}};
+  } cases[] = {
+      {"dQw4w9WgXcQ", 0}, {"123abc", 123}, {"-77x", -77}, {"+5", 5},
+      {"-", 0},           {"0042", 42},    {"", 0},       {"99999999999999999999", INT64_MAX}};
   for (const auto &c : cases)
     EXPECT_EQ(VideoSiteText::leadingNumber(c.id), c.value) << c.id;
 }
@@ -109,11 +111,8 @@ TEST(VideoSiteRecords, TagsSplitAtCommasWithoutTrimming) {
   const struct {
     const char *text;
     QStringList tags;
-  } cases[] = {{"a,b,c", {"a", "b", "c"}},
-               {"a, b", {"a", " b"}},
-               {"", {}},
-               {",", {}},
-               {"solo", {"solo"}}};
+  } cases[] = {
+      {"a,b,c", {"a", "b", "c"}}, {"a, b", {"a", " b"}}, {"", {}}, {",", {}}, {"solo", {"solo"}}};
   for (const auto &c : cases)
     EXPECT_EQ(VideoSiteText::splitTags(c.text), c.tags) << c.text;
 }
@@ -137,7 +136,8 @@ TEST(VideoSiteRecords, DeleteByIdDropsAnEmptiedDayAndKeepsTheOthersInPlace) {
        item("b1", "B1", localAt(2026, 3, 2, 9))});
   ASSERT_EQ(sections.size(), 2);
   const QString firstKey = sections[0].key;
-  EXPECT_EQ(DaySections::removeAt(sections, DaySections::findVideo(sections, "a2"))->m_fileName, "A2");
+  EXPECT_EQ(DaySections::removeAt(sections, DaySections::findVideo(sections, "a2"))->m_fileName,
+            "A2");
   ASSERT_EQ(sections.size(), 2);
   EXPECT_EQ(sections[0].key, firstKey);
   EXPECT_EQ(ids(sections[0]), QStringList{"a1"});
@@ -156,13 +156,16 @@ TEST(VideoSiteAuthState, PkceChallengeAndTokenAnswers) {
   EXPECT_NE(PkcePair::make().verifier, p.verifier);
 
   const QByteArray claims = QJsonDocument(QJsonObject{{"email", "me@example.com"}}).toJson();
-  const QString idToken = "e30." + QString::fromLatin1(claims.toBase64(
-                                       QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
+  const QString idToken = "e30." +
+                          QString::fromLatin1(claims.toBase64(QByteArray::Base64UrlEncoding |
+                                                              QByteArray::OmitTrailingEquals)) +
                           ".sig";
   const QDateTime now = QDateTime::currentDateTimeUtc();
-  auto a = VideoSiteAuthorization::fromTokenAnswer(
-      {{"access_token", "at"}, {"refresh_token", "rt"}, {"expires_in", 3600}, {"id_token", idToken}},
-      now);
+  auto a = VideoSiteAuthorization::fromTokenAnswer({{"access_token", "at"},
+                                                    {"refresh_token", "rt"},
+                                                    {"expires_in", 3600},
+                                                    {"id_token", idToken}},
+                                                   now);
   ASSERT_TRUE(a);
   EXPECT_EQ(a->email, "me@example.com");
   EXPECT_TRUE(a->canAuthorize());

@@ -30,8 +30,9 @@ bool onX11() {
 // What the X server shows of a window, saved under screens/.
 QImage shoot(QWidget *w, const QString &name) {
   QTest::qWait(300); // let the server paint
-  const QImage image =
-      QGuiApplication::primaryScreen()->grabWindow(0, w->x(), w->y(), w->width(), w->height()).toImage();
+  const QImage image = QGuiApplication::primaryScreen()
+                           ->grabWindow(0, w->x(), w->y(), w->width(), w->height())
+                           .toImage();
   QDir().mkpath("screens");
   image.save("screens/" + name + ".png");
   return image;

@@ -25,9 +25,10 @@ TEST_F(VideoSiteTest, SignInCompletesThroughTheRedirectWithStateAndPkce) {
   const QUrl redirect(q.queryItemValue("redirect_uri", QUrl::FullyDecoded));
   EXPECT_EQ(redirect.scheme(), "http");
   EXPECT_EQ(redirect.host(), "127.0.0.1");
-  EXPECT_EQ(q.queryItemValue("scope", QUrl::FullyDecoded),
-            "https://www.googleapis.com/auth/youtube https://www.googleapis.com/auth/youtube.upload "
-            "email profile");
+  EXPECT_EQ(
+      q.queryItemValue("scope", QUrl::FullyDecoded),
+      "https://www.googleapis.com/auth/youtube https://www.googleapis.com/auth/youtube.upload "
+      "email profile");
 
   // The token request carried the verifier that the stand-in checked, and
   // the listener sent the browser on to the product site.
@@ -101,12 +102,12 @@ TEST_F(VideoSiteTest, FailedSignInsAreReportedAndTheWaitingOperationDoesNotRun) 
       {"wrong client secret",
        [] { platform::UserDefaults::standard().setValue("YoutubeClientSecret", "wrong"); },
        "OAuth client was not found"},
-      {"no client id",
-       [] { platform::UserDefaults::standard().setValue("YoutubeClientID", ""); }, "client id"},
+      {"no client id", [] { platform::UserDefaults::standard().setValue("YoutubeClientID", ""); },
+       "client id"},
       {"plain http sign-in page",
        [] {
-         platform::UserDefaults::standard().setValue(
-             "YoutubeAuthorizationURL", "http://127.0.0.1:1/o/oauth2/v2/auth");
+         platform::UserDefaults::standard().setValue("YoutubeAuthorizationURL",
+                                                     "http://127.0.0.1:1/o/oauth2/v2/auth");
        },
        "https"},
   };

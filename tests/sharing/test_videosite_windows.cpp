@@ -5,8 +5,8 @@
 #include "sharing/YoutubeUploadWindowController.h"
 #include "sharing/YoutubeVideoDetailWindowController.h"
 #include "sharing/videosite/VideoSiteThumbnail.h"
-#include "ui/FontManager.h"
 #include "ui/CustomActivityIndicator.h"
+#include "ui/FontManager.h"
 #include "ui/WaitIndicatorView.h"
 
 #include <QCheckBox>
@@ -27,12 +27,8 @@ TEST(YoutubeUploadWindowText, SizeTexts) {
   const struct {
     quint64 bytes;
     const char *text;
-  } cases[] = {{0, "0.00 KB"},
-               {1023, "0.00 KB"},
-               {1049599, "1024.00 KB"},
-               {1049600, "1.00 MB"},
-               {5000000, "4.77 MB"},
-               {3221225472ULL, "3072.00 MB"}};
+  } cases[] = {{0, "0.00 KB"},       {1023, "0.00 KB"},    {1049599, "1024.00 KB"},
+               {1049600, "1.00 MB"}, {5000000, "4.77 MB"}, {3221225472ULL, "3072.00 MB"}};
   for (const auto &c : cases)
     EXPECT_EQ(YoutubeUploadWindowController::sizeText(c.bytes), c.text) << c.bytes;
 }
@@ -73,7 +69,8 @@ TEST_F(VideoSiteWindowTest, UploadShowsProgressThenUploadedAndCopiesTheLink) {
   EXPECT_FALSE(w.dialog()->isVisible());
   EXPECT_TRUE(w.windowUploader()->isVisible());
   EXPECT_EQ(w.lblUploadFileName->text(), "Korvel_17-12-2026-10-00-00.mp4");
-  EXPECT_EQ(w.lblUploadFileSize->text(), YoutubeUploadWindowController::sizeText(QFileInfo(movie).size()));
+  EXPECT_EQ(w.lblUploadFileSize->text(),
+            YoutubeUploadWindowController::sizeText(QFileInfo(movie).size()));
   EXPECT_EQ(client->delegate(), &w);
   ASSERT_TRUE(waitUntil([&] { return w.vwAfterUpload->isVisible(); }, 60000));
   EXPECT_EQ(w.lblUploadStatus->text(), "Uploaded");
@@ -129,7 +126,8 @@ TEST_F(VideoSiteWindowTest, AFailureShowsItsReasonAndALaterSuccessShowsTheLinkAg
   testing_support::Fault refuse;
   refuse.status = 400;
   refuse.method = "POST";
-  refuse.body = R"({"error":{"code":400,"message":"The request metadata specifies an invalid video title."}})";
+  refuse.body =
+      R"({"error":{"code":400,"message":"The request metadata specifies an invalid video title."}})";
   standin->injectFault("/upload/youtube/v3/videos", refuse);
   w.setFileUploadUrl(QUrl::fromLocalFile(movie));
   w.btnStartUpload->click();
@@ -183,15 +181,18 @@ TEST_F(VideoSiteWindowTest, TheHandoffMakesTheUploadWindowForTheEditor) {
 
 struct RecordingDetailDelegate : YoutubeVideoDetailWindowControllerDelegate {
   QStringList completed;
-  void youtubeUpdateVideoDetailsCompletedWithStatus(const QString &t) override { completed.append(t); }
+  void youtubeUpdateVideoDetailsCompletedWithStatus(const QString &t) override {
+    completed.append(t);
+  }
 };
 
 TEST_F(VideoSiteWindowTest, DetailsArriveBeforeSaveAndClearedTagsSaveAsNone) {
-  const QString id = standin->addVideos({QJsonObject{{"title", "Holiday"},
-                                                     {"description", "Sea"},
-                                                     {"tags", QJsonArray{"a", "b", "c"}},
-                                                     {"privacyStatus", "unlisted"}}},
-                                        true)
+  const QString id = standin
+                         ->addVideos({QJsonObject{{"title", "Holiday"},
+                                                  {"description", "Sea"},
+                                                  {"tags", QJsonArray{"a", "b", "c"}},
+                                                  {"privacyStatus", "unlisted"}}},
+                                     true)
                          .first();
   ASSERT_TRUE(signIn());
   YoutubeVideoDetailWindowController w(nullptr, client.get());
@@ -256,7 +257,8 @@ TEST_F(VideoSiteWindowTest, FailedFetchesAndSavesLeaveNoOverlayAndSayWhy) {
   testing_support::Fault refuse;
   refuse.status = 400;
   refuse.method = "PUT";
-  refuse.body = R"({"error":{"code":400,"message":"The request metadata specifies an invalid video title."}})";
+  refuse.body =
+      R"({"error":{"code":400,"message":"The request metadata specifies an invalid video title."}})";
   standin->injectFault("/youtube/v3/videos", refuse);
   w.txtVideoTitle->setText("Edited");
   w.btnSaveChanges->click();

@@ -20,7 +20,8 @@ using testing_support::VideoSiteStandin;
 namespace {
 
 QString b64url(const QByteArray &b) {
-  return QString::fromLatin1(b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+  return QString::fromLatin1(
+      b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
 class Standin : public ::testing::Test {
@@ -81,8 +82,10 @@ protected:
     const QString verifier = b64url(QByteArray(48, 'v'));
     const QString challenge =
         b64url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256));
-    const QString code = QUrlQuery(authorize(goodParams(challenge))).queryItemValue("code", QUrl::FullyDecoded);
-    auto r = token({{"grant_type", "authorization_code"}, {"code", code},
+    const QString code =
+        QUrlQuery(authorize(goodParams(challenge))).queryItemValue("code", QUrl::FullyDecoded);
+    auto r = token({{"grant_type", "authorization_code"},
+                    {"code", code},
                     {"redirect_uri", "http://127.0.0.1:4999/oauth2callback"},
                     {"client_id", VideoSiteStandin::clientId()},
                     {"client_secret", VideoSiteStandin::clientSecret()},
@@ -126,9 +129,11 @@ TEST_F(Standin, TheAuthorizationPageRefusesRequestsWithoutPkceOrALoopbackRedirec
 
 TEST_F(Standin, ACodeIsGoodOnceAndOnlyWithItsVerifier) {
   const QString verifier = b64url(QByteArray(48, 'w'));
-  const QString challenge = b64url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256));
+  const QString challenge =
+      b64url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256));
   const auto exchange = [&](const QString &code, const QString &v) {
-    auto r = token({{"grant_type", "authorization_code"}, {"code", code},
+    auto r = token({{"grant_type", "authorization_code"},
+                    {"code", code},
                     {"redirect_uri", "http://127.0.0.1:4999/oauth2callback"},
                     {"client_id", VideoSiteStandin::clientId()},
                     {"client_secret", VideoSiteStandin::clientSecret()},
@@ -142,8 +147,10 @@ TEST_F(Standin, ACodeIsGoodOnceAndOnlyWithItsVerifier) {
   const QString good = code();
   EXPECT_EQ(exchange(good, verifier), 200);
   EXPECT_EQ(exchange(good, verifier), 400); // used already
-  auto wrongSecret = token({{"grant_type", "refresh_token"}, {"refresh_token", "x"},
-                            {"client_id", VideoSiteStandin::clientId()}, {"client_secret", "nope"}});
+  auto wrongSecret = token({{"grant_type", "refresh_token"},
+                            {"refresh_token", "x"},
+                            {"client_id", VideoSiteStandin::clientId()},
+                            {"client_secret", "nope"}});
   ASSERT_TRUE(wrongSecret);
   EXPECT_EQ(wrongSecret->status, 401);
 }
@@ -201,7 +208,9 @@ TEST_F(Standin, AResumableUploadKeepsWhatArrivedBeforeACut) {
   ASSERT_EQ(session.host(), "127.0.0.1");
   const std::string target = (session.path() + "?" + session.query()).toStdString();
   const auto put = [&](qint64 from, qint64 to) {
-    httplib::Headers h{{"Content-Range", QStringLiteral("bytes %1-%2/%3").arg(from).arg(to).arg(movie.size()).toStdString()}};
+    httplib::Headers h{
+        {"Content-Range",
+         QStringLiteral("bytes %1-%2/%3").arg(from).arg(to).arg(movie.size()).toStdString()}};
     return c->Put(target, h, movie.mid(from, to - from + 1).toStdString(), "video/mp4");
   };
   const auto ask = [&] {
@@ -221,7 +230,8 @@ TEST_F(Standin, AResumableUploadKeepsWhatArrivedBeforeACut) {
   EXPECT_EQ(put(0, 10)->status, 400); // does not continue the upload
   auto done = put(263144, movie.size() - 1);
   ASSERT_EQ(done->status, 201);
-  const QString id = QJsonDocument::fromJson(QByteArray::fromStdString(done->body)).object()["id"].toString();
+  const QString id =
+      QJsonDocument::fromJson(QByteArray::fromStdString(done->body)).object()["id"].toString();
   const QJsonObject stored = server->video(id);
   EXPECT_EQ(stored["size"].toInteger(), movie.size());
   EXPECT_EQ(stored["sha256"].toString().toLatin1(),

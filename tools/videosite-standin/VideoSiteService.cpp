@@ -66,10 +66,11 @@ bool sameSecret(const QString &a, const QString &b) {
 }
 
 QJsonObject apiError(int code, const QString &message, const QString &reason) {
-  return {{"error", QJsonObject{{"code", code},
-                                {"message", message},
-                                {"errors", QJsonArray{QJsonObject{{"message", message},
-                                                                  {"reason", reason}}}}}}};
+  return {
+      {"error",
+       QJsonObject{{"code", code},
+                   {"message", message},
+                   {"errors", QJsonArray{QJsonObject{{"message", message}, {"reason", reason}}}}}}};
 }
 
 } // namespace
@@ -97,8 +98,8 @@ struct Service::Ctx {
     sha.add(data, n);
     rec.bodySize += qint64(n);
     if (rec.body.size() < standin::kRecordedBodyLimit)
-      rec.body.append(data, qsizetype(std::min<qint64>(
-                                qint64(n), standin::kRecordedBodyLimit - rec.body.size())));
+      rec.body.append(data, qsizetype(std::min<qint64>(qint64(n), standin::kRecordedBodyLimit -
+                                                                      rec.body.size())));
   }
 
   // Reads the body, keeping up to `keep` bytes; `stopAfter` >= 0 stops
@@ -228,7 +229,8 @@ bool Service::applyFault(Ctx &c) {
   } else if (f->malformedJson) {
     c.send(f->status ? f->status : 200, "{\"items\": [", kJsonType);
   } else {
-    const QByteArray type = f->contentType.isEmpty() ? QByteArray(kJsonType) : f->contentType.toUtf8();
+    const QByteArray type =
+        f->contentType.isEmpty() ? QByteArray(kJsonType) : f->contentType.toUtf8();
     c.send(f->status ? f->status : 200, f->body, type.constData());
   }
   return true;
@@ -245,8 +247,9 @@ void Service::route(Ctx &c) {
     return thumbnail(c, p.mid(4, p.size() - 4 - 12));
   if (m == "GET" && p == "/watch") {
     const QString id = c.param("v").toHtmlEscaped();
-    return c.send(200, QStringLiteral("<!DOCTYPE html><title>%1</title><p>Video %1</p>").arg(id).toUtf8(),
-                  "text/html; charset=utf-8");
+    return c.send(
+        200, QStringLiteral("<!DOCTYPE html><title>%1</title><p>Video %1</p>").arg(id).toUtf8(),
+        "text/html; charset=utf-8");
   }
   if (!requireToken(c))
     return;
@@ -343,8 +346,8 @@ void Service::token(Ctx &c) {
     if (code->redirectUri != field("redirect_uri"))
       return c.oauthError(400, "redirect_uri_mismatch", "Bad Request");
     const QString verifier = field("code_verifier");
-    const QString computed = base64Url(
-        QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256));
+    const QString computed =
+        base64Url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256));
     if (verifier.size() < 43 || !sameSecret(computed, code->challenge))
       return c.oauthError(400, "invalid_grant", "Invalid code verifier.");
     const QString refresh = "1//standin-" + base64Url(standin::randomBytes(24));
@@ -354,10 +357,9 @@ void Service::token(Ctx &c) {
                              {"email", m_config.userEmail},
                              {"email_verified", true},
                              {"iat", QDateTime::currentSecsSinceEpoch()}};
-    const QString idToken =
-        base64Url(R"({"alg":"HS256","typ":"JWT"})") + '.' +
-        base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact)) + '.' +
-        base64Url(standin::randomBytes(32));
+    const QString idToken = base64Url(R"({"alg":"HS256","typ":"JWT"})") + '.' +
+                            base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact)) + '.' +
+                            base64Url(standin::randomBytes(32));
     return c.sendJson({{"access_token", issueAccessToken()},
                        {"expires_in", m_config.tokenLifetimeSeconds},
                        {"refresh_token", refresh},
@@ -393,21 +395,22 @@ bool Service::requireToken(Ctx &c) {
 // ---------------------------------------------------------------- API
 
 QJsonObject Service::videoJson(const Ctx &c, const Video &v) const {
-  return {{"kind", "youtube#video"},
-          {"id", v.id},
-          {"snippet",
-           QJsonObject{{"publishedAt", v.publishedAt.toUTC().toString(Qt::ISODate)},
-                       {"channelId", kChannelId},
-                       {"title", v.title},
-                       {"description", v.description},
-                       {"tags", QJsonArray::fromStringList(v.tags)},
-                       {"categoryId", v.categoryId},
-                       {"thumbnails",
-                        QJsonObject{{"default", QJsonObject{{"url", c.base() + "/vi/" + v.id +
-                                                                        "/default.jpg"},
-                                                            {"width", 120},
-                                                            {"height", 90}}}}}}},
-          {"status", QJsonObject{{"uploadStatus", "processed"}, {"privacyStatus", v.privacyStatus}}}};
+  return {
+      {"kind", "youtube#video"},
+      {"id", v.id},
+      {"snippet",
+       QJsonObject{
+           {"publishedAt", v.publishedAt.toUTC().toString(Qt::ISODate)},
+           {"channelId", kChannelId},
+           {"title", v.title},
+           {"description", v.description},
+           {"tags", QJsonArray::fromStringList(v.tags)},
+           {"categoryId", v.categoryId},
+           {"thumbnails",
+            QJsonObject{{"default", QJsonObject{{"url", c.base() + "/vi/" + v.id + "/default.jpg"},
+                                                {"width", 120},
+                                                {"height", 90}}}}}}},
+      {"status", QJsonObject{{"uploadStatus", "processed"}, {"privacyStatus", v.privacyStatus}}}};
 }
 
 QJsonObject Service::playlistItemJson(const Ctx &c, const Video &v) const {
@@ -424,8 +427,10 @@ QJsonObject Service::playlistItemJson(const Ctx &c, const Video &v) const {
 }
 
 void Service::channels(Ctx &c) {
-  if (c.param("mine") != QLatin1String("true") || !parts(c.param("part")).contains("contentDetails"))
-    return c.error(400, QStringLiteral("Missing or wrong parameters."), QStringLiteral("badRequest"));
+  if (c.param("mine") != QLatin1String("true") ||
+      !parts(c.param("part")).contains("contentDetails"))
+    return c.error(400, QStringLiteral("Missing or wrong parameters."),
+                   QStringLiteral("badRequest"));
   c.sendJson({{"kind", "youtube#channelListResponse"},
               {"items",
                QJsonArray{QJsonObject{
@@ -544,9 +549,9 @@ void Service::uploadOpen(Ctx &c) {
     std::lock_guard lock(m_mutex);
     m_uploads.insert(id, {resource, total, c.header("X-Upload-Content-Type"), {}, {}});
   }
-  c.res.set_header("Location",
-                   (c.base() + "/upload/youtube/v3/videos?uploadType=resumable&upload_id=" + id)
-                       .toStdString());
+  c.res.set_header(
+      "Location",
+      (c.base() + "/upload/youtube/v3/videos?uploadType=resumable&upload_id=" + id).toStdString());
   c.sendJson({});
 }
 
@@ -619,8 +624,8 @@ void Service::uploadPut(Ctx &c) {
       v.privacyStatus = p;
     v.publishedAt = QDateTime::currentDateTimeUtc();
     v.size = u.bytes.size();
-    v.sha256 = QString::fromLatin1(
-        QCryptographicHash::hash(u.bytes, QCryptographicHash::Sha256).toHex());
+    v.sha256 =
+        QString::fromLatin1(QCryptographicHash::hash(u.bytes, QCryptographicHash::Sha256).toHex());
     v.contentType = u.contentType;
     u.videoId = v.id;
     m_videos.prepend(v);

@@ -32,7 +32,8 @@ int main(int argc, char **argv) {
   QCoreApplication::setApplicationName("korvel-videosite-standin");
 
   QCommandLineParser parser;
-  parser.setApplicationDescription("Stand-in for the video site's sign-in and API (HTTPS on loopback).");
+  parser.setApplicationDescription(
+      "Stand-in for the video site's sign-in and API (HTTPS on loopback).");
   parser.addHelpOption();
   QCommandLineOption dataOpt("data-dir", "Folder for the control token and the TLS files.", "dir",
                              QDir::homePath() + "/.local/share/korvel-videosite-standin");

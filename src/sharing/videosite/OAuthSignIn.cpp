@@ -90,29 +90,29 @@ void OAuthSignIn::onRedirect(const QUrlQuery &query) {
 }
 
 void OAuthSignIn::exchangeCode(const QString &code) {
-  exchange_ = postTokenRequest(this,
-                               {{"grant_type", "authorization_code"},
-                                {"code", code},
-                                {"redirect_uri", redirectUrl_.toString()},
-                                {"client_id", VideoSiteSettings::clientId()},
-                                {"client_secret", VideoSiteSettings::clientSecret()},
-                                {"code_verifier", pkce_.verifier}},
-                               [this](const VideoSiteReply &reply) {
-                                 if (!reply.ok()) {
-                                   end(std::nullopt, QStringLiteral("The YouTube sign-in failed: %1")
-                                                         .arg(reply.errorText()));
-                                   return;
-                                 }
-                                 auto auth = VideoSiteAuthorization::fromTokenAnswer(
-                                     reply.json, QDateTime::currentDateTimeUtc());
-                                 if (!auth || auth->email.isEmpty()) {
-                                   end(std::nullopt,
-                                       QStringLiteral("The YouTube sign-in did not name an "
-                                                      "account."));
-                                   return;
-                                 }
-                                 end(auth, {});
-                               });
+  exchange_ = postTokenRequest(
+      this,
+      {{"grant_type", "authorization_code"},
+       {"code", code},
+       {"redirect_uri", redirectUrl_.toString()},
+       {"client_id", VideoSiteSettings::clientId()},
+       {"client_secret", VideoSiteSettings::clientSecret()},
+       {"code_verifier", pkce_.verifier}},
+      [this](const VideoSiteReply &reply) {
+        if (!reply.ok()) {
+          end(std::nullopt,
+              QStringLiteral("The YouTube sign-in failed: %1").arg(reply.errorText()));
+          return;
+        }
+        auto auth =
+            VideoSiteAuthorization::fromTokenAnswer(reply.json, QDateTime::currentDateTimeUtc());
+        if (!auth || auth->email.isEmpty()) {
+          end(std::nullopt, QStringLiteral("The YouTube sign-in did not name an "
+                                           "account."));
+          return;
+        }
+        end(auth, {});
+      });
 }
 
 void OAuthSignIn::end(const std::optional<VideoSiteAuthorization> &auth, const QString &error) {

@@ -94,27 +94,26 @@ void ResumableUpload::send(platform::http::HttpExchange exchange, State state) {
     if (state_ == State::Sending)
       Q_EMIT progress(std::min(total_, offset_ + sent), total_);
   });
-  authorizer_->withAccessToken(
-      ticket, [this, ticket, exchange = std::move(exchange)](const QString &token,
-                                                             const QString &error) mutable {
-        if (ticket->isCancelled())
-          return;
-        if (token.isEmpty()) {
-          ticket->cancel();
-          fail(error);
-          return;
-        }
-        exchange.headers.prepend({"Authorization", "Bearer " + token.toLatin1()});
-        exchange.maxRedirects = 0;
-        exchange.timeoutMs = 0;
-        exchange.idleTimeoutMs = 60000;
-        ticket->send(std::move(exchange), [this, ticket](const VideoSiteReply &reply) {
-          ticket->finish({}, reply);
-          if (ticket_ == ticket)
-            ticket_ = nullptr;
-          onAnswer(reply);
-        });
-      });
+  authorizer_->withAccessToken(ticket, [this, ticket, exchange = std::move(exchange)](
+                                           const QString &token, const QString &error) mutable {
+    if (ticket->isCancelled())
+      return;
+    if (token.isEmpty()) {
+      ticket->cancel();
+      fail(error);
+      return;
+    }
+    exchange.headers.prepend({"Authorization", "Bearer " + token.toLatin1()});
+    exchange.maxRedirects = 0;
+    exchange.timeoutMs = 0;
+    exchange.idleTimeoutMs = 60000;
+    ticket->send(std::move(exchange), [this, ticket](const VideoSiteReply &reply) {
+      ticket->finish({}, reply);
+      if (ticket_ == ticket)
+        ticket_ = nullptr;
+      onAnswer(reply);
+    });
+  });
 }
 
 void ResumableUpload::openSession() {

@@ -83,8 +83,8 @@ bool VideoSiteAuthorization::applyRefreshAnswer(const QJsonObject &answer, const
 namespace VideoSiteAuthStore {
 
 std::optional<VideoSiteAuthorization> read() {
-  const std::optional<QString> text = platform::Keychain::shared().read(
-      ServiceSettings::keyringService(), keyringItem());
+  const std::optional<QString> text =
+      platform::Keychain::shared().read(ServiceSettings::keyringService(), keyringItem());
   if (!text)
     return std::nullopt;
   const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8());

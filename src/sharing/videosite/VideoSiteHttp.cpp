@@ -75,9 +75,8 @@ void VideoSiteTicket::send(platform::http::HttpExchange exchange, Done done) {
     return;
   if (transfer_)
     transfer_->deleteLater();
-  auto *transfer = new platform::http::HttpTransfer(std::move(exchange),
-                                                    platform::http::HttpTransfer::BodyDelivery::Collect,
-                                                    this);
+  auto *transfer = new platform::http::HttpTransfer(
+      std::move(exchange), platform::http::HttpTransfer::BodyDelivery::Collect, this);
   transfer_ = transfer;
   connect(transfer, &platform::http::HttpTransfer::uploadProgress, this,
           &VideoSiteTicket::uploadProgress);

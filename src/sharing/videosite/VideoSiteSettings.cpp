@@ -60,14 +60,30 @@ void registerDefaults() {
   });
 }
 
-QUrl authorizationUrl() { return url("YoutubeAuthorizationURL"); }
-QUrl tokenUrl() { return url("YoutubeTokenURL"); }
-QUrl apiBaseUrl() { return url("YoutubeApiBaseURL"); }
-QUrl uploadBaseUrl() { return url("YoutubeUploadBaseURL"); }
-QUrl watchPageUrl() { return url("YoutubeWatchPageURL"); }
-QString clientId() { return str("YoutubeClientID"); }
-QString clientSecret() { return str("YoutubeClientSecret"); }
-QUrl productSiteUrl() { return url("YoutubeProductSiteURL"); }
+QUrl authorizationUrl() {
+  return url("YoutubeAuthorizationURL");
+}
+QUrl tokenUrl() {
+  return url("YoutubeTokenURL");
+}
+QUrl apiBaseUrl() {
+  return url("YoutubeApiBaseURL");
+}
+QUrl uploadBaseUrl() {
+  return url("YoutubeUploadBaseURL");
+}
+QUrl watchPageUrl() {
+  return url("YoutubeWatchPageURL");
+}
+QString clientId() {
+  return str("YoutubeClientID");
+}
+QString clientSecret() {
+  return str("YoutubeClientSecret");
+}
+QUrl productSiteUrl() {
+  return url("YoutubeProductSiteURL");
+}
 
 int signInTimeoutSeconds() {
   registerDefaults();
@@ -84,8 +100,8 @@ qint64 uploadChunkBytes() {
 
 QStringList scopes() {
   return {QStringLiteral("https://www.googleapis.com/auth/youtube"),
-          QStringLiteral("https://www.googleapis.com/auth/youtube.upload"),
-          QStringLiteral("email"), QStringLiteral("profile")};
+          QStringLiteral("https://www.googleapis.com/auth/youtube.upload"), QStringLiteral("email"),
+          QStringLiteral("profile")};
 }
 
 } // namespace VideoSiteSettings

@@ -11,14 +11,14 @@ namespace VideoSiteSettings {
 
 void registerDefaults(); // idempotent; every getter calls it
 
-QUrl authorizationUrl(); // "YoutubeAuthorizationURL"
-QUrl tokenUrl();         // "YoutubeTokenURL"
-QUrl apiBaseUrl();       // "YoutubeApiBaseURL": .../youtube/v3
-QUrl uploadBaseUrl();    // "YoutubeUploadBaseURL": .../upload/youtube/v3
-QUrl watchPageUrl();     // "YoutubeWatchPageURL": the video id goes into "v"
-QString clientId();      // "YoutubeClientID"
-QString clientSecret();  // "YoutubeClientSecret"
-QUrl productSiteUrl();   // "YoutubeProductSiteURL": where the browser goes after sign-in
+QUrl authorizationUrl();    // "YoutubeAuthorizationURL"
+QUrl tokenUrl();            // "YoutubeTokenURL"
+QUrl apiBaseUrl();          // "YoutubeApiBaseURL": .../youtube/v3
+QUrl uploadBaseUrl();       // "YoutubeUploadBaseURL": .../upload/youtube/v3
+QUrl watchPageUrl();        // "YoutubeWatchPageURL": the video id goes into "v"
+QString clientId();         // "YoutubeClientID"
+QString clientSecret();     // "YoutubeClientSecret"
+QUrl productSiteUrl();      // "YoutubeProductSiteURL": where the browser goes after sign-in
 int signInTimeoutSeconds(); // "YoutubeSignInTimeoutSeconds", 300
 qint64 uploadChunkBytes();  // "YoutubeUploadChunkBytes", a multiple of 256 KiB
 

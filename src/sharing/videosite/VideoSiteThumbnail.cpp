@@ -22,8 +22,8 @@ void VideoSiteThumbnail::showPlaceholder() {
   hasPicture_ = false;
   QImage placeholder(size(), QImage::Format_ARGB32_Premultiplied);
   placeholder.fill(QColor(236, 236, 236));
-  const QImage glyph = FontManager::icon(FontName::imagePreviewVideo(), QColor(170, 170, 170),
-                                         QSizeF(40, 40));
+  const QImage glyph =
+      FontManager::icon(FontName::imagePreviewVideo(), QColor(170, 170, 170), QSizeF(40, 40));
   if (!glyph.isNull()) {
     QPainter p(&placeholder);
     p.drawImage((width() - glyph.width()) / 2, (height() - glyph.height()) / 2, glyph);
@@ -45,9 +45,8 @@ void VideoSiteThumbnail::setImageURL(const QUrl &url) {
   exchange.timeoutMs = 30000;
   exchange.maxRedirects = 3;
   exchange.redirects = platform::http::RedirectPolicy::NoDowngrade;
-  auto *transfer = new platform::http::HttpTransfer(std::move(exchange),
-                                                    platform::http::HttpTransfer::BodyDelivery::Collect,
-                                                    this);
+  auto *transfer = new platform::http::HttpTransfer(
+      std::move(exchange), platform::http::HttpTransfer::BodyDelivery::Collect, this);
   transfer_ = transfer;
   connect(transfer, &platform::http::HttpTransfer::downloadProgress, this,
           [transfer](qint64 received, qint64) {

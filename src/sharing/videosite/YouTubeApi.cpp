@@ -44,7 +44,8 @@ VideoSiteTicket *YouTubeApi::call(const QByteArray &method, const QString &path,
   VideoSiteTicket *ticket = c->ticket;
   // Started from the event loop, so a caller holds its ticket before any
   // answer (even an immediate failure) arrives.
-  QMetaObject::invokeMethod(ticket, [this, c] { run(c); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      ticket, [this, c] { run(c); }, Qt::QueuedConnection);
   return ticket;
 }
 
@@ -76,7 +77,8 @@ void YouTubeApi::run(const std::shared_ptr<Call> &c) {
     exchange.headers = {{"Authorization", "Bearer " + token.toLatin1()},
                         {"Accept", "application/json"}};
     if (!c->body.isEmpty()) {
-      exchange.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=UTF-8")));
+      exchange.headers.append(
+          qMakePair(QByteArray("Content-Type"), QByteArray("application/json; charset=UTF-8")));
       exchange.body = c->body;
     }
     exchange.timeoutMs = 120000;
@@ -108,9 +110,9 @@ VideoSiteTicket *YouTubeApi::listMyChannels(Done done) {
               std::move(done));
 }
 
-VideoSiteTicket *
-YouTubeApi::listAllPlaylistItems(const QString &playlistId,
-                                 std::function<void(const QJsonArray &, const VideoSiteReply &)> done) {
+VideoSiteTicket *YouTubeApi::listAllPlaylistItems(
+    const QString &playlistId,
+    std::function<void(const QJsonArray &, const VideoSiteReply &)> done) {
   // One ticket for every page: the caller cancels them all at once.
   struct Paging {
     QJsonArray items;
@@ -122,33 +124,32 @@ YouTubeApi::listAllPlaylistItems(const QString &playlistId,
   auto *outer = new VideoSiteTicket(this);
   paging->outer = outer;
   paging->fetch = [this, paging, playlistId, done](const QString &pageToken) {
-    QList<QPair<QString, QString>> query{{"part", "snippet,contentDetails"},
-                                         {"playlistId", playlistId},
-                                         {"maxResults", "50"}};
+    QList<QPair<QString, QString>> query{
+        {"part", "snippet,contentDetails"}, {"playlistId", playlistId}, {"maxResults", "50"}};
     if (!pageToken.isEmpty())
       query.append({"pageToken", pageToken});
-    VideoSiteTicket *page = call("GET", "/playlistItems", query, {},
-                                 [paging, done](const VideoSiteReply &reply) {
-      VideoSiteTicket *outer = paging->outer;
-      if (!outer || outer->isCancelled())
-        return;
-      if (!reply.ok()) {
-        outer->finish([&](const VideoSiteReply &r) { done({}, r); }, reply);
-        return;
-      }
-      for (const QJsonValue &item : reply.json.value("items").toArray())
-        paging->items.append(item);
-      const QString next = reply.json.value("nextPageToken").toString();
-      // A repeated token would never end; the page cap bounds the rest.
-      if (!next.isEmpty() && !paging->tokens.contains(next) &&
-          paging->tokens.size() < kMaxPages) {
-        paging->tokens.insert(next);
-        paging->fetch(next);
-        return;
-      }
-      const QJsonArray items = paging->items;
-      outer->finish([&](const VideoSiteReply &r) { done(items, r); }, reply);
-    });
+    VideoSiteTicket *page =
+        call("GET", "/playlistItems", query, {}, [paging, done](const VideoSiteReply &reply) {
+          VideoSiteTicket *outer = paging->outer;
+          if (!outer || outer->isCancelled())
+            return;
+          if (!reply.ok()) {
+            outer->finish([&](const VideoSiteReply &r) { done({}, r); }, reply);
+            return;
+          }
+          for (const QJsonValue &item : reply.json.value("items").toArray())
+            paging->items.append(item);
+          const QString next = reply.json.value("nextPageToken").toString();
+          // A repeated token would never end; the page cap bounds the rest.
+          if (!next.isEmpty() && !paging->tokens.contains(next) &&
+              paging->tokens.size() < kMaxPages) {
+            paging->tokens.insert(next);
+            paging->fetch(next);
+            return;
+          }
+          const QJsonArray items = paging->items;
+          outer->finish([&](const VideoSiteReply &r) { done(items, r); }, reply);
+        });
     // Cancelling the outer ticket cancels the page in flight.
     connect(paging->outer, &QObject::destroyed, page, [page] { page->cancel(); });
   };

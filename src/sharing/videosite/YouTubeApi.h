@@ -26,10 +26,9 @@ public:
   VideoSiteTicket *listMyChannels(Done done);
   // playlistItems.list, part "snippet,contentDetails", 50 a page, every
   // page followed: `done` gets all items and the last page's reply.
-  VideoSiteTicket *listAllPlaylistItems(const QString &playlistId,
-                                        std::function<void(const QJsonArray &items,
-                                                           const VideoSiteReply &reply)>
-                                            done);
+  VideoSiteTicket *listAllPlaylistItems(
+      const QString &playlistId,
+      std::function<void(const QJsonArray &items, const VideoSiteReply &reply)> done);
   // videos.list, part "snippet, status", one id, at most 1.
   VideoSiteTicket *listVideo(const QString &videoId, Done done);
   // videos.update, part "snippet, status".
