@@ -13,6 +13,7 @@
 #include "sharing/videosite/VideoSiteAuth.h"
 #include "support/TestSupport.h"
 #include "support/VideoSiteStandin.h"
+#include "ui/FontManager.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -173,6 +174,25 @@ protected:
            client->isYoutubeSignedIn();
   }
 
+  // Every upload chunk (PUT) waits this long at the stand-in.
+  static void slowUploadChunks(int delayMs) {
+    testing_support::Fault slow;
+    slow.delayMs = delayMs;
+    slow.count = -1;
+    slow.method = "PUT";
+    standin->injectFault("/upload/youtube/v3/videos", slow);
+  }
+  // The next request with this method on the path answers the API error.
+  static void refuseNext(const QString &path, const QByteArray &method, int status,
+                         const QString &message) {
+    testing_support::Fault refuse;
+    refuse.status = status;
+    refuse.method = QString::fromLatin1(method);
+    refuse.body =
+        QStringLiteral(R"({"error":{"code":%1,"message":"%2"}})").arg(status).arg(message).toUtf8();
+    standin->injectFault(path, refuse);
+  }
+
   // A short MPEG-4 movie of at least `minBytes` bytes, made by FFmpeg.
   static QString makeMovie(const QString &dir, qint64 minBytes = 700 * 1024) {
     const QString path = dir + "/movie.mp4";
@@ -191,4 +211,20 @@ protected:
   std::shared_ptr<StandinBrowser::State> browser;
   RecordingDelegate delegate;
   std::unique_ptr<YoutubeManager> client;
+};
+
+// Window tests: the icon fonts registered and small upload chunks.
+class VideoSiteWindowTest : public VideoSiteTest {
+protected:
+  void SetUp() override {
+    VideoSiteTest::SetUp();
+    FontManager::registerFonts();
+    platform::UserDefaults::standard().setValue("YoutubeUploadChunkBytes", 256 * 1024);
+  }
+  void TearDown() override {
+    for (const char *key :
+         {"YoutubeUploadChunkBytes", "k_YOUTUBE_UPLOAD_PRIVACY", "k_DONT_ASK_YOUTUBE_UPLOAD"})
+      platform::UserDefaults::standard().remove(key);
+    VideoSiteTest::TearDown();
+  }
 };

@@ -166,11 +166,7 @@ TEST_F(VideoSiteUploadTest, AGeneratedMovieUploadsWithProgressAndResumesAfterAnI
 }
 
 TEST_F(VideoSiteUploadTest, PauseStopsSendingAndResumeCarriesOnFromWhatTheSiteHolds) {
-  testing_support::Fault slow;
-  slow.delayMs = 300;
-  slow.count = -1;
-  slow.method = "PUT";
-  standin->injectFault("/upload/youtube/v3/videos", slow);
+  slowUploadChunks(300);
   upload();
   ASSERT_TRUE(waitUntil([&] { return client->uploadLocationURL().isValid(); }, 20000));
   client->resumeCurrentUpload(); // not paused: nothing happens
@@ -194,11 +190,7 @@ TEST_F(VideoSiteUploadTest, PauseStopsSendingAndResumeCarriesOnFromWhatTheSiteHo
 
 TEST_F(VideoSiteUploadTest, CancelStopsWithoutAReportAndAMissingFileIsReported) {
   client->stopCurrentUpload(); // nothing running: nothing happens
-  testing_support::Fault slow;
-  slow.delayMs = 400;
-  slow.count = -1;
-  slow.method = "PUT";
-  standin->injectFault("/upload/youtube/v3/videos", slow);
+  slowUploadChunks(400);
   upload();
   ASSERT_TRUE(waitUntil([&] { return client->uploadLocationURL().isValid(); }, 20000));
   client->stopCurrentUpload();

@@ -58,18 +58,12 @@ void clickWithXdotool(QWidget *button) {
 
 } // namespace
 
-class VideoSiteScreensTest : public VideoSiteTest {
+class VideoSiteScreensTest : public VideoSiteWindowTest {
 protected:
   void SetUp() override {
     if (!onX11())
       GTEST_SKIP() << "needs the X display of the Xvfb fixture";
-    VideoSiteTest::SetUp();
-    ASSERT_TRUE(FontManager::registerFonts());
-    platform::UserDefaults::standard().setValue("YoutubeUploadChunkBytes", 256 * 1024);
-  }
-  void TearDown() override {
-    platform::UserDefaults::standard().remove("YoutubeUploadChunkBytes");
-    VideoSiteTest::TearDown();
+    VideoSiteWindowTest::SetUp();
   }
 };
 

@@ -33,21 +33,6 @@ TEST(YoutubeUploadWindowText, SizeTexts) {
     EXPECT_EQ(YoutubeUploadWindowController::sizeText(c.bytes), c.text) << c.bytes;
 }
 
-class VideoSiteWindowTest : public VideoSiteTest {
-protected:
-  void SetUp() override {
-    VideoSiteTest::SetUp();
-    FontManager::registerFonts();
-    platform::UserDefaults::standard().setValue("YoutubeUploadChunkBytes", 256 * 1024);
-  }
-  void TearDown() override {
-    platform::UserDefaults::standard().remove("YoutubeUploadChunkBytes");
-    platform::UserDefaults::standard().remove("k_YOUTUBE_UPLOAD_PRIVACY");
-    platform::UserDefaults::standard().remove("k_DONT_ASK_YOUTUBE_UPLOAD");
-    VideoSiteTest::TearDown();
-  }
-};
-
 TEST_F(VideoSiteWindowTest, UploadShowsProgressThenUploadedAndCopiesTheLink) {
   QTemporaryDir dir;
   const QString movie = makeMovie(dir.path());
@@ -123,12 +108,8 @@ TEST_F(VideoSiteWindowTest, AFailureShowsItsReasonAndALaterSuccessShowsTheLinkAg
   EXPECT_FALSE(w.btnCopyLinkIcon->isVisible());
   EXPECT_FALSE(w.imgTickIcon->isVisible());
 
-  testing_support::Fault refuse;
-  refuse.status = 400;
-  refuse.method = "POST";
-  refuse.body =
-      R"({"error":{"code":400,"message":"The request metadata specifies an invalid video title."}})";
-  standin->injectFault("/upload/youtube/v3/videos", refuse);
+  refuseNext("/upload/youtube/v3/videos", "POST", 400,
+             "The request metadata specifies an invalid video title.");
   w.setFileUploadUrl(QUrl::fromLocalFile(movie));
   w.btnStartUpload->click();
   EXPECT_TRUE(w.vwBeforeUpload->isVisible());
@@ -148,11 +129,7 @@ TEST_F(VideoSiteWindowTest, CancelLeavesTheUploaderBeforeUploadWithTheBarAtZero)
   QTemporaryDir dir;
   const QString movie = makeMovie(dir.path());
   ASSERT_TRUE(signIn());
-  testing_support::Fault slow;
-  slow.delayMs = 300;
-  slow.count = -1;
-  slow.method = "PUT";
-  standin->injectFault("/upload/youtube/v3/videos", slow);
+  slowUploadChunks(300);
   YoutubeUploadWindowController w(nullptr, client.get());
   w.setFileName("Slow.mp4");
   w.setFileUploadUrl(QUrl::fromLocalFile(movie));
@@ -240,11 +217,7 @@ TEST_F(VideoSiteWindowTest, FailedFetchesAndSavesLeaveNoOverlayAndSayWhy) {
   w.setDelegate(&gallery);
   w.show();
 
-  testing_support::Fault down;
-  down.status = 404;
-  down.method = "GET";
-  down.body = R"({"error":{"code":404,"message":"Video not found."}})";
-  standin->injectFault("/youtube/v3/videos", down);
+  refuseNext("/youtube/v3/videos", "GET", 404, "Video not found.");
   w.setFileObj(client->getYoutubeUploadVideos().first().records.first());
   ASSERT_TRUE(waitUntil([&] { return !w.isBusy(); }, 20000));
   EXPECT_FALSE(w.btnSaveChanges->isEnabled());
@@ -254,12 +227,8 @@ TEST_F(VideoSiteWindowTest, FailedFetchesAndSavesLeaveNoOverlayAndSayWhy) {
   w.setFileObj(client->getYoutubeUploadVideos().first().records.first());
   ASSERT_TRUE(waitUntil([&] { return w.btnSaveChanges->isEnabled(); }, 20000));
   EXPECT_FALSE(w.lblStatus->isVisible());
-  testing_support::Fault refuse;
-  refuse.status = 400;
-  refuse.method = "PUT";
-  refuse.body =
-      R"({"error":{"code":400,"message":"The request metadata specifies an invalid video title."}})";
-  standin->injectFault("/youtube/v3/videos", refuse);
+  refuseNext("/youtube/v3/videos", "PUT", 400,
+             "The request metadata specifies an invalid video title.");
   w.txtVideoTitle->setText("Edited");
   w.btnSaveChanges->click();
   ASSERT_TRUE(waitUntil([&] { return !w.isBusy(); }, 20000));

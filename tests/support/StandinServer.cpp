@@ -220,19 +220,22 @@ void StandinServer::clearRequests() {
   control("DELETE", "/__standin/requests");
 }
 
+QJsonObject faultRequestBody(const QString &path, const Fault &fault) {
+  return {{"path", path},
+          {"method", fault.method},
+          {"host", fault.host},
+          {"status", fault.status},
+          {"bodyBase64", QString::fromLatin1(fault.body.toBase64())},
+          {"contentType", fault.contentType},
+          {"malformedJson", fault.malformedJson},
+          {"delayMs", fault.delayMs},
+          {"drop", fault.drop},
+          {"redirectTo", fault.redirectTo},
+          {"count", fault.count}};
+}
+
 void StandinServer::injectFault(const QString &path, const Fault &fault) {
-  control("POST", "/__standin/faults",
-          {{"path", path},
-           {"method", fault.method},
-           {"host", fault.host},
-           {"status", fault.status},
-           {"bodyBase64", QString::fromLatin1(fault.body.toBase64())},
-           {"contentType", fault.contentType},
-           {"malformedJson", fault.malformedJson},
-           {"delayMs", fault.delayMs},
-           {"drop", fault.drop},
-           {"redirectTo", fault.redirectTo},
-           {"count", fault.count}});
+  control("POST", "/__standin/faults", faultRequestBody(path, fault));
 }
 
 void StandinServer::clearFaults() {

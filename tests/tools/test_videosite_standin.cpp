@@ -78,18 +78,25 @@ protected:
   }
 
   // A bearer token through the whole code flow.
+  static httplib::Result exchange(const QString &code, const QString &verifier) {
+    return token({{"grant_type", "authorization_code"},
+                  {"code", code},
+                  {"redirect_uri", "http://127.0.0.1:4999/oauth2callback"},
+                  {"client_id", VideoSiteStandin::clientId()},
+                  {"client_secret", VideoSiteStandin::clientSecret()},
+                  {"code_verifier", verifier}});
+  }
+  static QString challengeFor(const QString &verifier) {
+    return b64url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256));
+  }
+  static QString codeFor(const QString &challenge) {
+    return QUrlQuery(authorize(goodParams(challenge))).queryItemValue("code", QUrl::FullyDecoded);
+  }
+
+  // A bearer token through the whole code flow.
   static QString signIn() {
     const QString verifier = b64url(QByteArray(48, 'v'));
-    const QString challenge =
-        b64url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256));
-    const QString code =
-        QUrlQuery(authorize(goodParams(challenge))).queryItemValue("code", QUrl::FullyDecoded);
-    auto r = token({{"grant_type", "authorization_code"},
-                    {"code", code},
-                    {"redirect_uri", "http://127.0.0.1:4999/oauth2callback"},
-                    {"client_id", VideoSiteStandin::clientId()},
-                    {"client_secret", VideoSiteStandin::clientSecret()},
-                    {"code_verifier", verifier}});
+    auto r = exchange(codeFor(challengeFor(verifier)), verifier);
     return r ? QJsonDocument::fromJson(QByteArray::fromStdString(r->body))
                    .object()
                    .value("access_token")
@@ -129,24 +136,13 @@ TEST_F(Standin, TheAuthorizationPageRefusesRequestsWithoutPkceOrALoopbackRedirec
 
 TEST_F(Standin, ACodeIsGoodOnceAndOnlyWithItsVerifier) {
   const QString verifier = b64url(QByteArray(48, 'w'));
-  const QString challenge =
-      b64url(QCryptographicHash::hash(verifier.toLatin1(), QCryptographicHash::Sha256));
-  const auto exchange = [&](const QString &code, const QString &v) {
-    auto r = token({{"grant_type", "authorization_code"},
-                    {"code", code},
-                    {"redirect_uri", "http://127.0.0.1:4999/oauth2callback"},
-                    {"client_id", VideoSiteStandin::clientId()},
-                    {"client_secret", VideoSiteStandin::clientSecret()},
-                    {"code_verifier", v}});
-    return r ? r->status : 0;
-  };
-  const auto code = [&] {
-    return QUrlQuery(authorize(goodParams(challenge))).queryItemValue("code", QUrl::FullyDecoded);
-  };
-  EXPECT_EQ(exchange(code(), b64url(QByteArray(48, 'x'))), 400); // wrong verifier
-  const QString good = code();
-  EXPECT_EQ(exchange(good, verifier), 200);
-  EXPECT_EQ(exchange(good, verifier), 400); // used already
+  const QString challenge = challengeFor(verifier);
+  const auto status = [](const httplib::Result &r) { return r ? r->status : 0; };
+  EXPECT_EQ(status(exchange(codeFor(challenge), b64url(QByteArray(48, 'x')))),
+            400); // wrong verifier
+  const QString good = codeFor(challenge);
+  EXPECT_EQ(status(exchange(good, verifier)), 200);
+  EXPECT_EQ(status(exchange(good, verifier)), 400); // used already
   auto wrongSecret = token({{"grant_type", "refresh_token"},
                             {"refresh_token", "x"},
                             {"client_id", VideoSiteStandin::clientId()},
