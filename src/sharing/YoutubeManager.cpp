@@ -305,7 +305,8 @@ void YoutubeManager::restartUpload() {
   restartUploadFileUrl(uploadFile_);
 }
 
-void YoutubeManager::restartUploadFileUrl(const QUrl &file) {
+void YoutubeManager::restartUploadFileUrl(const QUrl &fileUrl) {
+  const QUrl file = fileUrl; // may be uploadFile_, which the stop clears
   const QUrl location = uploadLocationURL();
   if (!location.isValid() || !file.isValid())
     return;

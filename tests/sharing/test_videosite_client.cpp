@@ -188,6 +188,27 @@ TEST_F(VideoSiteUploadTest, PauseStopsSendingAndResumeCarriesOnFromWhatTheSiteHo
   EXPECT_EQ(after.first().header("Content-Range"), "bytes */" + QString::number(size));
 }
 
+TEST_F(VideoSiteUploadTest, RestartCarriesOnInTheHeldUploadSession) {
+  client->restartUpload(); // no session held: nothing happens
+  EXPECT_FALSE(client->isUploading());
+  slowUploadChunks(200);
+  upload();
+  ASSERT_TRUE(waitUntil([&] { return client->uploadLocationURL().isValid(); }, 20000));
+  const QUrl session = client->uploadLocationURL();
+  QTest::qWait(300);
+  standin->clearFaults();
+  client->restartUpload();
+  EXPECT_EQ(client->uploadLocationURL(), session);
+  ASSERT_TRUE(waitUntil([&] { return delegate.uploadEnds() > 0; }, 60000));
+  ASSERT_EQ(delegate.uploadSuccess.size(), 1) << delegate.uploadFailed.value(0).toStdString();
+  EXPECT_EQ(uploaded().value("sha256").toString().toLatin1(), sha);
+  // One session only: the restart asked it what it held.
+  int opened = 0;
+  for (const auto &r : standin->requestsTo("/upload/youtube/v3/videos"))
+    opened += r.method == "POST";
+  EXPECT_EQ(opened, 1);
+}
+
 TEST_F(VideoSiteUploadTest, CancelStopsWithoutAReportAndAMissingFileIsReported) {
   client->stopCurrentUpload(); // nothing running: nothing happens
   slowUploadChunks(400);
