@@ -184,8 +184,7 @@ QJsonObject StandinServer::control(const QString &method, const QString &path,
   return o;
 }
 
-namespace {
-QList<RecordedRequest> parseRequests(const QJsonArray &a) {
+QList<RecordedRequest> parseRecordedRequests(const QJsonArray &a) {
   QList<RecordedRequest> out;
   for (const QJsonValue &v : a) {
     const QJsonObject o = v.toObject();
@@ -208,33 +207,35 @@ QList<RecordedRequest> parseRequests(const QJsonArray &a) {
   }
   return out;
 }
-} // namespace
 
 QList<RecordedRequest> StandinServer::requests() const {
-  return parseRequests(control("GET", "/__standin/requests").value("requests").toArray());
+  return parseRecordedRequests(control("GET", "/__standin/requests").value("requests").toArray());
 }
 
 QList<RecordedRequest> StandinServer::takeRequests() {
-  return parseRequests(control("POST", "/__standin/requests/take").value("requests").toArray());
+  return parseRecordedRequests(control("POST", "/__standin/requests/take").value("requests").toArray());
 }
 
 void StandinServer::clearRequests() {
   control("DELETE", "/__standin/requests");
 }
 
+QJsonObject faultRequestBody(const QString &path, const Fault &fault) {
+  return {{"path", path},
+          {"method", fault.method},
+          {"host", fault.host},
+          {"status", fault.status},
+          {"bodyBase64", QString::fromLatin1(fault.body.toBase64())},
+          {"contentType", fault.contentType},
+          {"malformedJson", fault.malformedJson},
+          {"delayMs", fault.delayMs},
+          {"drop", fault.drop},
+          {"redirectTo", fault.redirectTo},
+          {"count", fault.count}};
+}
+
 void StandinServer::injectFault(const QString &path, const Fault &fault) {
-  control("POST", "/__standin/faults",
-          {{"path", path},
-           {"method", fault.method},
-           {"host", fault.host},
-           {"status", fault.status},
-           {"bodyBase64", QString::fromLatin1(fault.body.toBase64())},
-           {"contentType", fault.contentType},
-           {"malformedJson", fault.malformedJson},
-           {"delayMs", fault.delayMs},
-           {"drop", fault.drop},
-           {"redirectTo", fault.redirectTo},
-           {"count", fault.count}});
+  control("POST", "/__standin/faults", faultRequestBody(path, fault));
 }
 
 void StandinServer::clearFaults() {

@@ -80,6 +80,12 @@ struct StandinUser {
   bool firstLogin = false;
 };
 
+// The control body that injects `fault` on `path`.
+QJsonObject faultRequestBody(const QString &path, const Fault &fault);
+
+// The recorded requests of a control answer's "requests" array.
+QList<RecordedRequest> parseRecordedRequests(const QJsonArray &requests);
+
 class StandinServer {
 public:
   explicit StandinServer(const StandinOptions &options = {});

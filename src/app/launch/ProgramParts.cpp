@@ -14,6 +14,7 @@
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceLog.h"
 #include "service/windows/AccountWindows.h"
+#include "sharing/YoutubeUploadWindowController.h"
 #include "ui/ColorManager.h"
 #include "ui/FontManager.h"
 #include "ui/IACenteringClipView.h"
@@ -48,9 +49,13 @@ ProgramParts::ProgramParts(const Options &options)
   wireAccountWindows();
   wireUiKit();
   registerLaunchSteps();
+  // The editor reaches the video-site upload window through this.
+  static YoutubeUploadHandoff videoSiteHandoff;
+  VideoSiteHandoff::install(&videoSiteHandoff);
 }
 
 ProgramParts::~ProgramParts() {
+  VideoSiteHandoff::install(nullptr);
   auto &steps = LaunchSteps::shared();
   for (const char *name : kStepNames)
     steps.registerStep(QLatin1String(name), nullptr);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "sharing/videosite/VideoSiteHttp.h"
+#include "sharing/videosite/YoutubeVideo.h"
+
+#include <QFile>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+class VideoSiteAuthorizer;
+
+// One resumable upload of a movie to the video site (videos.insert, part
+// "snippet,status"): the upload session is opened with the video's
+// metadata, then the file goes up in chunks. After a lost connection or a
+// busy site the upload asks the site how much it holds and carries on from
+// there; pause stops sending and resume carries on the same way. Reports on
+// the main thread; a cancelled upload reports nothing.
+class ResumableUpload : public QObject {
+  Q_OBJECT
+public:
+  ResumableUpload(VideoSiteAuthorizer *authorizer, YoutubeVideo video, QString filePath,
+                  QString mimeType, QObject *parent = nullptr);
+  ~ResumableUpload() override;
+
+  // An upload session opened earlier (the site's address for it), to carry
+  // on instead of opening a new one. Set before start().
+  void setResumeLocation(const QUrl &location) { session_ = location; }
+  QUrl sessionUrl() const { return session_; }
+
+  void start();
+  void pause();
+  void resume();
+  void cancel();
+  bool isPaused() const { return state_ == State::Paused; }
+  bool isFinished() const { return state_ == State::Done; }
+  qint64 totalBytes() const { return total_; }
+
+  // Tests shorten the wait before asking again.
+  void setRetryDelayMs(int ms) { retryDelayMs_ = ms; }
+  static constexpr int kMaxAttempts = 6;
+
+Q_SIGNALS:
+  void progress(qint64 sent, qint64 total);
+  // With the uploaded video, or an empty one and the reason.
+  void finished(const YoutubeVideo &video, const QString &error);
+
+private:
+  enum class State { Idle, Opening, Sending, Asking, Waiting, Paused, Done };
+
+  void openSession();
+  void sendChunk();
+  void askOffset();
+  void onAnswer(const VideoSiteReply &reply);
+  void onFailure(const VideoSiteReply &reply);
+  void send(platform::http::HttpExchange exchange, State state);
+  void fail(const QString &error);
+  void stopNetwork();
+
+  VideoSiteAuthorizer *authorizer_;
+  YoutubeVideo video_;
+  QString filePath_;
+  QString mimeType_;
+  QFile file_;
+  qint64 total_ = 0;
+  qint64 offset_ = 0; // bytes the site holds
+  qint64 chunk_ = 0;
+  QUrl session_;
+  State state_ = State::Idle;
+  State resumeTo_ = State::Idle;
+  QPointer<VideoSiteTicket> ticket_;
+  QTimer retryTimer_;
+  int failures_ = 0;
+  bool refreshedToken_ = false;
+  int retryDelayMs_ = 1000;
+};
