@@ -671,8 +671,7 @@ QRectF SKTGraphic::drawingBoundsOfGraphics(const SKTGraphicList &graphics) {
 
 void SKTGraphic::translateGraphics_byX_y(const SKTGraphicList &graphics, double dx, double dy) {
   for (const auto &g : graphics) {
-    const QString name = g->className();
-    if (name == QLatin1String("SKTEraser") || name == QLatin1String("SKTHandLine"))
+    if (g->isFreehand())
       continue;
     g->setBounds(g->bounds().translated(dx, dy));
   }

@@ -78,6 +78,7 @@ public:
   bool isDrawingStroke() const override { return true; }
   bool canSetDrawingFill() const override { return false; }
   bool canSetDrawingStroke() const override { return false; }
+  bool isHitAlongPath() const override { return true; }
 
 protected:
   QColor drawingFillColor() const override { return strokeColor(); }
@@ -90,4 +91,6 @@ class SKTArrow : public SKTArrowShape {
 // An arrow after which the canvas starts a caption text.
 class SKTArrowCaption : public SKTArrowShape {
   Q_OBJECT
+public:
+  bool startsCaption() const override { return true; }
 };

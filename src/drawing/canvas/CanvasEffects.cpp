@@ -152,6 +152,23 @@ QImage oval(const QImage &image) {
   return out;
 }
 
+QImage MagnifierCache::picture(const void *owner, const QImage &background, const QRectF &r,
+                               double ratio) {
+  auto it = entries_.find(owner);
+  if (it != entries_.end() && it->second.background == background.cacheKey() &&
+      it->second.area == r && it->second.ratio == ratio)
+    return it->second.picture;
+  ++computeCount_;
+  Entry entry;
+  entry.background = background.cacheKey();
+  entry.area = r;
+  entry.ratio = ratio;
+  entry.picture = oval(magnifiedImageArea(background, r, ratio));
+  QImage picture = entry.picture;
+  entries_[owner] = std::move(entry);
+  return picture;
+}
+
 PixellateCache::PixellateCache(int tilePixels) : tilePixels_(std::max(1, tilePixels)) {}
 
 PixellateCache::Entry &PixellateCache::entryFor(const QImage &background, int block) {

@@ -4,6 +4,7 @@
 #include <QRectF>
 
 #include <list>
+#include <unordered_map>
 #include <vector>
 
 // Image operations behind the canvas's magnifier and pixelate graphics.
@@ -43,6 +44,32 @@ QImage oval(const QImage &image);
 
 // Clips r to the rectangle (0, 0, size): the visible part of an effect area.
 QRectF clipToSize(const QRectF &r, const QSizeF &size);
+
+// Keeps each magnifier's finished picture (the magnified area cut to its
+// circle) until the background, the area or the ratio changes, so that a
+// drawing pass that only passes over a magnifier draws it again without
+// computing it again.
+class MagnifierCache {
+public:
+  // The picture for `owner` (the magnifier), computed when it has none for
+  // this background, area and ratio. Empty when the area misses the
+  // background.
+  QImage picture(const void *owner, const QImage &background, const QRectF &r, double ratio);
+  void forget(const void *owner) { entries_.erase(owner); }
+  void clear() { entries_.clear(); }
+  // Pictures computed since creation.
+  int computeCount() const { return computeCount_; }
+
+private:
+  struct Entry {
+    qint64 background = 0;
+    QRectF area;
+    double ratio = 0;
+    QImage picture;
+  };
+  std::unordered_map<const void *, Entry> entries_;
+  int computeCount_ = 0;
+};
 
 // Keeps pixellated backgrounds so that drawing a pixelate area, or dragging
 // it, is mostly a copy of already computed pixels. The pixellated image is
