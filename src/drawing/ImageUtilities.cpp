@@ -12,6 +12,7 @@
 #include <QtDebug>
 
 #include <cmath>
+#include <cstdio>
 
 namespace NSImage {
 
@@ -170,6 +171,10 @@ bool pngWriteTo(const QImage &image, const QString &path, QString *error) {
   }
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    // The write error's description, as one line on standard output.
+    const QString reason = file.errorString().simplified();
+    std::printf("%s\n", reason.toLocal8Bit().constData());
+    std::fflush(stdout);
     if (error)
       *error = file.errorString();
     return false;

@@ -12,6 +12,7 @@
 #include <gif_lib.h>
 
 #include <cmath>
+#include <functional>
 
 using Watermarks = DrawingTest;
 
@@ -132,6 +133,46 @@ TEST_F(Watermarks, FailedSaveIsReported) {
   EXPECT_FALSE(result.error.isEmpty());
   EXPECT_EQ(store.watermarkList(), QStringList{QStringLiteral("default_watermark")});
   QFile::remove(folder);
+}
+
+// The store says on standard output whether a save wrote its file, and a
+// PNG write error prints its description there, besides what is returned.
+TEST_F(Watermarks, SavesAndWriteErrorsPrintTheirLine) {
+  QTemporaryDir dir;
+  const QString missingFolder = dir.filePath(QStringLiteral("none/x.png"));
+  const struct {
+    const char *name;
+    std::function<QString()> act; // answers the line expected, or empty
+  } cases[] = {
+      {"store saves",
+       [] {
+         EXPECT_TRUE(WatermarkManager::shared().saveWatermarkImage(solid(4, 4, Qt::red)).saved);
+         return QStringLiteral("image saved\n");
+       }},
+      {"store cannot encode",
+       [] {
+         EXPECT_FALSE(WatermarkManager::shared().saveWatermarkImage(QImage()).saved);
+         return QStringLiteral("image not saved\n");
+       }},
+      {"write into a missing folder",
+       [&] {
+         QString error;
+         EXPECT_FALSE(NSImage::pngWriteTo(solid(4, 4, Qt::red), missingFolder, &error));
+         EXPECT_FALSE(error.isEmpty());
+         return error.simplified() + QLatin1Char('\n');
+       }},
+      {"nothing to write",
+       [&] {
+         EXPECT_FALSE(NSImage::pngWriteTo(QImage(), missingFolder));
+         return QString();
+       }},
+  };
+  for (const auto &c : cases) {
+    ::testing::internal::CaptureStdout();
+    const QString expected = c.act();
+    const QString printed = QString::fromStdString(::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(printed.toStdString(), expected.toStdString()) << c.name;
+  }
 }
 
 TEST_F(Watermarks, RotatedBoundingRect) {
