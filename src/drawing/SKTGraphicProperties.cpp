@@ -189,7 +189,7 @@ std::optional<double> readNumber(QCborStreamReader &reader) {
     v = double(quint64(reader.toUnsignedInteger()));
   else if (reader.isNegativeInteger()) // its magnitude; 0 stands for 2^64
     v = -(quint64(reader.toNegativeInteger()) == 0 ? 0x1p64
-                                                    : double(quint64(reader.toNegativeInteger())));
+                                                   : double(quint64(reader.toNegativeInteger())));
   else if (reader.isFloat16())
     v = double(float(reader.toFloat16()));
   else if (reader.isFloat())

@@ -188,3 +188,41 @@ TEST(CanvasMagnifier, SourceOffTheImageGivesNothing) {
   EXPECT_EQ(qAlpha(round.pixel(0, 0)), 0);
   EXPECT_EQ(qAlpha(round.pixel(40, 40)), 255);
 }
+
+// The magnifier's picture is computed once and kept until the background,
+// the area or the ratio changes (a drag over it redraws, never recomputes).
+TEST(CanvasMagnifier, CacheKeepsThePictureUntilItsInputsChange) {
+  const QImage bg = gradient(300, 200);
+  const QImage other = gradient(300, 200).mirrored(); // a new capture
+  int ownerA = 0, ownerB = 0;
+  const struct {
+    const char *step;
+    const void *owner;
+    const QImage *background;
+    QRectF area;
+    double ratio;
+    bool computes;
+  } steps[] = {
+      {"first draw", &ownerA, &bg, {20, 20, 100, 100}, 2.0, true},
+      {"drawn again", &ownerA, &bg, {20, 20, 100, 100}, 2.0, false},
+      {"another magnifier", &ownerB, &bg, {20, 20, 100, 100}, 2.0, true},
+      {"the first again", &ownerA, &bg, {20, 20, 100, 100}, 2.0, false},
+      {"moved", &ownerA, &bg, {24, 22, 100, 100}, 2.0, true},
+      {"new ratio", &ownerA, &bg, {24, 22, 100, 100}, 3.0, true},
+      {"new background", &ownerA, &other, {24, 22, 100, 100}, 3.0, true},
+      {"off the image", &ownerA, &other, {900, 900, 100, 100}, 3.0, true},
+      {"still off", &ownerA, &other, {900, 900, 100, 100}, 3.0, false},
+  };
+  MagnifierCache cache;
+  for (const auto &s : steps) {
+    const int before = cache.computeCount();
+    const QImage picture = cache.picture(s.owner, *s.background, s.area, s.ratio);
+    EXPECT_EQ(cache.computeCount() - before, s.computes ? 1 : 0) << s.step;
+    // Always the picture the magnifier shows now.
+    EXPECT_EQ(picture, oval(magnifiedImageArea(*s.background, s.area, s.ratio))) << s.step;
+  }
+  cache.forget(&ownerA);
+  const int before = cache.computeCount();
+  cache.picture(&ownerA, other, {900, 900, 100, 100}, 3.0);
+  EXPECT_EQ(cache.computeCount(), before + 1);
+}

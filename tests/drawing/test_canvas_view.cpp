@@ -2,6 +2,7 @@
 #include "drawing/SKTToolPaletteController.h"
 #include "drawing/canvas/SKTGraphicView.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Pasteboard.h"
 #include "platform/UndoManager.h"
 
 #include <gtest/gtest.h>
@@ -373,6 +374,43 @@ TEST_F(CanvasView, CopyPasteCascade) {
   view.undo();
   EXPECT_EQ(document.graphics().size(), 4);
   (void)a;
+}
+
+// A copy declares its three flavours whatever is selected; watermarks are
+// never copied, so a watermark alone gives an empty list and no picture.
+TEST_F(CanvasView, CopyDeclaresThreeFlavours) {
+  auto rect = addRect({20, 20, 40, 40});
+  auto watermark = SKTGraphic::create("SKTWatermark");
+  watermark->setWatermarkUrl("default_watermark");
+  watermark->setBounds({100, 100, 200, 50});
+  document.insertGraphics_atIndexes({watermark}, {1});
+  closeEventGroup();
+  const struct {
+    const char *name;
+    QList<int> selection;
+    int copied; // graphics in the private flavour
+  } cases[] = {
+      {"a rectangle", {0}, 1},
+      {"a watermark alone", {1}, 0},
+      {"a watermark and a rectangle", {0, 1}, 1},
+  };
+  auto &pasteboard = platform::Pasteboard::general();
+  for (const auto &c : cases) {
+    view.changeSelectionIndexes(c.selection);
+    view.copy();
+    const QStringList types = pasteboard.types();
+    for (const QString &type : {QStringLiteral("Apple Sketch 2 pasteboard type"),
+                                platform::Pasteboard::PDFType, platform::Pasteboard::TIFFType})
+      EXPECT_TRUE(types.contains(platform::Pasteboard::mimeFormatForType(type)))
+          << c.name << ": " << type.toStdString();
+    const auto copied = SKTGraphic::graphicsWithPasteboardData_error(
+        pasteboard.dataForType(QStringLiteral("Apple Sketch 2 pasteboard type")));
+    ASSERT_TRUE(copied) << c.name;
+    EXPECT_EQ(copied->size(), c.copied) << c.name;
+    EXPECT_EQ(pasteboard.dataForType(platform::Pasteboard::TIFFType).isEmpty(), c.copied == 0)
+        << c.name;
+  }
+  (void)rect;
 }
 
 TEST_F(CanvasView, DrawingPassNoticesAndHandles) {

@@ -338,6 +338,56 @@ TEST_F(Graphics, CropLeavesWatermarksInPlace) {
   EXPECT_EQ(watermark->bounds(), QRectF(10, 10, 20, 20));
 }
 
+// What each class answers when the canvas asks what it is. A trait left on
+// the wrong class changes hit testing, creation, editing or the effects.
+TEST_F(Graphics, EveryClassAnswersWhatItIs) {
+  enum : unsigned {
+    Watermark = 1,
+    Crop = 2,
+    Magnifier = 4,
+    Pixelate = 8,
+    AlongPath = 16,
+    Freehand = 32,
+    TextLike = 64,
+    Step = 128,
+    RemovedEmpty = 256,
+    Caption = 512,
+  };
+  const struct {
+    const char *className;
+    unsigned traits;
+  } classes[] = {
+      {"SKTRectangle", 0},
+      {"SKTArrow", AlongPath},
+      {"SKTLine", 0},
+      {"SKTText", TextLike | RemovedEmpty},
+      {"SKTCircle", 0},
+      {"SKTCropView", Crop},
+      {"SKTMagnifier", Magnifier},
+      {"SKTEraser", Freehand},
+      {"SKTStep", TextLike | Step | RemovedEmpty},
+      {"SKTHightlighter", 0},
+      {"SKTWatermark", Watermark},
+      {"SKTPixelate", Pixelate},
+      {"SKTArrowCaption", AlongPath | Caption},
+      {"SKTCaptionText", TextLike},
+      {"SKTHandLine", Freehand},
+  };
+  ASSERT_EQ(std::size(classes), size_t(SKTGraphic::graphicClassNames().size()));
+  for (const auto &c : classes) {
+    const SKTGraphicPtr g = make(c.className);
+    ASSERT_TRUE(g);
+    const unsigned answered =
+        (g->isWatermark() ? Watermark : 0) | (g->isCrop() ? Crop : 0) |
+        (g->isMagnifier() ? Magnifier : 0) | (g->isPixelate() ? Pixelate : 0) |
+        (g->isHitAlongPath() ? AlongPath : 0) | (g->isFreehand() ? Freehand : 0) |
+        (g->isTextLike() ? TextLike : 0) | (g->isStep() ? Step : 0) |
+        (g->isRemovedWhenLeftEmpty() ? RemovedEmpty : 0) | (g->startsCaption() ? Caption : 0);
+    EXPECT_EQ(answered, c.traits) << c.className;
+    EXPECT_EQ(g->isEffect(), bool(c.traits & (Magnifier | Pixelate))) << c.className;
+  }
+}
+
 TEST_F(Graphics, ListBoundsUnionSkipsEmptyRectangles) {
   EXPECT_EQ(SKTGraphic::boundsOfGraphics({}), QRectF(0, 0, 0, 0));
   auto a = make("SKTRectangle"), b = make("SKTRectangle"), c = make("SKTRectangle");

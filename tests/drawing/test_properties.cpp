@@ -279,7 +279,7 @@ TEST_F(Properties, PasteboardDecoderReadsEveryValidShape) {
   w.append(42); // a key that is not text
   w.append(true);
   w.append(QStringLiteral("className"));
-  w.appendTextString("SKTRect", 7); // written whole, then...
+  w.appendTextString("SKTRect", 7);        // written whole, then...
   w.append(QStringLiteral("strokeWidth")); // a repeated key: the first wins
   w.append(9.0);
   w.append(QStringLiteral("bounds"));

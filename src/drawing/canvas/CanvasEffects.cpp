@@ -32,33 +32,51 @@ QRectF clipToSize(const QRectF &r, const QSizeF &size) {
 // or opaque) into dst at the same place shifted by -dstOrigin. The region's
 // origin lies on the block grid of src, so its blocks are the whole image's
 // blocks; blocks at its right and bottom edges are cut by the region.
+//
+// One pass over the pixels: each row adds its pixels into the running sums
+// of the blocks it crosses, a block at a time (no division per pixel); the
+// averages are then written a whole block row at once.
 static void pixellateRegion(const QImage &src, const QRect &region, int block, QImage &dst,
                             const QPoint &dstOrigin) {
   const int w = region.width();
-  std::vector<quint64> sums(size_t((w + block - 1) / block) * 4);
+  const int blocks = (w + block - 1) / block;
+  std::vector<quint64> sums(size_t(blocks) * 4, 0);
+  std::vector<QRgb> averages(size_t(blocks), 0);
   for (int by = region.top(); by <= region.bottom(); by += block) {
     const int bh = std::min(block, region.bottom() + 1 - by);
     std::fill(sums.begin(), sums.end(), 0);
     for (int y = by; y < by + bh; ++y) {
       const QRgb *line = reinterpret_cast<const QRgb *>(src.constScanLine(y)) + region.left();
-      for (int x = 0; x < w; ++x) {
-        const QRgb p = line[x];
-        quint64 *sum = &sums[size_t(x / block) * 4];
-        sum[0] += qRed(p);
-        sum[1] += qGreen(p);
-        sum[2] += qBlue(p);
-        sum[3] += qAlpha(p);
+      quint64 *sum = sums.data();
+      for (int bx = 0; bx < w; bx += block, sum += 4) {
+        const int end = std::min(bx + block, w);
+        // A row of one block sums to less than 2^32 for blocks up to 2^24.
+        quint32 r = 0, g = 0, b = 0, a = 0;
+        for (int x = bx; x < end; ++x) {
+          const QRgb p = line[x];
+          r += (p >> 16) & 0xff;
+          g += (p >> 8) & 0xff;
+          b += p & 0xff;
+          a += p >> 24;
+        }
+        sum[0] += r;
+        sum[1] += g;
+        sum[2] += b;
+        sum[3] += a;
       }
     }
-    for (int bx = 0; bx < w; bx += block) {
-      const int bw = std::min(block, w - bx);
-      const quint64 n = quint64(bw) * quint64(bh);
-      const quint64 *sum = &sums[size_t(bx / block) * 4];
-      const QRgb avg = qRgba(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n), int(sum[3] / n));
-      for (int y = by; y < by + bh; ++y) {
-        QRgb *line = reinterpret_cast<QRgb *>(dst.scanLine(y - dstOrigin.y())) + region.left() -
-                     dstOrigin.x();
-        std::fill(line + bx, line + bx + bw, avg);
+    const quint64 *sum = sums.data();
+    for (int i = 0; i < blocks; ++i, sum += 4) {
+      const quint64 n = quint64(std::min(block, w - i * block)) * quint64(bh);
+      averages[size_t(i)] =
+          qRgba(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n), int(sum[3] / n));
+    }
+    for (int y = by; y < by + bh; ++y) {
+      QRgb *line =
+          reinterpret_cast<QRgb *>(dst.scanLine(y - dstOrigin.y())) + region.left() - dstOrigin.x();
+      for (int i = 0; i < blocks; ++i) {
+        const int bx = i * block;
+        std::fill(line + bx, line + std::min(bx + block, w), averages[size_t(i)]);
       }
     }
   }
