@@ -226,3 +226,42 @@ TEST(CanvasMagnifier, CacheKeepsThePictureUntilItsInputsChange) {
   cache.picture(&ownerA, other, {900, 900, 100, 100}, 3.0);
   EXPECT_EQ(cache.computeCount(), before + 1);
 }
+
+// Drawing straight from the cache shows the same pixels as the computed
+// area, from tiles at first and from the worker's whole background once it
+// is there (after which nothing more is computed on the drawing pass).
+TEST(CanvasPixelate, DrawingFromTheCacheMatchesTheComputedArea) {
+  for (const double dpr : {1.0, 2.0}) {
+    const QImage bg = gradient(int(300 * dpr), int(200 * dpr), dpr);
+    const float factor = 10.0f / 3.0f;
+    PixellateCache cache(64, /*precompute=*/true);
+    auto drawn = [&](const QRectF &r) {
+      QImage out(bg.size(), QImage::Format_ARGB32_Premultiplied);
+      out.fill(Qt::transparent);
+      QPainter p(&out);
+      p.scale(dpr, dpr);
+      cache.drawArea(p, bg, r, factor);
+      return out;
+    };
+    auto expected = [&](const QRectF &r) {
+      QImage out(bg.size(), QImage::Format_ARGB32_Premultiplied);
+      out.fill(Qt::transparent);
+      QImage cut = pixelateImageArea(bg, r, factor);
+      const QRectF visible = clipToSize(r, QSizeF(300, 200));
+      const QPoint at(int(std::floor(visible.x() * dpr)), int(std::floor(visible.y() * dpr)));
+      cut.setDevicePixelRatio(1.0);
+      QPainter p(&out);
+      p.drawImage(at, cut);
+      return out;
+    };
+    const QRectF areas[] = {{20, 20, 60, 40}, {-10, 150, 80, 80}, {250, -5, 100, 30}};
+    for (const QRectF &r : areas)
+      EXPECT_EQ(drawn(r), expected(r)) << "tiles, dpr " << dpr << " at " << r.x();
+    cache.waitForPrecompute();
+    const int tiles = cache.computedTileCount();
+    for (const QRectF &r : areas)
+      EXPECT_EQ(drawn(r.translated(13, 7)), expected(r.translated(13, 7)))
+          << "whole, dpr " << dpr << " at " << r.x();
+    EXPECT_EQ(cache.computedTileCount(), tiles) << "dpr " << dpr;
+  }
+}

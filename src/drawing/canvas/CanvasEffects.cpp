@@ -2,8 +2,11 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -187,13 +190,22 @@ QImage MagnifierCache::picture(const void *owner, const QImage &background, cons
   return picture;
 }
 
-PixellateCache::PixellateCache(int tilePixels) : tilePixels_(std::max(1, tilePixels)) {}
+// The worker's result: written by the worker, then `done` is set; read by
+// the cache only after it sees `done`.
+struct PixellateCache::Precompute {
+  std::atomic<bool> done{false};
+  QImage whole;
+};
+
+PixellateCache::PixellateCache(int tilePixels, bool precompute)
+    : tilePixels_(std::max(1, tilePixels)), precompute_(precompute) {}
 
 PixellateCache::Entry &PixellateCache::entryFor(const QImage &background, int block) {
   const qint64 key = background.cacheKey();
   for (auto it = entries_.begin(); it != entries_.end(); ++it) {
     if (it->key == key && it->block == block) {
       entries_.splice(entries_.begin(), entries_, it);
+      adoptPrecomputed(entries_.front());
       return entries_.front();
     }
   }
@@ -205,10 +217,36 @@ PixellateCache::Entry &PixellateCache::entryFor(const QImage &background, int bl
   entry.columns = (background.width() + entry.tile - 1) / entry.tile;
   const int rows = (background.height() + entry.tile - 1) / entry.tile;
   entry.tiles.resize(size_t(entry.columns) * size_t(rows));
+  if (precompute_) {
+    auto job = std::make_shared<Precompute>();
+    entry.precompute = job;
+    // The worker holds its own reference to the (shared, unchanged) pixels.
+    QThreadPool::globalInstance()->start([job, background, block] {
+      job->whole = pixellate(background, block);
+      job->whole.setDevicePixelRatio(1.0);
+      job->done.store(true, std::memory_order_release);
+    });
+  }
   entries_.push_front(std::move(entry));
-  while (entries_.size() > 4)
+  while (entries_.size() > 2)
     entries_.pop_back();
   return entries_.front();
+}
+
+void PixellateCache::adoptPrecomputed(Entry &entry) {
+  if (!entry.precompute || !entry.precompute->done.load(std::memory_order_acquire))
+    return;
+  entry.whole = std::move(entry.precompute->whole);
+  entry.precompute.reset();
+  entry.tiles.assign(entry.tiles.size(), QImage()); // the whole image replaces them
+}
+
+void PixellateCache::waitForPrecompute() {
+  for (Entry &entry : entries_) {
+    while (entry.precompute && !entry.precompute->done.load(std::memory_order_acquire))
+      QThread::yieldCurrentThread();
+    adoptPrecomputed(entry);
+  }
 }
 
 const QImage &PixellateCache::tile(Entry &entry, const QImage &background, int column, int row) {
@@ -231,6 +269,24 @@ const QImage &PixellateCache::tile(Entry &entry, const QImage &background, int c
   return image;
 }
 
+template <class Visit>
+void PixellateCache::visitParts(Entry &entry, const QImage &background, const QRect &px,
+                                Visit &&visit) {
+  if (!entry.whole.isNull()) {
+    visit(entry.whole, px, px);
+    return;
+  }
+  const int t = entry.tile;
+  for (int row = px.top() / t; row <= px.bottom() / t; ++row) {
+    for (int column = px.left() / t; column <= px.right() / t; ++column) {
+      const QImage &pixels = tile(entry, background, column, row);
+      const QRect tileRect(column * t, row * t, pixels.width(), pixels.height());
+      const QRect part = tileRect.intersected(px);
+      visit(pixels, part.translated(-tileRect.topLeft()), part);
+    }
+  }
+}
+
 QImage PixellateCache::area(const QImage &background, const QRectF &r, float factor) {
   if (background.isNull())
     return {};
@@ -243,22 +299,35 @@ QImage PixellateCache::area(const QImage &background, const QRectF &r, float fac
     return {};
   Entry &entry = entryFor(background, blockSizeForFactor(factor));
   QImage cut(px.size(), QImage::Format_ARGB32_Premultiplied);
-  const int t = entry.tile;
-  for (int row = px.top() / t; row <= px.bottom() / t; ++row) {
-    for (int column = px.left() / t; column <= px.right() / t; ++column) {
-      const QImage &pixels = tile(entry, background, column, row);
-      const QRect tileRect(column * t, row * t, pixels.width(), pixels.height());
-      const QRect part = tileRect.intersected(px);
-      const qsizetype bytes = qsizetype(part.width()) * 4;
-      for (int y = part.top(); y <= part.bottom(); ++y)
-        std::memcpy(cut.scanLine(y - px.top()) + qsizetype(part.left() - px.left()) * 4,
-                    pixels.constScanLine(y - tileRect.top()) +
-                        qsizetype(part.left() - tileRect.left()) * 4,
-                    size_t(bytes));
-    }
-  }
+  visitParts(entry, background, px, [&](const QImage &pixels, const QRect &from, const QRect &at) {
+    const qsizetype bytes = qsizetype(from.width()) * 4;
+    for (int y = 0; y < from.height(); ++y)
+      std::memcpy(cut.scanLine(at.top() - px.top() + y) + qsizetype(at.left() - px.left()) * 4,
+                  pixels.constScanLine(from.top() + y) + qsizetype(from.left()) * 4, size_t(bytes));
+  });
   cut.setDevicePixelRatio(k);
   return cut;
+}
+
+void PixellateCache::drawArea(QPainter &painter, const QImage &background, const QRectF &r,
+                              float factor) {
+  if (background.isNull())
+    return;
+  const QRectF clipped = clipToSize(r, pointSize(background));
+  if (clipped.width() <= 0 || clipped.height() <= 0)
+    return;
+  const double k = pixelRatio(background);
+  const QRect px = pixelRectFor(clipped, k).intersected(background.rect());
+  if (px.isEmpty())
+    return;
+  Entry &entry = entryFor(background, blockSizeForFactor(factor));
+  painter.save();
+  painter.setClipRect(clipped, Qt::IntersectClip);
+  visitParts(entry, background, px, [&](const QImage &pixels, const QRect &from, const QRect &at) {
+    painter.drawImage(QRectF(QPointF(at.topLeft()) / k, QSizeF(at.size()) / k), pixels,
+                      QRectF(from));
+  });
+  painter.restore();
 }
 
 } // namespace CanvasEffects

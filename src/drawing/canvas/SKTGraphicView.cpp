@@ -470,18 +470,8 @@ void SKTGraphicView::pixelateGraphic(QPainter &painter, SKTGraphic &g) {
   pixelateRectGlobal_ = r;
   if (r.isEmpty())
     return;
-  QImage pixels = getPixelateImageArea_factor(r, float(g.pixelateSize() / 3.0));
-  if (pixels.isNull())
-    return;
-  // The cut is pixel-aligned; place it where its pixels lie.
-  const double k = CanvasEffects::pixelRatio(image_);
-  const QRectF placed(std::floor(r.left() * k) / k, std::floor(r.top() * k) / k, pixels.width() / k,
-                      pixels.height() / k);
-  pixels.setDevicePixelRatio(1.0);
-  painter.save();
-  painter.setClipRect(r, Qt::IntersectClip);
-  painter.drawImage(placed, pixels);
-  painter.restore();
+  // Straight from the cached pixels: nothing is assembled on the pass.
+  pixellateCache_.drawArea(painter, image_, r, float(g.pixelateSize() / 3.0));
 }
 
 void SKTGraphicView::watermarkGraphic_withRotation(QPainter &painter, SKTGraphic &g,
