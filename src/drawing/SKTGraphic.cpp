@@ -375,7 +375,8 @@ void SKTGraphic::drawContentsInView_isBeingCreateOrEdited(QPainter &painter, boo
   if (path) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (isDrawingFill())
+    // The canvas's default fill is the clear colour: nothing to paint.
+    if (isDrawingFill() && drawingFillColor().alpha() != 0)
       painter.fillPath(path->path, drawingFillColor());
     if (isDrawingStroke())
       painter.strokePath(path->path, path->pen(drawingStrokeColor()));

@@ -218,8 +218,18 @@ TEST(CanvasMagnifier, CacheKeepsThePictureUntilItsInputsChange) {
     const int before = cache.computeCount();
     const QImage picture = cache.picture(s.owner, *s.background, s.area, s.ratio);
     EXPECT_EQ(cache.computeCount() - before, s.computes ? 1 : 0) << s.step;
-    // Always the picture the magnifier shows now.
-    EXPECT_EQ(picture, oval(magnifiedImageArea(*s.background, s.area, s.ratio))) << s.step;
+    // Always the picture the magnifier shows now (cut while drawing, so a
+    // pixel may differ from the two-step cut by rounding only).
+    const QImage expected = oval(magnifiedImageArea(*s.background, s.area, s.ratio));
+    ASSERT_EQ(picture.size(), expected.size()) << s.step;
+    int differing = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const QRgb p = picture.pixel(x, y), q = expected.pixel(x, y);
+        differing += std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 ||
+                     std::abs(qBlue(p) - qBlue(q)) > 2 || std::abs(qAlpha(p) - qAlpha(q)) > 2;
+      }
+    EXPECT_EQ(differing, 0) << s.step;
   }
   cache.forget(&ownerA);
   const int before = cache.computeCount();

@@ -127,7 +127,7 @@ QImage pixelateImageArea(const QImage &background, const QRectF &r, float factor
   return cut;
 }
 
-QImage magnifiedImageArea(const QImage &background, const QRectF &r, double m) {
+QImage magnifiedImageArea(const QImage &background, const QRectF &r, double m, bool ovalCut) {
   if (background.isNull() || r.width() <= 0 || r.height() <= 0 || !(m > 0))
     return {};
   const double k = pixelRatio(background);
@@ -144,6 +144,13 @@ QImage magnifiedImageArea(const QImage &background, const QRectF &r, double m) {
   {
     QPainter p(&out);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (ovalCut) {
+      // What oval() would cut afterwards, cut while drawing: one pass.
+      p.setRenderHint(QPainter::Antialiasing);
+      QPainterPath clip;
+      clip.addEllipse(QRectF(out.rect()));
+      p.setClipPath(clip);
+    }
     const double sx = outSize.width() / source.width(), sy = outSize.height() / source.height();
     const QRectF target((visible.left() - source.left()) * sx, (visible.top() - source.top()) * sy,
                         visible.width() * sx, visible.height() * sy);
@@ -184,7 +191,7 @@ QImage MagnifierCache::picture(const void *owner, const QImage &background, cons
   entry.background = background.cacheKey();
   entry.area = r;
   entry.ratio = ratio;
-  entry.picture = oval(magnifiedImageArea(background, r, ratio));
+  entry.picture = magnifiedImageArea(background, r, ratio, /*oval=*/true);
   QImage picture = entry.picture;
   entries_[owner] = std::move(entry);
   return picture;

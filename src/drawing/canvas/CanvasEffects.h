@@ -38,8 +38,10 @@ QImage pixelateImageArea(const QImage &background, const QRectF &r, float factor
 // side r / m centred on r's centre (signed, so an area partly above or left
 // of the image looks at the right spot), enlarged to r's size. The parts of
 // the source outside the background stay transparent rather than being
-// stretched. Empty when the source misses the background altogether.
-QImage magnifiedImageArea(const QImage &background, const QRectF &r, double m);
+// stretched. Empty when the source misses the background altogether. With
+// ovalCut, the result is already cut as oval() would cut it.
+QImage magnifiedImageArea(const QImage &background, const QRectF &r, double m,
+                          bool ovalCut = false);
 
 // The image cut to the ellipse inscribed in its rectangle.
 QImage oval(const QImage &image);
