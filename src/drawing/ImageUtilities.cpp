@@ -3,6 +3,7 @@
 #include "drawing/WatermarkManager.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
@@ -11,7 +12,13 @@
 #include <QWidget>
 #include <QtDebug>
 
+#include <gif_lib.h>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 
 namespace NSImage {
 
@@ -170,6 +177,10 @@ bool pngWriteTo(const QImage &image, const QString &path, QString *error) {
   }
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
+    // The write error's description, as one line on standard output.
+    const QString reason = file.errorString().simplified();
+    std::printf("%s\n", reason.toLocal8Bit().constData());
+    std::fflush(stdout);
     if (error)
       *error = file.errorString();
     return false;
@@ -187,35 +198,121 @@ QVariantMap GifFrames::toDictionary() const {
 }
 
 namespace {
-GifFrames readFrames(QImageReader &reader, QString *error, qint64 maxTotalPixels) {
-  GifFrames frames;
-  if (!reader.canRead())
-    return frames;
-  const QSize size = reader.size();
-  const int count = reader.imageCount();
-  if (size.isValid() && count > 0 &&
-      qint64(size.width()) * size.height() * count > maxTotalPixels) {
-    if (error)
-      *error = QStringLiteral("The GIF has too many frames or pixels to open.");
-    return frames;
+
+const QString kTooLarge = QStringLiteral("The GIF has too many frames or pixels to open.");
+
+// What the file declares, read without decoding a single frame.
+struct GifLayout {
+  QList<int> delays; // hundredths of a second, per frame
+};
+
+struct GifSource {
+  const QByteArray *data = nullptr;
+  qsizetype position = 0;
+};
+
+int readGifBytes(GifFileType *gif, GifByteType *buffer, int length) {
+  auto *source = static_cast<GifSource *>(gif->UserData);
+  const qsizetype left = source->data->size() - source->position;
+  const int n = int(std::min<qsizetype>(std::max(length, 0), left));
+  std::memcpy(buffer, source->data->constData() + source->position, size_t(n));
+  source->position += n;
+  return n;
+}
+
+// Walks the records of the GIF: each frame's declared size is checked, and
+// the running total of what decoding would allocate, before the decoder
+// sees the file. A frame is decoded into a picture of the logical screen
+// (or of the first frame when the screen is empty), and never into less
+// than its own declared size. Frames after a damaged record are left out.
+std::optional<GifLayout> scanGif(const QByteArray &data, qint64 maxTotalPixels, QString *error) {
+  GifSource source{&data, 0};
+  int status = 0;
+  GifFileType *gif = DGifOpen(&source, readGifBytes, &status);
+  if (!gif)
+    return GifLayout{}; // not a GIF: nothing to decode
+  GifLayout layout;
+  qint64 canvas = qint64(gif->SWidth) * gif->SHeight;
+  qint64 total = 0;
+  int pendingDelay = -1; // from a graphic control extension before the frame
+  bool tooLarge = false, done = false;
+  while (!done && !tooLarge) {
+    GifRecordType type;
+    if (DGifGetRecordType(gif, &type) == GIF_ERROR)
+      break;
+    switch (type) {
+    case EXTENSION_RECORD_TYPE: {
+      int code = 0;
+      GifByteType *block = nullptr;
+      if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) {
+        done = true;
+        break;
+      }
+      GraphicsControlBlock gcb;
+      if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4 &&
+          DGifExtensionToGCB(block[0], block + 1, &gcb) == GIF_OK)
+        pendingDelay = gcb.DelayTime;
+      while (block && !done)
+        done = DGifGetExtensionNext(gif, &block) == GIF_ERROR;
+      break;
+    }
+    case IMAGE_DESC_RECORD_TYPE: {
+      if (DGifGetImageDesc(gif) == GIF_ERROR) {
+        done = true;
+        break;
+      }
+      const qint64 area = qint64(gif->Image.Width) * gif->Image.Height;
+      if (canvas == 0)
+        canvas = area;
+      total += std::max(canvas, area);
+      if (std::max(canvas, area) > maxTotalPixels || total > maxTotalPixels) {
+        tooLarge = true;
+        break;
+      }
+      layout.delays.append(std::max(pendingDelay, 0));
+      pendingDelay = -1;
+      // Skip the frame's compressed data without decoding it.
+      int codeSize = 0;
+      GifByteType *block = nullptr;
+      if (DGifGetCode(gif, &codeSize, &block) == GIF_ERROR) {
+        done = true;
+        break;
+      }
+      while (block && !done)
+        done = DGifGetCodeNext(gif, &block) == GIF_ERROR;
+      break;
+    }
+    case TERMINATE_RECORD_TYPE:
+    default:
+      done = true;
+      break;
+    }
   }
-  qint64 totalPixels = 0;
-  while (reader.canRead()) {
+  DGifCloseFile(gif, &status);
+  if (tooLarge) {
+    if (error)
+      *error = kTooLarge;
+    return std::nullopt;
+  }
+  return layout;
+}
+
+GifFrames readFrames(const QByteArray &data, QString *error, qint64 maxTotalPixels) {
+  GifFrames frames;
+  const std::optional<GifLayout> layout = scanGif(data, maxTotalPixels, error);
+  if (!layout || layout->delays.isEmpty())
+    return frames;
+  QBuffer buffer;
+  buffer.setData(data);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer, "gif");
+  // Only the frames the structure vouched for are decoded.
+  while (frames.images.size() < layout->delays.size() && reader.canRead()) {
     QImage image = reader.read();
     if (image.isNull())
       break;
-    totalPixels += qint64(image.width()) * image.height();
-    if (totalPixels > maxTotalPixels) {
-      if (error)
-        *error = QStringLiteral("The GIF has too many frames or pixels to open.");
-      return GifFrames();
-    }
-    const int delayMs = std::max(0, reader.nextImageDelay());
-    const int hundredths = int(std::lround(delayMs / 10.0));
     frames.images.append(image);
-    frames.durations.append(hundredths / 100);
-    if (count > 0 && frames.images.size() >= count)
-      break;
+    frames.durations.append(layout->delays[frames.durations.size()] / 100);
   }
   return frames;
 }
@@ -223,18 +320,21 @@ GifFrames readFrames(QImageReader &reader, QString *error, qint64 maxTotalPixels
 
 GifFrames framesDictionaryWithAnimatedGIFURL(const QString &path, QString *error,
                                              qint64 maxTotalPixels) {
-  QImageReader reader(path, "gif");
-  reader.setDecideFormatFromContent(true);
-  return readFrames(reader, error, maxTotalPixels);
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return {};
+  // A file four times the frame budget is refused without reading it in.
+  if (file.size() > maxTotalPixels * 4) {
+    if (error)
+      *error = kTooLarge;
+    return {};
+  }
+  return readFrames(file.readAll(), error, maxTotalPixels);
 }
 
 GifFrames framesDictionaryWithAnimatedGIFData(const QByteArray &data, QString *error,
                                               qint64 maxTotalPixels) {
-  QBuffer buffer;
-  buffer.setData(data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "gif");
-  return readFrames(reader, error, maxTotalPixels);
+  return readFrames(data, error, maxTotalPixels);
 }
 
 } // namespace NSImage

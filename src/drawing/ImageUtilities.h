@@ -49,9 +49,13 @@ struct GifFrames {
   // {"image": frame images, "duration": whole seconds}
   QVariantMap toDictionary() const;
 };
-// Reading stops with an error (and empty lists) when the frames together
-// would exceed `maxTotalPixels`. An unreadable file gives empty lists.
-constexpr qint64 DefaultMaxGifPixels = 256LL * 1024 * 1024;
+// Before any frame is decoded, the file's structure is read: every frame's
+// declared size and the picture it is decoded into (the GIF's logical
+// screen, which each frame is composed onto). Reading stops with an error
+// (and empty lists) when one frame, or all of them together, would exceed
+// `maxTotalPixels`. An unreadable file gives empty lists. A frame without
+// a delay of its own lasts 0 seconds.
+constexpr qint64 DefaultMaxGifPixels = 128LL * 1024 * 1024; // 512 MiB of frames
 GifFrames framesDictionaryWithAnimatedGIFURL(const QString &path, QString *error = nullptr,
                                              qint64 maxTotalPixels = DefaultMaxGifPixels);
 GifFrames framesDictionaryWithAnimatedGIFData(const QByteArray &data, QString *error = nullptr,

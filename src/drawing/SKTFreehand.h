@@ -28,6 +28,7 @@ public:
   void drawHandlesInView(QPainter &) override {}
   bool isDrawingFill() const override { return false; }
   bool canSetDrawingFill() const override { return false; }
+  bool isFreehand() const override { return true; }
   QVariantMap properties() const override;
   void initWithProperties(const QVariantMap &properties) override;
   void translateForCrop(double dx, double dy) override;

@@ -375,7 +375,8 @@ void SKTGraphic::drawContentsInView_isBeingCreateOrEdited(QPainter &painter, boo
   if (path) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    if (isDrawingFill())
+    // The canvas's default fill is the clear colour: nothing to paint.
+    if (isDrawingFill() && drawingFillColor().alpha() != 0)
       painter.fillPath(path->path, drawingFillColor());
     if (isDrawingStroke())
       painter.strokePath(path->path, path->pen(drawingStrokeColor()));
@@ -671,8 +672,7 @@ QRectF SKTGraphic::drawingBoundsOfGraphics(const SKTGraphicList &graphics) {
 
 void SKTGraphic::translateGraphics_byX_y(const SKTGraphicList &graphics, double dx, double dy) {
   for (const auto &g : graphics) {
-    const QString name = g->className();
-    if (name == QLatin1String("SKTEraser") || name == QLatin1String("SKTHandLine"))
+    if (g->isFreehand())
       continue;
     g->setBounds(g->bounds().translated(dx, dy));
   }

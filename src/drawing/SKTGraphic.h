@@ -186,6 +186,27 @@ public:
   virtual QWidget *newEditingViewWithSuperviewBounds(const QRectF &superviewBounds);
   virtual void finalizeEditingView(QWidget *editingView);
 
+  // ---- What the canvas asks a graphic about itself ----
+  // The kinds the canvas treats apart; each class answers for itself.
+  virtual bool isWatermark() const { return false; }
+  virtual bool isCrop() const { return false; }
+  virtual bool isMagnifier() const { return false; }
+  virtual bool isPixelate() const { return false; }
+  // Shows the background itself (magnified or pixellated), not a drawn shape.
+  bool isEffect() const { return isMagnifier() || isPixelate(); }
+  // Arrows: hit along their path (within a tap target), not by their bounds.
+  virtual bool isHitAlongPath() const { return false; }
+  // Freehand strokes: never hit by a click, not moved by drags and nudges.
+  virtual bool isFreehand() const { return false; }
+  // Texts, captions and steps: a double click edits them in place.
+  virtual bool isTextLike() const { return false; }
+  // A numbered step: a click with any drawing tool edits its number.
+  virtual bool isStep() const { return false; }
+  // Removed when in-place editing ends with no text (a caption stays).
+  virtual bool isRemovedWhenLeftEmpty() const { return false; }
+  // An arrow the editor follows with a caption text.
+  virtual bool startsCaption() const { return false; }
+
   // ---- Style setters used by the editor (through observed properties) ----
   // Refusals are reported through `error` when given and otherwise change
   // nothing.

@@ -5,10 +5,12 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QCborStreamReader>
 #include <QCborValue>
 #include <QFont>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace SKTGraphicProperties {
@@ -133,45 +135,130 @@ bool fail(QString *why, const QString &reason) {
   return false;
 }
 
-bool readValue(const KeySpec &spec, const QCborValue &value, QVariant *out, QString *why) {
+// What is left of the decode's total work.
+struct Budget {
+  qsizetype textBytes = MaxTotalTextBytes;
+  qsizetype points = MaxTotalPoints;
+};
+
+// The longest text a key of each kind may hold, in UTF-8 bytes.
+qsizetype maxTextBytes(Kind kind) {
+  switch (kind) {
+  case Kind::Contents:
+    return 4 * MaxContentsLength; // then counted in characters
+  case Kind::Font:
+    return 4 * MaxFontDescriptionLength;
+  case Kind::Rect:
+  case Kind::Point:
+  case Kind::Color:
+    return 256;
+  default:
+    return 64 * 1024;
+  }
+}
+
+// Reads the text string at the reader, chunk by chunk, refusing a chunk
+// before it is read when it would pass `limit` or the budget.
+std::optional<QString> readText(QCborStreamReader &reader, qsizetype limit, Budget &budget,
+                                QString *why) {
+  QString text;
+  qsizetype bytes = 0;
+  for (;;) {
+    const qsizetype chunk = reader.currentStringChunkSize();
+    if (chunk > 0 && (bytes + chunk > limit || chunk > budget.textBytes)) {
+      fail(why, bytes + chunk > limit ? QStringLiteral("text too long")
+                                      : QStringLiteral("too much text in all"));
+      return std::nullopt;
+    }
+    const auto part = reader.readString();
+    if (part.status == QCborStreamReader::Error) {
+      fail(why, reader.lastError().toString());
+      return std::nullopt;
+    }
+    if (part.status == QCborStreamReader::EndOfString)
+      return text;
+    bytes += std::max<qsizetype>(chunk, 0);
+    budget.textBytes -= std::max<qsizetype>(chunk, 0);
+    text += part.data;
+  }
+}
+
+std::optional<double> readNumber(QCborStreamReader &reader) {
+  double v = 0;
+  if (reader.isUnsignedInteger())
+    v = double(quint64(reader.toUnsignedInteger()));
+  else if (reader.isNegativeInteger()) // its magnitude; 0 stands for 2^64
+    v = -(quint64(reader.toNegativeInteger()) == 0 ? 0x1p64
+                                                   : double(quint64(reader.toNegativeInteger())));
+  else if (reader.isFloat16())
+    v = double(float(reader.toFloat16()));
+  else if (reader.isFloat())
+    v = double(reader.toFloat());
+  else if (reader.isDouble())
+    v = reader.toDouble();
+  else
+    return std::nullopt;
+  reader.next();
+  return v;
+}
+
+bool readPoints(QCborStreamReader &reader, QVariant *out, Budget &budget, QString *why) {
+  if (!reader.isArray())
+    return fail(why, QStringLiteral("points is not a list"));
+  const qsizetype maxNumbers = 2 * std::min(MaxFreehandPoints, budget.points);
+  if (reader.isLengthKnown() && reader.length() > quint64(maxNumbers))
+    return fail(why, QStringLiteral("points has a bad count"));
+  QVariantList list;
+  if (reader.isLengthKnown())
+    list.reserve(qsizetype(reader.length()));
+  reader.enterContainer();
+  while (reader.hasNext()) {
+    if (list.size() >= maxNumbers)
+      return fail(why, QStringLiteral("points has a bad count"));
+    const auto v = readNumber(reader);
+    if (!v || !finiteCoordinate(*v))
+      return fail(why, QStringLiteral("points holds a bad coordinate"));
+    list.append(*v);
+  }
+  if (reader.lastError() != QCborError::NoError || !reader.leaveContainer())
+    return fail(why, reader.lastError().toString());
+  if (list.size() % 2 != 0)
+    return fail(why, QStringLiteral("points has a bad count"));
+  budget.points -= list.size() / 2;
+  *out = list;
+  return true;
+}
+
+bool readValue(const KeySpec &spec, QCborStreamReader &reader, QVariant *out, Budget &budget,
+               QString *why) {
   const QString key = QString::fromLatin1(spec.key);
   switch (spec.kind) {
   case Kind::Bool:
-    if (!value.isBool())
+    if (!reader.isBool())
       return fail(why, key + QStringLiteral(" is not a boolean"));
-    *out = value.toBool();
+    *out = reader.toBool();
+    reader.next();
     return true;
   case Kind::Double: {
-    if (!value.isDouble() && !value.isInteger())
+    const auto v = readNumber(reader);
+    if (!v)
       return fail(why, key + QStringLiteral(" is not a number"));
-    const double v = value.toDouble();
-    if (!std::isfinite(v) || v < spec.min || v > spec.max)
+    if (!std::isfinite(*v) || *v < spec.min || *v > spec.max)
       return fail(why, key + QStringLiteral(" is out of range"));
-    *out = v;
+    *out = *v;
     return true;
   }
-  case Kind::Points: {
-    if (!value.isArray())
-      return fail(why, QStringLiteral("points is not a list"));
-    const QCborArray array = value.toArray();
-    if (array.size() % 2 != 0 || array.size() > 2 * MaxFreehandPoints)
-      return fail(why, QStringLiteral("points has a bad count"));
-    QVariantList list;
-    list.reserve(array.size());
-    for (const QCborValue &v : array) {
-      if ((!v.isDouble() && !v.isInteger()) || !finiteCoordinate(v.toDouble()))
-        return fail(why, QStringLiteral("points holds a bad coordinate"));
-      list.append(v.toDouble());
-    }
-    *out = list;
-    return true;
-  }
+  case Kind::Points:
+    return readPoints(reader, out, budget, why);
   default:
     break;
   }
-  if (!value.isString())
+  if (!reader.isString())
     return fail(why, key + QStringLiteral(" is not a string"));
-  const QString text = value.toString();
+  const auto read = readText(reader, maxTextBytes(spec.kind), budget, why);
+  if (!read)
+    return false;
+  const QString &text = *read;
   switch (spec.kind) {
   case Kind::Rect: {
     const auto r = rectFromString(text);
@@ -208,6 +295,74 @@ bool readValue(const KeySpec &spec, const QCborValue &value, QVariant *out, QStr
   return true;
 }
 
+const KeySpec *specFor(const QString &key) {
+  for (const KeySpec &spec : keySpecs)
+    if (key == QLatin1String(spec.key))
+      return &spec;
+  return nullptr;
+}
+
+// One dictionary of the list. Unknown keys and repeated keys (after the
+// first) are skipped unread; a known key of the wrong type fails.
+std::optional<QVariantMap> readEntry(QCborStreamReader &reader, const QStringList &classNames,
+                                     Budget &budget, QString *why) {
+  if (!reader.isMap()) {
+    fail(why, QStringLiteral("entry is not a dictionary"));
+    return std::nullopt;
+  }
+  QVariantMap properties;
+  QString className;
+  reader.enterContainer();
+  while (reader.hasNext()) {
+    // A key that is not a short text names nothing: it is skipped unread.
+    std::optional<QString> key;
+    if (reader.isString() && reader.currentStringChunkSize() <= 256) {
+      key = readText(reader, 256, budget, why);
+      if (!key)
+        return std::nullopt;
+    } else if (!reader.next()) {
+      break; // the error is read below
+    }
+    const QString name = key.value_or(QString());
+    const KeySpec *spec = key ? specFor(name) : nullptr;
+    const bool isClassName = key && name == QLatin1String("className");
+    if (isClassName && className.isEmpty()) {
+      if (!reader.isString()) {
+        fail(why, QStringLiteral("unknown graphic class"));
+        return std::nullopt;
+      }
+      const auto text = readText(reader, 256, budget, why);
+      if (!text)
+        return std::nullopt;
+      className = *text;
+      if (!classNames.contains(className)) {
+        fail(why, QStringLiteral("unknown graphic class"));
+        return std::nullopt;
+      }
+      continue;
+    }
+    if (!spec || properties.contains(name)) {
+      if (!reader.next())
+        break;
+      continue;
+    }
+    QVariant out;
+    if (!readValue(*spec, reader, &out, budget, why))
+      return std::nullopt;
+    properties.insert(name, out);
+  }
+  if (reader.lastError() != QCborError::NoError || !reader.leaveContainer()) {
+    fail(why, reader.lastError().toString());
+    return std::nullopt;
+  }
+  if (className.isEmpty()) {
+    fail(why, QStringLiteral("unknown graphic class"));
+    return std::nullopt;
+  }
+  properties.insert(QStringLiteral("className"), className);
+  return properties;
+}
+
 } // namespace
 
 std::optional<QList<QVariantMap>> decode(const QByteArray &data, QString *why) {
@@ -215,47 +370,33 @@ std::optional<QList<QVariantMap>> decode(const QByteArray &data, QString *why) {
     fail(why, QStringLiteral("data too large"));
     return std::nullopt;
   }
-  QCborParserError parseError;
-  const QCborValue root = QCborValue::fromCbor(data, &parseError);
-  if (parseError.error != QCborError::NoError) {
-    fail(why, parseError.errorString());
+  QCborStreamReader reader(data);
+  if (!reader.isArray()) {
+    fail(why, reader.lastError() != QCborError::NoError ? reader.lastError().toString()
+                                                        : QStringLiteral("not a list"));
     return std::nullopt;
   }
-  if (!root.isArray()) {
-    fail(why, QStringLiteral("not a list"));
-    return std::nullopt;
-  }
-  const QCborArray array = root.toArray();
-  if (array.size() > MaxGraphics) {
+  if (reader.isLengthKnown() && reader.length() > quint64(MaxGraphics)) {
     fail(why, QStringLiteral("too many graphics"));
     return std::nullopt;
   }
   const QStringList classNames = SKTGraphic::graphicClassNames();
+  Budget budget;
   QList<QVariantMap> result;
-  result.reserve(array.size());
-  for (const QCborValue &entry : array) {
-    if (!entry.isMap()) {
-      fail(why, QStringLiteral("entry is not a dictionary"));
+  reader.enterContainer();
+  while (reader.hasNext()) {
+    if (result.size() >= MaxGraphics) {
+      fail(why, QStringLiteral("too many graphics"));
       return std::nullopt;
     }
-    const QCborMap map = entry.toMap();
-    const QCborValue className = map.value(QStringLiteral("className"));
-    if (!className.isString() || !classNames.contains(className.toString())) {
-      fail(why, QStringLiteral("unknown graphic class"));
+    auto entry = readEntry(reader, classNames, budget, why);
+    if (!entry)
       return std::nullopt;
-    }
-    QVariantMap properties;
-    properties.insert(QStringLiteral("className"), className.toString());
-    for (const KeySpec &spec : keySpecs) {
-      const QCborValue value = map.value(QLatin1String(spec.key));
-      if (value.isUndefined())
-        continue;
-      QVariant out;
-      if (!readValue(spec, value, &out, why))
-        return std::nullopt;
-      properties.insert(QString::fromLatin1(spec.key), out);
-    }
-    result.append(properties);
+    result.append(std::move(*entry));
+  }
+  if (reader.lastError() != QCborError::NoError || !reader.leaveContainer()) {
+    fail(why, reader.lastError().toString());
+    return std::nullopt;
   }
   return result;
 }

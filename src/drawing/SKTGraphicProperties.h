@@ -28,7 +28,10 @@
 // private type below. Pasteboard data comes from any program, so the
 // decoder accepts only this shape: a bounded number of entries, known class
 // names, values of the stated types, finite coordinates within bounds and
-// watermark references into the watermark store.
+// watermark references into the watermark store. Besides each entry's own
+// limits, the work of one decode is bounded in total (text decoded, points,
+// graphics), and the decoder reads the data as a stream: it stops at the
+// first value past a limit, before reading that value in.
 namespace SKTGraphicProperties {
 
 inline const char *const PasteboardTypeName = "Apple Sketch 2 pasteboard type";
@@ -36,9 +39,12 @@ inline const char *const PasteboardMimeType = "application/x-korvel-sketch-graph
 
 constexpr qsizetype MaxPasteboardBytes = 64 * 1024 * 1024;
 constexpr qsizetype MaxGraphics = 10000;
-constexpr qsizetype MaxFreehandPoints = 200000;
+constexpr qsizetype MaxFreehandPoints = 200000; // one stroke
 constexpr qsizetype MaxContentsLength = 1024 * 1024;
 constexpr qsizetype MaxFontDescriptionLength = 512;
+// Totals over one decode.
+constexpr qsizetype MaxTotalPoints = 500000;
+constexpr qsizetype MaxTotalTextBytes = 4 * 1024 * 1024; // every string, UTF-8
 constexpr double MaxCoordinate = 1.0e7;
 constexpr double MaxSize = 1.0e5; // stroke width, sizes, ratios
 

@@ -5,6 +5,7 @@
 
 #include <QLineF>
 #include <QPainter>
+#include <QPainterPathStroker>
 
 #include <cmath>
 
@@ -199,6 +200,33 @@ std::optional<SKTBezierPath> SKTArrowShape::bezierPathForDrawing(QPainter *) {
   path.lineWidth = strokeWidth();
   setGraphicPath(path);
   return path;
+}
+
+void SKTArrowShape::drawContentsInView_isBeingCreateOrEdited(QPainter &painter, bool beingEdited) {
+  const QColor color = strokeColor();
+  if (color.alpha() != 255) {
+    // See-through: the stroke shows darker over the fill, as drawn apart.
+    SKTGraphic::drawContentsInView_isBeingCreateOrEdited(painter, beingEdited);
+    return;
+  }
+  const std::optional<SKTBezierPath> path = bezierPathForDrawing(&painter);
+  if (!path)
+    return;
+  if (outline_.width != path->lineWidth || outline_.begin != beginPoint() ||
+      outline_.end != endPoint()) {
+    QPainterPathStroker stroker(path->pen(color));
+    outline_ = {beginPoint(), endPoint(), path->lineWidth,
+                stroker.createStroke(path->path).united(path->path)};
+  }
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  if (!outline_.path.isEmpty()) {
+    painter.fillPath(outline_.path, color);
+  } else {
+    painter.fillPath(path->path, color);
+    painter.strokePath(path->path, path->pen(color));
+  }
+  painter.restore();
 }
 
 QRectF SKTArrowShape::drawingBounds() const {

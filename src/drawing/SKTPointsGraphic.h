@@ -73,14 +73,28 @@ public:
       const QPointF &begin, const QPointF &end, double tailWidth, double headWidth,
       double headLength);
   std::optional<SKTBezierPath> bezierPathForDrawing(QPainter *context = nullptr) override;
+  // Filled and stroked in the one stroke colour: when that colour is opaque
+  // the two make one shape, drawn in one fill from an outline kept until
+  // the arrow's points or width change (stroking the thin wedge each time
+  // is the slow part of drawing it).
+  void drawContentsInView_isBeingCreateOrEdited(QPainter &painter, bool beingEdited) override;
   QRectF drawingBounds() const override;
   bool isDrawingFill() const override { return true; }
   bool isDrawingStroke() const override { return true; }
   bool canSetDrawingFill() const override { return false; }
   bool canSetDrawingStroke() const override { return false; }
+  bool isHitAlongPath() const override { return true; }
 
 protected:
   QColor drawingFillColor() const override { return strokeColor(); }
+
+private:
+  struct Outline {
+    QPointF begin, end;
+    double width = -1;
+    QPainterPath path; // empty when the two could not be joined
+  };
+  Outline outline_;
 };
 
 class SKTArrow : public SKTArrowShape {
@@ -90,4 +104,6 @@ class SKTArrow : public SKTArrowShape {
 // An arrow after which the canvas starts a caption text.
 class SKTArrowCaption : public SKTArrowShape {
   Q_OBJECT
+public:
+  bool startsCaption() const override { return true; }
 };

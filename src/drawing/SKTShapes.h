@@ -37,6 +37,7 @@ public:
   std::optional<SKTBezierPath> bezierPathForDrawing(QPainter *context = nullptr) override;
   bool isDrawingFill() const override { return false; }
   bool isDrawingStroke() const override { return false; }
+  bool isCrop() const override { return true; }
   static QColor frameColor() { return QColor(232, 78, 19); }
 };
 
@@ -52,6 +53,7 @@ public:
   bool isContentsUnderPoint(const QPointF &point) const override;
   bool isDrawingFill() const override { return false; }
   bool isDrawingStroke() const override { return false; }
+  bool isMagnifier() const override { return true; }
 };
 
 // An area the canvas pixellates with scale pixelateSize / 3.
@@ -62,6 +64,7 @@ public:
   bool isContentsUnderPoint(const QPointF &point) const override;
   bool isDrawingFill() const override { return false; }
   bool isDrawingStroke() const override { return false; }
+  bool isPixelate() const override { return true; }
 };
 
 // A watermark image; the canvas draws it into the bounds. The width is
@@ -77,6 +80,7 @@ public:
   bool isDrawingFill() const override { return false; }
   bool isDrawingStroke() const override { return false; }
   bool canSetDrawingFill() const override { return false; }
+  bool isWatermark() const override { return true; }
   void translateForCrop(double, double) override {} // stays over the image
   void setWatermarkUrl(const QString &reference) override;
 

@@ -47,6 +47,7 @@ public:
   bool canSetDrawingFill() const override { return false; }
   QWidget *newEditingViewWithSuperviewBounds(const QRectF &superviewBounds) override;
   void finalizeEditingView(QWidget *editingView) override;
+  bool isTextLike() const override { return true; }
 
   QVariantMap properties() const override;
   void initWithProperties(const QVariantMap &properties) override;
@@ -88,6 +89,7 @@ class SKTText : public SKTTextGraphic {
   Q_OBJECT
 public:
   void setBounds(const QRectF &bounds) override;
+  bool isRemovedWhenLeftEmpty() const override { return true; }
 };
 
 // A text box never smaller than 100 x 40.
@@ -114,6 +116,8 @@ public:
   QWidget *newEditingViewWithSuperviewBounds(const QRectF &superviewBounds) override;
   void finalizeEditingView(QWidget *editingView) override;
   void textStorageDidProcessEditing() override {}
+  bool isStep() const override { return true; }
+  bool isRemovedWhenLeftEmpty() const override { return true; }
   static QCursor creationCursor() { return QCursor(Qt::ArrowCursor); }
 
   // The editing rules for a step's number: the text after one edit (and

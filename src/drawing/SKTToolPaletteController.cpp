@@ -1,33 +1,38 @@
 #include "drawing/SKTToolPaletteController.h"
 
+#include "drawing/DrawingNotifications.h"
 #include "drawing/SKTGraphic.h"
 #include "platform/NotificationCenter.h"
 
-const char *const SKTToolPaletteController::SelectedToolDidChangeNotification =
-    "SKTSelectedToolDidChange";
+std::optional<SKTToolRow> toolRowFromIndex(int index) {
+  if (index < 0 || index >= SKTToolPaletteController::RowCount)
+    return std::nullopt;
+  return SKTToolRow(index);
+}
 
 SKTToolPaletteController &SKTToolPaletteController::sharedToolPaletteController() {
   static SKTToolPaletteController *palette = new SKTToolPaletteController();
   return *palette;
 }
 
-void SKTToolPaletteController::SetSelectedTab(int row) {
+void SKTToolPaletteController::SetSelectedTab(SKTToolRow row) {
   selectedRow_ = row;
 }
 
-QString SKTToolPaletteController::graphicClassNameForRow(int row) {
+QString SKTToolPaletteController::graphicClassNameForRow(SKTToolRow row) {
   const QStringList names = SKTGraphic::graphicClassNames(); // rows 1..15 in order
-  if (row < 1 || row > names.size())
+  const int index = toolRowIndex(row);
+  if (index < 1 || index > names.size())
     return {};
-  return names[row - 1];
+  return names[index - 1];
 }
 
-void SKTToolPaletteController::selectToolAction(int row) {
+void SKTToolPaletteController::selectToolAction(SKTToolRow row) {
   selectedRow_ = row;
   platform::NotificationCenter::defaultCenter().post(
-      QString::fromLatin1(SelectedToolDidChangeNotification), this);
+      QString::fromLatin1(DrawingNotifications::SelectedToolDidChange), this);
 }
 
 void SKTToolPaletteController::selectArrowTool() {
-  selectToolAction(2);
+  selectToolAction(SKTToolRow::Arrow);
 }

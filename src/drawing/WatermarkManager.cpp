@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 static void initWatermarkResources() {
   Q_INIT_RESOURCE(drawing_resources);
@@ -47,7 +48,10 @@ WatermarkManager::SaveResult WatermarkManager::saveWatermarkImage(const QImage &
   for (int n = 1; QFileInfo::exists(path); ++n)
     path = folder + QLatin1Char('/') + stem + QStringLiteral("-%1.png").arg(n);
   QString error;
-  if (!NSImage::pngWriteTo(image, path, &error)) {
+  const bool written = NSImage::pngWriteTo(image, path, &error);
+  std::printf("%s\n", written ? "image saved" : "image not saved");
+  std::fflush(stdout);
+  if (!written) {
     result.error = error.isEmpty() ? QStringLiteral("The watermark could not be saved.") : error;
     return result;
   }

@@ -188,3 +188,90 @@ TEST(CanvasMagnifier, SourceOffTheImageGivesNothing) {
   EXPECT_EQ(qAlpha(round.pixel(0, 0)), 0);
   EXPECT_EQ(qAlpha(round.pixel(40, 40)), 255);
 }
+
+// The magnifier's picture is computed once and kept until the background,
+// the area or the ratio changes (a drag over it redraws, never recomputes).
+TEST(CanvasMagnifier, CacheKeepsThePictureUntilItsInputsChange) {
+  const QImage bg = gradient(300, 200);
+  const QImage other = gradient(300, 200).mirrored(); // a new capture
+  int ownerA = 0, ownerB = 0;
+  const struct {
+    const char *step;
+    const void *owner;
+    const QImage *background;
+    QRectF area;
+    double ratio;
+    bool computes;
+  } steps[] = {
+      {"first draw", &ownerA, &bg, {20, 20, 100, 100}, 2.0, true},
+      {"drawn again", &ownerA, &bg, {20, 20, 100, 100}, 2.0, false},
+      {"another magnifier", &ownerB, &bg, {20, 20, 100, 100}, 2.0, true},
+      {"the first again", &ownerA, &bg, {20, 20, 100, 100}, 2.0, false},
+      {"moved", &ownerA, &bg, {24, 22, 100, 100}, 2.0, true},
+      {"new ratio", &ownerA, &bg, {24, 22, 100, 100}, 3.0, true},
+      {"new background", &ownerA, &other, {24, 22, 100, 100}, 3.0, true},
+      {"off the image", &ownerA, &other, {900, 900, 100, 100}, 3.0, true},
+      {"still off", &ownerA, &other, {900, 900, 100, 100}, 3.0, false},
+  };
+  MagnifierCache cache;
+  for (const auto &s : steps) {
+    const int before = cache.computeCount();
+    const QImage picture = cache.picture(s.owner, *s.background, s.area, s.ratio);
+    EXPECT_EQ(cache.computeCount() - before, s.computes ? 1 : 0) << s.step;
+    // Always the picture the magnifier shows now (cut while drawing, so a
+    // pixel may differ from the two-step cut by rounding only).
+    const QImage expected = oval(magnifiedImageArea(*s.background, s.area, s.ratio));
+    ASSERT_EQ(picture.size(), expected.size()) << s.step;
+    int differing = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) {
+        const QRgb p = picture.pixel(x, y), q = expected.pixel(x, y);
+        differing += std::abs(qRed(p) - qRed(q)) > 2 || std::abs(qGreen(p) - qGreen(q)) > 2 ||
+                     std::abs(qBlue(p) - qBlue(q)) > 2 || std::abs(qAlpha(p) - qAlpha(q)) > 2;
+      }
+    EXPECT_EQ(differing, 0) << s.step;
+  }
+  cache.forget(&ownerA);
+  const int before = cache.computeCount();
+  cache.picture(&ownerA, other, {900, 900, 100, 100}, 3.0);
+  EXPECT_EQ(cache.computeCount(), before + 1);
+}
+
+// Drawing straight from the cache shows the same pixels as the computed
+// area, from tiles at first and from the worker's whole background once it
+// is there (after which nothing more is computed on the drawing pass).
+TEST(CanvasPixelate, DrawingFromTheCacheMatchesTheComputedArea) {
+  for (const double dpr : {1.0, 2.0}) {
+    const QImage bg = gradient(int(300 * dpr), int(200 * dpr), dpr);
+    const float factor = 10.0f / 3.0f;
+    PixellateCache cache(64, /*precompute=*/true);
+    auto drawn = [&](const QRectF &r) {
+      QImage out(bg.size(), QImage::Format_ARGB32_Premultiplied);
+      out.fill(Qt::transparent);
+      QPainter p(&out);
+      p.scale(dpr, dpr);
+      cache.drawArea(p, bg, r, factor);
+      return out;
+    };
+    auto expected = [&](const QRectF &r) {
+      QImage out(bg.size(), QImage::Format_ARGB32_Premultiplied);
+      out.fill(Qt::transparent);
+      QImage cut = pixelateImageArea(bg, r, factor);
+      const QRectF visible = clipToSize(r, QSizeF(300, 200));
+      const QPoint at(int(std::floor(visible.x() * dpr)), int(std::floor(visible.y() * dpr)));
+      cut.setDevicePixelRatio(1.0);
+      QPainter p(&out);
+      p.drawImage(at, cut);
+      return out;
+    };
+    const QRectF areas[] = {{20, 20, 60, 40}, {-10, 150, 80, 80}, {250, -5, 100, 30}};
+    for (const QRectF &r : areas)
+      EXPECT_EQ(drawn(r), expected(r)) << "tiles, dpr " << dpr << " at " << r.x();
+    cache.waitForPrecompute();
+    const int tiles = cache.computedTileCount();
+    for (const QRectF &r : areas)
+      EXPECT_EQ(drawn(r.translated(13, 7)), expected(r.translated(13, 7)))
+          << "whole, dpr " << dpr << " at " << r.x();
+    EXPECT_EQ(cache.computedTileCount(), tiles) << "dpr " << dpr;
+  }
+}

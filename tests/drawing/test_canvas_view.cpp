@@ -2,6 +2,7 @@
 #include "drawing/SKTToolPaletteController.h"
 #include "drawing/canvas/SKTGraphicView.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Pasteboard.h"
 #include "platform/UndoManager.h"
 
 #include <gtest/gtest.h>
@@ -72,29 +73,39 @@ struct RecordingDelegate : GraphicViewDelegate {
   void addedArrowCaptionGraphic_withEvent(SKTGraphicPtr, QMouseEvent *) override {
     calls << "addedArrowCaptionGraphic";
   }
+  // Counted apart: the drawing pass repeats them on every pass.
+  int drawnSelected = 0, drawnUnselected = 0, addedForEditing = 0;
+  void graphicDrawnSelected(bool selected) override {
+    ++(selected ? drawnSelected : drawnUnselected);
+  }
+  void graphicAddedForEditing() override { ++addedForEditing; }
+  void clearCounts() { drawnSelected = drawnUnselected = addedForEditing = 0; }
 };
 
 class CanvasView : public ::testing::Test {
 protected:
   void SetUp() override {
-    auto &nc = platform::NotificationCenter::defaultCenter();
-    for (const char *name : {CanvasNotifications::SelectObject, CanvasNotifications::DeselectObject,
-                             CanvasNotifications::AddObject})
-      nc.addObserver(&spyContext, name,
-                     [this](const platform::Notification &n) { notices[n.name] += 1; });
+    // The canvas speaks to its editor through the delegate only: apart from
+    // the undo manager's own, nothing is posted.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        &spyContext, QString(), [this](const platform::Notification &n) {
+          if (!n.name.startsWith(QLatin1String("NSUndoManager")))
+            posted << n.name;
+        });
     view.delegate = &delegate;
     view.bindSelection(&selection);
     view.bindGraphics(&document);
     view.setSelectedImage(gradient(400, 300));
     view.resetCropHistory(view.image());
     view.show();
-    tool(0);
+    tool(SKTToolRow::Selection);
   }
   void TearDown() override {
     platform::NotificationCenter::defaultCenter().removeObserver(&spyContext);
-    tool(0);
+    EXPECT_TRUE(posted.isEmpty()) << posted.join(' ').toStdString();
+    tool(SKTToolRow::Selection);
   }
-  void tool(int row) {
+  void tool(SKTToolRow row) {
     SKTToolPaletteController::sharedToolPaletteController().SetSelectedTab(row);
   }
   void press(QPointF p, Qt::KeyboardModifiers m = {}) {
@@ -133,7 +144,7 @@ protected:
   }
 
   QObject spyContext;
-  QHash<QString, int> notices;
+  QStringList posted;
   RecordingDelegate delegate;
   SKTDocument document;
   GraphicsSelection selection;
@@ -147,9 +158,9 @@ TEST_F(CanvasView, EveryToolCreatesItsGraphicByDragging) {
   ASSERT_EQ(names.size(), 15);
   view.setWatermarkUrl("default_watermark");
   for (int row = 1; row <= 15; ++row) {
-    if (row == 6)
+    if (row == toolRowIndex(SKTToolRow::Crop))
       continue; // the crop frame has its own test
-    tool(row);
+    tool(*toolRowFromIndex(row));
     const int before = int(document.graphics().size());
     dragFrom({100, 100}, {180, 160});
     ASSERT_EQ(document.graphics().size(), before + 1) << "row " << row;
@@ -162,7 +173,7 @@ TEST_F(CanvasView, EveryToolCreatesItsGraphicByDragging) {
 }
 
 TEST_F(CanvasView, CreationCallsAndUndoRemovesIt) {
-  tool(1);
+  tool(SKTToolRow::Rectangle);
   dragFrom({50, 50}, {150, 120});
   const QStringList creationCalls = delegate.calls;
   closeEventGroup();
@@ -172,7 +183,7 @@ TEST_F(CanvasView, CreationCallsAndUndoRemovesIt) {
   EXPECT_EQ(creationCalls,
             (QStringList{"mouseClickedGraphic", "mouseExitedGraphic", "refreshGraphicsForVideo",
                          "toolDidSelect", "addGraphicsForVideo", "doubleClickSelected:no"}));
-  EXPECT_EQ(notices["ADD_OBJECT_NOTIFICATION"], 1);
+  EXPECT_EQ(delegate.addedForEditing, 1);
   EXPECT_TRUE(document.undoManager()->undoActionName().startsWith("Create"));
   view.undo();
   EXPECT_TRUE(document.graphics().isEmpty());
@@ -183,22 +194,34 @@ TEST_F(CanvasView, CreationCallsAndUndoRemovesIt) {
   EXPECT_EQ(delegate.calls.count("didClickUndo"), undoCalls); // redo sends none
 }
 
+// A shape-tool click that leaves no graphic reports no finished drag: the
+// editor hears of the click and nothing else (no mouseExitedGraphic or
+// refreshGraphicsForVideo for a graphic that is gone).
 TEST_F(CanvasView, ClickWithoutDragCreatesNothing) {
-  tool(1);
-  press({60, 60});
-  release({60, 60});
-  closeEventGroup();
-  EXPECT_TRUE(document.graphics().isEmpty());
-  EXPECT_FALSE(document.undoManager()->canUndo());
-  EXPECT_EQ(delegate.calls.first(), "mouseClickedGraphic");
-  EXPECT_EQ(delegate.calls.last(), "doubleClickSelected:no");
-  EXPECT_FALSE(delegate.calls.contains("addGraphicsForVideo"));
-  // The crop tool leaves no empty frame either.
-  tool(6);
-  press({60, 60});
-  release({60, 60});
-  EXPECT_TRUE(document.graphics().isEmpty());
-  EXPECT_TRUE(document.undoManager()->isUndoRegistrationEnabled());
+  const struct {
+    const char *name;
+    SKTToolRow tool;
+    QList<QPointF> moves; // between press and release at (60, 60)
+  } cases[] = {
+      {"rectangle click", SKTToolRow::Rectangle, {}},
+      {"oval click", SKTToolRow::Circle, {}},
+      {"rectangle dragged back to its start", SKTToolRow::Rectangle, {{90, 80}, {60, 60}}},
+      {"crop click", SKTToolRow::Crop, {}},
+  };
+  for (const auto &c : cases) {
+    tool(c.tool);
+    delegate.calls.clear();
+    press({60, 60});
+    for (const QPointF &p : c.moves)
+      moveTo(p);
+    release({60, 60});
+    closeEventGroup();
+    EXPECT_TRUE(document.graphics().isEmpty()) << c.name;
+    EXPECT_FALSE(document.undoManager()->canUndo()) << c.name;
+    EXPECT_TRUE(document.undoManager()->isUndoRegistrationEnabled()) << c.name;
+    EXPECT_EQ(delegate.calls, (QStringList{"mouseClickedGraphic", "doubleClickSelected:no"}))
+        << c.name;
+  }
 }
 
 TEST_F(CanvasView, SelectionClickShiftClickAndMarquee) {
@@ -353,23 +376,60 @@ TEST_F(CanvasView, CopyPasteCascade) {
   (void)a;
 }
 
+// A copy declares its three flavours whatever is selected; watermarks are
+// never copied, so a watermark alone gives an empty list and no picture.
+TEST_F(CanvasView, CopyDeclaresThreeFlavours) {
+  auto rect = addRect({20, 20, 40, 40});
+  auto watermark = SKTGraphic::create("SKTWatermark");
+  watermark->setWatermarkUrl("default_watermark");
+  watermark->setBounds({100, 100, 200, 50});
+  document.insertGraphics_atIndexes({watermark}, {1});
+  closeEventGroup();
+  const struct {
+    const char *name;
+    QList<int> selection;
+    int copied; // graphics in the private flavour
+  } cases[] = {
+      {"a rectangle", {0}, 1},
+      {"a watermark alone", {1}, 0},
+      {"a watermark and a rectangle", {0, 1}, 1},
+  };
+  auto &pasteboard = platform::Pasteboard::general();
+  for (const auto &c : cases) {
+    view.changeSelectionIndexes(c.selection);
+    view.copy();
+    const QStringList types = pasteboard.types();
+    for (const QString &type : {QStringLiteral("Apple Sketch 2 pasteboard type"),
+                                platform::Pasteboard::PDFType, platform::Pasteboard::TIFFType})
+      EXPECT_TRUE(types.contains(platform::Pasteboard::mimeFormatForType(type)))
+          << c.name << ": " << type.toStdString();
+    const auto copied = SKTGraphic::graphicsWithPasteboardData_error(
+        pasteboard.dataForType(QStringLiteral("Apple Sketch 2 pasteboard type")));
+    ASSERT_TRUE(copied) << c.name;
+    EXPECT_EQ(copied->size(), c.copied) << c.name;
+    EXPECT_EQ(pasteboard.dataForType(platform::Pasteboard::TIFFType).isEmpty(), c.copied == 0)
+        << c.name;
+  }
+  (void)rect;
+}
+
 TEST_F(CanvasView, DrawingPassNoticesAndHandles) {
   addRect({10, 10, 30, 30});
   addRect({100, 10, 30, 30});
   addRect({200, 10, 30, 30});
   closeEventGroup();
   view.changeSelectionIndexes({1});
-  notices.clear();
+  delegate.clearCounts();
   delegate.calls.clear();
   paintAll();
-  EXPECT_EQ(notices["SELECT_OBJECT_NOTIFICATION"], 1);
-  EXPECT_EQ(notices["DESELECT_OBJECT_NOTIFICATION"], 2);
+  EXPECT_EQ(delegate.drawnSelected, 1);
+  EXPECT_EQ(delegate.drawnUnselected, 2);
   EXPECT_EQ(delegate.calls, QStringList{"toolDidSelect"});
   view.hideSelectionHandles();
-  notices.clear();
+  delegate.clearCounts();
   paintAll();
-  EXPECT_EQ(notices["SELECT_OBJECT_NOTIFICATION"], 0);
-  EXPECT_EQ(notices["DESELECT_OBJECT_NOTIFICATION"], 3);
+  EXPECT_EQ(delegate.drawnSelected, 0);
+  EXPECT_EQ(delegate.drawnUnselected, 3);
 }
 
 TEST_F(CanvasView, WheelAndRightClick) {
@@ -425,7 +485,7 @@ TEST_F(CanvasView, ExportShowsNoHandlesOrMarquee) {
 TEST_F(CanvasView, CropWorkedExampleThroughUndoAndRedo) {
   auto marker = addRect({200, 150, 20, 20});
   closeEventGroup();
-  tool(6);
+  tool(SKTToolRow::Crop);
   dragFrom({38, 28}, {338, 228});
   closeEventGroup();
   ASSERT_EQ(document.graphics().size(), 2);
@@ -434,7 +494,7 @@ TEST_F(CanvasView, CropWorkedExampleThroughUndoAndRedo) {
   EXPECT_EQ(view.cropRect(), QRectF(38, 28, 300, 200));
   view.changeSelectionIndexes({1}); // the marker is selected too: it must stay
   QImage cropped = view.getCropImage();
-  tool(0);
+  tool(SKTToolRow::Selection);
   ASSERT_EQ(cropped.size(), QSize(300, 200));
   EXPECT_EQ(cropped.pixel(0, 0), gradient(400, 300).pixel(38, 28));
   delegate.setImageInCanvas(cropped);
@@ -447,11 +507,11 @@ TEST_F(CanvasView, CropWorkedExampleThroughUndoAndRedo) {
   EXPECT_EQ(document.undoManager()->undoActionName(), "Crop-0-{{38, 28}, {300, 200}}");
 
   // Second crop (10, 10, 100, 100).
-  tool(6);
+  tool(SKTToolRow::Crop);
   dragFrom({10, 10}, {110, 110});
   paintAll();
   QImage second = view.getCropImage();
-  tool(0);
+  tool(SKTToolRow::Selection);
   view.setSelectedImage(second);
   EXPECT_EQ(second.size(), QSize(100, 100));
   EXPECT_EQ(view.arrCroppedImages()[2].dX(), 48);
@@ -477,11 +537,11 @@ TEST_F(CanvasView, CropWorkedExampleThroughUndoAndRedo) {
 
   // A new crop now replaces the redo branch of the history.
   view.setSelectedImage(delegate.lastImage);
-  tool(6);
+  tool(SKTToolRow::Crop);
   dragFrom({0, 0}, {50, 40});
   paintAll();
   QImage third = view.getCropImage();
-  tool(0);
+  tool(SKTToolRow::Selection);
   EXPECT_EQ(third.size(), QSize(50, 40));
   EXPECT_EQ(view.arrCroppedImages().size(), 3);
   EXPECT_EQ(view.arrCroppedImages()[2].cropRect(), QRectF(0, 0, 50, 40));
@@ -490,7 +550,7 @@ TEST_F(CanvasView, CropWorkedExampleThroughUndoAndRedo) {
 TEST_F(CanvasView, EmptyTextGoesAloneWhenEditingEnds) {
   auto keep = addRect({200, 200, 40, 40});
   closeEventGroup();
-  tool(4);
+  tool(SKTToolRow::Text);
   dragFrom({20, 20}, {120, 60});
   closeEventGroup();
   ASSERT_EQ(document.graphics().size(), 2);

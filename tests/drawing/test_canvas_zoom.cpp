@@ -65,7 +65,7 @@ protected:
     EXPECT_EQ(canvas->editingViewDisplayRect(), zoomed(frame, z)) << "zoom " << z;
   }
 
-  int toolRow = 0;
+  SKTToolRow toolRow = SKTToolRow::Selection;
   SKTDocument document;
   GraphicsSelection selection;
   SKTZoomingScrollView scroll;
@@ -84,7 +84,7 @@ TEST_F(CanvasZoom, FactorScalesTheCanvasAndTheClipBounds) {
   EXPECT_EQ(scroll.factor(), 2);
   // A click lands where the canvas shows it: a rectangle drawn over
   // widget pixels (100..300, 80..200) covers points (50..150, 40..100).
-  toolRow = 1;
+  toolRow = SKTToolRow::Rectangle;
   dragCanvas({50, 40}, {150, 100});
   ASSERT_EQ(document.graphics().size(), 1);
   EXPECT_EQ(document.graphics()[0]->bounds(), QRectF(50, 40, 100, 60));
@@ -118,7 +118,7 @@ class InPlaceEditingAtZoom : public CanvasZoom, public ::testing::WithParamInter
 TEST_P(InPlaceEditingAtZoom, EditorSitsOnTheTextAndLaysOutAsAtOneToOne) {
   const double z = GetParam();
   scroll.setFactor(z);
-  toolRow = 4; // text
+  toolRow = SKTToolRow::Text;
   dragCanvas({40, 30}, {240, 90});
   ASSERT_EQ(document.graphics().size(), 1);
   const auto text = std::dynamic_pointer_cast<SKTTextGraphic>(document.graphics()[0]);
@@ -169,7 +169,7 @@ TEST_P(InPlaceEditingAtZoom, EditorSitsOnTheTextAndLaysOutAsAtOneToOne) {
 INSTANTIATE_TEST_SUITE_P(Canvas, InPlaceEditingAtZoom, ::testing::Values(1.0, 2.0, 0.5, 1.5));
 
 TEST_F(CanvasZoom, ZoomingWhileEditingKeepsTheEditorOnTheText) {
-  toolRow = 4;
+  toolRow = SKTToolRow::Text;
   dragCanvas({40, 30}, {240, 90});
   auto *editor = qobject_cast<QTextEdit *>(canvas->editingView());
   ASSERT_NE(editor, nullptr);

@@ -23,10 +23,12 @@ protected:
     surface.resize(600, 400);
     surface.show();
     auto &nc = platform::NotificationCenter::defaultCenter();
-    for (const char *name : {ViewSelectedNotification, ViewUnselectedNotification})
+    for (const char *name :
+         {DrawingNotifications::ViewSelected, DrawingNotifications::ViewUnselected})
       nc.addObserver(&spy, name, [this](const platform::Notification &n) {
         notices << n.name;
-        posted << qobject_cast<QWidget *>(n.userInfo.value(SelectedViewKey).value<QObject *>());
+        posted << qobject_cast<QWidget *>(
+            n.userInfo.value(DrawingNotifications::SelectedViewKey).value<QObject *>());
       });
   }
   void TearDown() override { platform::NotificationCenter::defaultCenter().removeObserver(&spy); }

@@ -338,6 +338,56 @@ TEST_F(Graphics, CropLeavesWatermarksInPlace) {
   EXPECT_EQ(watermark->bounds(), QRectF(10, 10, 20, 20));
 }
 
+// What each class answers when the canvas asks what it is. A trait left on
+// the wrong class changes hit testing, creation, editing or the effects.
+TEST_F(Graphics, EveryClassAnswersWhatItIs) {
+  enum : unsigned {
+    Watermark = 1,
+    Crop = 2,
+    Magnifier = 4,
+    Pixelate = 8,
+    AlongPath = 16,
+    Freehand = 32,
+    TextLike = 64,
+    Step = 128,
+    RemovedEmpty = 256,
+    Caption = 512,
+  };
+  const struct {
+    const char *className;
+    unsigned traits;
+  } classes[] = {
+      {"SKTRectangle", 0},
+      {"SKTArrow", AlongPath},
+      {"SKTLine", 0},
+      {"SKTText", TextLike | RemovedEmpty},
+      {"SKTCircle", 0},
+      {"SKTCropView", Crop},
+      {"SKTMagnifier", Magnifier},
+      {"SKTEraser", Freehand},
+      {"SKTStep", TextLike | Step | RemovedEmpty},
+      {"SKTHightlighter", 0},
+      {"SKTWatermark", Watermark},
+      {"SKTPixelate", Pixelate},
+      {"SKTArrowCaption", AlongPath | Caption},
+      {"SKTCaptionText", TextLike},
+      {"SKTHandLine", Freehand},
+  };
+  ASSERT_EQ(std::size(classes), size_t(SKTGraphic::graphicClassNames().size()));
+  for (const auto &c : classes) {
+    const SKTGraphicPtr g = make(c.className);
+    ASSERT_TRUE(g);
+    const unsigned answered =
+        (g->isWatermark() ? Watermark : 0) | (g->isCrop() ? Crop : 0) |
+        (g->isMagnifier() ? Magnifier : 0) | (g->isPixelate() ? Pixelate : 0) |
+        (g->isHitAlongPath() ? AlongPath : 0) | (g->isFreehand() ? Freehand : 0) |
+        (g->isTextLike() ? TextLike : 0) | (g->isStep() ? Step : 0) |
+        (g->isRemovedWhenLeftEmpty() ? RemovedEmpty : 0) | (g->startsCaption() ? Caption : 0);
+    EXPECT_EQ(answered, c.traits) << c.className;
+    EXPECT_EQ(g->isEffect(), bool(c.traits & (Magnifier | Pixelate))) << c.className;
+  }
+}
+
 TEST_F(Graphics, ListBoundsUnionSkipsEmptyRectangles) {
   EXPECT_EQ(SKTGraphic::boundsOfGraphics({}), QRectF(0, 0, 0, 0));
   auto a = make("SKTRectangle"), b = make("SKTRectangle"), c = make("SKTRectangle");
@@ -364,34 +414,44 @@ TEST_F(Graphics, ToolPaletteRows) {
   platform::NotificationCenter::defaultCenter().addObserver(
       &context, QStringLiteral("SKTSelectedToolDidChange"),
       [&](const platform::Notification &) { ++posted; });
-  palette.SetSelectedTab(15);
+  palette.SetSelectedTab(SKTToolRow::Pen);
   EXPECT_EQ(palette.currentGraphicClass(), QStringLiteral("SKTHandLine"));
   EXPECT_EQ(posted, 0);
-  const char *rows[] = {"",
-                        "SKTRectangle",
-                        "SKTArrow",
-                        "SKTLine",
-                        "SKTText",
-                        "SKTCircle",
-                        "SKTCropView",
-                        "SKTMagnifier",
-                        "SKTEraser",
-                        "SKTStep",
-                        "SKTHightlighter",
-                        "SKTWatermark",
-                        "SKTPixelate",
-                        "SKTArrowCaption",
-                        "SKTCaptionText",
-                        "SKTHandLine"};
-  for (int row = 0; row < 16; ++row)
-    EXPECT_EQ(SKTToolPaletteController::graphicClassNameForRow(row),
-              QString::fromLatin1(rows[row]));
-  EXPECT_TRUE(SKTToolPaletteController::graphicClassNameForRow(16).isEmpty());
-  EXPECT_TRUE(SKTToolPaletteController::graphicClassNameForRow(-1).isEmpty());
-  palette.selectToolAction(3);
+  // The enum's values are the palette's row numbers, each naming its class.
+  const struct {
+    SKTToolRow row;
+    int index;
+    const char *className;
+  } rows[] = {{SKTToolRow::Selection, 0, ""},
+              {SKTToolRow::Rectangle, 1, "SKTRectangle"},
+              {SKTToolRow::Arrow, 2, "SKTArrow"},
+              {SKTToolRow::Line, 3, "SKTLine"},
+              {SKTToolRow::Text, 4, "SKTText"},
+              {SKTToolRow::Circle, 5, "SKTCircle"},
+              {SKTToolRow::Crop, 6, "SKTCropView"},
+              {SKTToolRow::Magnifier, 7, "SKTMagnifier"},
+              {SKTToolRow::Eraser, 8, "SKTEraser"},
+              {SKTToolRow::Step, 9, "SKTStep"},
+              {SKTToolRow::Highlighter, 10, "SKTHightlighter"},
+              {SKTToolRow::Watermark, 11, "SKTWatermark"},
+              {SKTToolRow::Pixelate, 12, "SKTPixelate"},
+              {SKTToolRow::ArrowCaption, 13, "SKTArrowCaption"},
+              {SKTToolRow::CaptionText, 14, "SKTCaptionText"},
+              {SKTToolRow::Pen, 15, "SKTHandLine"}};
+  ASSERT_EQ(std::size(rows), size_t(SKTToolPaletteController::RowCount));
+  for (const auto &r : rows) {
+    EXPECT_EQ(toolRowIndex(r.row), r.index);
+    EXPECT_EQ(toolRowFromIndex(r.index), r.row);
+    EXPECT_EQ(SKTToolPaletteController::graphicClassNameForRow(r.row),
+              QString::fromLatin1(r.className));
+  }
+  EXPECT_FALSE(toolRowFromIndex(16));
+  EXPECT_FALSE(toolRowFromIndex(-1));
+  palette.selectToolAction(SKTToolRow::Line);
   palette.selectArrowTool();
   EXPECT_EQ(posted, 2);
-  EXPECT_EQ(palette.getSelectedIndex(), 2);
+  EXPECT_EQ(palette.getSelectedIndex(), SKTToolRow::Arrow);
+  palette.SetSelectedTab(SKTToolRow::Selection);
 }
 
 TEST_F(Graphics, GridSnapsAndAligns) {

@@ -8,8 +8,10 @@
 
 #include <QCborArray>
 #include <QCborMap>
+#include <QCborStreamWriter>
 #include <QCborValue>
 #include <QDir>
+#include <QFloat16>
 #include <QImage>
 #include <QTextCursor>
 #include <QUrl>
@@ -192,6 +194,17 @@ TEST_F(Properties, HostilePasteboardDataIsRejectedWithError2) {
           .toString();
   QCborMap pen;
   pen.insert(QStringLiteral("className"), QStringLiteral("SKTHandLine"));
+  // Entries each within its own limits whose sum is past the decode's total.
+  QCborArray muchText, manyStrokes;
+  const QString longest(SKTGraphicProperties::MaxContentsLength, QLatin1Char('a'));
+  for (qsizetype used = 0; used <= SKTGraphicProperties::MaxTotalTextBytes; used += longest.size())
+    muchText.append(with(rectangleEntry(), "contents", longest));
+  QCborArray longestStroke;
+  for (int i = 0; i < 2 * SKTGraphicProperties::MaxFreehandPoints; ++i)
+    longestStroke.append(1.0);
+  for (qsizetype used = 0; used <= SKTGraphicProperties::MaxTotalPoints;
+       used += SKTGraphicProperties::MaxFreehandPoints)
+    manyStrokes.append(with(pen, "points", longestStroke));
 
   struct Case {
     const char *what;
@@ -232,6 +245,8 @@ TEST_F(Properties, HostilePasteboardDataIsRejectedWithError2) {
       {"watermark over http",
        listOf(with(rectangleEntry(), "watermarkImageUrl", "http://example.com/w.png"))},
       {"too many graphics", cbor(tooMany)},
+      {"more text in all than a paste may decode", cbor(muchText)},
+      {"more points in all than a paste may decode", cbor(manyStrokes)},
       {"too many points", listOf(with(pen, "points", manyPoints))},
       {"odd point count", listOf(with(pen, "points", QCborArray{1.0, 2.0, 3.0}))},
       {"NaN point", listOf(with(pen, "points", QCborArray{1.0, std::nan("")}))},
@@ -247,6 +262,56 @@ TEST_F(Properties, HostilePasteboardDataIsRejectedWithError2) {
     EXPECT_EQ(error.domain, QStringLiteral("SketchErrorDomain")) << c.what;
     EXPECT_FALSE(error.description.isEmpty()) << c.what;
   }
+}
+
+// Valid CBOR that our encoder does not write decodes as it would have as
+// a whole: keys in any order, unknown and repeated keys, integer and short
+// float numbers, containers of unknown length and strings in chunks.
+TEST_F(Properties, PasteboardDecoderReadsEveryValidShape) {
+  QByteArray data;
+  QCborStreamWriter w(&data);
+  w.startArray(); // length unknown
+  w.startMap(6);
+  w.append(QStringLiteral("strokeWidth"));
+  w.append(qint64(7));
+  w.append(QString(300, QLatin1Char('k'))); // names nothing
+  w.append(QStringLiteral("ignored"));
+  w.append(42); // a key that is not text
+  w.append(true);
+  w.append(QStringLiteral("className"));
+  w.appendTextString("SKTRect", 7);        // written whole, then...
+  w.append(QStringLiteral("strokeWidth")); // a repeated key: the first wins
+  w.append(9.0);
+  w.append(QStringLiteral("bounds"));
+  w.append(QStringLiteral("{{1, 2}, {3, 4}}"));
+  w.endMap();
+  w.startMap(); // length unknown
+  w.append(QStringLiteral("className"));
+  w.append(QStringLiteral("SKTHandLine"));
+  w.append(QStringLiteral("points"));
+  w.startArray();
+  w.append(qfloat16(1.5));
+  w.append(2.5f);
+  w.append(qint64(-3));
+  w.append(quint64(4));
+  w.endArray();
+  w.endMap();
+  w.endArray();
+
+  QString why;
+  auto list = SKTGraphicProperties::decode(data, &why);
+  ASSERT_FALSE(list) << "SKTRect is no class"; // the writer above names none
+  // The same with the class name sent as a chunked string.
+  data.replace(QByteArray("\x67SKTRect", 8), QByteArray("\x7f\x63SKT\x69Rectangle\xff", 16));
+  list = SKTGraphicProperties::decode(data, &why);
+  ASSERT_TRUE(list) << why.toStdString();
+  ASSERT_EQ(list->size(), 2);
+  const QVariantMap rect = list->at(0);
+  EXPECT_EQ(rect.value("className"), QStringLiteral("SKTRectangle"));
+  EXPECT_EQ(rect.value("strokeWidth").toDouble(), 7);
+  EXPECT_EQ(rect.value("bounds"), QStringLiteral("{{1, 2}, {3, 4}}"));
+  EXPECT_EQ(rect.size(), 3);
+  EXPECT_EQ(list->at(1).value("points").toList(), (QVariantList{1.5, 2.5, -3.0, 4.0}));
 }
 
 TEST_F(Properties, WatermarkReferencesInsideTheStoreAreAccepted) {

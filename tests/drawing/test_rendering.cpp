@@ -1,5 +1,6 @@
 #include "DrawingTestSupport.h"
 
+#include "drawing/SKTPointsGraphic.h"
 #include "drawing/SKTRenderingView.h"
 
 #include <QBuffer>
@@ -110,4 +111,48 @@ TEST_F(Rendering, ClipboardFormCarriesTheGraphicsAndImages) {
       mime->data(QStringLiteral("application/x-korvel-sketch-graphics")));
   ASSERT_TRUE(pasted);
   EXPECT_EQ(pasted->size(), 1);
+}
+
+// An arrow is drawn as one filled outline when its colour is opaque; it
+// must look as the fill and the stroke of its path drawn one after the
+// other, for every direction and width, and after it moved.
+TEST_F(Rendering, ArrowLooksAsItsFillAndStroke) {
+  const struct {
+    QPointF begin, end;
+    double width;
+    QColor color;
+  } cases[] = {
+      {{20, 20}, {180, 150}, 5, QColor(255, 0, 0)},
+      {{180, 20}, {30, 170}, 2, QColor(0, 90, 200)},
+      {{100, 180}, {100, 20}, 12, QColor(20, 20, 20)},
+      {{20, 100}, {190, 104}, 1, QColor(255, 0, 0, 128)}, // see-through
+  };
+  for (const auto &c : cases) {
+    auto arrow = std::dynamic_pointer_cast<SKTPointsGraphic>(
+        SKTGraphic::createWithStyle("SKTArrow", c.color, c.color, {}, std::nullopt));
+    ASSERT_TRUE(arrow);
+    arrow->setStrokeWidth(c.width);
+    for (const QPointF shift : {QPointF(0, 0), QPointF(7, -5)}) {
+      arrow->setBeginPoint(c.begin + shift);
+      arrow->setEndPoint(c.end + shift);
+      QImage drawn(220, 220, QImage::Format_ARGB32_Premultiplied), expected = drawn;
+      drawn.fill(Qt::white);
+      expected.fill(Qt::white);
+      {
+        QPainter p(&drawn);
+        arrow->drawContentsInView_isBeingCreateOrEdited(p, false);
+      }
+      const auto path = arrow->graphicPath();
+      ASSERT_TRUE(path);
+      {
+        QPainter p(&expected);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillPath(path->path, c.color);
+        p.strokePath(path->path, path->pen(c.color));
+      }
+      // Only antialiased edge pixels may differ, and only a little.
+      EXPECT_LT(differingFraction(drawn, expected, 60), 0.002)
+          << c.begin.x() << "," << c.begin.y() << " width " << c.width;
+    }
+  }
 }

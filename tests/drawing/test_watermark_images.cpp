@@ -12,6 +12,7 @@
 #include <gif_lib.h>
 
 #include <cmath>
+#include <functional>
 
 using Watermarks = DrawingTest;
 
@@ -29,7 +30,8 @@ void touch(const QString &path, const QDateTime &when) {
   ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
-// Writes a GIF of `count` w x h frames with the given delays (hundredths).
+// Writes a GIF of `count` w x h frames with the given delays (hundredths);
+// a negative delay leaves that frame without a delay of its own.
 QString writeGif(const QString &path, int w, int h, const QList<int> &delays) {
   int error = 0;
   GifFileType *gif = EGifOpenFileName(path.toLocal8Bit().constData(), false, &error);
@@ -40,12 +42,14 @@ QString writeGif(const QString &path, int w, int h, const QList<int> &delays) {
   EGifSetGifVersion(gif, true);
   EGifPutScreenDesc(gif, w, h, 1, 0, map);
   for (int i = 0; i < delays.size(); ++i) {
-    GraphicsControlBlock gcb{};
-    gcb.DelayTime = delays[i];
-    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
-    GifByteType extension[4];
-    const size_t length = EGifGCBToExtension(&gcb, extension);
-    EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension);
+    if (delays[i] >= 0) {
+      GraphicsControlBlock gcb{};
+      gcb.DelayTime = delays[i];
+      gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+      GifByteType extension[4];
+      const size_t length = EGifGCBToExtension(&gcb, extension);
+      EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension);
+    }
     EGifPutImageDesc(gif, 0, 0, w, h, false, nullptr);
     std::vector<GifPixelType> line(w, GifPixelType(i % 2));
     for (int y = 0; y < h; ++y)
@@ -54,6 +58,32 @@ QString writeGif(const QString &path, int w, int h, const QList<int> &delays) {
   EGifCloseFile(gif, &error);
   GifFreeMapObject(map);
   return path;
+}
+
+// A GIF written byte by byte: a logical screen, then frames of the declared
+// sizes whose data decodes to almost nothing.
+QByteArray declaredGif(int screenW, int screenH, const QList<QSize> &frames) {
+  auto le16 = [](QByteArray &b, int v) {
+    b.append(char(v & 0xff));
+    b.append(char((v >> 8) & 0xff));
+  };
+  QByteArray b("GIF89a");
+  le16(b, screenW);
+  le16(b, screenH);
+  b.append(char(0x80)).append('\0').append('\0'); // global table of two colours
+  b.append(QByteArray("\0\0\0\xff\xff\xff", 6));
+  for (const QSize &size : frames) {
+    b.append(QByteArray("\x21\xf9\x04\x04\x0a\0\0\0", 8)); // delay 0.1 s
+    b.append(',');
+    le16(b, 0);
+    le16(b, 0);
+    le16(b, size.width());
+    le16(b, size.height());
+    b.append('\0');
+    b.append(QByteArray("\x02\x02\x44\x01\0", 5)); // clear, one pixel, end
+  }
+  b.append(';');
+  return b;
 }
 
 } // namespace
@@ -134,6 +164,46 @@ TEST_F(Watermarks, FailedSaveIsReported) {
   QFile::remove(folder);
 }
 
+// The store says on standard output whether a save wrote its file, and a
+// PNG write error prints its description there, besides what is returned.
+TEST_F(Watermarks, SavesAndWriteErrorsPrintTheirLine) {
+  QTemporaryDir dir;
+  const QString missingFolder = dir.filePath(QStringLiteral("none/x.png"));
+  const struct {
+    const char *name;
+    std::function<QString()> act; // answers the line expected, or empty
+  } cases[] = {
+      {"store saves",
+       [] {
+         EXPECT_TRUE(WatermarkManager::shared().saveWatermarkImage(solid(4, 4, Qt::red)).saved);
+         return QStringLiteral("image saved\n");
+       }},
+      {"store cannot encode",
+       [] {
+         EXPECT_FALSE(WatermarkManager::shared().saveWatermarkImage(QImage()).saved);
+         return QStringLiteral("image not saved\n");
+       }},
+      {"write into a missing folder",
+       [&] {
+         QString error;
+         EXPECT_FALSE(NSImage::pngWriteTo(solid(4, 4, Qt::red), missingFolder, &error));
+         EXPECT_FALSE(error.isEmpty());
+         return error.simplified() + QLatin1Char('\n');
+       }},
+      {"nothing to write",
+       [&] {
+         EXPECT_FALSE(NSImage::pngWriteTo(QImage(), missingFolder));
+         return QString();
+       }},
+  };
+  for (const auto &c : cases) {
+    ::testing::internal::CaptureStdout();
+    const QString expected = c.act();
+    const QString printed = QString::fromStdString(::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(printed.toStdString(), expected.toStdString()) << c.name;
+  }
+}
+
 TEST_F(Watermarks, RotatedBoundingRect) {
   struct Case {
     QRectF rect;
@@ -205,16 +275,9 @@ TEST_F(Watermarks, GifFramesAndDurations) {
   EXPECT_TRUE(error.isEmpty());
   ASSERT_EQ(frames.images.size(), 4);
   EXPECT_EQ(frames.images[0].size(), QSize(8, 6));
-  EXPECT_EQ(frames.durations, (QList<int>{0, 1, 2, 0}));
   const QVariantMap dictionary = frames.toDictionary();
   EXPECT_EQ(dictionary.value(QStringLiteral("image")).toList().size(), 4);
   EXPECT_EQ(dictionary.value(QStringLiteral("duration")).toList().size(), 4);
-
-  // Beyond the frame-pixel cap: a clean failure.
-  const NSImage::GifFrames capped =
-      NSImage::framesDictionaryWithAnimatedGIFURL(path, &error, 8 * 6 * 3);
-  EXPECT_TRUE(capped.images.isEmpty());
-  EXPECT_FALSE(error.isEmpty());
 
   QFile file(path);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -223,6 +286,49 @@ TEST_F(Watermarks, GifFramesAndDurations) {
   EXPECT_TRUE(NSImage::framesDictionaryWithAnimatedGIFData(bytes.left(20)).images.isEmpty());
   EXPECT_TRUE(
       NSImage::framesDictionaryWithAnimatedGIFURL(dir.filePath("none.gif")).images.isEmpty());
+}
+
+// Durations are whole seconds of each frame's own delay; a GIF whose
+// frames would take more than the budget fails before any is decoded.
+TEST_F(Watermarks, GifReaderTable) {
+  QTemporaryDir dir;
+  const QString delays = writeGif(dir.filePath("d.gif"), 8, 6, {10, 100, 250, 5});
+  const QString missing = writeGif(dir.filePath("m.gif"), 8, 6, {10, 100, -1});
+  auto read = [](const QString &path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+  const struct {
+    const char *name;
+    QByteArray gif;
+    qint64 budget;
+    QList<int> durations; // expected; empty with an error
+  } cases[] = {
+      {"delays 0.1, 1.0, 2.5, 0.05 s", read(delays), NSImage::DefaultMaxGifPixels, {0, 1, 2, 0}},
+      {"a frame without a delay of its own",
+       read(missing),
+       NSImage::DefaultMaxGifPixels,
+       {0, 1, 0}},
+      {"frames beyond a small budget", read(delays), 8 * 6 * 3, {}},
+      // 200 bytes whose eight 1 x 1 frames each decode into a 5600 x 5600
+      // screen: about 1 GB of frames.
+      {"tiny frames on a huge screen",
+       declaredGif(5600, 5600, QList<QSize>(8, QSize(1, 1))),
+       NSImage::DefaultMaxGifPixels,
+       {}},
+      {"a small first frame, then one declared far larger",
+       declaredGif(0, 0, {QSize(1, 1), QSize(20000, 20000)}),
+       NSImage::DefaultMaxGifPixels,
+       {}},
+  };
+  for (const auto &c : cases) {
+    QString error;
+    const NSImage::GifFrames frames =
+        NSImage::framesDictionaryWithAnimatedGIFData(c.gif, &error, c.budget);
+    EXPECT_EQ(frames.durations, c.durations) << c.name;
+    EXPECT_EQ(frames.images.size(), c.durations.size()) << c.name;
+    EXPECT_EQ(error.isEmpty(), !c.durations.isEmpty()) << c.name;
+  }
 }
 
 TEST_F(Watermarks, ViewSnapshot) {

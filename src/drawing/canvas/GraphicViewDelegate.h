@@ -7,9 +7,10 @@
 
 class QMouseEvent;
 
-// What the canvas reports to the editor window that owns it. Every call is
-// made on the main thread, synchronously, from the canvas's event handling
-// or drawing. The canvas does not own its delegate.
+// What the canvas reports to the editor window that owns it: its one way up
+// (the canvas posts no notifications). Every call is made on the main
+// thread, synchronously, from the canvas's event handling or drawing. The
+// canvas does not own its delegate.
 class GraphicViewDelegate {
 public:
   virtual ~GraphicViewDelegate() = default;
@@ -29,13 +30,14 @@ public:
   virtual void didClickUndo() = 0;
   virtual void rightMouseDownGraphic(SKTGraphicPtr graphic) = 0;
   virtual void addedArrowCaptionGraphic_withEvent(SKTGraphicPtr graphic, QMouseEvent *event) = 0;
-};
 
-// Names of the notifications the canvas posts on the default centre.
-namespace CanvasNotifications {
-inline constexpr const char *SelectObject = "SELECT_OBJECT_NOTIFICATION";
-inline constexpr const char *DeselectObject = "DESELECT_OBJECT_NOTIFICATION";
-inline constexpr const char *AddObject = "ADD_OBJECT_NOTIFICATION";
-inline constexpr const char *ViewSelected = "VIEW_SELECTED";
-inline constexpr const char *ViewUnselected = "VIEW_UNSELECTED";
-} // namespace CanvasNotifications
+  // The selection as the drawing pass shows it, once for every graphic it
+  // draws: selected is true when the graphic got its handles (selected,
+  // handles shown, neither being created nor edited). The editor enables
+  // its Select All and Deselect All items from these.
+  virtual void graphicDrawnSelected(bool selected) = 0;
+  // Editing was asked to start on a graphic: after every creation with a
+  // size, a double click with the selection tool and a click on a step with
+  // a drawing tool (whether or not the graphic has an editing view).
+  virtual void graphicAddedForEditing() = 0;
+};

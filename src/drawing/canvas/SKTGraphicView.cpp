@@ -2,9 +2,7 @@
 #include "drawing/canvas/SKTGraphicView.h"
 
 #include "drawing/SKTDocument.h"
-#include "drawing/SKTToolPaletteController.h"
 #include "drawing/WatermarkManager.h"
-#include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
 
 #include <QPaintEvent>
@@ -12,14 +10,11 @@
 #include <QPainterPathStroker>
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 const QColor kMarqueeColor(236, 43, 94);
-
-bool isKind(const SKTGraphic &g, const char *name) {
-  return g.className() == QLatin1String(name);
-}
 } // namespace
 
 SKTGraphicView::SKTGraphicView(QWidget *parent) : QWidget(parent) {
@@ -41,6 +36,10 @@ SKTGraphicView::~SKTGraphicView() {
 
 // ---------------------------------------------------------------------------
 // Bindings
+
+SKTDocument *SKTGraphicView::document() const {
+  return document_;
+}
 
 platform::UndoManager *SKTGraphicView::undoManager() const {
   return document_ ? document_->undoManager() : nullptr;
@@ -152,7 +151,7 @@ void SKTGraphicView::removeGraphicsAtIndexes(const QList<int> &indexes) {
     document_->removeGraphicsAtIndexes(indexes);
 }
 
-int SKTGraphicView::selectedToolRow() const {
+SKTToolRow SKTGraphicView::selectedToolRow() const {
   if (toolRowSource_)
     return toolRowSource_();
   return SKTToolPaletteController::sharedToolPaletteController().getSelectedIndex();
@@ -203,7 +202,8 @@ void SKTGraphicView::graphicsArrayChanged() {
       added << g;
   for (const auto &g : std::as_const(gone)) {
     redisplay(g->drawingBounds());
-    if (g == editingGraphic_) {
+    magnifierCache_.forget(g.get());
+    if (g == editingGraphic()) {
       changeSelectionIndexes({});
       stopEditing();
     }
@@ -228,9 +228,7 @@ void SKTGraphicView::graphicsArrayChanged() {
     if (kept != sel)
       changeSelectionIndexes(kept);
   }
-  // The rotate button goes when no watermark is left.
-  if (btnRotate_ && !anyWatermark())
-    btnRotate_->hide();
+  hideRotateButtonWithoutWatermarks();
 }
 
 void SKTGraphicView::selectionChanged(const QList<int> &o, const QList<int> &n) {
@@ -259,6 +257,7 @@ void SKTGraphicView::setSelectedImage(const QImage &image) {
   setFixedSize((canvasSize_ * zoom_).toSize());
   move(0, 0);
   pixellateCache_.clear();
+  magnifierCache_.clear();
   updateGeometry();
   update();
 }
@@ -274,7 +273,7 @@ void SKTGraphicView::setZoomFactor(double factor) {
     return;
   zoom_ = factor;
   setFixedSize((canvasSize_ * zoom_).toSize());
-  placeEditingView();
+  textEditor_.placeEditingView();
   update();
 }
 
@@ -285,6 +284,7 @@ QSize SKTGraphicView::sizeHint() const {
 void SKTGraphicView::clearImage() {
   image_ = QImage();
   pixellateCache_.clear();
+  magnifierCache_.clear();
   cleanUp();
 }
 
@@ -362,28 +362,28 @@ void SKTGraphicView::drawPass(QPainter &painter, const QRectF &r, bool forExport
   // 2. Graphics back to front.
   const SKTGraphicList all = graphics();
   const QList<int> selected = selectionIndexes();
-  auto &nc = platform::NotificationCenter::defaultCenter();
+  const SKTGraphicPtr creating = creatingGraphic(), editing = editingGraphic();
   for (int i = int(all.size()) - 1; i >= 0; --i) {
     SKTGraphic &g = *all[i];
     const QRectF db = g.drawingBounds();
     if (!db.intersects(r))
       continue;
-    const bool beingEdited = all[i] == creatingGraphic_ || all[i] == editingGraphic_;
+    const bool beingEdited = all[i] == creating || all[i] == editing;
     bool showHandles = false;
     if (!forExport) {
       showHandles = !isHidingHandles_ && !beingEdited && selected.contains(i);
-      nc.post(showHandles ? CanvasNotifications::SelectObject
-                          : CanvasNotifications::DeselectObject);
+      if (delegate)
+        delegate->graphicDrawnSelected(showHandles);
     }
     painter.save();
     painter.setClipRect(db, Qt::IntersectClip);
     g.drawContentsInView_isBeingCreateOrEdited(painter, beingEdited);
     // The crop rectangle follows the frame while it is drawn.
-    if (isKind(g, "SKTCropView") && selectedToolRow() != 0 && !g.bounds().isEmpty())
-      cropRect_ = g.bounds();
+    if (g.isCrop())
+      crop_.takeCropRectFrom(g);
     magnifyGraphic(painter, g);
     pixelateGraphic(painter, g);
-    if (isKind(g, "SKTWatermark") && isEffectEligible(g))
+    if (g.isWatermark() && isEffectEligible(g))
       watermarkGraphic_withRotation(painter, g, g.getRotationDegree());
     if (showHandles) {
       g.drawHandlesInView(painter);
@@ -394,12 +394,13 @@ void SKTGraphicView::drawPass(QPainter &painter, const QRectF &r, bool forExport
   }
 
   // 3. The rubber band of a marquee selection.
-  if (!forExport && !marqueeSelectionBounds_.isNull()) {
+  const QRectF marquee = marqueeSelectionBounds();
+  if (!forExport && !marquee.isNull()) {
     painter.save();
     QPen pen(kMarqueeColor, 1.0 / zoom_);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(marqueeSelectionBounds_);
+    painter.drawRect(marquee);
     painter.restore();
   }
 }
@@ -436,14 +437,15 @@ QImage SKTGraphicView::getPixelateImageArea_factor(const QRectF &r, float factor
 }
 
 void SKTGraphicView::magnifyGraphic(QPainter &painter, SKTGraphic &g) {
-  if (!isKind(g, "SKTMagnifier") || !isEffectEligible(g))
+  if (!g.isMagnifier() || !isEffectEligible(g))
     return;
   const QRectF b = g.bounds();
   magnifyRectGlobal_ = b;
-  const QImage magnified = getMagnifiedImageArea_magnificationRatio(b, g.magnificationRatio());
-  if (magnified.isNull() || magnified.width() == 0 || magnified.height() == 0)
+  // The finished circle, kept until the background, the area or the ratio
+  // changes.
+  QImage round = magnifierCache_.picture(&g, image_, b, g.magnificationRatio());
+  if (round.isNull() || round.width() == 0 || round.height() == 0)
     return;
-  QImage round = CanvasEffects::oval(magnified);
   round.setDevicePixelRatio(1.0);
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -462,24 +464,14 @@ void SKTGraphicView::magnifyGraphic(QPainter &painter, SKTGraphic &g) {
 void SKTGraphicView::pixelateGraphic(QPainter &painter, SKTGraphic &g) {
   // A pixelate area hides what lies under it whatever its size or place:
   // it is never skipped for touching or matching the image's edges.
-  if (!isKind(g, "SKTPixelate") || image_.isNull())
+  if (!g.isPixelate() || image_.isNull())
     return;
   const QRectF r = CanvasEffects::clipToSize(g.bounds(), canvasSize_);
   pixelateRectGlobal_ = r;
   if (r.isEmpty())
     return;
-  QImage pixels = getPixelateImageArea_factor(r, float(g.pixelateSize() / 3.0));
-  if (pixels.isNull())
-    return;
-  // The cut is pixel-aligned; place it where its pixels lie.
-  const double k = CanvasEffects::pixelRatio(image_);
-  const QRectF placed(std::floor(r.left() * k) / k, std::floor(r.top() * k) / k, pixels.width() / k,
-                      pixels.height() / k);
-  pixels.setDevicePixelRatio(1.0);
-  painter.save();
-  painter.setClipRect(r, Qt::IntersectClip);
-  painter.drawImage(placed, pixels);
-  painter.restore();
+  // Straight from the cached pixels: nothing is assembled on the pass.
+  pixellateCache_.drawArea(painter, image_, r, float(g.pixelateSize() / 3.0));
 }
 
 void SKTGraphicView::watermarkGraphic_withRotation(QPainter &painter, SKTGraphic &g,
@@ -515,7 +507,7 @@ void SKTGraphicView::rotateImageByDegree(double degrees) {
     return;
   const QPointF o = QPointF(btnRotate_->pos()) / zoom_;
   const SKTGraphicPtr g = graphicUnderPoint(o);
-  if (!g || g->className() != QLatin1String("SKTWatermark"))
+  if (!g || !g->isWatermark())
     return;
   const auto path = g->graphicPath();
   const bool inside = path ? path->path.contains(o) : g->bounds().contains(o);
@@ -537,11 +529,12 @@ void SKTGraphicView::removeWatermarkButtonViews() {
   btnRotate_->hide();
 }
 
-bool SKTGraphicView::anyWatermark() const {
-  for (const auto &g : graphics())
-    if (isKind(*g, "SKTWatermark"))
-      return true;
-  return false;
+void SKTGraphicView::hideRotateButtonWithoutWatermarks() {
+  if (!btnRotate_)
+    return;
+  const SKTGraphicList all = graphics();
+  if (std::none_of(all.begin(), all.end(), [](const auto &g) { return g->isWatermark(); }))
+    btnRotate_->hide();
 }
 
 // ---------------------------------------------------------------------------
@@ -566,9 +559,7 @@ SKTGraphicPtr SKTGraphicView::graphicUnderPoint_index_isSelected_handle(const QP
   const QList<int> selected = selectionIndexes();
   for (int i = 0; i < all.size(); ++i) {
     const SKTGraphicPtr &g = all[i];
-    const QString name = g->className();
-    const bool arrowKind = name == "SKTArrow" || name == "SKTArrowCaption";
-    if (arrowKind) {
+    if (g->isHitAlongPath()) {
       const auto tap = tapTargetForPath(g->graphicPath());
       bool candidate = tap && tap->contains(p);
       if (!candidate && tap && !g->bounds().isNull()) {
@@ -577,7 +568,7 @@ SKTGraphicPtr SKTGraphicView::graphicUnderPoint_index_isSelected_handle(const QP
       }
       if (!candidate)
         continue;
-    } else if (name == "SKTEraser" || name == "SKTHandLine") {
+    } else if (g->isFreehand()) {
       continue;
     } else if (!g->drawingBounds().contains(p)) {
       continue;
@@ -591,7 +582,7 @@ SKTGraphicPtr SKTGraphicView::graphicUnderPoint_index_isSelected_handle(const QP
         *handle = g->handleUnderPoint(p);
       return g;
     }
-    if (arrowKind || g->isContentsUnderPoint(p)) {
+    if (g->isHitAlongPath() || g->isContentsUnderPoint(p)) {
       if (index)
         *index = i;
       if (isSelected)

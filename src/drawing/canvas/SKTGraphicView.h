@@ -1,8 +1,11 @@
 #pragma once
 
 #include "drawing/SKTGraphic.h"
+#include "drawing/SKTToolPaletteController.h"
+#include "drawing/canvas/CanvasCropHistory.h"
+#include "drawing/canvas/CanvasDragTracker.h"
 #include "drawing/canvas/CanvasEffects.h"
-#include "drawing/canvas/CropGrpahics.h"
+#include "drawing/canvas/CanvasTextEditor.h"
 #include "drawing/canvas/GraphicViewDelegate.h"
 #include "drawing/canvas/GraphicsSelection.h"
 #include "drawing/canvas/NSRotateButton.h"
@@ -14,10 +17,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
-class QGraphicsProxyWidget;
-class QGraphicsView;
 class QMimeData;
 class SKTDocument;
 namespace platform {
@@ -27,13 +29,19 @@ class UndoManager;
 // The annotation canvas: shows the capture as its background and draws the
 // document's graphics over it, front-most (index 0) last. It does not own
 // the graphics: it follows the document's graphics array and a selection,
-// redrawing only what changed.
+// redrawing only what changed. It reports to the editor through its
+// delegate only.
 //
 // Canvas coordinates are points, flipped (y grows downward). The widget is
 // the canvas scaled by zoomFactor().
 //
-// Mouse drags are event-driven: a press starts a tracking state (create,
-// move, resize, marquee), moves advance it and the release ends it.
+// The view is the facade of the canvas; three collaborators do the work
+// that keeps state of its own, and the operations below forward to them:
+//   CanvasDragTracker  creation, move, resize and marquee drags
+//   CanvasTextEditor   the in-place editing view of texts and steps
+//   CanvasCropHistory  the crop, its history and its undo steps
+// Mouse drags are event-driven: a press starts a drag in the tracker,
+// moves advance it and the release ends it.
 class SKTGraphicView : public QWidget, public NSRotateButtonDelegate {
   Q_OBJECT
   Q_PROPERTY(QList<int> selectionIndexes READ selectionIndexes WRITE changeSelectionIndexes)
@@ -46,7 +54,7 @@ public:
   void unbindGraphics();
   void bindSelection(GraphicsSelection *selection);
   void unbindSelection();
-  SKTDocument *document() const { return document_; }
+  SKTDocument *document() const;
   platform::UndoManager *undoManager() const;
 
   SKTGraphicList graphics() const;
@@ -64,10 +72,11 @@ public:
   QString watermarkUrl() const { return watermarkUrl_; }
   qint64 indexTag() const { return indexTag_; }
   void setIndexTag(qint64 tag) { indexTag_ = tag; }
-  // The selected palette row (0 selection, 6 crop, ...). Defaults to the
-  // shared tool palette; tests and the video mode may install their own.
-  void setToolRowSource(std::function<int()> source) { toolRowSource_ = std::move(source); }
-  int selectedToolRow() const;
+  // The selected palette row. Defaults to the shared tool palette; tests
+  // and the video mode may install their own.
+  void setToolRowSource(std::function<SKTToolRow()> source) { toolRowSource_ = std::move(source); }
+  SKTToolRow selectedToolRow() const;
+  bool cropToolSelected() const { return selectedToolRow() == SKTToolRow::Crop; }
 
   // ---- Background and size ----
   void setSelectedImage(const QImage &image);
@@ -103,21 +112,25 @@ public:
   QList<int> indexesOfGraphicsIntersectingRect(const QRectF &r) const;
   static std::optional<QPainterPath> tapTargetForPath(const std::optional<SKTBezierPath> &path);
 
-  // ---- Creation and selection ----
+  // ---- Creation, selection and drags (the drag tracker) ----
   void createGraphicOfClass_withEvent(const QString &className, QMouseEvent *event);
   void selectGraphic(QMouseEvent *event);
+  void moveSelectedGraphicsWithEvent(QMouseEvent *event);
+  void resizeGraphic_usingHandle_withEvent(const SKTGraphicPtr &graphic, int handle,
+                                           QMouseEvent *event);
+  void marqueeSelectWithEvent(QMouseEvent *event);
   bool doubleClickGraphic() const { return isDoubleClickGraphic_; }
-  SKTGraphicPtr creatingGraphic() const { return creatingGraphic_; }
-  QRectF marqueeSelectionBounds() const { return marqueeSelectionBounds_; }
+  SKTGraphicPtr creatingGraphic() const { return tracker_.creatingGraphic(); }
+  QRectF marqueeSelectionBounds() const { return tracker_.marqueeSelectionBounds(); }
 
-  // ---- Editing in place ----
+  // ---- Editing in place (the text editor) ----
   void startEditingGraphic(const SKTGraphicPtr &graphic);
   void stopEditing();
-  QWidget *editingView() const { return editingView_; }
-  SKTGraphicPtr editingGraphic() const { return editingGraphic_; }
+  QWidget *editingView() const { return textEditor_.editingView(); }
+  SKTGraphicPtr editingGraphic() const { return textEditor_.editingGraphic(); }
   // Where the editing view shows on the canvas widget (zoomed), or an
   // empty rectangle when nothing is edited.
-  QRect editingViewDisplayRect() const;
+  QRect editingViewDisplayRect() const { return textEditor_.displayRect(); }
 
   // ---- Effects ----
   QImage getMagnifiedImageArea_magnificationRatio(const QRectF &r, double ratio) const;
@@ -129,16 +142,17 @@ public:
   QRectF magnifyRectGlobal() const { return magnifyRectGlobal_; }
   QRectF pixelateRectGlobal() const { return pixelateRectGlobal_; }
   const CanvasEffects::PixellateCache &pixellateCache() const { return pixellateCache_; }
+  const CanvasEffects::MagnifierCache &magnifierCache() const { return magnifierCache_; }
 
-  // ---- Crop ----
-  QImage getCropImage();
-  void removeCropView();
-  QRectF cropRect() const { return cropRect_; }
-  int cropIndex() const { return cropIndex_; }
-  void setCropIndex(int index) { cropIndex_ = index; }
-  QList<CropGrpahics> &arrCroppedImages() { return arrCroppedImages_; }
+  // ---- Crop (the crop history) ----
+  QImage getCropImage() { return crop_.getCropImage(); }
+  void removeCropView() { crop_.removeCropView(); }
+  QRectF cropRect() const { return crop_.cropRect(); }
+  int cropIndex() const { return crop_.cropIndex(); }
+  void setCropIndex(int index) { crop_.setCropIndex(index); }
+  QList<CropGrpahics> &arrCroppedImages() { return crop_.entries(); }
   // Entry 0 of the history: the capture (image and GIF modes).
-  void resetCropHistory(const QImage &capture);
+  void resetCropHistory(const QImage &capture) { crop_.reset(capture); }
 
   // ---- Undo ----
   void undo();
@@ -219,27 +233,12 @@ protected:
   void dragEnterEvent(QDragEnterEvent *event) override;
   void dragMoveEvent(QDragMoveEvent *event) override;
   void dropEvent(QDropEvent *event) override;
-  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-  enum class Tracking { None, Create, Move, Resize, Marquee, SwallowUntilUp };
-  struct DragState {
-    Tracking mode = Tracking::None;
-    QPointF start;  // press point (canvas)
-    QPointF last;   // last applied point
-    QPointF offset; // press point - selection origin (grid)
-    bool started = false;
-    bool moved = false;
-    int handle = 0;
-    SKTGraphicPtr graphic; // resized or created graphic
-    SKTGraphicList moving;
-    QList<int> marqueeStart;
-    // creation
-    bool groupsByEventBefore = true;
-    bool cropTool = false;
-    bool registrationWasEnabled = true;
-    std::unique_ptr<QMouseEvent> pressEvent;
-  };
+  // The collaborators work on the canvas through the model access below.
+  friend class CanvasDragTracker;
+  friend class CanvasTextEditor;
+  friend class CanvasCropHistory;
 
   // model access
   void insertGraphics(const SKTGraphicList &graphics, const QList<int> &indexes);
@@ -247,7 +246,6 @@ private:
   int indexOfGraphic(const SKTGraphic *graphic) const;
   void setUndoActionName(const QString &key);
   void setUndoActionNameText(const QString &text);
-  bool cropToolSelected() const { return selectedToolRow() == 6; }
 
   // observation
   void observeGraphics(const SKTGraphicList &graphics);
@@ -264,16 +262,8 @@ private:
   void watermarkGraphic_withRotation(QPainter &painter, SKTGraphic &graphic, double degrees);
   void drawPass(QPainter &painter, const QRectF &r, bool forExport);
 
-  // tracking
+  // input
   void selectAndTrackMouseWithEvent(QMouseEvent *event);
-  void beginMove(const QPointF &p);
-  void beginResize(const SKTGraphicPtr &graphic, int handle, const QPointF &p);
-  void beginMarquee(const QPointF &p);
-  void trackTo(const QPointF &p);
-  void endTracking(const QPointF &p);
-  void finishCreation();
-  void finishResize();
-  void finishMove();
   void hover(const QPointF &p);
   void rightMouseDown(QMouseEvent *event);
   QPointF eventPoint(const QMouseEvent *event) const;
@@ -282,15 +272,8 @@ private:
   void alignWith(const QString &undoKey,
                  const std::function<QRectF(const QRectF &reference, const QRectF &bounds)> &rule);
   void removeGraphicsForDelete(const SKTGraphicList &graphics, const QList<int> &indexes);
-  void editingViewFrameChanged();
-  // The editing view's frame in canvas points.
-  QRectF editingViewFramePoints() const;
-  // Shows the editing view at the zoom: a child of the canvas at zoom 1,
-  // else inside a scaled host, so that it is laid out exactly as at zoom 1.
-  void placeEditingView();
-  void releaseEditingHost();
-  void moveGraphicsForCropStep(double dx, double dy, bool placeWatermarks = false);
-  bool anyWatermark() const;
+  void writeToPasteboard(const SKTGraphicList &graphics);
+  void hideRotateButtonWithoutWatermarks();
   void applyDroppedColor(const QColor &color, const QPointF &p);
   Qt::DropAction dragOperationFor(const QMimeData *data, const QPointF &p) const;
 
@@ -300,18 +283,12 @@ private:
   QList<QMetaObject::Connection> selectionConnections_;
   QList<QMetaObject::Connection> undoConnections_;
   SKTGraphicList observed_;
-  std::function<int()> toolRowSource_;
+  std::function<SKTToolRow()> toolRowSource_;
 
   QImage image_;
   QSizeF canvasSize_;
   double zoom_ = 1.0;
 
-  SKTGraphicPtr editingGraphic_;
-  QPointer<QWidget> editingView_;
-  QRectF editingViewFrame_; // points
-  QPointer<QGraphicsView> editingHost_;
-  QGraphicsProxyWidget *editingProxy_ = nullptr;
-  QRectF marqueeSelectionBounds_;
   bool isHidingHandles_ = false;
   QTimer handleShowingTimer_;
   qint64 pasteboardChangeCount_ = -1;
@@ -320,16 +297,16 @@ private:
   std::optional<QList<int>> undoSelectionIndexes_;
   bool isDoubleClickGraphic_ = false;
   bool isUndoGroupingStarted_ = false;
-  SKTGraphicPtr creatingGraphic_;
-  QRectF cropRect_;
   QRectF magnifyRectGlobal_;
   QRectF pixelateRectGlobal_;
-  int cropIndex_ = 0;
-  QList<CropGrpahics> arrCroppedImages_;
   NSRotateButton *btnRotate_ = nullptr;
   QString watermarkUrl_;
   qint64 indexTag_ = 0;
-  DragState drag_;
-  CanvasEffects::PixellateCache pixellateCache_;
+  CanvasEffects::PixellateCache pixellateCache_{256, /*precompute=*/true};
+  CanvasEffects::MagnifierCache magnifierCache_;
   bool exporting_ = false;
+
+  CanvasDragTracker tracker_{*this};
+  CanvasTextEditor textEditor_{*this};
+  CanvasCropHistory crop_{*this};
 };

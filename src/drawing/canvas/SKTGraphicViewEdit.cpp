@@ -1,4 +1,5 @@
-// Edit actions, the pasteboard, crop with its history, undo and drops.
+// Edit actions, the pasteboard, undo and redo (with the crop history's
+// steps) and drops.
 #include "drawing/canvas/SKTGraphicView.h"
 
 #include "drawing/DrawingStrings.h"
@@ -15,52 +16,35 @@
 
 namespace {
 const QString kSketchType = QStringLiteral("Apple Sketch 2 pasteboard type");
-
-bool isKind(const SKTGraphicPtr &g, const char *name) {
-  return g && g->className() == QLatin1String(name);
-}
-
-QString rectText(const QRectF &r) {
-  return QStringLiteral("{{%1, %2}, {%3, %4}}")
-      .arg(r.x())
-      .arg(r.y())
-      .arg(r.width())
-      .arg(r.height());
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
 // Pasteboard
 
-void SKTGraphicView::copy() {
+// The three flavours, always all declared: the private form, PDF and TIFF.
+// A list without graphics (a watermark copied alone) still declares them,
+// with an empty list and no picture.
+void SKTGraphicView::writeToPasteboard(const SKTGraphicList &graphics) {
   SKTGraphicList list;
-  for (const auto &g : selectedGraphics())
-    if (!isKind(g, "SKTWatermark"))
+  for (const auto &g : graphics)
+    if (g && !g->isWatermark()) // watermarks are never copied
       list << g;
   QList<QPair<QString, QByteArray>> items;
   items << qMakePair(kSketchType, SKTGraphic::pasteboardDataWithGraphics(list));
   items << qMakePair(platform::Pasteboard::PDFType, SKTRenderingView::pdfDataWithGraphics(list));
-  const QByteArray tiff = SKTRenderingView::tiffDataWithGraphics_error(list);
-  if (!tiff.isEmpty())
-    items << qMakePair(platform::Pasteboard::TIFFType, tiff);
+  items << qMakePair(platform::Pasteboard::TIFFType,
+                     SKTRenderingView::tiffDataWithGraphics_error(list));
   pasteboardChangeCount_ = platform::Pasteboard::general().writeItems(items);
   pasteCascadeNumber_ = 1;
   pasteCascadeDelta_ = QPointF(10, 10);
 }
 
+void SKTGraphicView::copy() {
+  writeToPasteboard(selectedGraphics());
+}
+
 void SKTGraphicView::copyGraphic(const SKTGraphicPtr &graphic) {
-  SKTGraphicList list;
-  if (graphic && !isKind(graphic, "SKTWatermark"))
-    list << graphic;
-  QList<QPair<QString, QByteArray>> items;
-  items << qMakePair(kSketchType, SKTGraphic::pasteboardDataWithGraphics(list));
-  items << qMakePair(platform::Pasteboard::PDFType, SKTRenderingView::pdfDataWithGraphics(list));
-  const QByteArray tiff = SKTRenderingView::tiffDataWithGraphics_error(list);
-  if (!tiff.isEmpty())
-    items << qMakePair(platform::Pasteboard::TIFFType, tiff);
-  pasteboardChangeCount_ = platform::Pasteboard::general().writeItems(items);
-  pasteCascadeNumber_ = 1;
-  pasteCascadeDelta_ = QPointF(10, 10);
+  writeToPasteboard({graphic});
 }
 
 void SKTGraphicView::cut() {
@@ -112,7 +96,7 @@ void SKTGraphicView::removeGraphicsForDelete(const SKTGraphicList &list,
   if (delegate)
     delegate->deleteGraphicsForVideo(list);
   for (const auto &g : list)
-    if (isKind(g, "SKTWatermark") && btnRotate_)
+    if (g->isWatermark() && btnRotate_)
       btnRotate_->hide();
   removeGraphicsAtIndexes(indexes);
   setUndoActionName(QStringLiteral("Delete"));
@@ -310,100 +294,6 @@ bool SKTGraphicView::validateAction(Action action) const {
 }
 
 // ---------------------------------------------------------------------------
-// Crop
-
-void SKTGraphicView::resetCropHistory(const QImage &capture) {
-  arrCroppedImages_.clear();
-  arrCroppedImages_ << CropGrpahics(capture, 0, 0,
-                                    QRectF(QPointF(0, 0), CanvasEffects::pointSize(capture)));
-  cropIndex_ = 0;
-  cropRect_ = QRectF();
-}
-
-QImage SKTGraphicView::getCropImage() {
-  // The cut is exactly the crop frame, clipped to the image.
-  const QRectF r = cropRect_.intersected(QRectF(QPointF(0, 0), CanvasEffects::pointSize(image_)));
-  if (r.width() <= 0 || r.height() <= 0 || cropIndex_ < 0 ||
-      cropIndex_ >= arrCroppedImages_.size() || image_.isNull())
-    return {};
-  const double k = CanvasEffects::pixelRatio(image_);
-  auto *um = undoManager();
-
-  // Only crop frames go; other graphics stay where they are, moved with
-  // the cut.
-  const SKTGraphicList all = graphics();
-  QList<int> frames;
-  for (int i = 0; i < all.size(); ++i)
-    if (isKind(all[i], "SKTCropView"))
-      frames << i;
-  const bool registrationWasOn = um && um->isUndoRegistrationEnabled();
-  if (um && registrationWasOn)
-    um->disableUndoRegistration();
-  if (!frames.isEmpty())
-    removeGraphicsAtIndexes(frames);
-  const CropGrpahics prev = arrCroppedImages_[cropIndex_];
-  ++cropIndex_;
-  moveGraphicsForCropStep(-r.x(), -r.y(), true);
-  const double dX = prev.dX() + r.x(), dY = prev.dY() + r.y();
-
-  // The crop step: a named step the canvas's undo and redo recognise.
-  if (um) {
-    while (!um->isUndoRegistrationEnabled())
-      um->enableUndoRegistration();
-    const bool grouping = um->groupsByEvent();
-    um->setGroupsByEvent(false);
-    um->beginUndoGrouping();
-    um->setActionName(QStringLiteral("Crop-%1-%2").arg(cropIndex_ - 1).arg(rectText(r)));
-    um->endUndoGrouping();
-    um->setGroupsByEvent(grouping);
-  }
-  const QRect px = QRectF(r.topLeft() * k, r.size() * k).toAlignedRect().intersected(image_.rect());
-  QImage cut = image_.copy(px);
-  cut.setDevicePixelRatio(k);
-
-  // A new crop after an undo replaces the steps that could have been redone.
-  while (arrCroppedImages_.size() > cropIndex_)
-    arrCroppedImages_.removeLast();
-  arrCroppedImages_ << CropGrpahics(cut, dX, dY, r);
-  changeSelectionIndexes({});
-  return cut;
-}
-
-void SKTGraphicView::removeCropView() {
-  const SKTGraphicList all = graphics();
-  QList<int> frames;
-  for (int i = 0; i < all.size(); ++i)
-    if (isKind(all[i], "SKTCropView"))
-      frames << i;
-  auto *um = undoManager();
-  const bool registrationWasOn = um && um->isUndoRegistrationEnabled();
-  if (um && registrationWasOn)
-    um->disableUndoRegistration();
-  if (!frames.isEmpty())
-    removeGraphicsAtIndexes(frames);
-  if (um)
-    while (!um->isUndoRegistrationEnabled())
-      um->enableUndoRegistration();
-  changeSelectionIndexes({});
-}
-
-void SKTGraphicView::moveGraphicsForCropStep(double dx, double dy, bool placeWatermarks) {
-  // The move belongs to the crop history, not to the undo stack: nothing is
-  // recorded.
-  auto *um = undoManager();
-  const bool on = um && um->isUndoRegistrationEnabled();
-  if (on)
-    um->disableUndoRegistration();
-  SKTGraphic::translateGraphicsForCrop_byX_y(graphics(), dx, dy);
-  if (placeWatermarks)
-    for (const auto &g : graphics())
-      if (isKind(g, "SKTWatermark"))
-        g->setBounds(QRectF(QPointF(0, 0), g->bounds().size()));
-  if (on)
-    um->enableUndoRegistration();
-}
-
-// ---------------------------------------------------------------------------
 // Undo and redo
 
 bool SKTGraphicView::canUndo() const {
@@ -416,18 +306,8 @@ bool SKTGraphicView::canRedo() const {
 void SKTGraphicView::undo() {
   auto *um = undoManager();
   undoSelectionIndexes_ = QList<int>{};
-  if (um && um->undoActionName().contains(QLatin1String("Crop"))) {
-    const int k = cropIndex_ - 1;
-    if (k < 0 || k >= arrCroppedImages_.size()) {
-      // nothing to step back to
-    } else if (k + 1 < arrCroppedImages_.size()) {
-      cropIndex_ = k;
-      const CropGrpahics next = arrCroppedImages_[k + 1], cur = arrCroppedImages_[k];
-      if (delegate)
-        delegate->setImageInCanvas(cur.image());
-      moveGraphicsForCropStep(next.dX() - cur.dX(), next.dY() - cur.dY());
-    }
-  }
+  if (um && CanvasCropHistory::isCropStepName(um->undoActionName()))
+    crop_.stepBack();
   if (!isUndoGroupingStarted_) {
     if (um)
       um->undo();
@@ -435,8 +315,7 @@ void SKTGraphicView::undo() {
       changeSelectionIndexes(*undoSelectionIndexes_);
     undoSelectionIndexes_.reset();
   }
-  if (btnRotate_ && !anyWatermark())
-    btnRotate_->hide();
+  hideRotateButtonWithoutWatermarks();
   if (delegate)
     delegate->didClickUndo();
 }
@@ -444,23 +323,14 @@ void SKTGraphicView::undo() {
 void SKTGraphicView::redo() {
   auto *um = undoManager();
   undoSelectionIndexes_ = QList<int>{};
-  if (um && um->redoActionName().contains(QLatin1String("Crop"))) {
-    const int k = cropIndex_ + 1;
-    if (k >= 1 && k < arrCroppedImages_.size()) {
-      cropIndex_ = k;
-      const CropGrpahics prev = arrCroppedImages_[k - 1], cur = arrCroppedImages_[k];
-      if (delegate)
-        delegate->setImageInCanvas(cur.image());
-      moveGraphicsForCropStep(prev.dX() - cur.dX(), prev.dY() - cur.dY());
-    }
-  }
+  if (um && CanvasCropHistory::isCropStepName(um->redoActionName()))
+    crop_.stepForward();
   if (um)
     um->redo();
   if (!undoSelectionIndexes_->isEmpty())
     changeSelectionIndexes(*undoSelectionIndexes_);
   undoSelectionIndexes_.reset();
-  if (btnRotate_ && !anyWatermark())
-    btnRotate_->hide();
+  hideRotateButtonWithoutWatermarks();
 }
 
 // ---------------------------------------------------------------------------

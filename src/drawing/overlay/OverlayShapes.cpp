@@ -16,7 +16,8 @@ const QColor kSelectionColor(236, 43, 94);
 
 void postHover(const char *name, QWidget *view) {
   QVariantMap info;
-  info.insert(QString::fromLatin1(SelectedViewKey), QVariant::fromValue<QObject *>(view));
+  info.insert(QString::fromLatin1(DrawingNotifications::SelectedViewKey),
+              QVariant::fromValue<QObject *>(view));
   platform::NotificationCenter::defaultCenter().post(QString::fromLatin1(name), nullptr, info);
 }
 } // namespace
@@ -36,13 +37,13 @@ void ShapeView::setShapeFrame(const QRectF &frame) {
 
 void ShapeView::enterEvent(QEnterEvent *) {
   hoverEntered();
-  postHover(ViewSelectedNotification, selectedView());
+  postHover(DrawingNotifications::ViewSelected, selectedView());
   setCursor(Qt::ClosedHandCursor);
 }
 
 void ShapeView::leaveEvent(QEvent *) {
   hoverExited();
-  postHover(ViewUnselectedNotification, selectedView());
+  postHover(DrawingNotifications::ViewUnselected, selectedView());
   setCursor(Qt::ArrowCursor);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "drawing/DrawingNotifications.h"
+
 #include <QColor>
 #include <QPointF>
 #include <QTransform>
@@ -7,13 +9,9 @@
 
 // The shape views of the view-based drawing overlay (DrawingCanvasView).
 // Each shape is a view of its own that the user drags about; hovering it
-// posts "VIEW_SELECTED" and leaving it "VIEW_UNSELECTED", with the shape
-// under "SELECTED_VIEW".
+// posts DrawingNotifications::ViewSelected and leaving it ViewUnselected,
+// with the shape under SelectedViewKey.
 namespace DrawingOverlay {
-
-inline constexpr const char *ViewSelectedNotification = "VIEW_SELECTED";
-inline constexpr const char *ViewUnselectedNotification = "VIEW_UNSELECTED";
-inline constexpr const char *SelectedViewKey = "SELECTED_VIEW";
 
 // Hover notices, cursors and dragging, shared by every shape.
 class ShapeView : public QWidget {
