@@ -1,6 +1,6 @@
 #include "Fakes.h"
 
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/Launcher.h"
 #include "platform/NotificationCenter.h"

@@ -3,7 +3,7 @@
 // Only the screen grabber, the hotkeys and the questions are test doubles.
 #include "Fakes.h"
 
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/Launcher.h"
 #include "app/launch/ProgramParts.h"

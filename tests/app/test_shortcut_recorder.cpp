@@ -1,6 +1,6 @@
-#include "app/core/AppDelegate.h"
-#include "app/core/hotkeys/HotKeyTableCellView.h"
-#include "app/core/hotkeys/ShortcutRecorder.h"
+#include "appcore/AppDelegate.h"
+#include "appcore/hotkeys/HotKeyTableCellView.h"
+#include "appcore/hotkeys/ShortcutRecorder.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>

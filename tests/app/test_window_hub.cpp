@@ -1,7 +1,7 @@
 #include "Fakes.h"
 
-#include "app/core/AppDelegate.h"
-#include "app/core/menu/EditorMenus.h"
+#include "appcore/AppDelegate.h"
+#include "appcore/menu/EditorMenus.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>

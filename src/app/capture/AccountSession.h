@@ -24,10 +24,7 @@ public:
   // The sequence itself.
   void runLogout();
 
-  static QString genRandStringWithLength(int n);
-
 private:
-
   CaptureController &road_;
   PasswordKeyring *keyring_;
 };

@@ -3,7 +3,7 @@
 #include "app/capture/CaptureController.h"
 #include "app/capture/CaptureNeighbours.h"
 #include "app/capture/CapturePrompts.h"
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -13,12 +13,6 @@
 
 bool UpdateAnswer::isNewerVersion(const QString &current, const QString &available) {
   return AppDelegate::compareAppVersion_andAvailableVersion(current, available);
-}
-
-qint64 UpdateAnswer::integerValueFromVersionString(const QString &version) {
-  QString digits = version;
-  digits.remove(QLatin1Char('.'));
-  return digits.toLongLong();
 }
 
 void UpdateAnswer::checkForUpdateResponse(const std::optional<QVariantMap> &userInfo) {
@@ -47,7 +41,7 @@ void UpdateAnswer::checkForUpdateResponse(const std::optional<QVariantMap> &user
   CaptureNeighbours &n = road_.neighbours();
   if (!n.isReachable() || n.serverURL().isEmpty())
     return;
-  const QString password = AppDelegate::getAppDelegate()->GetUserPassword();
+  const QString password = road_.GetUserPassword();
   if (password.isEmpty())
     return;
   n.implicitLogin(n.userID(), password);

@@ -1,6 +1,6 @@
 #include "app/launch/AppNeighbours.h"
 
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "app/regions/CustomizeFixedRegionWndowController.h"
 #include "app/regions/FixedRegionCaptureWindowController.h"
 #include "service/KorvelServiceProvider.h"

@@ -1,6 +1,6 @@
 #include "app/launch/Launcher.h"
 
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "app/launch/LaunchSteps.h"
 #include "platform/Autostart.h"
 #include "platform/Dispatch.h"

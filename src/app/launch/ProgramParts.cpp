@@ -2,7 +2,7 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/capture/ImageInfoManager.h"
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "app/launch/AppNeighbours.h"
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/PresenterPrompts.h"
@@ -56,8 +56,8 @@ ProgramParts::~ProgramParts() {
   app_->setAccountWindows(nullptr);
   app_->setForcedUpdateAlert(nullptr);
   app_->setIconProvider(nullptr);
-  if (app_->captureController() == capture_.get())
-    app_->setCaptureController(nullptr);
+  if (app_->captureCommands() == capture_.get())
+    app_->setCaptureCommands(nullptr);
   capture_.reset();
   app_->sessionSource = nullptr;
   if (app_->accountService() == accountService_.get())
@@ -105,7 +105,7 @@ void ProgramParts::wireCaptureRoad(const Options &options) {
   capture_ = std::make_unique<CaptureController>(
       app_, CaptureController::Parts{grabber, prompts, neighbours_.get(), imageInfo_.get(),
                                      keyring_.get()});
-  app_->setCaptureController(capture_.get());
+  app_->setCaptureCommands(capture_.get());
   CaptureController *road = capture_.get();
   app_->setForcedUpdateAlert([road] { road->showForcedUpdateAlert(); });
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/capture/PasswordKeyring.h"
-#include "app/core/AccountService.h"
-#include "app/core/AccountWindowOpeners.h"
+#include "appcore/AccountService.h"
+#include "appcore/AccountWindowOpeners.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "app/core/menu/StatusMenuBuilder.h"
+#include "appcore/menu/StatusMenuBuilder.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The window hub: one holder per kind of window, the show and dismiss pairs,
 // the editor teardown, the status popover and the error alert.
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 
-#include "app/core/hub/StatusPopover.h"
-#include "app/core/hub/WindowHub.h"
+#include "appcore/hub/StatusPopover.h"
+#include "appcore/hub/WindowHub.h"
 #include "platform/Dispatch.h"
 #include "platform/Presenters.h"
 #include "platform/UserDefaults.h"

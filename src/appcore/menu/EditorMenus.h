@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/menu/MenuModel.h"
-#include "app/core/menu/MenuRenderer.h"
+#include "appcore/menu/MenuModel.h"
+#include "appcore/menu/MenuRenderer.h"
 
 #include <QPointer>
 

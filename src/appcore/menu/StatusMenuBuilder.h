@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/core/hotkeys/HotKeyObject.h"
-#include "app/core/menu/MenuModel.h"
+#include "appcore/hotkeys/HotKeyObject.h"
+#include "appcore/menu/MenuModel.h"
 #include "platform/CaptureDevices.h"
 
 // The status menu's three item sets, built from the hotkey store, the

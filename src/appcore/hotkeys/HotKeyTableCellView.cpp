@@ -1,7 +1,7 @@
-#include "app/core/hotkeys/HotKeyTableCellView.h"
+#include "appcore/hotkeys/HotKeyTableCellView.h"
 
-#include "app/core/AppDelegate.h"
-#include "app/core/hotkeys/ShortcutRecorder.h"
+#include "appcore/AppDelegate.h"
+#include "appcore/hotkeys/ShortcutRecorder.h"
 
 #include <QCursor>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 
-#include "app/core/menu/EditorMenus.h"
+#include "appcore/menu/EditorMenus.h"
 
 AppDelegate::AppDelegate()
     : editorMenus_(std::make_unique<EditorMenuBar>(
@@ -11,14 +11,6 @@ AppDelegate::~AppDelegate() = default;
 AppDelegate *AppDelegate::getAppDelegate() {
   static AppDelegate *instance = new AppDelegate();
   return instance;
-}
-
-void AppDelegate::setStepIncrementCounter(qint64 n) {
-  if (n < 0)
-    n = 0;
-  else if (n > 999)
-    n = 1;
-  stepCounter = qint32(n);
 }
 
 AccountService *AppDelegate::accountService() {

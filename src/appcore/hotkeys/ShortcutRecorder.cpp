@@ -1,6 +1,6 @@
-#include "app/core/hotkeys/ShortcutRecorder.h"
+#include "appcore/hotkeys/ShortcutRecorder.h"
 
-#include "app/core/hotkeys/HotKeyObject.h"
+#include "appcore/hotkeys/HotKeyObject.h"
 
 #include <QApplication>
 #include <QHash>

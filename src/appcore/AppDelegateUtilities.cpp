@@ -1,5 +1,5 @@
 // The application object's stateless helpers shared by several subsystems.
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 
 #include "platform/Folders.h"
 

@@ -1,5 +1,5 @@
 // The status item in the system tray and its menu.
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 
 #include "platform/UserDefaults.h"
 

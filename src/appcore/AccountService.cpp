@@ -1,4 +1,4 @@
-#include "app/core/AccountService.h"
+#include "appcore/AccountService.h"
 
 #include "platform/UserDefaults.h"
 

@@ -1,4 +1,4 @@
-#include "app/capture/EscapeDecoder.h"
+#include "appcore/EscapeDecoder.h"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "app/core/menu/EditorMenus.h"
+#include "appcore/menu/EditorMenus.h"
 
 #include <QLayout>
 #include <QMainWindow>

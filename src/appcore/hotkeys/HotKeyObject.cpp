@@ -1,4 +1,4 @@
-#include "app/core/hotkeys/HotKeyObject.h"
+#include "appcore/hotkeys/HotKeyObject.h"
 
 #include "platform/UserDefaults.h"
 

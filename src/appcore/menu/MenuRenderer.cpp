@@ -1,4 +1,4 @@
-#include "app/core/menu/MenuRenderer.h"
+#include "appcore/menu/MenuRenderer.h"
 
 #include <QAction>
 #include <QMenu>

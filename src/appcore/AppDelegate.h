@@ -1,27 +1,28 @@
 #pragma once
 
-#include "app/core/AccountService.h"
-#include "app/core/AccountWindowOpeners.h"
-#include "app/core/CaptureCommands.h"
-#include "app/core/EditorWindow.h"
-#include "app/core/hotkeys/HotKeyObject.h"
-#include "app/core/hub/StatusPopover.h"
-#include "app/core/hub/WindowHub.h"
-#include "app/core/menu/MenuModel.h"
-#include "app/core/menu/MenuRenderer.h"
-#include "app/core/menu/StatusMenuBuilder.h"
+#include "appcore/AccountService.h"
+#include "appcore/AccountWindowOpeners.h"
+#include "appcore/CaptureCommands.h"
+#include "appcore/EditorState.h"
+#include "appcore/EditorWindow.h"
+#include "appcore/hotkeys/HotKeyObject.h"
+#include "appcore/hub/StatusPopover.h"
+#include "appcore/hub/WindowHub.h"
+#include "appcore/menu/MenuModel.h"
+#include "appcore/menu/MenuRenderer.h"
+#include "appcore/menu/StatusMenuBuilder.h"
 #include "platform/CaptureDevices.h"
 
 #include <QHash>
 #include <QIcon>
 #include <QImage>
 #include <QList>
-#include <QSize>
 #include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QSet>
+#include <QSize>
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QUrl>
@@ -37,7 +38,6 @@
 #include <memory>
 
 class CanvasWindowController;
-class CaptureController;
 
 class EditorMenuBar;
 namespace platform {
@@ -47,19 +47,16 @@ class GlobalHotkeys;
 // The application object: the hub through which windows that do not hold
 // each other share state and reach each other. One instance per process,
 // reached with AppDelegate::getAppDelegate(). It sits low in the layer stack
-// so that every subsystem can read the shared editor state; windows of the
-// upper subsystems are reached through hooks they register at start-up.
+// (library appcore, src/appcore) so that every library can read the shared
+// editor state and reach the windows; the windows and commands of the upper
+// libraries are reached through what they install at start-up: the capture
+// road through CaptureCommands, the account windows through
+// AccountWindowOpeners, the other windows through the window hub's
+// factories, the menus' other actions through action handlers.
 //
-// The class is declared once, here, but its operations are defined by the
-// subsystem that owns each behaviour: shared state, utilities, the window
-// hub, the hotkey store and registration and the status and editor menus in
-// src/app/core (library appcore, which every subsystem may use: Preferences
-// edits the hotkeys and asks for a menu rebuild, the account windows show
-// and dismiss windows); launch and capture commands in src/app (library
-// app, which sits on top of everything). Lower layers may only call
-// operations defined in src/app/core. None of these operations are Qt slots,
-// so moc never ties the two libraries together; connect with lambdas or
-// member function pointers.
+// Every operation declared here is defined in appcore, so a library that
+// can see this header can call any of it. None of these operations are Qt
+// slots; connect with lambdas or member function pointers.
 class AppDelegate : public QObject {
   Q_OBJECT
 public:
@@ -68,12 +65,15 @@ public:
   // Shared editor state. Every value starts as 0 / false / empty.
   bool isVideo = false;
   bool isGif = false;
-  float strokeWidth = 0;
-  float eraserSize = 0;
-  float pixelateSize = 0;
-  float magnifyRatio = 0;
-  qint32 stepCounter = 0;
-  double stepRadius = 0;
+  // The tool settings live in EditorState, which the drawing library reads
+  // without the rest of this object; these are the same variables.
+  EditorState &editorState() const { return EditorState::shared(); }
+  float &strokeWidth = EditorState::shared().strokeWidth;
+  float &eraserSize = EditorState::shared().eraserSize;
+  float &pixelateSize = EditorState::shared().pixelateSize;
+  float &magnifyRatio = EditorState::shared().magnifyRatio;
+  qint32 &stepCounter = EditorState::shared().stepCounter;
+  double &stepRadius = EditorState::shared().stepRadius;
   bool isSendLink = false;
   QUrl iSelectedVideoUrl;
   QString iSelectedVideoFileName;
@@ -82,15 +82,15 @@ public:
   bool isReachable = true; // last known internet reachability
 
   // Stores n, then below 0 becomes 0 and above 999 becomes 1.
-  void setStepIncrementCounter(qint64 n);
+  void setStepIncrementCounter(qint64 n) { editorState().setStepIncrementCounter(n); }
 
-  QImage GetSelectedImage() const { return iSelectedImage; }
-  void setSelectedImage(const QImage &image) { iSelectedImage = image; }
-  void clearSelectedImage() { iSelectedImage = QImage(); }
+  QImage GetSelectedImage() const { return editorState().GetSelectedImage(); }
+  void setSelectedImage(const QImage &image) { editorState().setSelectedImage(image); }
+  void clearSelectedImage() { editorState().clearSelectedImage(); }
   QString GetCurrentLink() const { return iCurrentLink; }
   void SetCurrentLink(const QString &link) { iCurrentLink = link; }
 
-  // ---- Shared utilities (src/app/core/AppDelegateUtilities.cpp) ----
+  // ---- Shared utilities (src/appcore/AppDelegateUtilities.cpp) ----
   enum class VideoPreset { HighestQuality, MediumQuality, LowQuality };
   static VideoPreset getVideoPreset(const QString &filePath);
   static VideoPreset videoPresetForSize(qint64 bytes);
@@ -138,7 +138,7 @@ public:
   void setAccountWindows(AccountWindowOpeners *windows) { accountWindows_ = windows; }
   AccountWindowOpeners *accountWindows() const { return accountWindows_; }
 
-  // ---- Launch and lifecycle (src/app/core/AppDelegateLifecycle.cpp; the
+  // ---- Launch and lifecycle (src/appcore/AppDelegateLifecycle.cpp; the
   //      ordered sequence is in src/app/launch) ----
   bool isReadyToUse = false;
   bool iAppWillTerminate = false;
@@ -156,7 +156,7 @@ public:
   // rebuild the menu under them.
   bool isRecordingWindowShown() const;
 
-  // ---- Hotkeys (src/app/core/AppDelegateHotkeys.cpp) ----
+  // ---- Hotkeys (src/appcore/AppDelegateHotkeys.cpp) ----
   HotKeyDictionary dictAllHotKeys;
   QSet<quint32> _registeredHotKeys;
   void setGlobalHotkeys(platform::GlobalHotkeys *hotkeys);
@@ -172,7 +172,7 @@ public:
   // Combinations the last registration could not take, "title (key)".
   QStringList refusedHotKeys() const { return refusedHotKeys_; }
 
-  // ---- Status menu (src/app/core/AppDelegateStatusMenu.cpp) ----
+  // ---- Status menu (src/appcore/AppDelegateStatusMenu.cpp) ----
   StatusMenuSets menuSets;
   QList<HotKeyObject> arrayCaptureRegions;
   StatusMenuSet currentMenuSet = StatusMenuSet::LoggedOut;
@@ -189,7 +189,7 @@ public:
   // Tells the user once, e.g. that this session has no global hotkeys.
   void showTrayMessage(const QString &message);
 
-  // ---- Editor main menus (src/app/core/AppDelegateEditorMenus.cpp) ----
+  // ---- Editor main menus (src/appcore/AppDelegateEditorMenus.cpp) ----
   void createFileMenu();
   void addMenuItems();
   void removeMenuItems();
@@ -201,7 +201,7 @@ public:
   EditorMenuBar *editorMenuBar() const { return editorMenus_.get(); }
   void performEditorMenuAction(const QString &action);
 
-  // ---- Window hub: show and dismiss pairs (src/app/core/hub) ----
+  // ---- Window hub: show and dismiss pairs (src/appcore/hub) ----
   bool isCanvasLoaded = false;
   EditorWindow *GetCanvas() const { return iCanvasWindowController; }
   void setCanvas(EditorWindow *editor) { iCanvasWindowController = editor; }
@@ -276,31 +276,28 @@ public:
   QWidget *fixedRegionWindow() const { return iFixedRegionWindowController; }
   void closeFixedRegionCaptureWindow();
 
-  // ---- Capture commands, gates and editor openers (src/app/capture) ----
-  // The commands forward to the installed CaptureCommands (app/core/CaptureCommands.h).
+  // ---- Capture commands, gates and editor openers ----
+  // Each forwards to the installed CaptureCommands (appcore/CaptureCommands.h)
+  // and does nothing (answers nothing) while none is installed. Not owned.
   void setCaptureCommands(CaptureCommands *commands) { captureCommands_ = commands; }
   CaptureCommands *captureCommands() const { return captureCommands_; }
-  // The capture road behind the commands, the openers and the operations
-  // below; installs itself as the CaptureCommands too. Not owned.
-  void setCaptureController(CaptureController *controller);
-  CaptureController *captureController() const { return captureController_; }
 
   // The session token of the hosted service, empty when logged out. The
   // launch connects it to the service provider.
   std::function<QString()> sessionSource;
 
-  bool isAlertLoaded = false;  // a gate alert is on screen
+  bool isAlertLoaded = false; // a gate alert is on screen
   qint64 selectedRegioncaptureindex = 0;
 
-  void Click() { if (captureCommands_) captureCommands_->Click(); }
-  void FullScreenCapture() { if (captureCommands_) captureCommands_->FullScreenCapture(); }
-  void ClickCreateGif() { if (captureCommands_) captureCommands_->ClickCreateGif(); }
-  void ClickFixedRegionCapture(int regionTag) { if (captureCommands_) captureCommands_->ClickFixedRegionCapture(regionTag); }
-  void ClickCustomizeRegion() { if (captureCommands_) captureCommands_->ClickCustomizeRegion(); }
-  void startScreenRecording() { if (captureCommands_) captureCommands_->startScreenRecording(); }
-  void startCamCapture(int deviceIndex = 0) { if (captureCommands_) captureCommands_->startCamCapture(deviceIndex); }
-  void startCamRecoding(int deviceIndex = 0) { if (captureCommands_) captureCommands_->startCamRecoding(deviceIndex); }
-  void clickScreenShotWithRegion(const QRect &rect) { if (captureCommands_) captureCommands_->clickScreenShotWithRegion(rect); }
+  void Click();
+  void FullScreenCapture();
+  void ClickCreateGif();
+  void ClickFixedRegionCapture(int regionTag);
+  void ClickCustomizeRegion();
+  void startScreenRecording();
+  void startCamCapture(int deviceIndex = 0);
+  void startCamRecoding(int deviceIndex = 0);
+  void clickScreenShotWithRegion(const QRect &rect);
 
   void openNextCanvas();
   void openNextFullCanvas();
@@ -325,7 +322,7 @@ public:
   bool canRecordScreen() const;
   void showScreenAccessAlert();
 
-  // ---- Clipboard, update answer, stored password and logout (src/app/capture) ----
+  // ---- Clipboard, update answer, stored password and logout ----
   void pasteFromClipboard();
   void copyToClipboardImageAutomatically(const QImage &image);
   static void copyToClipboardImage(const QImage &image);
@@ -358,10 +355,8 @@ private:
   void presentAlert(const QString &title, const QString &message);
   void reportRefusedHotKeys(const QStringList &refused);
 
-  QImage iSelectedImage;
   QString iCurrentLink;
   CaptureCommands *captureCommands_ = nullptr;
-  CaptureController *captureController_ = nullptr;
   AccountService *accountService_ = nullptr;
   AccountWindowOpeners *accountWindows_ = nullptr;
   std::unique_ptr<StoredAccountState> storedAccount_;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/menu/MenuModel.h"
+#include "appcore/menu/MenuModel.h"
 
 #include <QHash>
 #include <QIcon>

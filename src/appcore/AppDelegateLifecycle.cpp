@@ -1,6 +1,6 @@
 // The application object's part in start-up and shutdown: missing settings,
 // capture devices, reachability, the first account-data answer.
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 
 #include "platform/Dispatch.h"
 

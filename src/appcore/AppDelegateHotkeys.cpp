@@ -1,6 +1,6 @@
 // The hotkey store as the application object keeps it, the registration of
 // the global hotkeys and the dispatch of a pressed hotkey to its command.
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 
 #include "platform/hotkeys/GlobalHotkeys.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/hub/WindowHub.h"
+#include "appcore/hub/WindowHub.h"
 
 #include <QDebug>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "app/core/hub/StatusPopover.h"
+#include "appcore/hub/StatusPopover.h"
 
 #include <QGuiApplication>
 #include <QLabel>

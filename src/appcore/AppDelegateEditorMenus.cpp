@@ -1,7 +1,7 @@
 // The editor's File and Edit menus, on the editor window while one is open.
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 
-#include "app/core/menu/EditorMenus.h"
+#include "appcore/menu/EditorMenus.h"
 
 void AppDelegate::createFileMenu() {
   const bool hasTags = iSelectedFileObject && !iSelectedFileObject->m_tags().isEmpty();
