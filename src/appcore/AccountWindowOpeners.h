@@ -1,26 +1,32 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
-// The account windows (log-in, sign-up, password, existing-user notice) as
-// the application object reaches them. The service client's window hub
-// implements this through an adapter the program installs at start-up
-// (AppDelegate::setAccountWindows); until then the application object
-// falls back on the window hub's registry.
+// The account windows (log-in, sign-up, forgot and reset password,
+// existing-user notice, the web window for the account's security pages)
+// as the application object reaches them: its operations of the same names
+// forward here. The service client's account windows implement this
+// through an adapter the program installs at start-up
+// (AppDelegate::setAccountWindows); until then those operations only log
+// that no account window is available.
 class AccountWindowOpeners {
 public:
   virtual ~AccountWindowOpeners() = default;
 
-  virtual void showLogin() = 0;
-  virtual void showLoginWithEmail(const QString &email, const QString &domain) = 0;
-  virtual void dismissLogin() = 0;
-  virtual void showSignUp() = 0;
-  virtual void dismissSignUp() = 0;
-  virtual void showExistingUser(const QString &name, const QString &email, const QString &domain,
-                                int type) = 0;
-  virtual void dismissExistingUser() = 0;
-  virtual void showResetPassword() = 0;
-  virtual void dismissResetPassword() = 0;
-  virtual void showForgotPassword(const QString &email) = 0;
-  virtual void dismissForgotPassword() = 0;
+  virtual void ShowZCLoginWindowController() = 0;
+  virtual void ShowZCLoginWindowControllerWithEmail_andDomainUrl(const QString &email,
+                                                                 const QString &domain) = 0;
+  virtual void DismissZCLoginWindowController() = 0;
+  virtual void showNewSignupWindowController() = 0;
+  virtual void DismissSignUpController() = 0;
+  virtual void showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(
+      const QString &name, const QString &email, const QString &domain, int type) = 0;
+  virtual void ExistingUserWindowController() = 0;
+  virtual void ShowResetPasswordWindow() = 0;
+  virtual void DismissResetPasswordWindow() = 0;
+  virtual void ShowForgotPasswordWindowWithName(const QString &email) = 0;
+  virtual void DismissForgotPasswordWindow() = 0;
+  virtual void ShowWebWindowControllerWithURl_State(const QUrl &url, int state) = 0;
+  virtual void CloseWebWindowController() = 0;
 };

@@ -133,8 +133,8 @@ public:
   // The forced-update alert (the update answer's), shown instead of some
   // windows while "force_update" is set.
   void setForcedUpdateAlert(std::function<void()> alert) { forcedUpdateAlert_ = std::move(alert); }
-  // The account windows; the log-in, sign-up, password and existing-user
-  // show and dismiss operations forward to them when installed. Not owned.
+  // The account windows; the log-in, sign-up, password, existing-user and
+  // web-window show and dismiss operations forward to them. Not owned.
   void setAccountWindows(AccountWindowOpeners *windows) { accountWindows_ = windows; }
   AccountWindowOpeners *accountWindows() const { return accountWindows_; }
 
@@ -256,7 +256,7 @@ public:
   void DismissLocalHistory();
   void ShowComposeWindow_ForID(int composeType, const QString &id);
   void CloseComposeWindow();
-  void ShowWebWindowControllerWithURl_State(const QUrl &url, const QString &state);
+  void ShowWebWindowControllerWithURl_State(const QUrl &url, int state);
   void CloseWebWindowController();
   void ShowReportProblem();
   void showLoginCompletionPopOverWithMessage(const QString &message);
@@ -354,6 +354,8 @@ private:
   bool forcedUpdatePending();
   void presentAlert(const QString &title, const QString &message);
   void reportRefusedHotKeys(const QStringList &refused);
+  // The installed account windows, or nullptr and a log line naming the operation.
+  AccountWindowOpeners *accountWindowsOrWarn(const char *operation) const;
 
   QString iCurrentLink;
   CaptureCommands *captureCommands_ = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appcore/AccountService.h"
+#include "appcore/AccountWindowOpeners.h"
 #include "appcore/CaptureCommands.h"
 #include "appcore/EditorWindow.h"
 #include "platform/hotkeys/GlobalHotkeys.h"
@@ -128,6 +129,37 @@ public:
   }
   void getUserPromotData() override { requests << "getUserPromotData"; }
   void getFileList() override { requests << "getFileList"; }
+};
+
+// Records every account-window operation by name and its arguments.
+class FakeAccountWindows : public AccountWindowOpeners {
+public:
+  QStringList calls;
+  void ShowZCLoginWindowController() override { calls << "ShowZCLoginWindowController"; }
+  void ShowZCLoginWindowControllerWithEmail_andDomainUrl(const QString &email,
+                                                         const QString &domain) override {
+    calls << "ShowZCLoginWindowControllerWithEmail_andDomainUrl " + email + " " + domain;
+  }
+  void DismissZCLoginWindowController() override { calls << "DismissZCLoginWindowController"; }
+  void showNewSignupWindowController() override { calls << "showNewSignupWindowController"; }
+  void DismissSignUpController() override { calls << "DismissSignUpController"; }
+  void showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(const QString &name,
+                                                                           const QString &email,
+                                                                           const QString &domain,
+                                                                           int type) override {
+    calls << QString("showExistingUser %1 %2 %3 %4").arg(name, email, domain).arg(type);
+  }
+  void ExistingUserWindowController() override { calls << "ExistingUserWindowController"; }
+  void ShowResetPasswordWindow() override { calls << "ShowResetPasswordWindow"; }
+  void DismissResetPasswordWindow() override { calls << "DismissResetPasswordWindow"; }
+  void ShowForgotPasswordWindowWithName(const QString &email) override {
+    calls << "ShowForgotPasswordWindowWithName " + email;
+  }
+  void DismissForgotPasswordWindow() override { calls << "DismissForgotPasswordWindow"; }
+  void ShowWebWindowControllerWithURl_State(const QUrl &url, int state) override {
+    calls << QString("ShowWebWindowControllerWithURl_State %1 %2").arg(url.toString()).arg(state);
+  }
+  void CloseWebWindowController() override { calls << "CloseWebWindowController"; }
 };
 
 class FakeRecordingWindow : public RecordingWindow {

@@ -4,7 +4,6 @@
 
 #include "appcore/hub/StatusPopover.h"
 #include "appcore/hub/WindowHub.h"
-#include "platform/Dispatch.h"
 #include "platform/Presenters.h"
 #include "platform/UserDefaults.h"
 
@@ -227,103 +226,84 @@ void AppDelegate::DismissWebCamController() {
 }
 
 // ---- Account windows ----
+// Built by the service library and reached only through the installed
+// AccountWindowOpeners.
+
+AccountWindowOpeners *AppDelegate::accountWindowsOrWarn(const char *operation) const {
+  if (!accountWindows_)
+    qWarning("%s: the account windows are not available in this build: no window was shown.",
+             operation);
+  return accountWindows_;
+}
 
 void AppDelegate::ShowZCLoginWindowController() {
   if (forcedUpdatePending())
     return;
-  if (accountWindows_) {
-    accountWindows_->showLogin();
-    return;
-  }
-  QWidget *w = showHubWindow(HubWindow::Login, Policy::CreateOnce);
-  if (w) // key and front once the current event is done, in front of all else
-    platform::dispatchMainAsync([w = QPointer<QWidget>(w)] {
-      if (w)
-        bringToFront(w, true);
-    });
+  if (auto *w = accountWindowsOrWarn("ShowZCLoginWindowController"))
+    w->ShowZCLoginWindowController();
 }
 
 void AppDelegate::ShowZCLoginWindowControllerWithEmail_andDomainUrl(const QString &email,
                                                                     const QString &domain) {
-  if (accountWindows_) {
-    accountWindows_->showLoginWithEmail(email, domain);
-    return;
-  }
-  showHubWindow(HubWindow::Login, Policy::CreateOnce, {{"email", email}, {"domainUrl", domain}});
+  if (auto *w = accountWindowsOrWarn("ShowZCLoginWindowControllerWithEmail_andDomainUrl"))
+    w->ShowZCLoginWindowControllerWithEmail_andDomainUrl(email, domain);
 }
 
 void AppDelegate::DismissZCLoginWindowController() {
-  if (accountWindows_) {
-    accountWindows_->dismissLogin();
-    return;
-  }
-  dismissHubWindow(HubWindow::Login);
+  if (accountWindows_)
+    accountWindows_->DismissZCLoginWindowController();
 }
 
 void AppDelegate::showNewSignupWindowController() {
-  if (accountWindows_) {
-    accountWindows_->showSignUp();
-    return;
-  }
-  showHubWindow(HubWindow::NewSignup, Policy::ReplaceDropping);
+  if (auto *w = accountWindowsOrWarn("showNewSignupWindowController"))
+    w->showNewSignupWindowController();
 }
 
 void AppDelegate::DismissSignUpController() {
-  if (accountWindows_) {
-    accountWindows_->dismissSignUp();
-    return;
-  }
-  dismissHubWindow(HubWindow::NewSignup);
+  if (accountWindows_)
+    accountWindows_->DismissSignUpController();
 }
 
 void AppDelegate::showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(
     const QString &name, const QString &email, const QString &domain, int type) {
-  if (accountWindows_) {
-    accountWindows_->showExistingUser(name, email, domain, type);
-    return;
-  }
-  showHubWindow(HubWindow::ExistingUser, Policy::ReplaceDropping,
-                {{"name", name}, {"email", email}, {"domainUrl", domain}, {"alertType", type}});
+  if (auto *w = accountWindowsOrWarn("showExistingUserWindowController"))
+    w->showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(name, email, domain,
+                                                                           type);
 }
 
 void AppDelegate::ExistingUserWindowController() {
-  if (accountWindows_) {
-    accountWindows_->dismissExistingUser();
-    return;
-  }
-  dismissHubWindow(HubWindow::ExistingUser);
+  if (accountWindows_)
+    accountWindows_->ExistingUserWindowController();
 }
 
 void AppDelegate::ShowResetPasswordWindow() {
-  if (accountWindows_) {
-    accountWindows_->showResetPassword();
-    return;
-  }
-  showHubWindow(HubWindow::ResetPassword, Policy::CreateOnce);
+  if (auto *w = accountWindowsOrWarn("ShowResetPasswordWindow"))
+    w->ShowResetPasswordWindow();
 }
 
 void AppDelegate::DismissResetPasswordWindow() {
-  if (accountWindows_) {
-    accountWindows_->dismissResetPassword();
-    return;
-  }
-  dismissHubWindow(HubWindow::ResetPassword);
+  if (accountWindows_)
+    accountWindows_->DismissResetPasswordWindow();
 }
 
 void AppDelegate::ShowForgotPasswordWindowWithName(const QString &email) {
-  if (accountWindows_) {
-    accountWindows_->showForgotPassword(email);
-    return;
-  }
-  showHubWindow(HubWindow::ForgotPassword, Policy::CreateOnce, {{"email", email}});
+  if (auto *w = accountWindowsOrWarn("ShowForgotPasswordWindowWithName"))
+    w->ShowForgotPasswordWindowWithName(email);
 }
 
 void AppDelegate::DismissForgotPasswordWindow() {
-  if (accountWindows_) {
-    accountWindows_->dismissForgotPassword();
-    return;
-  }
-  dismissHubWindow(HubWindow::ForgotPassword);
+  if (accountWindows_)
+    accountWindows_->DismissForgotPasswordWindow();
+}
+
+void AppDelegate::ShowWebWindowControllerWithURl_State(const QUrl &url, int state) {
+  if (auto *w = accountWindowsOrWarn("ShowWebWindowControllerWithURl_State"))
+    w->ShowWebWindowControllerWithURl_State(url, state);
+}
+
+void AppDelegate::CloseWebWindowController() {
+  if (accountWindows_)
+    accountWindows_->CloseWebWindowController();
 }
 
 // ---- Small windows ----
@@ -369,17 +349,6 @@ void AppDelegate::ShowComposeWindow_ForID(int composeType, const QString &id) {
 
 void AppDelegate::CloseComposeWindow() {
   dismissHubWindow(HubWindow::Compose);
-}
-
-void AppDelegate::ShowWebWindowControllerWithURl_State(const QUrl &url, const QString &state) {
-  QWidget *w =
-      showHubWindow(HubWindow::Web, Policy::ReplaceDropping, {{"url", url}, {"state", state}});
-  if (w)
-    SetWindowFrame_AccordingTo(w, nullptr);
-}
-
-void AppDelegate::CloseWebWindowController() {
-  dismissHubWindow(HubWindow::Web);
 }
 
 void AppDelegate::ShowReportProblem() {

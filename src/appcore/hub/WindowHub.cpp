@@ -39,12 +39,6 @@ void WindowHub::configure(HubWindow window, QWidget *widget, const QVariantMap &
 
 QString WindowHub::className(HubWindow window) {
   switch (window) {
-  case HubWindow::Login:
-    return "LoginWindowController";
-  case HubWindow::ResetPassword:
-    return "NResetPassWordWindow";
-  case HubWindow::ForgotPassword:
-    return "ForgotPasswordWindow";
   case HubWindow::Compose:
     return "ComposeController";
   case HubWindow::ProgressIndicator:
@@ -55,12 +49,6 @@ QString WindowHub::className(HubWindow window) {
     return "LocalHistoryController";
   case HubWindow::UploadConfirm:
     return "UploadConfirmWindow";
-  case HubWindow::NewSignup:
-    return "KVSignUpWindowController";
-  case HubWindow::ExistingUser:
-    return "ExistingUserAlertWindow";
-  case HubWindow::Web:
-    return "WebWindowController";
   case HubWindow::Preferences:
     return "PreferenceWindowController";
   case HubWindow::ShareFiles:

@@ -9,21 +9,16 @@
 class QWidget;
 
 // The top-level windows the application object shows and dismisses. Each
-// is built by a later subsystem, which registers how to make it at start-up
+// is built by an upper library, which registers how to make it at start-up
 // (WindowHub::registerWindow); a show operation for a window nobody
-// registered says so in the log and shows nothing.
+// registered says so in the log and shows nothing. The account windows are
+// not among them: they are reached through AccountWindowOpeners.
 enum class HubWindow {
-  Login,             // LoginWindowController
-  ResetPassword,     // NResetPassWordWindow
-  ForgotPassword,    // ForgotPasswordWindow
   Compose,           // ComposeController
   ProgressIndicator, // ProgressIndicatorWindow
   About,             // AboutWindowController
   LocalHistory,      // LocalHistoryController
   UploadConfirm,     // UploadConfirmWindow
-  NewSignup,         // KVSignUpWindowController
-  ExistingUser,      // ExistingUserAlertWindow
-  Web,               // WebWindowController
   Preferences,       // PreferenceWindowController
   ShareFiles,        // ShareFilesWindowController
   Gallery,           // GalleryWindowController
@@ -34,17 +29,13 @@ enum class HubWindow {
   ReadyToUse,        // ReadyToUseController: the status popover's content
 };
 
-// How a later subsystem makes one of its windows. `create` returns a new
+// How an upper library makes one of its windows. `create` returns a new
 // top-level widget (the hub owns it until the matching dismiss).
 // `configure`, when set, receives the values a show operation passes on:
 //   Upload: "path", "imageData", "tags" (set in that order)
 //   GetLink: "dictionary" (the link dictionary)
-//   Login: "email", "domainUrl" (only from the e-mail variant)
-//   ExistingUser: "name", "email", "domainUrl", "alertType"
-//   ForgotPassword: "email"
 //   UploadConfirm: "info"
 //   Compose: "image", "composeType", "id"
-//   Web: "url", "state"
 //   Gallery: "isForYoutubeLogin"
 //   ReadyToUse: "message"
 struct WindowFactory {
