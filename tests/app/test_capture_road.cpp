@@ -8,7 +8,7 @@
 #include "appcore/AppDelegate.h"
 #include "editor/CanvasWindowController.h"
 #include "platform/UserDefaults.h"
-#include "platform/grab/FakeScreenGrabber.h"
+#include "support/FakeScreenGrabber.h"
 #include "platform/grab/ScreenGrabber.h"
 
 #include "support/TestSupport.h"

@@ -12,13 +12,15 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Presenters.h"
 #include "platform/UserDefaults.h"
-#include "platform/grab/FakeScreenGrabber.h"
+#include "support/FakeScreenGrabber.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceSettings.h"
 #include "service/windows/AccountWindows.h"
 #include "support/StandinServer.h"
 #include "support/TestSupport.h"
 #include "ui/Logger.h"
+#include "support/InMemoryKeychain.h"
+#include "support/TestResponder.h"
 
 #include <QFile>
 

@@ -5,6 +5,7 @@
 #include "ui/TextViewEditing.h"
 
 #include "support/TestSupport.h"
+#include "support/TestResponder.h"
 
 #include <gtest/gtest.h>
 
