@@ -17,7 +17,7 @@ public:
   virtual bool isSaved() const = 0;
   virtual void setIsSaved(bool saved) = 0;
   virtual void showAnnotationForSpecificTime() = 0;
-  virtual void cleanup() = 0;           // teardown before the window closes
+  virtual void cleanup() = 0; // teardown before the window closes
   // Called last in the teardown, once the application object has let go of
   // the editor and closed its window: an editor that owns itself frees
   // itself here (later, as it may be inside one of its own callbacks). The

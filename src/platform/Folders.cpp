@@ -24,10 +24,16 @@ QString userFolder(QStandardPaths::StandardLocation loc, const QString &fallback
 }
 } // namespace
 
-QString bundleIdentifier() { return QStringLiteral("org.korvel.Korvel"); }
-QString bundleName() { return QStringLiteral("Korvel"); }
+QString bundleIdentifier() {
+  return QStringLiteral("org.korvel.Korvel");
+}
+QString bundleName() {
+  return QStringLiteral("Korvel");
+}
 
-QString configFolder() { return envFolder("XDG_CONFIG_HOME", ".config") + "/Korvel"; }
+QString configFolder() {
+  return envFolder("XDG_CONFIG_HOME", ".config") + "/Korvel";
+}
 
 QString applicationSupport() {
   return envFolder("XDG_DATA_HOME", ".local/share") + "/" + bundleIdentifier();
@@ -37,14 +43,18 @@ QString documents() {
   return userFolder(QStandardPaths::DocumentsLocation, "Documents") + "/Korvel";
 }
 
-QString caches() { return envFolder("XDG_CACHE_HOME", ".cache"); }
+QString caches() {
+  return envFolder("XDG_CACHE_HOME", ".cache");
+}
 
 QString downloads() {
   return userFolder(QStandardPaths::DownloadLocation, "Downloads") + "/" +
          bundleIdentifier().section('.', -1);
 }
 
-QString autostartFolder() { return envFolder("XDG_CONFIG_HOME", ".config") + "/autostart"; }
+QString autostartFolder() {
+  return envFolder("XDG_CONFIG_HOME", ".config") + "/autostart";
+}
 
 bool ensureFolder(const QString &path, int mode) {
   if (!QDir().mkpath(path))

@@ -11,12 +11,12 @@ namespace Folders {
 QString bundleIdentifier(); // "org.korvel.Korvel"
 QString bundleName();       // "Korvel"
 
-QString configFolder();          // $XDG_CONFIG_HOME/Korvel
-QString applicationSupport();    // $XDG_DATA_HOME/org.korvel.Korvel
-QString documents();             // ~/Documents/Korvel
-QString caches();                // $XDG_CACHE_HOME
-QString downloads();             // ~/Downloads/Korvel
-QString autostartFolder();       // $XDG_CONFIG_HOME/autostart
+QString configFolder();       // $XDG_CONFIG_HOME/Korvel
+QString applicationSupport(); // $XDG_DATA_HOME/org.korvel.Korvel
+QString documents();          // ~/Documents/Korvel
+QString caches();             // $XDG_CACHE_HOME
+QString downloads();          // ~/Downloads/Korvel
+QString autostartFolder();    // $XDG_CONFIG_HOME/autostart
 
 // A private per-user temporary folder (mode 0700), created on first use:
 // $XDG_RUNTIME_DIR/korvel when available, else $TMPDIR/korvel-<uid>.

@@ -9,13 +9,14 @@ namespace platform {
 
 UserDefaults::UserDefaults(const QString &path, QObject *parent) : QObject(parent) {
   const QString file =
-      path.isEmpty() ? Folders::configFolder() + "/" + Folders::bundleIdentifier() + ".conf"
-                     : path;
+      path.isEmpty() ? Folders::configFolder() + "/" + Folders::bundleIdentifier() + ".conf" : path;
   QDir().mkpath(QFileInfo(file).absolutePath());
   settings_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
-UserDefaults::~UserDefaults() { settings_->sync(); }
+UserDefaults::~UserDefaults() {
+  settings_->sync();
+}
 
 UserDefaults &UserDefaults::standard() {
   static UserDefaults defaults;
@@ -51,7 +52,9 @@ void UserDefaults::setValue(const QString &key, const QVariant &value) {
   emit valueChanged(key);
 }
 
-void UserDefaults::remove(const QString &key) { setValue(key, QVariant()); }
+void UserDefaults::remove(const QString &key) {
+  setValue(key, QVariant());
+}
 
 QString UserDefaults::stringForKey(const QString &key) const {
   const QVariant v = value(key);
@@ -71,7 +74,9 @@ qint64 UserDefaults::integerForKey(const QString &key) const {
   return value(key).toLongLong();
 }
 
-double UserDefaults::doubleForKey(const QString &key) const { return value(key).toDouble(); }
+double UserDefaults::doubleForKey(const QString &key) const {
+  return value(key).toDouble();
+}
 
 QVariantMap UserDefaults::dictionaryForKey(const QString &key) const {
   const QVariant v = value(key);

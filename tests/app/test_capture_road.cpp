@@ -8,8 +8,8 @@
 #include "appcore/AppDelegate.h"
 #include "editor/CanvasWindowController.h"
 #include "platform/UserDefaults.h"
-#include "support/FakeScreenGrabber.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "support/FakeScreenGrabber.h"
 
 #include "support/TestSupport.h"
 

@@ -1,8 +1,8 @@
 #include "Fakes.h"
 
-#include "appcore/AppDelegate.h"
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/Launcher.h"
+#include "appcore/AppDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/TestSupport.h"

@@ -3,24 +3,24 @@
 // Only the screen grabber, the hotkeys and the questions are test doubles.
 #include "Fakes.h"
 
-#include "appcore/AppDelegate.h"
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/Launcher.h"
 #include "app/launch/ProgramParts.h"
+#include "appcore/AppDelegate.h"
 #include "editor/CanvasWindowController.h"
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Presenters.h"
 #include "platform/UserDefaults.h"
-#include "support/FakeScreenGrabber.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceSettings.h"
 #include "service/windows/AccountWindows.h"
+#include "support/FakeScreenGrabber.h"
+#include "support/InMemoryKeychain.h"
 #include "support/StandinServer.h"
+#include "support/TestResponder.h"
 #include "support/TestSupport.h"
 #include "ui/Logger.h"
-#include "support/InMemoryKeychain.h"
-#include "support/TestResponder.h"
 
 #include <QFile>
 

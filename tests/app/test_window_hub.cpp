@@ -105,10 +105,22 @@ TEST(EditorMenus, AttachedWhileAnEditorIsOpenAndForwardedToIt) {
 
 TEST(EditorMenus, ActionsWithoutAnEditorDoNothing) {
   AppDelegate *app = AppDelegate::getAppDelegate();
-  app->setCanvas(nullptr);
-  app->performEditorMenuAction("print"); // no crash, nothing to call
+  auto *editor = new FakeEditor;
+  app->setCanvas(editor);
+  app->isCanvasLoaded = true;
   app->DismissCanvasWindowController();
-  SUCCEED();
+  ASSERT_EQ(app->GetCanvas(), nullptr);
+  editor->calls.clear();
+  // The editor that went away is not reached, and a second teardown with no
+  // editor held changes nothing.
+  app->performEditorMenuAction("print");
+  app->performEditorMenuAction("undo");
+  app->isCanvasLoaded = true;
+  app->DismissCanvasWindowController();
+  EXPECT_TRUE(editor->calls.isEmpty()) << editor->calls.join(", ").toStdString();
+  EXPECT_TRUE(app->isCanvasLoaded);
+  app->isCanvasLoaded = false;
+  delete editor;
 }
 
 class HubTest : public ::testing::Test {

@@ -27,8 +27,8 @@ TEST(Folders, PrivateTempIsUserOnlyAndFilesAreUnique) {
 
 TEST(Folders, UserFoldersSitUnderTheTestHome) {
   const QString home = testing_support::testHome();
-  for (const QString &p : {Folders::applicationSupport(), Folders::documents(), Folders::downloads(),
-                           Folders::configFolder(), Folders::caches()})
+  for (const QString &p : {Folders::applicationSupport(), Folders::documents(),
+                           Folders::downloads(), Folders::configFolder(), Folders::caches()})
     EXPECT_TRUE(p.startsWith(home)) << p.toStdString();
   EXPECT_TRUE(Folders::applicationSupport().endsWith("/org.korvel.Korvel"));
   EXPECT_TRUE(Folders::documents().endsWith("/Documents/Korvel"));
@@ -40,11 +40,15 @@ TEST(Dispatch, SerialQueueRunsInOrderAndHandsResultsToMain) {
   std::vector<int> order;
   std::vector<int> onMain;
   for (int i = 0; i < 20; ++i)
-    q.async<int>([i, &order] { order.push_back(i); return i * 2; },
-                 [&onMain](int v) {
-                   EXPECT_TRUE(platform::isMainThread());
-                   onMain.push_back(v);
-                 });
+    q.async<int>(
+        [i, &order] {
+          order.push_back(i);
+          return i * 2;
+        },
+        [&onMain](int v) {
+          EXPECT_TRUE(platform::isMainThread());
+          onMain.push_back(v);
+        });
   q.waitForDone();
   ASSERT_TRUE(testing_support::waitUntil([&] { return onMain.size() == 20; }));
   for (int i = 0; i < 20; ++i) {

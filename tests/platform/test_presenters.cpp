@@ -1,7 +1,7 @@
 #include "platform/Presenters.h"
 
-#include "support/TestSupport.h"
 #include "support/TestResponder.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -43,5 +43,6 @@ TEST(UserDefaults, RegisteredDefaultsAnswerButAreNotStored) {
 }
 
 TEST(UserDefaults, StandardLivesInThePrivateConfigFolder) {
-  EXPECT_TRUE(UserDefaults::standard().fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
+  EXPECT_TRUE(
+      UserDefaults::standard().fileName().startsWith(qEnvironmentVariable("XDG_CONFIG_HOME")));
 }

@@ -4,8 +4,8 @@
 #include "ui/TextFields.h"
 #include "ui/TextViewEditing.h"
 
-#include "support/TestSupport.h"
 #include "support/TestResponder.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -29,7 +29,8 @@ bool AccountSession::setUserPassword(const QString &password) {
 QString AccountSession::getUserPassword() {
   if (!keyring_)
     return {};
-  return keyring_->read(QLatin1String(kKeyringService), QLatin1String(kKeyringKey)).value_or(QString());
+  return keyring_->read(QLatin1String(kKeyringService), QLatin1String(kKeyringKey))
+      .value_or(QString());
 }
 
 void AccountSession::logoutUser() {

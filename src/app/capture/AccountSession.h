@@ -15,7 +15,8 @@ public:
   static constexpr const char *kKeyringService = "org.korvel.Korvel";
   static constexpr const char *kKeyringKey = "password";
 
-  AccountSession(CaptureController &road, PasswordKeyring *keyring) : road_(road), keyring_(keyring) {}
+  AccountSession(CaptureController &road, PasswordKeyring *keyring)
+      : road_(road), keyring_(keyring) {}
 
   bool setUserPassword(const QString &password);
   QString getUserPassword();

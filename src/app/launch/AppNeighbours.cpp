@@ -1,8 +1,8 @@
 #include "app/launch/AppNeighbours.h"
 
-#include "appcore/AppDelegate.h"
 #include "app/regions/CustomizeFixedRegionWndowController.h"
 #include "app/regions/FixedRegionCaptureWindowController.h"
+#include "appcore/AppDelegate.h"
 #include "service/KorvelServiceProvider.h"
 
 namespace {

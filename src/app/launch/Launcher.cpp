@@ -1,7 +1,7 @@
 #include "app/launch/Launcher.h"
 
-#include "appcore/AppDelegate.h"
 #include "app/launch/LaunchSteps.h"
+#include "appcore/AppDelegate.h"
 #include "platform/Autostart.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"

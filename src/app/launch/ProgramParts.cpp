@@ -2,11 +2,11 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/capture/ImageInfoManager.h"
-#include "appcore/AppDelegate.h"
 #include "app/launch/AppNeighbours.h"
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/PresenterPrompts.h"
 #include "app/launch/ServiceBridges.h"
+#include "appcore/AppDelegate.h"
 #include "drawing/SKTToolPaletteController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/grab/ScreenGrabber.h"
