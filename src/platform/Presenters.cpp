@@ -1,5 +1,7 @@
 #include "platform/Presenters.h"
 
+#include "platform/NamedImages.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -25,18 +27,11 @@ QStringList buttonsOf(const AlertRequest &r) {
 }
 
 QPixmap namedIcon(const QString &name) {
-  if (name.isEmpty())
+  const QString path = namedImagePath(name);
+  if (path.isEmpty())
     return {};
-  for (const QString &candidate : {QStringLiteral(":/images/%1.png"),
-                                   QStringLiteral(":/images/%1.svg"), QStringLiteral(":/%1.png")}) {
-    const QString path = candidate.arg(name);
-    if (QFile::exists(path)) {
-      QPixmap pm(path);
-      if (!pm.isNull())
-        return pm.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-  }
-  return {};
+  const QPixmap pm(path);
+  return pm.isNull() ? pm : pm.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 // A message box for the request; the caller maps the clicked button back to

@@ -4,6 +4,7 @@
 #include "appcore/AppDelegate.h"
 #include "platform/Autostart.h"
 #include "platform/Dispatch.h"
+#include "platform/NamedImages.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
 #include "platform/SingleInstance.h"
@@ -113,8 +114,11 @@ void Launcher::applicationDidFinishLaunching() {
   // 16. The shared tool palette, made without showing it.
   steps.run("SKTToolPaletteController::sharedToolPaletteController");
   // 17. Application icon.
-  if (QFile::exists(":/images/error_message.png"))
-    QApplication::setWindowIcon(QIcon(":/images/error_message.png"));
+  const QIcon icon = platform::namedIcon(QStringLiteral("error_message"));
+  if (icon.isNull())
+    qWarning("The application icon \"error_message\" is not among the program's images.");
+  else
+    QApplication::setWindowIcon(icon);
   // 18.
   app->iAppWillTerminate = false;
   app->iAppShownException = false;

@@ -313,12 +313,15 @@ void ShortcutRecorder::keyReleaseEvent(QKeyEvent *e) {
   QWidget::keyReleaseEvent(e);
 }
 
+// The two buttons have no images, so their width counts as 0: each 12-point
+// area starts 4 points inside the right edge, the snap-back one 16 points
+// further left while the clear button is there too.
 QRect ShortcutRecorder::clearButtonRect() const {
-  return QRect(width() - 4 - 12, (height() - 12) / 2, 12, 12);
+  return QRect(width() - 4, (height() - 12) / 2, 12, 12);
 }
 
 QRect ShortcutRecorder::snapBackButtonRect() const {
-  int x = width() - 4 - 12;
+  int x = width() - 4;
   if (!previousLabel_.isEmpty())
     x -= 16;
   return QRect(x, (height() - 12) / 2, 12, 12);
