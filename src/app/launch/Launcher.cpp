@@ -64,8 +64,9 @@ bool Launcher::applicationWillFinishLaunching() {
     QCoreApplication::quit();
   });
   if (!instance_->listen()) {
-    qWarning().noquote() << "Cannot listen on" << instance_->socketPath()
-                         << "- newer instances will not be able to replace this one.";
+    if (!instance_->socketPath().isEmpty()) // an empty path is reported by listen()
+      qWarning().noquote() << "Cannot listen on" << instance_->socketPath()
+                           << "- newer instances will not be able to replace this one.";
     return false;
   }
   return true;
