@@ -19,5 +19,11 @@ cmake --build "$BUILD" -j"$JOBS"
 # A report names the line; the web window's tests set their own ASAN_OPTIONS
 # (Qt WebEngine's page teardown trips new-delete-type-mismatch inside Chromium).
 export UBSAN_OPTIONS="print_stacktrace=1"
+# Leaks inside system libraries are not ours (scripts/lsan.supp). Qt's X11
+# platform stays off GLX here: Mesa's driver, which Qt WebEngine's start-up
+# OpenGL context loads, leaks at exit and is unloaded before a report could
+# name it. No test needs OpenGL.
+export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
+export QT_XCB_GL_INTEGRATION=none
 cd "$BUILD"
 ctest --output-on-failure -j"$JOBS" --timeout 600 "$@"
