@@ -8,7 +8,7 @@
 #include "app/capture/CaptureController.h"
 #include "app/launch/PresenterPrompts.h"
 #include "app/capture/ImageInfoManager.h"
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "editor/CanvasWindowController.h"
 #include "platform/UserDefaults.h"
 #include "platform/grab/ScreenGrabber.h"
@@ -52,7 +52,7 @@ int main(int argc, char **argv) {
   ImageInfoManager info;
   CaptureController road(
       app, CaptureController::Parts{grabber.get(), &prompts, nullptr, &info, nullptr});
-  app->setCaptureController(&road);
+  app->setCaptureCommands(&road);
 
   std::vector<double> total, grab, strip, clip, window, png;
   QSize captured;
@@ -101,6 +101,6 @@ int main(int argc, char **argv) {
   row("    clipboard", clip);
   row("    editor window", window);
   row("  PNG encode (worker thread)", png);
-  app->setCaptureController(nullptr);
+  app->setCaptureCommands(nullptr);
   return 0;
 }

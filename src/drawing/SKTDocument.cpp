@@ -1,6 +1,6 @@
 #include "drawing/SKTDocument.h"
 
-#include "app/core/AppDelegate.h"
+#include "appcore/EditorState.h"
 #include "drawing/DrawingStrings.h"
 #include "platform/UndoManager.h"
 
@@ -93,7 +93,7 @@ int SKTDocument::indexOfGraphic(const SKTGraphic *graphic) const {
 }
 
 QSizeF SKTDocument::canvasSize() const {
-  return QSizeF(AppDelegate::getAppDelegate()->GetSelectedImage().size());
+  return QSizeF(EditorState::shared().GetSelectedImage().size());
 }
 
 void SKTDocument::startObservingGraphics(const SKTGraphicList &graphics) {

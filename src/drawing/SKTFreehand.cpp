@@ -1,6 +1,6 @@
 #include "drawing/SKTFreehand.h"
 
-#include "app/core/AppDelegate.h"
+#include "appcore/EditorState.h"
 #include "drawing/DrawingTheme.h"
 
 #include <QPainter>
@@ -155,11 +155,11 @@ QCursor shapeCursor(double side, bool round) {
 } // namespace
 
 QCursor SKTHandLine::creationCursor() {
-  return shapeCursor(4 * double(AppDelegate::getAppDelegate()->strokeWidth), true);
+  return shapeCursor(4 * double(EditorState::shared().strokeWidth), true);
 }
 
 QCursor SKTEraser::creationCursor() {
-  return shapeCursor(6 * double(AppDelegate::getAppDelegate()->eraserSize), false);
+  return shapeCursor(6 * double(EditorState::shared().eraserSize), false);
 }
 
 QColor SKTEraser::drawingStrokeColor() const {

@@ -1,6 +1,6 @@
 #include "drawing/SKTGraphic.h"
 
-#include "app/core/AppDelegate.h"
+#include "appcore/EditorState.h"
 #include "drawing/DrawingStrings.h"
 #include "drawing/SKTGraphicProperties.h"
 #include "drawing/WatermarkManager.h"
@@ -94,13 +94,13 @@ double SKTGraphic::appValue(float value, double fallback) {
 }
 
 SKTGraphic::SKTGraphic() {
-  AppDelegate *app = AppDelegate::getAppDelegate();
+  EditorState &state = EditorState::shared();
   fillColor_ = QColor(Qt::white);
   strokeColor_ = QColor(236, 43, 94);
-  strokeWidth_ = appValue(app->strokeWidth, 5);
-  magnificationRatio_ = appValue(app->magnifyRatio, 1);
-  eraserSize_ = appValue(app->eraserSize, 3);
-  pixelateSize_ = appValue(app->pixelateSize, 10);
+  strokeWidth_ = appValue(state.strokeWidth, 5);
+  magnificationRatio_ = appValue(state.magnifyRatio, 1);
+  eraserSize_ = appValue(state.eraserSize, 3);
+  pixelateSize_ = appValue(state.pixelateSize, 10);
 }
 
 SKTGraphic::~SKTGraphic() = default;
@@ -199,10 +199,10 @@ void SKTGraphic::initWithProperties(const QVariantMap &map) {
     strokeWidth_ = *w;
 
   // Fields a dictionary may lack take the editor's current values.
-  AppDelegate *app = AppDelegate::getAppDelegate();
-  magnificationRatio_ = appValue(app->magnifyRatio, 1);
-  eraserSize_ = appValue(app->eraserSize, 3);
-  pixelateSize_ = appValue(app->pixelateSize, 10);
+  EditorState &state = EditorState::shared();
+  magnificationRatio_ = appValue(state.magnifyRatio, 1);
+  eraserSize_ = appValue(state.eraserSize, 3);
+  pixelateSize_ = appValue(state.pixelateSize, 10);
   magnifyIndex_ = -1;
   pixelateIndex_ = -1;
   rotationDegree_ = 0.1;

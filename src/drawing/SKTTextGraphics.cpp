@@ -1,6 +1,6 @@
 #include "drawing/SKTTextGraphics.h"
 
-#include "app/core/AppDelegate.h"
+#include "appcore/EditorState.h"
 #include "drawing/DrawingStrings.h"
 #include "drawing/SKTGraphicProperties.h"
 
@@ -286,11 +286,11 @@ void SKTStep::setBounds(const QRectF &r) {
     SKTGraphic::setBounds(r);
     return;
   }
-  AppDelegate *app = AppDelegate::getAppDelegate();
+  EditorState &state = EditorState::shared();
   if (r.width() > 51)
-    app->stepRadius = r.width();
-  const double side = std::clamp(app->stepRadius, MinimumSide, MaximumSide);
-  app->stepRadius = side;
+    state.stepRadius = r.width();
+  const double side = std::clamp(state.stepRadius, MinimumSide, MaximumSide);
+  state.stepRadius = side;
   SKTGraphic::setBounds(QRectF(r.x(), r.y(), side, side));
   if (!boundsBeingChangedToMatchContents())
     updateEditingViewFrames();
@@ -350,9 +350,9 @@ QWidget *SKTStep::newEditingViewWithSuperviewBounds(const QRectF &superviewBound
   view->setUndoRedoEnabled(false);
   view->setAlignment(Qt::AlignHCenter);
   if (empty) {
-    AppDelegate *app = AppDelegate::getAppDelegate();
-    app->setStepIncrementCounter(qint64(app->stepCounter) + 1);
-    view->setPlainText(QString::number(app->stepCounter));
+    EditorState &state = EditorState::shared();
+    state.setStepIncrementCounter(qint64(state.stepCounter) + 1);
+    view->setPlainText(QString::number(state.stepCounter));
     view->selectAll();
     view->setAlignment(Qt::AlignHCenter);
   }
@@ -390,19 +390,19 @@ QString SKTStep::textAfterEdit(const QString &text) {
     ++first;
   while (last >= first && !isDecimalDigit(text[last]))
     --last;
-  AppDelegate *app = AppDelegate::getAppDelegate();
+  EditorState &state = EditorState::shared();
   if (first > last)
-    return QString::number(app->stepCounter);
+    return QString::number(state.stepCounter);
   const QString kept = text.mid(first, last - first + 1);
   qsizetype digits = 0;
   while (digits < kept.size() && isDecimalDigit(kept[digits]))
     ++digits;
-  app->setStepIncrementCounter(kept.left(digits).toLongLong());
+  state.setStepIncrementCounter(kept.left(digits).toLongLong());
   return kept;
 }
 
 QString SKTStep::textAtEndOfEditing(const QString &text) {
   if (text.isEmpty())
-    return QString::number(AppDelegate::getAppDelegate()->stepCounter);
+    return QString::number(EditorState::shared().stepCounter);
   return text;
 }

@@ -1,6 +1,6 @@
 #include "editor/CanvasWindowController.h"
 
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "platform/UserDefaults.h"
 
 #include <QClipboard>

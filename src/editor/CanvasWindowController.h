@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/EditorWindow.h"
+#include "appcore/EditorWindow.h"
 
 #include <QImage>
 #include <QList>

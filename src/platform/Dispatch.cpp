@@ -45,13 +45,21 @@ void dispatchMainAfter(int delayMs, const QObject *context, std::function<void()
   });
 }
 
-SerialQueue::SerialQueue() { pool_.setMaxThreadCount(1); }
+SerialQueue::SerialQueue() {
+  pool_.setMaxThreadCount(1);
+}
 
-SerialQueue::~SerialQueue() { pool_.waitForDone(); }
+SerialQueue::~SerialQueue() {
+  pool_.waitForDone();
+}
 
-void SerialQueue::async(std::function<void()> work) { pool_.start(std::move(work)); }
+void SerialQueue::async(std::function<void()> work) {
+  pool_.start(std::move(work));
+}
 
-void SerialQueue::waitForDone() { pool_.waitForDone(); }
+void SerialQueue::waitForDone() {
+  pool_.waitForDone();
+}
 
 void dispatchGlobal(std::function<void()> work) {
   QThreadPool::globalInstance()->start(std::move(work));

@@ -31,8 +31,7 @@ public:
 
   void async(std::function<void()> work);
 
-  template <typename T>
-  void async(std::function<T()> work, std::function<void(T)> onMain) {
+  template <typename T> void async(std::function<T()> work, std::function<void(T)> onMain) {
     async([work = std::move(work), onMain = std::move(onMain)] {
       auto result = std::make_shared<T>(work());
       dispatchMain([onMain, result] { onMain(std::move(*result)); });

@@ -1,9 +1,14 @@
 #include "platform/Folders.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
+
+#include <mutex>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,10 +29,16 @@ QString userFolder(QStandardPaths::StandardLocation loc, const QString &fallback
 }
 } // namespace
 
-QString bundleIdentifier() { return QStringLiteral("org.korvel.Korvel"); }
-QString bundleName() { return QStringLiteral("Korvel"); }
+QString bundleIdentifier() {
+  return QStringLiteral("org.korvel.Korvel");
+}
+QString bundleName() {
+  return QStringLiteral("Korvel");
+}
 
-QString configFolder() { return envFolder("XDG_CONFIG_HOME", ".config") + "/Korvel"; }
+QString configFolder() {
+  return envFolder("XDG_CONFIG_HOME", ".config") + "/Korvel";
+}
 
 QString applicationSupport() {
   return envFolder("XDG_DATA_HOME", ".local/share") + "/" + bundleIdentifier();
@@ -37,14 +48,18 @@ QString documents() {
   return userFolder(QStandardPaths::DocumentsLocation, "Documents") + "/Korvel";
 }
 
-QString caches() { return envFolder("XDG_CACHE_HOME", ".cache"); }
+QString caches() {
+  return envFolder("XDG_CACHE_HOME", ".cache");
+}
 
 QString downloads() {
   return userFolder(QStandardPaths::DownloadLocation, "Downloads") + "/" +
          bundleIdentifier().section('.', -1);
 }
 
-QString autostartFolder() { return envFolder("XDG_CONFIG_HOME", ".config") + "/autostart"; }
+QString autostartFolder() {
+  return envFolder("XDG_CONFIG_HOME", ".config") + "/autostart";
+}
 
 bool ensureFolder(const QString &path, int mode) {
   if (!QDir().mkpath(path))
@@ -52,26 +67,61 @@ bool ensureFolder(const QString &path, int mode) {
   return ::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0;
 }
 
+namespace {
+
+// Makes `path` a private folder of this user: creates it 0700 when missing,
+// tightens a folder of ours to 0700, and refuses anything else (another
+// user's folder, a symlink, a file). Empty on success, else the reason.
+QString makePrivateFolder(const QString &path) {
+  const QByteArray native = QFile::encodeName(path);
+  struct stat st {};
+  if (::lstat(native.constData(), &st) != 0) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    if (::mkdir(native.constData(), 0700) != 0)
+      return QStringLiteral("it cannot be created");
+    return {};
+  }
+  if (S_ISLNK(st.st_mode))
+    return QStringLiteral("it is a symbolic link");
+  if (!S_ISDIR(st.st_mode))
+    return QStringLiteral("it is not a folder");
+  if (st.st_uid != ::getuid())
+    return QStringLiteral("it belongs to another user");
+  if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0)
+    return QStringLiteral("its permissions cannot be restricted to this user");
+  return {};
+}
+
+// Says once per folder why it was passed over.
+void warnRefused(const QString &path, const QString &reason) {
+  static std::mutex mutex;
+  static QSet<QString> told;
+  std::lock_guard lock(mutex);
+  if (told.contains(path))
+    return;
+  told.insert(path);
+  qWarning().noquote()
+      << QStringLiteral("Korvel: the private folder %1 is not used: %2.").arg(path, reason);
+}
+
+} // namespace
+
 QString privateTemp() {
-  QString base;
+  const QString user = QString::number(::getuid());
+  QStringList candidates;
   const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
   if (!runtime.isEmpty() && QDir(QString::fromLocal8Bit(runtime)).exists())
-    base = QString::fromLocal8Bit(runtime) + "/korvel";
-  else
-    base = QDir::tempPath() + QStringLiteral("/korvel-%1").arg(::getuid());
-  const QByteArray native = QFile::encodeName(base);
-  struct stat st {};
-  if (::lstat(native.constData(), &st) == 0) {
-    // Refuse a folder that another user planted, or a symlink.
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-      return {};
-    if ((st.st_mode & 0777) != 0700)
-      ::chmod(native.constData(), 0700);
-    return base;
+    candidates << QString::fromLocal8Bit(runtime) + "/korvel";
+  candidates << QDir::tempPath() + "/korvel-" + user;
+  // Inside the user's own cache folder, where other users cannot plant one.
+  candidates << caches() + "/korvel-" + user;
+  for (const QString &candidate : std::as_const(candidates)) {
+    const QString refusal = makePrivateFolder(candidate);
+    if (refusal.isEmpty())
+      return candidate;
+    warnRefused(candidate, refusal);
   }
-  if (::mkdir(native.constData(), 0700) != 0)
-    return {};
-  return base;
+  return {};
 }
 
 QString makeUniqueTempFile(const QString &prefix, const QString &suffix) {

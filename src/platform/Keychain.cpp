@@ -28,7 +28,9 @@ bool runJob(QKeychain::Job &job, QString &error) {
   return false;
 }
 
-QString entryName(const QString &key) { return key; }
+QString entryName(const QString &key) {
+  return key;
+}
 
 } // namespace
 
@@ -72,23 +74,6 @@ bool SecretServiceKeychain::remove(const QString &service, const QString &key) {
     return true;
   }
   return false;
-}
-
-std::optional<QString> InMemoryKeychain::read(const QString &service, const QString &key) {
-  const auto it = entries_.constFind(service + QChar(0) + key);
-  if (it == entries_.constEnd())
-    return std::nullopt;
-  return *it;
-}
-
-bool InMemoryKeychain::write(const QString &service, const QString &key, const QString &secret) {
-  entries_.insert(service + QChar(0) + key, secret);
-  return true;
-}
-
-bool InMemoryKeychain::remove(const QString &service, const QString &key) {
-  entries_.remove(service + QChar(0) + key);
-  return true;
 }
 
 } // namespace platform

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -36,17 +35,6 @@ public:
   std::optional<QString> read(const QString &service, const QString &key) override;
   bool write(const QString &service, const QString &key, const QString &secret) override;
   bool remove(const QString &service, const QString &key) override;
-};
-
-// A keychain that lives in memory only; for unit tests.
-class InMemoryKeychain : public Keychain {
-public:
-  std::optional<QString> read(const QString &service, const QString &key) override;
-  bool write(const QString &service, const QString &key, const QString &secret) override;
-  bool remove(const QString &service, const QString &key) override;
-
-private:
-  QHash<QString, QString> entries_;
 };
 
 } // namespace platform

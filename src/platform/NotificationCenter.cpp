@@ -18,8 +18,7 @@ NotificationCenter &NotificationCenter::defaultCenter() {
 }
 
 NotificationCenter::Token NotificationCenter::addObserver(const QString &name,
-                                                          const QObject *sender,
-                                                          Block block,
+                                                          const QObject *sender, Block block,
                                                           const QObject *context) {
   std::lock_guard lock(mutex_);
   const Token token = nextToken_++;
@@ -50,8 +49,7 @@ void NotificationCenter::removeObserver(const QObject *context, const QString &n
     return;
   std::lock_guard lock(mutex_);
   for (auto it = entries_.begin(); it != entries_.end();) {
-    if (it->hasContext && it->context.data() == context &&
-        (name.isEmpty() || it->name == name)) {
+    if (it->hasContext && it->context.data() == context && (name.isEmpty() || it->name == name)) {
       *it->alive = false;
       it = entries_.erase(it);
     } else {
@@ -60,8 +58,7 @@ void NotificationCenter::removeObserver(const QObject *context, const QString &n
   }
 }
 
-void NotificationCenter::post(const QString &name, QObject *object,
-                              const QVariantMap &userInfo) {
+void NotificationCenter::post(const QString &name, QObject *object, const QVariantMap &userInfo) {
   post(Notification{name, object, userInfo});
 }
 

@@ -50,8 +50,7 @@ public:
   void removeObserver(const QObject *context, const QString &name);
 
   void post(const Notification &notification);
-  void post(const QString &name, QObject *object = nullptr,
-            const QVariantMap &userInfo = {});
+  void post(const QString &name, QObject *object = nullptr, const QVariantMap &userInfo = {});
 
   // Posts on the main thread: synchronously when already there, otherwise
   // queued to the main event loop.

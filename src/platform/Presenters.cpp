@@ -1,5 +1,7 @@
 #include "platform/Presenters.h"
 
+#include "platform/NamedImages.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
@@ -13,7 +15,7 @@ namespace platform::Presenters {
 
 namespace {
 
-TestResponder *g_responder = nullptr;
+Responder *g_responder = nullptr;
 
 // Runs fn on the next turn of the main event loop, as a dialog's answer would.
 void later(std::function<void()> fn) {
@@ -25,18 +27,11 @@ QStringList buttonsOf(const AlertRequest &r) {
 }
 
 QPixmap namedIcon(const QString &name) {
-  if (name.isEmpty())
+  const QString path = namedImagePath(name);
+  if (path.isEmpty())
     return {};
-  for (const QString &candidate : {QStringLiteral(":/images/%1.png"),
-                                   QStringLiteral(":/images/%1.svg"), QStringLiteral(":/%1.png")}) {
-    const QString path = candidate.arg(name);
-    if (QFile::exists(path)) {
-      QPixmap pm(path);
-      if (!pm.isNull())
-        return pm.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-  }
-  return {};
+  const QPixmap pm(path);
+  return pm.isNull() ? pm : pm.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 // A message box for the request; the caller maps the clicked button back to
@@ -110,7 +105,11 @@ FilePanelResult resultOf(QFileDialog *d, int code) {
 
 } // namespace
 
-TestResponder *testResponder() {
+void setResponder(Responder *r) {
+  g_responder = r;
+}
+
+Responder *responder() {
   return g_responder;
 }
 
@@ -196,58 +195,6 @@ void beginSheet(QDialog *dialog, QWidget *parent, std::function<void(int)> compl
                                      completion(code);
                                  });
   dialog->open();
-}
-
-TestResponder::TestResponder() {
-  g_responder = this;
-}
-
-TestResponder::~TestResponder() {
-  if (g_responder == this)
-    g_responder = nullptr;
-}
-
-void TestResponder::answerAlert(int buttonIndex) {
-  alertAnswers_.append(buttonIndex);
-}
-
-void TestResponder::answerFilePanel(const QStringList &paths) {
-  panelAnswers_.append(FilePanelResult{true, paths});
-}
-
-void TestResponder::cancelFilePanel() {
-  panelAnswers_.append(FilePanelResult{});
-}
-
-void TestResponder::answerSheet(int code) {
-  sheetAnswers_.append([code](QDialog &) { return code; });
-}
-
-void TestResponder::answerSheet(std::function<void(QDialog &)> interact) {
-  sheetAnswers_.append([interact = std::move(interact)](QDialog &dialog) {
-    dialog.setResult(0);
-    // A dialog that is never shown still records its code in done().
-    interact(dialog);
-    return dialog.result();
-  });
-}
-
-int TestResponder::takeAlertAnswer(const AlertRequest &request) {
-  alerts_.append(request);
-  const int index = alertAnswers_.isEmpty() ? 0 : alertAnswers_.takeFirst();
-  return kFirstButtonReturn + index;
-}
-
-FilePanelResult TestResponder::takeFilePanelAnswer(const FilePanelRequest &request) {
-  panels_.append(request);
-  return panelAnswers_.isEmpty() ? FilePanelResult{} : panelAnswers_.takeFirst();
-}
-
-int TestResponder::takeSheetAnswer(QDialog *dialog) {
-  sheets_.append(dialog);
-  if (sheetAnswers_.isEmpty())
-    return 0;
-  return sheetAnswers_.takeFirst()(*dialog);
 }
 
 } // namespace platform::Presenters

@@ -14,15 +14,15 @@ namespace platform {
 
 // Every modal question the program asks goes through here: alerts, save
 // and open panels, and custom sheets. In the running program they are Qt
-// dialogs; in tests a Presenters::TestResponder answers them instead, so no
-// test ever waits on a dialog.
+// dialogs; in tests an installed Presenters::Responder answers them
+// instead, so no test ever waits on a dialog.
 //
 // Two forms of each question:
 //  - begin...(request, completion): returns at once; the completion runs
 //    later on the main thread with the answer. With a parent the dialog is
 //    window-modal on it (a sheet); without one it is application-modal.
 //  - run...(request): the synchronous form, for callers that cannot go on
-//    without the answer. It runs a nested event loop unless a test
+//    without the answer. It runs a nested event loop unless a
 //    responder is installed; prefer begin... wherever the caller can wait.
 // Main thread only.
 namespace Presenters {
@@ -74,47 +74,24 @@ FilePanelResult runFilePanel(const FilePanelRequest &request);
 // until the completion runs; the completion gets the code.
 void beginSheet(QDialog *dialog, QWidget *parent, std::function<void(int code)> completion);
 
-// Test hook. While one exists, every question above is answered by it
-// instead of a dialog, and recorded. Answers are taken first-in first-out
-// per kind of question; an unanswered alert picks its first button, an
-// unanswered panel is cancelled, an unanswered sheet ends with 0.
-// Completions still run later on the main thread, as after a real dialog.
-class TestResponder {
+// While a responder is installed, every question above is answered by it
+// instead of a dialog (tests install one that records the questions and
+// answers them in order). Completions still run later on the main thread,
+// as after a real dialog.
+class Responder {
 public:
-  TestResponder();
-  ~TestResponder();
-  TestResponder(const TestResponder &) = delete;
-  TestResponder &operator=(const TestResponder &) = delete;
-
-  void answerAlert(int buttonIndex);
-  void answerFilePanel(const QStringList &paths);
-  void cancelFilePanel();
-  void answerSheet(int code);
-  // Lets the test work the dialog's own controls; the answer is the code
-  // the dialog ended with (or 0 when the function left it running).
-  void answerSheet(std::function<void(QDialog &)> interact);
-
-  const QList<AlertRequest> &alerts() const { return alerts_; }
-  const QList<FilePanelRequest> &filePanels() const { return panels_; }
-  const QList<QPointer<QDialog>> &sheets() const { return sheets_; }
-  int questionCount() const { return int(alerts_.size() + panels_.size() + sheets_.size()); }
-
-  // Used by the presenters.
-  int takeAlertAnswer(const AlertRequest &request);
-  FilePanelResult takeFilePanelAnswer(const FilePanelRequest &request);
-  int takeSheetAnswer(QDialog *dialog);
-
-private:
-  QList<int> alertAnswers_;
-  QList<FilePanelResult> panelAnswers_;
-  QList<std::function<int(QDialog &)>> sheetAnswers_;
-  QList<AlertRequest> alerts_;
-  QList<FilePanelRequest> panels_;
-  QList<QPointer<QDialog>> sheets_;
+  virtual ~Responder() = default;
+  // The return code of the alert (kFirstButtonReturn + button index).
+  virtual int takeAlertAnswer(const AlertRequest &request) = 0;
+  virtual FilePanelResult takeFilePanelAnswer(const FilePanelRequest &request) = 0;
+  // The code the sheet ends with.
+  virtual int takeSheetAnswer(QDialog *dialog) = 0;
 };
 
+// Installs the responder (not owned); nullptr brings the dialogs back.
+void setResponder(Responder *responder);
 // The installed responder, or null.
-TestResponder *testResponder();
+Responder *responder();
 
 } // namespace Presenters
 } // namespace platform

@@ -29,9 +29,15 @@ bool peerIsSameUser(qintptr fd) {
 
 } // namespace
 
+namespace {
+QString standardSocketPath() {
+  const QString folder = Folders::privateTemp();
+  return folder.isEmpty() ? QString() : folder + "/instance.sock";
+}
+} // namespace
+
 SingleInstance::SingleInstance(const QString &socketPath, QObject *parent)
-    : QObject(parent),
-      path_(socketPath.isEmpty() ? Folders::privateTemp() + "/instance.sock" : socketPath) {}
+    : QObject(parent), path_(socketPath.isEmpty() ? standardSocketPath() : socketPath) {}
 
 SingleInstance::~SingleInstance() {
   if (server_)
@@ -40,6 +46,8 @@ SingleInstance::~SingleInstance() {
 
 int SingleInstance::terminateOlderInstances(int waitMs) {
   int asked = 0;
+  if (path_.isEmpty())
+    return 0; // no private folder: no older instance can be found either
   for (int round = 0; round < kMaxOlderInstances; ++round) {
     QLocalSocket socket;
     socket.connectToServer(path_);
@@ -66,6 +74,11 @@ int SingleInstance::terminateOlderInstances(int waitMs) {
 bool SingleInstance::listen() {
   if (server_)
     return server_->isListening();
+  if (path_.isEmpty()) {
+    qWarning("Korvel: no private folder for the single-instance socket: this instance runs "
+             "alone and a newer one cannot replace it.");
+    return false;
+  }
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
   if (!server_->listen(path_)) {

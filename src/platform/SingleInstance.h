@@ -15,7 +15,8 @@ namespace platform {
 class SingleInstance : public QObject {
   Q_OBJECT
 public:
-  // socketPath empty: privateTemp() + "/instance.sock".
+  // socketPath empty: privateTemp() + "/instance.sock", or no socket at all
+  // when there is no private folder (socketPath() is then empty).
   explicit SingleInstance(const QString &socketPath = {}, QObject *parent = nullptr);
   ~SingleInstance() override;
 
@@ -23,7 +24,8 @@ public:
   // exit before looking for the next. Returns how many were asked.
   int terminateOlderInstances(int waitMs = 3000);
 
-  // Starts answering newer instances. False when the socket cannot be made.
+  // Starts answering newer instances. False (with a warning) when the
+  // socket cannot be made.
   bool listen();
 
   QString socketPath() const { return path_; }

@@ -23,8 +23,8 @@ void installQuitOnSignals() {
     return;
   if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
     return;
-  auto *notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read,
-                                       QCoreApplication::instance());
+  auto *notifier =
+      new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
   QObject::connect(notifier, &QSocketNotifier::activated, [] {
     char buf[16];
     while (::read(signalPipe[0], buf, sizeof buf) > 0) {

@@ -3,19 +3,48 @@
 #include "platform/Folders.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
+namespace {
+
+// The settings hold the session token: the file is this user's only (0600),
+// in a folder only this user can enter (0700). The program's own config
+// folder is tightened even when an older version made it open; a folder a
+// caller named elsewhere is only made private when it is created here.
+void makeOwnerOnly(const QString &file) {
+  const QString folder = QFileInfo(file).absolutePath();
+  const bool ownFolder = QDir(folder) == QDir(Folders::configFolder());
+  if (ownFolder || !QFileInfo::exists(folder))
+    Folders::ensureFolder(folder, 0700);
+  const QByteArray native = QFile::encodeName(file);
+  // Made empty and private before QSettings writes it; QSettings keeps the
+  // mode of an existing file when it replaces it.
+  const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) {
+    ::fchmod(fd, 0600);
+    ::close(fd);
+  }
+}
+
+} // namespace
+
 UserDefaults::UserDefaults(const QString &path, QObject *parent) : QObject(parent) {
   const QString file =
-      path.isEmpty() ? Folders::configFolder() + "/" + Folders::bundleIdentifier() + ".conf"
-                     : path;
-  QDir().mkpath(QFileInfo(file).absolutePath());
+      path.isEmpty() ? Folders::configFolder() + "/" + Folders::bundleIdentifier() + ".conf" : path;
+  makeOwnerOnly(file);
   settings_ = std::make_unique<QSettings>(file, QSettings::IniFormat);
 }
 
-UserDefaults::~UserDefaults() { settings_->sync(); }
+UserDefaults::~UserDefaults() {
+  settings_->sync();
+}
 
 UserDefaults &UserDefaults::standard() {
   static UserDefaults defaults;
@@ -51,7 +80,9 @@ void UserDefaults::setValue(const QString &key, const QVariant &value) {
   emit valueChanged(key);
 }
 
-void UserDefaults::remove(const QString &key) { setValue(key, QVariant()); }
+void UserDefaults::remove(const QString &key) {
+  setValue(key, QVariant());
+}
 
 QString UserDefaults::stringForKey(const QString &key) const {
   const QVariant v = value(key);
@@ -71,7 +102,9 @@ qint64 UserDefaults::integerForKey(const QString &key) const {
   return value(key).toLongLong();
 }
 
-double UserDefaults::doubleForKey(const QString &key) const { return value(key).toDouble(); }
+double UserDefaults::doubleForKey(const QString &key) const {
+  return value(key).toDouble();
+}
 
 QVariantMap UserDefaults::dictionaryForKey(const QString &key) const {
   const QVariant v = value(key);

@@ -1,6 +1,6 @@
 #include "recording/CamRecordingWindow.h"
 
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "platform/Presenters.h"
 #include "recording/LiveSession.h"
 #include "recording/RecorderHost.h"

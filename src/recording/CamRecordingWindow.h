@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/EditorWindow.h"
+#include "appcore/EditorWindow.h"
 #include "recording/CamPresets.h"
 #include "recording/DeviceCatalog.h"
 #include "recording/RecordingWidgets.h"

@@ -1,8 +1,8 @@
 #include "recording/RecordingSupport.h"
 
-#include "app/core/AppDelegate.h"
-#include "app/core/hotkeys/HotKeyObject.h"
-#include "app/core/menu/MenuRenderer.h"
+#include "appcore/AppDelegate.h"
+#include "appcore/hotkeys/HotKeyObject.h"
+#include "appcore/menu/MenuRenderer.h"
 #include "platform/Folders.h"
 #include "platform/Presenters.h"
 #include "recording/RecorderHost.h"

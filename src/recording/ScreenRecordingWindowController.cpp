@@ -1,6 +1,6 @@
 #include "recording/ScreenRecordingWindowController.h"
 
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "platform/Presenters.h"
 #include "recording/DeviceCatalog.h"
 #include "recording/LiveSession.h"

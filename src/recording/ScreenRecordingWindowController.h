@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/EditorWindow.h"
+#include "appcore/EditorWindow.h"
 #include "recording/DrawMouseBoxView.h"
 #include "recording/RecorderEngine.h"
 #include "recording/RegionFrame.h"

@@ -19,7 +19,6 @@ namespace {
 
 using platform::UserDefaults;
 
-KorvelServiceProvider *gProvider = nullptr;
 
 UserDefaults &defaults() { return UserDefaults::standard(); }
 
@@ -42,17 +41,18 @@ const QString kPasswordKeyringKey = QStringLiteral("hosted-service-password");
 
 } // namespace
 
-KorvelServiceProvider *KorvelServiceProvider::sharedInstance() {
-  if (!gProvider) {
-    gProvider = new KorvelServiceProvider();
-    gProvider->LoadStore();
-  }
-  return gProvider;
+KorvelServiceProvider *&KorvelServiceProvider::sharedSlot() {
+  static KorvelServiceProvider *provider = nullptr;
+  return provider;
 }
 
-void KorvelServiceProvider::resetSharedInstanceForTests() {
-  delete gProvider;
-  gProvider = nullptr;
+KorvelServiceProvider *KorvelServiceProvider::sharedInstance() {
+  KorvelServiceProvider *&provider = sharedSlot();
+  if (!provider) {
+    provider = new KorvelServiceProvider();
+    provider->LoadStore();
+  }
+  return provider;
 }
 
 KorvelServiceProvider::KorvelServiceProvider() {

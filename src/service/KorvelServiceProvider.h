@@ -39,8 +39,6 @@ class KorvelServiceProvider : public QObject {
   Q_OBJECT
 public:
   static KorvelServiceProvider *sharedInstance();
-  // Tests: drop the singleton (and its queue) so the next call starts afresh.
-  static void resetSharedInstanceForTests();
 
   ServiceHooks hooks;
 
@@ -175,6 +173,10 @@ public:
 private:
   KorvelServiceProvider();
   ~KorvelServiceProvider() override;
+  // The process-wide instance, made by sharedInstance(). Tests drop it (and
+  // its queue) through their own accessor so the next call starts afresh.
+  static KorvelServiceProvider *&sharedSlot();
+  friend struct KorvelServiceProviderTestAccess;
 
   // Result handlers (observers of the request classes' notifications).
   void GotSignUpResponse(const QVariantMap &v);

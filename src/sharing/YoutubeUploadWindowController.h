@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/VideoSiteHandoff.h"
+#include "appcore/VideoSiteHandoff.h"
 #include "sharing/YoutubeManager.h"
 
 #include <QDialog>

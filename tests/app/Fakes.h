@@ -1,8 +1,9 @@
 #pragma once
 
-#include "app/core/AccountService.h"
-#include "app/core/CaptureCommands.h"
-#include "app/core/EditorWindow.h"
+#include "appcore/AccountService.h"
+#include "appcore/AccountWindowOpeners.h"
+#include "appcore/CaptureCommands.h"
+#include "appcore/EditorWindow.h"
 #include "platform/hotkeys/GlobalHotkeys.h"
 
 #include <QRect>
@@ -33,6 +34,57 @@ public:
                  .arg(r.width())
                  .arg(r.height());
   }
+  // The rest of the road: recorded by name, answering nothing.
+  void openNextCanvas() override { calls << "openNextCanvas"; }
+  void openNextFullCanvas() override { calls << "openNextFullCanvas"; }
+  void openNextCreateGifCanvas() override { calls << "openNextCreateGifCanvas"; }
+  void openFixedRegionCaptureWindow(int i) override {
+    calls << QString("openFixedRegionCaptureWindow %1").arg(i);
+  }
+  void canvasClickAlertEnded_code_context(int) override { calls << "canvasClickAlertEnded"; }
+  void fullCanvasClickAlertEnded_code_context(int) override {
+    calls << "fullCanvasClickAlertEnded";
+  }
+  void createGifClickAlertEnded_code_context(int) override { calls << "createGifClickAlertEnded"; }
+  void canvasCustomClickAlertEnded_code_context(int) override {
+    calls << "canvasCustomClickAlertEnded";
+  }
+  void openCanvasForWebcamImage(const QString &) override { calls << "openCanvasForWebcamImage"; }
+  void openCanvasForImage(const QImage &) override { calls << "openCanvasForImage"; }
+  void openCanvasForGifFramesData(const QVariantMap &) override {
+    calls << "openCanvasForGifFramesData";
+  }
+  void openCanvasInCreateGIForMovie(const QList<QImage> &) override {
+    calls << "openCanvasInCreateGIForMovie";
+  }
+  void openRecordingCanvasWithVideoUrl(const QUrl &) override {
+    calls << "openRecordingCanvasWithVideoUrl";
+  }
+  CanvasWindowController *canvasWindow() const override { return nullptr; }
+  QSize trackDimensions(const QString &path) const override {
+    trackPaths << path;
+    return {0, 0};
+  }
+  bool canRecordScreen() const override { return true; }
+  void showScreenAccessAlert() override { calls << "showScreenAccessAlert"; }
+  void pasteFromClipboard() override { calls << "pasteFromClipboard"; }
+  void copyToClipboardImageAutomatically(const QImage &) override {
+    calls << "copyToClipboardImageAutomatically";
+  }
+  void copyToClipboardImage(const QImage &) override { calls << "copyToClipboardImage"; }
+  void checkForUpdateResponse(const std::optional<QVariantMap> &) override {
+    calls << "checkForUpdateResponse";
+  }
+  void alertEnded_code_context(int) override { calls << "alertEnded"; }
+  void downloadComplete() override { calls << "downloadComplete"; }
+  void downloadFailed(const QString &) override { calls << "downloadFailed"; }
+  bool SetUserPassword(const QString &) override {
+    calls << "SetUserPassword";
+    return true;
+  }
+  QString GetUserPassword() override { return {}; }
+  void logoutUser() override { calls << "logoutUser"; }
+  mutable QStringList trackPaths;
 };
 
 // Global hotkeys without a display: remembers registrations; combinations
@@ -77,6 +129,37 @@ public:
   }
   void getUserPromotData() override { requests << "getUserPromotData"; }
   void getFileList() override { requests << "getFileList"; }
+};
+
+// Records every account-window operation by name and its arguments.
+class FakeAccountWindows : public AccountWindowOpeners {
+public:
+  QStringList calls;
+  void ShowZCLoginWindowController() override { calls << "ShowZCLoginWindowController"; }
+  void ShowZCLoginWindowControllerWithEmail_andDomainUrl(const QString &email,
+                                                         const QString &domain) override {
+    calls << "ShowZCLoginWindowControllerWithEmail_andDomainUrl " + email + " " + domain;
+  }
+  void DismissZCLoginWindowController() override { calls << "DismissZCLoginWindowController"; }
+  void showNewSignupWindowController() override { calls << "showNewSignupWindowController"; }
+  void DismissSignUpController() override { calls << "DismissSignUpController"; }
+  void showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(const QString &name,
+                                                                           const QString &email,
+                                                                           const QString &domain,
+                                                                           int type) override {
+    calls << QString("showExistingUser %1 %2 %3 %4").arg(name, email, domain).arg(type);
+  }
+  void ExistingUserWindowController() override { calls << "ExistingUserWindowController"; }
+  void ShowResetPasswordWindow() override { calls << "ShowResetPasswordWindow"; }
+  void DismissResetPasswordWindow() override { calls << "DismissResetPasswordWindow"; }
+  void ShowForgotPasswordWindowWithName(const QString &email) override {
+    calls << "ShowForgotPasswordWindowWithName " + email;
+  }
+  void DismissForgotPasswordWindow() override { calls << "DismissForgotPasswordWindow"; }
+  void ShowWebWindowControllerWithURl_State(const QUrl &url, int state) override {
+    calls << QString("ShowWebWindowControllerWithURl_State %1 %2").arg(url.toString()).arg(state);
+  }
+  void CloseWebWindowController() override { calls << "CloseWebWindowController"; }
 };
 
 class FakeRecordingWindow : public RecordingWindow {

@@ -51,15 +51,23 @@ struct FakeNeighbours : CaptureNeighbours {
   QString user = QStringLiteral("ann@korvel.test");
   QString loginPassword;
 
-  bool showShareFileWindow() override { calls << "showShareFileWindow"; return shareFilesAvailable; }
+  bool showShareFileWindow() override {
+    calls << "showShareFileWindow";
+    return shareFilesAvailable;
+  }
   void dismissShareFileWindow() override { calls << "dismissShareFileWindow"; }
   void dismissPreferenceWindow() override { calls << "dismissPreferenceWindow"; }
   void dismissGalleryWindow() override { calls << "dismissGalleryWindow"; }
   void dismissScreenCaptureWindow() override { calls << "dismissScreenCaptureWindow"; }
   void DismissWebCamController() override { calls << "DismissWebCamController"; }
   void DismissUploadWindowController() override { calls << "DismissUploadWindowController"; }
-  bool ShowZCLoginWindowController() override { calls << "ShowZCLoginWindowController"; return true; }
-  void enableMenuItems(bool on) override { calls << (on ? "enableMenuItems:1" : "enableMenuItems:0"); }
+  bool ShowZCLoginWindowController() override {
+    calls << "ShowZCLoginWindowController";
+    return true;
+  }
+  void enableMenuItems(bool on) override {
+    calls << (on ? "enableMenuItems:1" : "enableMenuItems:0");
+  }
   void SetStatusBar() override { calls << "SetStatusBar"; }
   void resetStatusBar() override { calls << "resetStatusBar"; }
   void clearSession() override { calls << "clearSession"; }
@@ -99,8 +107,11 @@ struct MapKeyring : PasswordKeyring {
 };
 
 struct FakeWindowList : platform::WindowList {
-  std::optional<std::vector<platform::WindowListEntry>> windows = std::vector<platform::WindowListEntry>{};
+  std::optional<std::vector<platform::WindowListEntry>> windows =
+      std::vector<platform::WindowListEntry>{};
   std::optional<qint64> front;
-  std::optional<std::vector<platform::WindowListEntry>> onScreenWindows() override { return windows; }
+  std::optional<std::vector<platform::WindowListEntry>> onScreenWindows() override {
+    return windows;
+  }
   std::optional<qint64> frontmostPid() override { return front; }
 };

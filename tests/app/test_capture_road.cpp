@@ -5,11 +5,11 @@
 #include "app/capture/CaptureController.h"
 #include "app/capture/ImageInfoManager.h"
 #include "app/capture/UpdateAnswer.h"
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "editor/CanvasWindowController.h"
 #include "platform/UserDefaults.h"
-#include "platform/grab/FakeScreenGrabber.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "support/FakeScreenGrabber.h"
 
 #include "support/TestSupport.h"
 
@@ -65,13 +65,13 @@ protected:
     info->deskSource = [this] { return desk; };
     road = std::make_unique<CaptureController>(
         app, CaptureController::Parts{&grabber, &prompts, &neighbours, info.get(), &keyring});
-    app->setCaptureController(road.get());
+    app->setCaptureCommands(road.get());
     QGuiApplication::clipboard()->clear();
     QCoreApplication::setApplicationVersion("2.9.0");
   }
   void TearDown() override {
     road->dismissCanvas();
-    app->setCaptureController(nullptr);
+    app->setCaptureCommands(nullptr);
     road.reset();
   }
 

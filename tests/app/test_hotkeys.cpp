@@ -1,6 +1,6 @@
 #include "Fakes.h"
 
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>

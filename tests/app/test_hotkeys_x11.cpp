@@ -2,7 +2,7 @@
 // XTest through xdotool.
 #include "Fakes.h"
 
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "platform/UserDefaults.h"
 #include "platform/hotkeys/GlobalHotkeys.h"
 #include "support/TestSupport.h"

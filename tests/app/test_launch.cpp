@@ -1,14 +1,19 @@
 #include "Fakes.h"
 
-#include "app/core/AppDelegate.h"
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/Launcher.h"
+#include "app/launch/PresenterPrompts.h"
+#include "appcore/AppDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "support/TestResponder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 
@@ -139,6 +144,49 @@ TEST_F(LaunchTest, FirstRunShowsTheSplashOnce) {
   Launcher second(options);
   second.applicationDidFinishLaunching();
   EXPECT_EQ(second.splashWindow(), nullptr);
+}
+
+// The program ships its icon as an SVG; the launch sets it.
+TEST_F(LaunchTest, TheApplicationIconIsSet) {
+  Launcher launcher(options);
+  launcher.applicationDidFinishLaunching();
+  const QIcon icon = QApplication::windowIcon();
+  ASSERT_FALSE(icon.isNull());
+  const QImage image = icon.pixmap(64, 64).toImage();
+  ASSERT_FALSE(image.isNull());
+  bool drawn = false; // not an empty transparent square
+  for (int y = 0; y < image.height() && !drawn; ++y)
+    for (int x = 0; x < image.width() && !drawn; ++x)
+      drawn = qAlpha(image.pixel(x, y)) > 0;
+  EXPECT_TRUE(drawn);
+}
+
+// Every alert of the capture road has the error icon and the program's
+// name as its title.
+TEST(PresenterPrompts, AlertsCarryTheErrorIconAndTheProgramsName) {
+  PresenterPrompts prompts;
+  struct Case {
+    const char *name;
+    std::function<void()> ask;
+    const char *messageStart;
+  } cases[] = {
+      {"save before capture", [&] { prompts.askSaveCapture([](int) {}); },
+       "Do you want to save your capture"},
+      {"update", [&] { prompts.showUpdateAvailable("2.10.0", [](int) {}); },
+       "New version V2.10.0 is available."},
+      {"screen access", [&] { prompts.showScreenAccess(nullptr); }, "Korvel would like to record"},
+      {"error", [&] { prompts.showError("Upload failed."); }, "Upload failed."},
+  };
+  for (const auto &c : cases) {
+    platform::Presenters::TestResponder responder;
+    c.ask();
+    ASSERT_EQ(responder.alerts().size(), 1) << c.name;
+    const auto &alert = responder.alerts().at(0);
+    EXPECT_TRUE(alert.message.startsWith(c.messageStart)) << c.name;
+    EXPECT_EQ(alert.iconName, "error_message") << c.name;
+    EXPECT_EQ(alert.title, "Korvel") << c.name;
+    QCoreApplication::processEvents(); // the answer, as after a dialog
+  }
 }
 
 TEST_F(LaunchTest, AppearanceChangeRebuildsTheMenu) {

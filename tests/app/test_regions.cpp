@@ -1,9 +1,9 @@
 #include "Fakes.h"
 
-#include "app/core/AppDelegate.h"
-#include "app/core/hotkeys/ShortcutRecorder.h"
 #include "app/regions/CustomizeFixedRegionWndowController.h"
 #include "app/regions/FixedRegionCaptureWindowController.h"
+#include "appcore/AppDelegate.h"
+#include "appcore/hotkeys/ShortcutRecorder.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>

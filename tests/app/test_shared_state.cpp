@@ -1,8 +1,13 @@
-#include "app/core/AppDelegate.h"
+#include "Fakes.h"
+
+#include "appcore/AppDelegate.h"
+#include "appcore/EditorState.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryFile>
+
+#include <functional>
 
 namespace {
 
@@ -16,6 +21,101 @@ TEST(SharedState, StepCounterClampsBelowZeroAndWrapsAbove999) {
     app->setStepIncrementCounter(c.in);
     EXPECT_EQ(app->stepCounter, c.out) << c.in;
   }
+}
+
+// The tool settings the drawing library reads through EditorState are the
+// application object's properties of the same names, not copies.
+TEST(SharedState, ToolSettingsAreTheEditorState) {
+  AppDelegate *app = AppDelegate::getAppDelegate();
+  EditorState &state = EditorState::shared();
+  app->strokeWidth = 7;
+  app->eraserSize = 4;
+  app->pixelateSize = 12;
+  app->magnifyRatio = 2;
+  app->stepRadius = 60;
+  app->setStepIncrementCounter(1000);
+  EXPECT_EQ(state.strokeWidth, 7);
+  EXPECT_EQ(state.eraserSize, 4);
+  EXPECT_EQ(state.pixelateSize, 12);
+  EXPECT_EQ(state.magnifyRatio, 2);
+  EXPECT_EQ(state.stepRadius, 60);
+  EXPECT_EQ(state.stepCounter, 1);
+  state.strokeWidth = 9;
+  EXPECT_EQ(app->strokeWidth, 9);
+  app->setSelectedImage(QImage(3, 2, QImage::Format_ARGB32));
+  EXPECT_EQ(state.GetSelectedImage().size(), QSize(3, 2));
+  state.clearSelectedImage();
+  EXPECT_TRUE(app->GetSelectedImage().isNull());
+}
+
+// Every capture, clipboard, update and password operation of the
+// application object reaches the installed capture road, each to the
+// operation of its own name; without one they do nothing.
+TEST(SharedState, CaptureOperationsForwardToTheInstalledCommands) {
+  AppDelegate *app = AppDelegate::getAppDelegate();
+  struct Case {
+    std::function<void()> call;
+    const char *expected;
+  } cases[] = {
+      {[app] { app->Click(); }, "Click"},
+      {[app] { app->FullScreenCapture(); }, "FullScreenCapture"},
+      {[app] { app->ClickCreateGif(); }, "ClickCreateGif"},
+      {[app] { app->ClickFixedRegionCapture(2); }, "ClickFixedRegionCapture 2"},
+      {[app] { app->ClickCustomizeRegion(); }, "ClickCustomizeRegion"},
+      {[app] { app->startScreenRecording(); }, "startScreenRecording"},
+      {[app] { app->startCamCapture(); }, "startCamCapture 0"},
+      {[app] { app->startCamRecoding(1); }, "startCamRecoding 1"},
+      {[app] {
+         app->clickScreenShotWithRegion({1, 2, 3, 4});
+       },
+       "clickScreenShotWithRegion 1,2 3x4"},
+      {[app] { app->openNextCanvas(); }, "openNextCanvas"},
+      {[app] { app->openNextFullCanvas(); }, "openNextFullCanvas"},
+      {[app] { app->openNextCreateGifCanvas(); }, "openNextCreateGifCanvas"},
+      {[app] { app->openFixedRegionCaptureWindow(3); }, "openFixedRegionCaptureWindow 3"},
+      {[app] { app->canvasClickAlertEnded_code_context(1); }, "canvasClickAlertEnded"},
+      {[app] { app->fullCanvasClickAlertEnded_code_context(1); }, "fullCanvasClickAlertEnded"},
+      {[app] { app->createGifClickAlertEnded_code_context(1); }, "createGifClickAlertEnded"},
+      {[app] { app->canvasCustomClickAlertEnded_code_context(1); }, "canvasCustomClickAlertEnded"},
+      {[app] { app->openCanvasForWebcamImage("/tmp/a.png"); }, "openCanvasForWebcamImage"},
+      {[app] { app->openCanvasForImage(QImage()); }, "openCanvasForImage"},
+      {[app] { app->openCanvasForGifFramesData({}); }, "openCanvasForGifFramesData"},
+      {[app] { app->openCanvasInCreateGIForMovie({}); }, "openCanvasInCreateGIForMovie"},
+      {[app] { app->openRecordingCanvasWithVideoUrl(QUrl("file:///tmp/m.mp4")); },
+       "openRecordingCanvasWithVideoUrl"},
+      {[app] { app->showScreenAccessAlert(); }, "showScreenAccessAlert"},
+      {[app] { app->pasteFromClipboard(); }, "pasteFromClipboard"},
+      {[app] { app->copyToClipboardImageAutomatically(QImage()); },
+       "copyToClipboardImageAutomatically"},
+      {[] { AppDelegate::copyToClipboardImage(QImage()); }, "copyToClipboardImage"},
+      {[app] { app->checkForUpdateResponse(std::nullopt); }, "checkForUpdateResponse"},
+      {[app] { app->alertEnded_code_context(0); }, "alertEnded"},
+      {[app] { app->downloadComplete(); }, "downloadComplete"},
+      {[app] { app->downloadFailed("x"); }, "downloadFailed"},
+      {[app] { app->SetUserPassword("secret"); }, "SetUserPassword"},
+      {[app] { app->logoutUser(); }, "logoutUser"},
+  };
+  FakeCaptureCommands commands;
+  app->setCaptureCommands(nullptr);
+  for (const auto &c : cases)
+    c.call(); // nothing installed: nothing happens
+  EXPECT_FALSE(app->canRecordScreen());
+  EXPECT_EQ(app->getTrackDimentions(), QSize(0, 0));
+
+  app->setCaptureCommands(&commands);
+  for (const auto &c : cases) {
+    commands.calls.clear();
+    c.call();
+    EXPECT_EQ(commands.calls, QStringList{c.expected}) << c.expected;
+  }
+  EXPECT_TRUE(app->canRecordScreen());
+  app->iSelectedVideoUrl = QUrl::fromLocalFile("/tmp/movie.mp4");
+  app->getTrackDimentions();
+  app->iSelectedVideoUrl = QUrl("https://example.com/movie.mp4"); // not a file: not asked
+  app->getTrackDimentions();
+  EXPECT_EQ(commands.trackPaths, QStringList{"/tmp/movie.mp4"});
+  app->iSelectedVideoUrl = QUrl();
+  app->setCaptureCommands(nullptr);
 }
 
 TEST(SharedState, TimeText) {

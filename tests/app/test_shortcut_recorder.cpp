@@ -1,6 +1,6 @@
-#include "app/core/AppDelegate.h"
-#include "app/core/hotkeys/HotKeyTableCellView.h"
-#include "app/core/hotkeys/ShortcutRecorder.h"
+#include "appcore/AppDelegate.h"
+#include "appcore/hotkeys/HotKeyTableCellView.h"
+#include "appcore/hotkeys/ShortcutRecorder.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +84,41 @@ TEST_F(RecorderFixture, EveryWayOutOfRecordingRestoresThePreviousCombination) {
     EXPECT_EQ(recorder->keyCode(), 2) << name;
     EXPECT_EQ(recorder->modifierFlags(), 0x60000u) << name;
     EXPECT_EQ(recorder->label(), QString::fromUtf8("⌃⇧D")) << name;
+  }
+}
+
+// While recording, the clear area (when a combination was put aside) starts
+// 4 points inside the right edge and the snap-back area 16 points left of
+// it; a click elsewhere keeps recording.
+TEST_F(RecorderFixture, ClearAndSnapBackAreasAtTheRightEdge) {
+  struct Case {
+    const char *name;
+    bool combinationSet;
+    int fromRight; // the click's x, counted from the control's width
+    bool recording;
+    qint64 keyCode;
+    int clears;
+  } cases[] = {
+      {"clear", true, 2, false, -1, 1},
+      {"snap-back beside clear", true, 10, false, 15, 0},
+      {"between the areas", true, 26, true, -1, 0},
+      {"left of both", true, 40, true, -1, 0},
+      {"snap-back alone", false, 2, false, -1, 0},
+      {"left of snap-back alone", false, 10, true, -1, 0},
+  };
+  for (const auto &c : cases) {
+    recorder->clear();
+    if (c.combinationSet)
+      recorder->setKeyCode_andModifierFlags(15, kCmdShift);
+    QTest::mouseClick(recorder, Qt::LeftButton, {}, QPoint(10, 10)); // start
+    ASSERT_TRUE(recorder->isRecording()) << c.name;
+    QSignalSpy cleared(recorder, &ShortcutRecorder::shortcutRecorder_didClearFlags_andKeyCode);
+    const QPoint at(recorder->width() - c.fromRight, recorder->height() / 2);
+    QTest::mouseClick(recorder, Qt::LeftButton, {}, at);
+    EXPECT_EQ(recorder->isRecording(), c.recording) << c.name;
+    EXPECT_EQ(recorder->keyCode(), c.keyCode) << c.name;
+    EXPECT_EQ(cleared.size(), c.clears) << c.name;
+    QTest::keyClick(recorder, Qt::Key_Escape); // leave recording for the next case
   }
 }
 

@@ -1,7 +1,7 @@
 #include "Fakes.h"
 
-#include "app/core/AppDelegate.h"
-#include "app/core/menu/StatusMenuBuilder.h"
+#include "appcore/AppDelegate.h"
+#include "appcore/menu/StatusMenuBuilder.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,15 @@
 #include "Fakes.h"
 
-#include "app/core/AppDelegate.h"
-#include "app/core/menu/EditorMenus.h"
+#include "appcore/AppDelegate.h"
+#include "appcore/menu/EditorMenus.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
+#include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
@@ -102,10 +105,22 @@ TEST(EditorMenus, AttachedWhileAnEditorIsOpenAndForwardedToIt) {
 
 TEST(EditorMenus, ActionsWithoutAnEditorDoNothing) {
   AppDelegate *app = AppDelegate::getAppDelegate();
-  app->setCanvas(nullptr);
-  app->performEditorMenuAction("print"); // no crash, nothing to call
+  auto *editor = new FakeEditor;
+  app->setCanvas(editor);
+  app->isCanvasLoaded = true;
   app->DismissCanvasWindowController();
-  SUCCEED();
+  ASSERT_EQ(app->GetCanvas(), nullptr);
+  editor->calls.clear();
+  // The editor that went away is not reached, and a second teardown with no
+  // editor held changes nothing.
+  app->performEditorMenuAction("print");
+  app->performEditorMenuAction("undo");
+  app->isCanvasLoaded = true;
+  app->DismissCanvasWindowController();
+  EXPECT_TRUE(editor->calls.isEmpty()) << editor->calls.join(", ").toStdString();
+  EXPECT_TRUE(app->isCanvasLoaded);
+  app->isCanvasLoaded = false;
+  delete editor;
 }
 
 class HubTest : public ::testing::Test {
@@ -116,13 +131,13 @@ protected:
     platform::UserDefaults::standard().remove("force_update");
   }
   void TearDown() override {
-    for (auto w : {HubWindow::Gallery, HubWindow::ShareFiles, HubWindow::Upload,
-                   HubWindow::Preferences, HubWindow::Login})
+    for (auto w :
+         {HubWindow::Gallery, HubWindow::ShareFiles, HubWindow::Upload, HubWindow::Preferences})
       WindowHub::shared().unregisterWindow(w);
     app->dismissGalleryWindow();
     app->dismissShareFileWindow();
     app->dismissPreferenceWindow();
-    app->DismissZCLoginWindowController();
+    app->setAccountWindows(nullptr);
     app->setForcedUpdateAlert({});
     app->setAccountService(nullptr);
   }
@@ -187,7 +202,8 @@ TEST_F(HubTest, DismissingTheUploadWindowReEnablesTheCaptureItems) {
 
 TEST_F(HubTest, ForcedUpdateShowsTheAlertInsteadOfTheWindow) {
   registerCounting(HubWindow::Preferences);
-  registerCounting(HubWindow::Login);
+  FakeAccountWindows accountWindows;
+  app->setAccountWindows(&accountWindows);
   int alerts = 0;
   app->setForcedUpdateAlert([&] { ++alerts; });
   platform::UserDefaults::standard().setValue("force_update", true);
@@ -196,9 +212,53 @@ TEST_F(HubTest, ForcedUpdateShowsTheAlertInsteadOfTheWindow) {
   app->onlineHistory();
   EXPECT_EQ(alerts, 3);
   EXPECT_EQ(created, 0);
+  EXPECT_TRUE(accountWindows.calls.isEmpty());
   app->ShowZCLoginWindowControllerWithEmail_andDomainUrl("a@b.cd", "b.cd"); // no check
-  EXPECT_EQ(created, 1);
-  EXPECT_EQ(configured.last().value("email").toString(), "a@b.cd");
+  EXPECT_EQ(accountWindows.calls,
+            QStringList{"ShowZCLoginWindowControllerWithEmail_andDomainUrl a@b.cd b.cd"});
+}
+
+// The account windows are reached one way: every show and dismiss operation
+// goes to the installed account windows, with its arguments; without them
+// nothing is shown and nothing breaks.
+TEST_F(HubTest, AccountWindowOperationsForwardToTheAccountWindows) {
+  struct Case {
+    std::function<void()> call;
+    QString expected;
+  } cases[] = {
+      {[this] { app->ShowZCLoginWindowController(); }, "ShowZCLoginWindowController"},
+      {[this] { app->ShowZCLoginWindowControllerWithEmail_andDomainUrl("e@x.io", "x.io"); },
+       "ShowZCLoginWindowControllerWithEmail_andDomainUrl e@x.io x.io"},
+      {[this] { app->DismissZCLoginWindowController(); }, "DismissZCLoginWindowController"},
+      {[this] { app->showNewSignupWindowController(); }, "showNewSignupWindowController"},
+      {[this] { app->DismissSignUpController(); }, "DismissSignUpController"},
+      {[this] {
+         app->showExistingUserWindowControllerWithName_andEmail_domainUrl_andType("Ann", "e@x.io",
+                                                                                  "x.io", 1);
+       },
+       "showExistingUser Ann e@x.io x.io 1"},
+      {[this] { app->ExistingUserWindowController(); }, "ExistingUserWindowController"},
+      {[this] { app->ShowResetPasswordWindow(); }, "ShowResetPasswordWindow"},
+      {[this] { app->DismissResetPasswordWindow(); }, "DismissResetPasswordWindow"},
+      {[this] { app->ShowForgotPasswordWindowWithName("e@x.io"); },
+       "ShowForgotPasswordWindowWithName e@x.io"},
+      {[this] { app->DismissForgotPasswordWindow(); }, "DismissForgotPasswordWindow"},
+      {[this] { app->ShowWebWindowControllerWithURl_State(QUrl("https://x.io/2fa"), 1); },
+       "ShowWebWindowControllerWithURl_State https://x.io/2fa 1"},
+      {[this] { app->CloseWebWindowController(); }, "CloseWebWindowController"},
+  };
+  app->setAccountWindows(nullptr);
+  for (const auto &c : cases)
+    c.call();
+  EXPECT_EQ(QApplication::topLevelWidgets().size(), 0);
+
+  FakeAccountWindows accountWindows;
+  app->setAccountWindows(&accountWindows);
+  for (const auto &c : cases) {
+    accountWindows.calls.clear();
+    c.call();
+    EXPECT_EQ(accountWindows.calls, QStringList{c.expected}) << c.expected.toStdString();
+  }
 }
 
 TEST_F(HubTest, PopoverKeepsItsFirstMessageAndClosesOnClick) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "drawing/SKTGraphic.h"
 
 #include <gtest/gtest.h>

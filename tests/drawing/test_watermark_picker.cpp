@@ -5,6 +5,7 @@
 #include "drawing/watermark/WatermarkGalleryWindowController.h"
 #include "platform/Folders.h"
 #include "platform/Presenters.h"
+#include "support/TestResponder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,21 @@
 #include "platform/Dispatch.h"
 #include "platform/Folders.h"
+#include "platform/SingleInstance.h"
 
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <iostream>
 #include <vector>
 
 namespace Folders = platform::Folders;
@@ -25,10 +32,100 @@ TEST(Folders, PrivateTempIsUserOnlyAndFilesAreUnique) {
   EXPECT_EQ(QFileInfo(a).permissions() & 0x0077, 0);
 }
 
+namespace {
+
+QStringList g_warnings;
+void keepWarning(QtMsgType type, const QMessageLogContext &, const QString &text) {
+  if (type == QtWarningMsg)
+    g_warnings << text;
+}
+
+// What another user, or a mistake, may leave where the private folder goes.
+enum class Planted { File, Symlink, ForeignFolder };
+
+bool plant(Planted what, const QString &path) {
+  const QByteArray native = QFile::encodeName(path);
+  switch (what) {
+  case Planted::File: {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly);
+  }
+  case Planted::Symlink:
+    return QDir().mkpath(path + "-target") && QFile::link(path + "-target", path);
+  case Planted::ForeignFolder:
+    return ::mkdir(native.constData(), 0777) == 0 && ::chown(native.constData(), 65534, 65534) == 0;
+  }
+  return false;
+}
+
+} // namespace
+
+// A private folder that is not this user's own is refused with a warning
+// naming it, and the next candidate is used: never an empty path, never
+// the planted folder, and the single-instance socket still works.
+TEST(Folders, RefusedPrivateFolderFallsBackToAnotherPrivateOne) {
+  struct Case {
+    const char *name;
+    Planted what;
+    bool alsoInTmp; // the temporary folder's candidate is planted as well
+  } cases[] = {
+      {"file in the runtime folder", Planted::File, false},
+      {"symlink in the runtime folder", Planted::Symlink, false},
+      {"another user's folder", Planted::ForeignFolder, false},
+      {"refused in both runtime and temporary folders", Planted::File, true},
+      {"another user's folder in both", Planted::ForeignFolder, true},
+  };
+  const QString home = testing_support::testHome();
+  const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+  const QByteArray savedTmp = qgetenv("TMPDIR");
+  const QString user = QString::number(::getuid());
+  int row = 0;
+  for (const auto &c : cases) {
+    if (c.what == Planted::ForeignFolder && ::getuid() != 0) {
+      std::cout << "row skipped, planting another user's folder needs root: " << c.name << "\n";
+      continue;
+    }
+    // Each row gets its own runtime and temporary folders.
+    const QString base = home + QStringLiteral("/refused-%1").arg(row++);
+    const QString runtime = base + "/runtime", tmp = base + "/tmp";
+    ASSERT_TRUE(QDir().mkpath(runtime) && QDir().mkpath(tmp));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    qputenv("TMPDIR", QFile::encodeName(tmp));
+    ASSERT_TRUE(plant(c.what, runtime + "/korvel")) << c.name;
+    if (c.alsoInTmp)
+      ASSERT_TRUE(plant(c.what, tmp + "/korvel-" + user)) << c.name;
+
+    g_warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
+    const QString dir = Folders::privateTemp();
+    platform::SingleInstance instance;
+    const bool listening = instance.listen();
+    qInstallMessageHandler(previous);
+
+    ASSERT_FALSE(dir.isEmpty()) << c.name;
+    EXPECT_NE(dir, runtime + "/korvel") << c.name;
+    EXPECT_EQ(dir, c.alsoInTmp ? Folders::caches() + "/korvel-" + user : tmp + "/korvel-" + user)
+        << c.name;
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(dir).constData(), &st), 0) << c.name;
+    EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.name;
+    EXPECT_EQ(st.st_uid, ::getuid()) << c.name;
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << c.name;
+    EXPECT_EQ(instance.socketPath(), dir + "/instance.sock") << c.name;
+    EXPECT_TRUE(listening) << c.name;
+    EXPECT_TRUE(g_warnings.join('\n').contains(runtime + "/korvel")) << c.name;
+  }
+  qputenv("XDG_RUNTIME_DIR", savedRuntime);
+  if (savedTmp.isEmpty())
+    qunsetenv("TMPDIR");
+  else
+    qputenv("TMPDIR", savedTmp);
+}
+
 TEST(Folders, UserFoldersSitUnderTheTestHome) {
   const QString home = testing_support::testHome();
-  for (const QString &p : {Folders::applicationSupport(), Folders::documents(), Folders::downloads(),
-                           Folders::configFolder(), Folders::caches()})
+  for (const QString &p : {Folders::applicationSupport(), Folders::documents(),
+                           Folders::downloads(), Folders::configFolder(), Folders::caches()})
     EXPECT_TRUE(p.startsWith(home)) << p.toStdString();
   EXPECT_TRUE(Folders::applicationSupport().endsWith("/org.korvel.Korvel"));
   EXPECT_TRUE(Folders::documents().endsWith("/Documents/Korvel"));
@@ -40,11 +137,15 @@ TEST(Dispatch, SerialQueueRunsInOrderAndHandsResultsToMain) {
   std::vector<int> order;
   std::vector<int> onMain;
   for (int i = 0; i < 20; ++i)
-    q.async<int>([i, &order] { order.push_back(i); return i * 2; },
-                 [&onMain](int v) {
-                   EXPECT_TRUE(platform::isMainThread());
-                   onMain.push_back(v);
-                 });
+    q.async<int>(
+        [i, &order] {
+          order.push_back(i);
+          return i * 2;
+        },
+        [&onMain](int v) {
+          EXPECT_TRUE(platform::isMainThread());
+          onMain.push_back(v);
+        });
   q.waitForDone();
   ASSERT_TRUE(testing_support::waitUntil([&] { return onMain.size() == 20; }));
   for (int i = 0; i < 20; ++i) {

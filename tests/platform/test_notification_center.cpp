@@ -15,7 +15,8 @@ TEST(NotificationCenter, DeliversByNameAndSenderInRegistrationOrder) {
   NotificationCenter nc;
   QObject a, b;
   QStringList log;
-  nc.addObserver("X", nullptr, [&](const Notification &n) { log << "any:" + n.userInfo["v"].toString(); });
+  nc.addObserver("X", nullptr,
+                 [&](const Notification &n) { log << "any:" + n.userInfo["v"].toString(); });
   nc.addObserver("X", &a, [&](const Notification &) { log << "fromA"; });
   nc.addObserver("Y", nullptr, [&](const Notification &) { log << "y"; });
   nc.post("X", &b, {{"v", "1"}});

@@ -1,5 +1,6 @@
 #include "platform/Presenters.h"
 
+#include "support/TestResponder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -77,8 +78,8 @@ TEST(Presenters, SheetsCanBeWorkedThroughTheirOwnControls) {
 
 TEST(Presenters, ResponderUninstallsItself) {
   {
-    TestResponder responder;
-    EXPECT_EQ(testResponder(), &responder);
+    TestResponder installed;
+    EXPECT_EQ(responder(), &installed);
   }
-  EXPECT_EQ(testResponder(), nullptr);
+  EXPECT_EQ(responder(), nullptr);
 }

@@ -6,9 +6,9 @@
 #include "FakeDevices.h"
 #include "app/capture/CaptureController.h"
 #include "app/capture/ImageInfoManager.h"
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "app/launch/RecorderBridge.h"
-#include "platform/grab/FakeScreenGrabber.h"
+#include "support/FakeScreenGrabber.h"
 #include "recording/RecorderHost.h"
 
 #include "app/test_capture_fakes.h"
@@ -53,7 +53,7 @@ public:
     info = std::make_unique<ImageInfoManager>();
     road = std::make_unique<CaptureController>(
         app, CaptureController::Parts{&grabber, &prompts, &neighbours, info.get(), &keyring});
-    app->setCaptureController(road.get());
+    app->setCaptureCommands(road.get());
     recording::setEngine(korvel_recorder_engine());
     recording::DeviceCatalog::setCurrent(&devices);
     recording::RecorderHost::install(&host);
@@ -63,7 +63,7 @@ public:
     recording::DeviceCatalog::setCurrent(nullptr);
     recording::setEngine(nullptr);
     road->dismissCanvas();
-    app->setCaptureController(nullptr);
+    app->setCaptureCommands(nullptr);
   }
   CanvasWindowController *editor() const { return app->canvasWindow(); }
 

@@ -3,6 +3,7 @@
 // pause, and the movie opens in the editor's video mode. The microphone is
 // a PulseAudio null sink fed a sine by a private sound server (or the fake
 // sine input when no server can run here).
+#include "support/TestResponder.h"
 #include "MovieProbe.h"
 #include "RecorderHarness.h"
 #include "editor/CanvasWindowController.h"
@@ -15,6 +16,7 @@
 
 #include "support/TestSupport.h"
 
+#include <unistd.h>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -266,17 +268,26 @@ TEST_F(ScreenRecorderX11, StartThatCannotRecordIsReportedAndTheStartButtonComesB
     const char *name;
     std::function<void()> breakIt, mendIt;
   } cases[] = {
-      {"private folder unusable", // a file where the folder should be
+      {"private folder unusable", // a file where each private folder could be
        [] {
          const QString folder = platform::Folders::privateTemp();
          QDir().rename(folder, folder + ".away");
          QFile f(folder);
          f.open(QIODevice::WriteOnly);
+         // A temporary folder whose private sub-folder is taken by a file.
+         const QString tmp = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/tmp-taken";
+         QDir().mkpath(tmp);
+         QFile taken(tmp + "/korvel-" + QString::number(::getuid()));
+         taken.open(QIODevice::WriteOnly);
+         qputenv("TMPDIR", QFile::encodeName(tmp));
+         qputenv("XDG_CACHE_HOME", "/dev/null/cache");
        },
-       [] {
+       [tmp = qgetenv("TMPDIR"), cache = qgetenv("XDG_CACHE_HOME")] {
          const QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/korvel";
          QFile::remove(folder);
          QDir().rename(folder + ".away", folder);
+         tmp.isNull() ? qunsetenv("TMPDIR") : qputenv("TMPDIR", tmp);
+         cache.isNull() ? qunsetenv("XDG_CACHE_HOME") : qputenv("XDG_CACHE_HOME", cache);
        }},
       {"screen that cannot be opened", [] { qputenv("DISPLAY", ":9999"); },
        [d = qgetenv("DISPLAY")] { qputenv("DISPLAY", d); }},

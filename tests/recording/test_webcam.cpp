@@ -1,5 +1,6 @@
 // The webcam window on the fake camera (lavfi testsrc2) and microphone
 // (sine): presets, window size, movies, stills, failures and teardown.
+#include "support/TestResponder.h"
 #include "MovieProbe.h"
 #include "RecorderHarness.h"
 #include "editor/CanvasWindowController.h"

@@ -6,6 +6,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Presenters.h"
 #include "service/windows/AccountClient.h"
+#include "support/TestResponder.h"
 
 #include <QStringList>
 #include <QVariantMap>

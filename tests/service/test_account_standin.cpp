@@ -13,6 +13,8 @@
 
 #include "support/StandinServer.h"
 #include "support/TestSupport.h"
+#include "support/ServiceTestAccess.h"
+#include "support/InMemoryKeychain.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -66,7 +68,7 @@ protected:
     d.setValue("ServicePasswordKey", server->passwordKey());
     d.setValue(platform::http::kCaFileSettingKey, server->caFile());
 
-    KorvelServiceProvider::resetSharedInstanceForTests();
+    KorvelServiceProviderTestAccess::resetSharedInstance();
     platform::Keychain::setShared(std::make_unique<platform::InMemoryKeychain>());
     AccountClient::setShared(nullptr);
     hub = std::make_unique<AccountWindows>();
@@ -88,7 +90,7 @@ protected:
     // Let requests still in flight end before the provider goes away.
     waitUntil([] { return KorvelServiceProvider::sharedInstance()->NoIfCallsInProgress() == 0; },
               kWaitMs);
-    KorvelServiceProvider::resetSharedInstanceForTests();
+    KorvelServiceProviderTestAccess::resetSharedInstance();
     platform::Keychain::setShared(nullptr);
   }
 

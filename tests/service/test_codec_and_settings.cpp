@@ -5,6 +5,8 @@
 #include "service/KorvelServiceProvider.h"
 #include "service/QXExtensions.h"
 #include "service/ServiceSettings.h"
+#include "support/ServiceTestAccess.h"
+#include "support/InMemoryKeychain.h"
 
 #include <gtest/gtest.h>
 
@@ -78,11 +80,11 @@ protected:
     for (const char *k : {"Prefrence_Settings", "_setting_dict", "DOMAIN", "session_id", "UserID",
                           "MANUAL_LOGOUT_STATUS", "is_first_login", "DEVICE_UDID", "base64_Password"})
       platform::UserDefaults::standard().remove(k);
-    KorvelServiceProvider::resetSharedInstanceForTests();
+    KorvelServiceProviderTestAccess::resetSharedInstance();
     p = KorvelServiceProvider::sharedInstance();
   }
   void TearDown() override {
-    KorvelServiceProvider::resetSharedInstanceForTests();
+    KorvelServiceProviderTestAccess::resetSharedInstance();
     platform::Keychain::setShared(nullptr);
   }
   KorvelServiceProvider *p = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/Keychain.h"
+#include "support/InMemoryKeychain.h"
 
 #include <gtest/gtest.h>
 

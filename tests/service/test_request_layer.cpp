@@ -10,6 +10,8 @@
 #include "service/upload/FileAttachmentWrapper.h"
 
 #include "support/TestSupport.h"
+#include "support/ServiceTestAccess.h"
+#include "support/InMemoryKeychain.h"
 
 #include <gtest/gtest.h>
 
@@ -101,14 +103,14 @@ class ServiceFixture : public ::testing::Test {
 protected:
   void SetUp() override {
     platform::Keychain::setShared(std::make_unique<platform::InMemoryKeychain>());
-    KorvelServiceProvider::resetSharedInstanceForTests();
+    KorvelServiceProviderTestAccess::resetSharedInstance();
     p = KorvelServiceProvider::sharedInstance();
     p->SetServerURL(QString("acme.example.com"));
     p->SetZelcorSessionID(QString("TOKEN1"));
     p->SetZelcorUserTesselID(77);
   }
   void TearDown() override {
-    KorvelServiceProvider::resetSharedInstanceForTests();
+    KorvelServiceProviderTestAccess::resetSharedInstance();
     platform::Keychain::setShared(nullptr);
   }
   KorvelServiceProvider *p = nullptr;

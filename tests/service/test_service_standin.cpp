@@ -12,6 +12,8 @@
 #include "service/upload/AttachmentUploadManager.h"
 #include "service/upload/FileAttachmentWrapper.h"
 #include "service/upload/MovieThumbnail.h"
+#include "support/ServiceTestAccess.h"
+#include "support/InMemoryKeychain.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -73,7 +75,7 @@ protected:
   void SetUp() override {
     StandinTest::SetUp();
     platform::Keychain::setShared(std::make_unique<platform::InMemoryKeychain>());
-    KorvelServiceProvider::resetSharedInstanceForTests();
+    KorvelServiceProviderTestAccess::resetSharedInstance();
     p = KorvelServiceProvider::sharedInstance();
     p->hooks.showErrorAlert = [this](const QString &t) { errorAlerts << t; };
     p->hooks.showAlert = [this](const QString &t) { alerts << t; };
@@ -96,7 +98,7 @@ protected:
   }
   void TearDown() override {
     settle();
-    KorvelServiceProvider::resetSharedInstanceForTests();
+    KorvelServiceProviderTestAccess::resetSharedInstance();
     platform::Keychain::setShared(nullptr);
   }
   // Waits until no request is queued or in flight.

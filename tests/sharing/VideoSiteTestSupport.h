@@ -5,6 +5,7 @@
 // delegate that records every report, and a test base that starts one
 // stand-in per suite.
 
+#include "support/InMemoryKeychain.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
 #include "platform/http/HttpTransfer.h"

@@ -4,6 +4,7 @@
 #include "ui/TextFields.h"
 #include "ui/TextViewEditing.h"
 
+#include "support/TestResponder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,27 +3,17 @@
 #include "app/capture/CaptureController.h"
 #include "app/capture/CaptureNeighbours.h"
 #include "app/capture/PasswordKeyring.h"
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
 
 #include <QPointer>
 
-#include <QRandomGenerator>
 #include <QVariantMap>
 
 namespace {
 const QString kAppCache = QStringLiteral("_setting_dict");
 } // namespace
-
-QString AccountSession::genRandStringWithLength(int n) {
-  static const QString alphabet =
-      QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-  QString out;
-  for (int i = 0; i < n; ++i)
-    out.append(alphabet.at(int(QRandomGenerator::system()->bounded(quint32(alphabet.size())))));
-  return out;
-}
 
 // A password an older install left in the app cache is moved into the
 // keyring by the keyring's owner (the service provider), which can still
@@ -39,7 +29,8 @@ bool AccountSession::setUserPassword(const QString &password) {
 QString AccountSession::getUserPassword() {
   if (!keyring_)
     return {};
-  return keyring_->read(QLatin1String(kKeyringService), QLatin1String(kKeyringKey)).value_or(QString());
+  return keyring_->read(QLatin1String(kKeyringService), QLatin1String(kKeyringKey))
+      .value_or(QString());
 }
 
 void AccountSession::logoutUser() {

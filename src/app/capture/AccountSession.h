@@ -15,7 +15,8 @@ public:
   static constexpr const char *kKeyringService = "org.korvel.Korvel";
   static constexpr const char *kKeyringKey = "password";
 
-  AccountSession(CaptureController &road, PasswordKeyring *keyring) : road_(road), keyring_(keyring) {}
+  AccountSession(CaptureController &road, PasswordKeyring *keyring)
+      : road_(road), keyring_(keyring) {}
 
   bool setUserPassword(const QString &password);
   QString getUserPassword();
@@ -24,10 +25,7 @@ public:
   // The sequence itself.
   void runLogout();
 
-  static QString genRandStringWithLength(int n);
-
 private:
-
   CaptureController &road_;
   PasswordKeyring *keyring_;
 };

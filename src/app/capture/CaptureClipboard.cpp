@@ -11,7 +11,9 @@ CaptureMimeData::CaptureMimeData(const QImage &image) : image_(image) {
   png_ = QtConcurrent::run([image] { return encodePng(image); });
 }
 
-CaptureMimeData::~CaptureMimeData() { png_.waitForFinished(); }
+CaptureMimeData::~CaptureMimeData() {
+  png_.waitForFinished();
+}
 
 QByteArray CaptureMimeData::encodePng(const QImage &image) {
   QByteArray bytes;
@@ -23,13 +25,17 @@ QByteArray CaptureMimeData::encodePng(const QImage &image) {
   return bytes;
 }
 
-QByteArray CaptureMimeData::png() const { return png_.result(); }
+QByteArray CaptureMimeData::png() const {
+  return png_.result();
+}
 
 QStringList CaptureMimeData::formats() const {
   return {QStringLiteral("image/png"), QStringLiteral("application/x-qt-image")};
 }
 
-bool CaptureMimeData::hasFormat(const QString &mimeType) const { return formats().contains(mimeType); }
+bool CaptureMimeData::hasFormat(const QString &mimeType) const {
+  return formats().contains(mimeType);
+}
 
 QVariant CaptureMimeData::retrieveData(const QString &mimeType, QMetaType type) const {
   if (mimeType == QLatin1String("image/png"))
@@ -50,9 +56,9 @@ void copyImage(const QImage &image) {
 }
 
 bool isAcceptedImageExtension(const QString &path) {
-  static const QStringList accepted{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
-                                    QStringLiteral("tiff"), QStringLiteral("gif"), QStringLiteral("tif"),
-                                    QStringLiteral("bmp"), QStringLiteral("icns")};
+  static const QStringList accepted{
+      QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("tiff"),
+      QStringLiteral("gif"), QStringLiteral("tif"), QStringLiteral("bmp"),  QStringLiteral("icns")};
   return accepted.contains(QFileInfo(path).suffix().toLower());
 }
 
@@ -67,7 +73,8 @@ PasteSource readPasteSource(const QMimeData *data) {
     if (urls.first().isLocalFile()) {
       // The path exactly as the clipboard gives it: nothing is decoded.
       source.path = urls.first().toLocalFile();
-      source.kind = isAcceptedImageExtension(source.path) ? PasteSource::File : PasteSource::UnsupportedFile;
+      source.kind =
+          isAcceptedImageExtension(source.path) ? PasteSource::File : PasteSource::UnsupportedFile;
       return source;
     }
   }

@@ -6,8 +6,9 @@
 #include "app/capture/CapturePrompts.h"
 #include "app/capture/CaptureSettings.h"
 #include "app/capture/ImageInfoManager.h"
+#include "app/capture/TrackDimensions.h"
 #include "app/capture/UpdateAnswer.h"
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "editor/CanvasWindowController.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
@@ -99,7 +100,7 @@ bool CaptureController::answerSaveQuestion(int code) {
 }
 
 void CaptureController::Click() {
-  if (passGates(&CaptureController::canvasClickAlertEnded))
+  if (passGates(&CaptureController::canvasClickAlertEnded_code_context))
     platform::dispatchMainAsync([self = QPointer<CaptureController>(this)] {
       if (self)
         self->openNextCanvas();
@@ -107,7 +108,7 @@ void CaptureController::Click() {
 }
 
 void CaptureController::FullScreenCapture() {
-  if (passGates(&CaptureController::fullCanvasClickAlertEnded))
+  if (passGates(&CaptureController::fullCanvasClickAlertEnded_code_context))
     platform::dispatchMainAsync([self = QPointer<CaptureController>(this)] {
       if (self)
         self->openNextFullCanvas();
@@ -115,7 +116,7 @@ void CaptureController::FullScreenCapture() {
 }
 
 void CaptureController::ClickCreateGif() {
-  if (passGates(&CaptureController::createGifClickAlertEnded))
+  if (passGates(&CaptureController::createGifClickAlertEnded_code_context))
     platform::dispatchMainAsync([self = QPointer<CaptureController>(this)] {
       if (self)
         self->openNextCreateGifCanvas();
@@ -124,7 +125,7 @@ void CaptureController::ClickCreateGif() {
 
 void CaptureController::ClickFixedRegionCapture(int regionTag) {
   app_->selectedRegioncaptureindex = regionTag;
-  if (!passGates(&CaptureController::canvasCustomClickAlertEnded))
+  if (!passGates(&CaptureController::canvasCustomClickAlertEnded_code_context))
     return;
   if (neighbours_->hasFixedRegionFrame())
     return;
@@ -132,7 +133,7 @@ void CaptureController::ClickFixedRegionCapture(int regionTag) {
                               [this, regionTag] { openFixedRegionCaptureWindow(regionTag); });
 }
 
-void CaptureController::canvasClickAlertEnded(int code) {
+void CaptureController::canvasClickAlertEnded_code_context(int code) {
   if (answerSaveQuestion(code))
     platform::dispatchMainAsync([self = QPointer<CaptureController>(this)] {
       if (self)
@@ -140,7 +141,7 @@ void CaptureController::canvasClickAlertEnded(int code) {
     });
 }
 
-void CaptureController::fullCanvasClickAlertEnded(int code) {
+void CaptureController::fullCanvasClickAlertEnded_code_context(int code) {
   if (answerSaveQuestion(code))
     platform::dispatchMainAsync([self = QPointer<CaptureController>(this)] {
       if (self)
@@ -148,7 +149,7 @@ void CaptureController::fullCanvasClickAlertEnded(int code) {
     });
 }
 
-void CaptureController::createGifClickAlertEnded(int code) {
+void CaptureController::createGifClickAlertEnded_code_context(int code) {
   if (answerSaveQuestion(code))
     platform::dispatchMainAsync([self = QPointer<CaptureController>(this)] {
       if (self)
@@ -156,7 +157,7 @@ void CaptureController::createGifClickAlertEnded(int code) {
     });
 }
 
-void CaptureController::canvasCustomClickAlertEnded(int code) {
+void CaptureController::canvasCustomClickAlertEnded_code_context(int code) {
   if (answerSaveQuestion(code)) {
     const int index = int(app_->selectedRegioncaptureindex);
     platform::dispatchMainAfter(300, this, [this, index] { openFixedRegionCaptureWindow(index); });
@@ -467,6 +468,38 @@ void CaptureController::openRecordingCanvasWithVideoUrl(const QUrl &url) {
 void CaptureController::copyToClipboardImageAutomatically(const QImage &image) {
   if (CaptureSettings::autoCopy())
     CaptureClipboard::copyImage(image);
+}
+
+void CaptureController::copyToClipboardImage(const QImage &image) {
+  CaptureClipboard::copyImage(image);
+}
+
+QSize CaptureController::trackDimensions(const QString &moviePath) const {
+  return videoTrackDimensions(moviePath);
+}
+
+// ---- update answer, stored password, logout ----
+
+void CaptureController::checkForUpdateResponse(const std::optional<QVariantMap> &userInfo) {
+  updates_->checkForUpdateResponse(userInfo);
+}
+void CaptureController::alertEnded_code_context(int code) {
+  updates_->alertEnded(code);
+}
+void CaptureController::downloadComplete() {
+  updates_->downloadComplete();
+}
+void CaptureController::downloadFailed(const QString &error) {
+  updates_->downloadFailed(error);
+}
+bool CaptureController::SetUserPassword(const QString &password) {
+  return account_->setUserPassword(password);
+}
+QString CaptureController::GetUserPassword() {
+  return account_->getUserPassword();
+}
+void CaptureController::logoutUser() {
+  account_->logoutUser();
 }
 
 void CaptureController::pasteFromClipboard() {

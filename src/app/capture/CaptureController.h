@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/CaptureCommands.h"
+#include "appcore/CaptureCommands.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -50,7 +50,7 @@ public:
   CaptureController(AppDelegate *app, const Parts &parts, QObject *parent = nullptr);
   ~CaptureController() override;
 
-  // CaptureCommands
+  // CaptureCommands: commands.
   void Click() override;
   void FullScreenCapture() override;
   void ClickCreateGif() override;
@@ -62,33 +62,45 @@ public:
   void clickScreenShotWithRegion(const QRect &rect) override;
 
   // Steps behind the commands.
-  void openNextCanvas();
-  void openNextFullCanvas();
-  void openNextCreateGifCanvas();
-  void openFixedRegionCaptureWindow(int regionIndex);
+  void openNextCanvas() override;
+  void openNextFullCanvas() override;
+  void openNextCreateGifCanvas() override;
+  void openFixedRegionCaptureWindow(int regionIndex) override;
   void closeFixedRegionCaptureWindow();
-  void canvasClickAlertEnded(int code);
-  void fullCanvasClickAlertEnded(int code);
-  void createGifClickAlertEnded(int code);
-  void canvasCustomClickAlertEnded(int code);
+  void canvasClickAlertEnded_code_context(int code) override;
+  void fullCanvasClickAlertEnded_code_context(int code) override;
+  void createGifClickAlertEnded_code_context(int code) override;
+  void canvasCustomClickAlertEnded_code_context(int code) override;
 
   // Openers.
-  void openCanvasForWebcamImage(const QString &path);
-  void openCanvasForImage(const QImage &image);
-  void openCanvasForGifFramesData(const QVariantMap &frames);
-  void openCanvasInCreateGIForMovie(const QList<QImage> &images);
-  void openRecordingCanvasWithVideoUrl(const QUrl &url);
+  void openCanvasForWebcamImage(const QString &path) override;
+  void openCanvasForImage(const QImage &image) override;
+  void openCanvasForGifFramesData(const QVariantMap &frames) override;
+  void openCanvasInCreateGIForMovie(const QList<QImage> &images) override;
+  void openRecordingCanvasWithVideoUrl(const QUrl &url) override;
+  CanvasWindowController *canvasWindow() const override { return canvas(); }
+  QSize trackDimensions(const QString &moviePath) const override;
 
   CanvasWindowController *canvas() const;
   void dismissCanvas();
 
-  bool canRecordScreen() const;
-  void showScreenAccessAlert();
+  bool canRecordScreen() const override;
+  void showScreenAccessAlert() override;
   void showForcedUpdateAlert();
 
   // Clipboard.
-  void pasteFromClipboard();
-  void copyToClipboardImageAutomatically(const QImage &image);
+  void pasteFromClipboard() override;
+  void copyToClipboardImageAutomatically(const QImage &image) override;
+  void copyToClipboardImage(const QImage &image) override;
+
+  // Update answer, stored password and logout (UpdateAnswer, AccountSession).
+  void checkForUpdateResponse(const std::optional<QVariantMap> &userInfo) override;
+  void alertEnded_code_context(int code) override;
+  void downloadComplete() override;
+  void downloadFailed(const QString &error) override;
+  bool SetUserPassword(const QString &password) override;
+  QString GetUserPassword() override;
+  void logoutUser() override;
 
   UpdateAnswer &updates() { return *updates_; }
   AccountSession &account() { return *account_; }

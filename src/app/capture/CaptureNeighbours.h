@@ -56,5 +56,7 @@ public:
   virtual void setIsImplicitUpdate(bool) {}
   // done(ok, error) runs on the main thread when the download has ended;
   // answers false when no download could be started.
-  virtual bool startUpdateDownload(const QUrl &, std::function<void(bool, const QString &)>) { return false; }
+  virtual bool startUpdateDownload(const QUrl &, std::function<void(bool, const QString &)>) {
+    return false;
+  }
 };

@@ -12,10 +12,16 @@ qint64 setting(const char *key, qint64 fallback) {
   auto &defaults = platform::UserDefaults::standard();
   if (!defaults.contains(QStringLiteral("Prefrence_Settings")))
     return fallback;
-  return defaults.dictionaryForKey(QStringLiteral("Prefrence_Settings")).value(QLatin1String(key)).toLongLong();
+  return defaults.dictionaryForKey(QStringLiteral("Prefrence_Settings"))
+      .value(QLatin1String(key))
+      .toLongLong();
 }
 
 } // namespace
 
-bool CaptureSettings::includeInfo() { return setting("IncludeInfoKey", 0) != 0; }
-bool CaptureSettings::autoCopy() { return setting("AutoCopyClipboardKey", 1) != 0; }
+bool CaptureSettings::includeInfo() {
+  return setting("IncludeInfoKey", 0) != 0;
+}
+bool CaptureSettings::autoCopy() {
+  return setting("AutoCopyClipboardKey", 1) != 0;
+}

@@ -24,13 +24,14 @@ public:
   };
   // Where the capture was taken; the real one reads the pointer and screens.
   struct Desk {
-    QPoint pointer;         // global points, y down
-    QRect screen;           // geometry of the screen the capture belongs to
-    QRect availableScreen;  // its area without panels
+    QPoint pointer;        // global points, y down
+    QRect screen;          // geometry of the screen the capture belongs to
+    QRect availableScreen; // its area without panels
     qreal backingScale = 1;
   };
 
-  explicit ImageInfoManager(std::unique_ptr<platform::WindowList> windows = platform::makeX11WindowList());
+  explicit ImageInfoManager(
+      std::unique_ptr<platform::WindowList> windows = platform::makeX11WindowList());
 
   // Tests replace the desk and the setting.
   std::function<Desk()> deskSource;
@@ -38,10 +39,12 @@ public:
 
   QImage mergeAppInfoWithImage(const QImage &capture);
 
-  std::optional<platform::WindowListEntry> findCapturedAppWindow(const QSizeF &captureSize, const Desk &desk);
+  std::optional<platform::WindowListEntry> findCapturedAppWindow(const QSizeF &captureSize,
+                                                                 const Desk &desk);
   static Texts capturedAppInfo(const std::optional<platform::WindowListEntry> &window);
   static QString deviceText();
-  QImage makeFullWidthInfoStrip(const QSizeF &captureSize, const Texts &texts, qreal dpr, qreal backingScale);
+  QImage makeFullWidthInfoStrip(const QSizeF &captureSize, const Texts &texts, qreal dpr,
+                                qreal backingScale);
   QImage makeHalfWidthInfoStrip(const Texts &texts, qreal dpr);
   // The capture above the strip. A capture wider than the strip keeps its
   // full width: the strip row is widened (grey) instead of cutting it.

@@ -27,7 +27,8 @@ ImageInfoStripView::ImageInfoStripView(QWidget *parent) : QWidget(parent) {
   lblTabName = makeLabel(this, "lblTabName");
 }
 
-FullWidthImageInfo::FullWidthImageInfo(qreal backingScale, QWidget *parent) : ImageInfoStripView(parent) {
+FullWidthImageInfo::FullWidthImageInfo(qreal backingScale, QWidget *parent)
+    : ImageInfoStripView(parent) {
   QFont font = this->font();
   font.setPointSizeF(12.0 * (backingScale * 0.5 + 0.5));
   for (QLabel *l : {lblAppName, lblAppVersion, lblDeviceInfo, lblTabName})

@@ -21,7 +21,8 @@ QSize videoTrackDimensions(const QString &path) {
       if (par->codec_type != AVMEDIA_TYPE_VIDEO || par->width <= 0 || par->height <= 0)
         continue;
       double width = par->width;
-      AVRational sar = stream->sample_aspect_ratio.num ? stream->sample_aspect_ratio : par->sample_aspect_ratio;
+      AVRational sar =
+          stream->sample_aspect_ratio.num ? stream->sample_aspect_ratio : par->sample_aspect_ratio;
       if (sar.num > 0 && sar.den > 0)
         width = width * sar.num / sar.den;
       size = QSize(int(std::trunc(width)), par->height);

@@ -3,22 +3,15 @@
 #include "app/capture/CaptureController.h"
 #include "app/capture/CaptureNeighbours.h"
 #include "app/capture/CapturePrompts.h"
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 #include "platform/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QPointer>
 
-
 bool UpdateAnswer::isNewerVersion(const QString &current, const QString &available) {
   return AppDelegate::compareAppVersion_andAvailableVersion(current, available);
-}
-
-qint64 UpdateAnswer::integerValueFromVersionString(const QString &version) {
-  QString digits = version;
-  digits.remove(QLatin1Char('.'));
-  return digits.toLongLong();
 }
 
 void UpdateAnswer::checkForUpdateResponse(const std::optional<QVariantMap> &userInfo) {
@@ -28,13 +21,17 @@ void UpdateAnswer::checkForUpdateResponse(const std::optional<QVariantMap> &user
       return; // e.g. "App type Not Found."
     road_.neighbours().setIsImplicitUpdate(false);
     const QString available = userInfo->value(QStringLiteral("app_version")).toString();
-    defaults.setValue(QStringLiteral("LastUpdatedTimestamp"), double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
+    defaults.setValue(QStringLiteral("LastUpdatedTimestamp"),
+                      double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
     defaults.setValue(QStringLiteral("app_version"), available);
     const QVariant found = userInfo->value(QStringLiteral("greater_version_found"));
-    const bool foundNewer = found.typeId() == QMetaType::QString && found.toString() == QLatin1String("true");
+    const bool foundNewer =
+        found.typeId() == QMetaType::QString && found.toString() == QLatin1String("true");
     if (foundNewer && isNewerVersion(QCoreApplication::applicationVersion(), available)) {
-      defaults.setValue(QStringLiteral("force_update"), userInfo->value(QStringLiteral("force_update")).toBool());
-      defaults.setValue(QStringLiteral("UPDATE_URL"), userInfo->value(QStringLiteral("url")).toString());
+      defaults.setValue(QStringLiteral("force_update"),
+                        userInfo->value(QStringLiteral("force_update")).toBool());
+      defaults.setValue(QStringLiteral("UPDATE_URL"),
+                        userInfo->value(QStringLiteral("url")).toString());
       showAlert();
     } else {
       // Every answer decides afresh: one that offers nothing newer lifts a
@@ -47,14 +44,15 @@ void UpdateAnswer::checkForUpdateResponse(const std::optional<QVariantMap> &user
   CaptureNeighbours &n = road_.neighbours();
   if (!n.isReachable() || n.serverURL().isEmpty())
     return;
-  const QString password = AppDelegate::getAppDelegate()->GetUserPassword();
+  const QString password = road_.GetUserPassword();
   if (password.isEmpty())
     return;
   n.implicitLogin(n.userID(), password);
 }
 
 void UpdateAnswer::showAlert() {
-  const QString version = platform::UserDefaults::standard().stringForKey(QStringLiteral("app_version"));
+  const QString version =
+      platform::UserDefaults::standard().stringForKey(QStringLiteral("app_version"));
   QPointer<CaptureController> road(&road_);
   road_.prompts().showUpdateAvailable(version, [road](int code) {
     if (road)
@@ -73,14 +71,15 @@ void UpdateAnswer::alertEnded(int code) {
     return;
   }
   QPointer<CaptureController> road(&road_);
-  const bool started = road_.neighbours().startUpdateDownload(url, [road](bool ok, const QString &error) {
-    if (!road)
-      return;
-    if (ok)
-      road->updates().downloadComplete();
-    else
-      road->updates().downloadFailed(error);
-  });
+  const bool started =
+      road_.neighbours().startUpdateDownload(url, [road](bool ok, const QString &error) {
+        if (!road)
+          return;
+        if (ok)
+          road->updates().downloadComplete();
+        else
+          road->updates().downloadFailed(error);
+      });
   if (!started)
     downloadFailed(QObject::tr("Downloading updates is not available yet."));
 }

@@ -25,7 +25,6 @@ public:
   // Numeric comparison of dotted versions: runs of digits compare as
   // numbers (1.10 is newer than 1.9).
   static bool isNewerVersion(const QString &current, const QString &available);
-  static qint64 integerValueFromVersionString(const QString &version);
 
 private:
   CaptureController &road_;

@@ -1,8 +1,8 @@
 #include "app/launch/AppNeighbours.h"
 
-#include "app/core/AppDelegate.h"
 #include "app/regions/CustomizeFixedRegionWndowController.h"
 #include "app/regions/FixedRegionCaptureWindowController.h"
+#include "appcore/AppDelegate.h"
 #include "recording/CamRecordingWindow.h"
 #include "recording/ScreenRecordingWindowController.h"
 #include "service/KorvelServiceProvider.h"

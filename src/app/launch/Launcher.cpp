@@ -1,9 +1,10 @@
 #include "app/launch/Launcher.h"
 
-#include "app/core/AppDelegate.h"
 #include "app/launch/LaunchSteps.h"
+#include "appcore/AppDelegate.h"
 #include "platform/Autostart.h"
 #include "platform/Dispatch.h"
+#include "platform/NamedImages.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
 #include "platform/SingleInstance.h"
@@ -63,8 +64,9 @@ bool Launcher::applicationWillFinishLaunching() {
     QCoreApplication::quit();
   });
   if (!instance_->listen()) {
-    qWarning().noquote() << "Cannot listen on" << instance_->socketPath()
-                         << "- newer instances will not be able to replace this one.";
+    if (!instance_->socketPath().isEmpty()) // an empty path is reported by listen()
+      qWarning().noquote() << "Cannot listen on" << instance_->socketPath()
+                           << "- newer instances will not be able to replace this one.";
     return false;
   }
   return true;
@@ -113,8 +115,11 @@ void Launcher::applicationDidFinishLaunching() {
   // 16. The shared tool palette, made without showing it.
   steps.run("SKTToolPaletteController::sharedToolPaletteController");
   // 17. Application icon.
-  if (QFile::exists(":/images/error_message.png"))
-    QApplication::setWindowIcon(QIcon(":/images/error_message.png"));
+  const QIcon icon = platform::namedIcon(QStringLiteral("error_message"));
+  if (icon.isNull())
+    qWarning("The application icon \"error_message\" is not among the program's images.");
+  else
+    QApplication::setWindowIcon(icon);
   // 18.
   app->iAppWillTerminate = false;
   app->iAppShownException = false;

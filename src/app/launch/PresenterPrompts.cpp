@@ -9,8 +9,11 @@ using namespace platform::Presenters;
 namespace {
 
 // Asks with the given buttons; the answer is codes[i] for the i-th button.
+// Every alert of the capture road carries the error icon and the program's
+// name as its title.
 void ask(AlertRequest request, const QList<int> &codes, CapturePrompts::Answer answer) {
   request.title = QStringLiteral("Korvel");
+  request.iconName = QStringLiteral("error_message");
   beginAlert(request, [codes, answer = std::move(answer)](int returnCode) {
     const int index = returnCode - kFirstButtonReturn;
     const int code = index >= 0 && index < codes.size() ? codes.at(index) : 0;
@@ -50,7 +53,6 @@ void PresenterPrompts::showScreenAccess(Answer answer) {
 void PresenterPrompts::showError(const QString &message) {
   AlertRequest r;
   r.message = message;
-  r.iconName = QStringLiteral("error_message");
   r.style = AlertStyle::Critical;
   r.buttons = {QStringLiteral("Ok")};
   ask(r, {0}, nullptr);

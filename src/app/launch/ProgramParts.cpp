@@ -2,12 +2,12 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/capture/ImageInfoManager.h"
-#include "app/core/AppDelegate.h"
 #include "app/launch/AppNeighbours.h"
 #include "app/launch/RecorderBridge.h"
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/PresenterPrompts.h"
 #include "app/launch/ServiceBridges.h"
+#include "appcore/AppDelegate.h"
 #include "drawing/SKTToolPaletteController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/grab/ScreenGrabber.h"
@@ -62,8 +62,8 @@ ProgramParts::~ProgramParts() {
   app_->setAccountWindows(nullptr);
   app_->setForcedUpdateAlert(nullptr);
   app_->setIconProvider(nullptr);
-  if (app_->captureController() == capture_.get())
-    app_->setCaptureController(nullptr);
+  if (app_->captureCommands() == capture_.get())
+    app_->setCaptureCommands(nullptr);
   if (recording::RecorderHost::current() == recorderBridge_.get())
     recording::RecorderHost::install(nullptr);
   capture_.reset();
@@ -113,7 +113,7 @@ void ProgramParts::wireCaptureRoad(const Options &options) {
   capture_ = std::make_unique<CaptureController>(
       app_, CaptureController::Parts{grabber, prompts, neighbours_.get(), imageInfo_.get(),
                                      keyring_.get()});
-  app_->setCaptureController(capture_.get());
+  app_->setCaptureCommands(capture_.get());
   CaptureController *road = capture_.get();
   app_->setForcedUpdateAlert([road] { road->showForcedUpdateAlert(); });
   recorderBridge_ = std::make_unique<RecorderBridge>(app_);

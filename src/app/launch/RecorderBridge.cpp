@@ -1,6 +1,6 @@
 #include "app/launch/RecorderBridge.h"
 
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 
 void RecorderBridge::openRecordingCanvasWithVideoUrl(const QUrl &url) {
   app_->openRecordingCanvasWithVideoUrl(url);

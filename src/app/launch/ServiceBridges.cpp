@@ -39,46 +39,58 @@ bool ProviderPasswordKeyring::remove(const QString &, const QString &) {
   return service()->SetStoredPassword(std::nullopt);
 }
 
-#define KORVEL_WINDOWS(call)                                                                       \
-  do {                                                                                             \
-    if (windows_)                                                                                  \
-      windows_->call;                                                                              \
-  } while (false)
-
-void AccountWindowsAdapter::showLogin() {
-  KORVEL_WINDOWS(ShowZCLoginWindowController());
+void AccountWindowsAdapter::ShowZCLoginWindowController() {
+  if (windows_)
+    windows_->ShowZCLoginWindowController();
 }
-void AccountWindowsAdapter::showLoginWithEmail(const QString &email, const QString &domain) {
-  KORVEL_WINDOWS(ShowZCLoginWindowControllerWithEmail_andDomainUrl(email, domain));
+void AccountWindowsAdapter::ShowZCLoginWindowControllerWithEmail_andDomainUrl(
+    const QString &email, const QString &domain) {
+  if (windows_)
+    windows_->ShowZCLoginWindowControllerWithEmail_andDomainUrl(email, domain);
 }
-void AccountWindowsAdapter::dismissLogin() {
-  KORVEL_WINDOWS(DismissZCLoginWindowController());
+void AccountWindowsAdapter::DismissZCLoginWindowController() {
+  if (windows_)
+    windows_->DismissZCLoginWindowController();
 }
-void AccountWindowsAdapter::showSignUp() {
-  KORVEL_WINDOWS(showNewSignupWindowController());
+void AccountWindowsAdapter::showNewSignupWindowController() {
+  if (windows_)
+    windows_->showNewSignupWindowController();
 }
-void AccountWindowsAdapter::dismissSignUp() {
-  KORVEL_WINDOWS(DismissSignUpController());
+void AccountWindowsAdapter::DismissSignUpController() {
+  if (windows_)
+    windows_->DismissSignUpController();
 }
-void AccountWindowsAdapter::showExistingUser(const QString &name, const QString &email,
-                                             const QString &domain, int type) {
-  KORVEL_WINDOWS(showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(name, email,
-                                                                                     domain, type));
+void AccountWindowsAdapter::showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(
+    const QString &name, const QString &email, const QString &domain, int type) {
+  if (windows_)
+    windows_->showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(name, email,
+                                                                                  domain, type);
 }
-void AccountWindowsAdapter::dismissExistingUser() {
-  KORVEL_WINDOWS(ExistingUserWindowController());
+void AccountWindowsAdapter::ExistingUserWindowController() {
+  if (windows_)
+    windows_->ExistingUserWindowController();
 }
-void AccountWindowsAdapter::showResetPassword() {
-  KORVEL_WINDOWS(ShowResetPasswordWindow());
+void AccountWindowsAdapter::ShowResetPasswordWindow() {
+  if (windows_)
+    windows_->ShowResetPasswordWindow();
 }
-void AccountWindowsAdapter::dismissResetPassword() {
-  KORVEL_WINDOWS(DismissResetPasswordWindow());
+void AccountWindowsAdapter::DismissResetPasswordWindow() {
+  if (windows_)
+    windows_->DismissResetPasswordWindow();
 }
-void AccountWindowsAdapter::showForgotPassword(const QString &email) {
-  KORVEL_WINDOWS(ShowForgotPasswordWindowWithName(email));
+void AccountWindowsAdapter::ShowForgotPasswordWindowWithName(const QString &email) {
+  if (windows_)
+    windows_->ShowForgotPasswordWindowWithName(email);
 }
-void AccountWindowsAdapter::dismissForgotPassword() {
-  KORVEL_WINDOWS(DismissForgotPasswordWindow());
+void AccountWindowsAdapter::DismissForgotPasswordWindow() {
+  if (windows_)
+    windows_->DismissForgotPasswordWindow();
 }
-
-#undef KORVEL_WINDOWS
+void AccountWindowsAdapter::ShowWebWindowControllerWithURl_State(const QUrl &url, int state) {
+  if (windows_)
+    windows_->ShowWebWindowControllerWithURl_State(url.toString(), state);
+}
+void AccountWindowsAdapter::CloseWebWindowController() {
+  if (windows_)
+    windows_->CloseWebWindowController();
+}

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/capture/PasswordKeyring.h"
-#include "app/core/AccountService.h"
-#include "app/core/AccountWindowOpeners.h"
+#include "appcore/AccountService.h"
+#include "appcore/AccountWindowOpeners.h"
 
 #include <QPointer>
 
@@ -33,23 +33,28 @@ public:
 };
 
 // The application object's account-window operations, forwarded to the
-// service client's window hub.
+// service client's account windows, operation for operation.
 class AccountWindowsAdapter : public AccountWindowOpeners {
 public:
   explicit AccountWindowsAdapter(AccountWindows *windows) : windows_(windows) {}
 
-  void showLogin() override;
-  void showLoginWithEmail(const QString &email, const QString &domain) override;
-  void dismissLogin() override;
-  void showSignUp() override;
-  void dismissSignUp() override;
-  void showExistingUser(const QString &name, const QString &email, const QString &domain,
-                        int type) override;
-  void dismissExistingUser() override;
-  void showResetPassword() override;
-  void dismissResetPassword() override;
-  void showForgotPassword(const QString &email) override;
-  void dismissForgotPassword() override;
+  void ShowZCLoginWindowController() override;
+  void ShowZCLoginWindowControllerWithEmail_andDomainUrl(const QString &email,
+                                                         const QString &domain) override;
+  void DismissZCLoginWindowController() override;
+  void showNewSignupWindowController() override;
+  void DismissSignUpController() override;
+  void showExistingUserWindowControllerWithName_andEmail_domainUrl_andType(const QString &name,
+                                                                           const QString &email,
+                                                                           const QString &domain,
+                                                                           int type) override;
+  void ExistingUserWindowController() override;
+  void ShowResetPasswordWindow() override;
+  void DismissResetPasswordWindow() override;
+  void ShowForgotPasswordWindowWithName(const QString &email) override;
+  void DismissForgotPasswordWindow() override;
+  void ShowWebWindowControllerWithURl_State(const QUrl &url, int state) override;
+  void CloseWebWindowController() override;
 
 private:
   QPointer<AccountWindows> windows_;

@@ -1,8 +1,8 @@
 #include "app/regions/CustomizeFixedRegionWndowController.h"
 
-#include "app/core/AppDelegate.h"
-#include "app/core/hotkeys/HotKeyTableCellView.h"
-#include "app/core/hotkeys/ShortcutRecorder.h"
+#include "appcore/AppDelegate.h"
+#include "appcore/hotkeys/HotKeyTableCellView.h"
+#include "appcore/hotkeys/ShortcutRecorder.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,6 +1,6 @@
 #include "app/regions/FixedRegionCaptureWindowController.h"
 
-#include "app/core/AppDelegate.h"
+#include "appcore/AppDelegate.h"
 
 #include <QApplication>
 #include <QGuiApplication>

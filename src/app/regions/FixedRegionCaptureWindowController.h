@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/hotkeys/HotKeyObject.h"
+#include "appcore/hotkeys/HotKeyObject.h"
 
 #include <QWidget>
 

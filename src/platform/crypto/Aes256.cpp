@@ -32,8 +32,8 @@ std::optional<QByteArray> run(const QByteArray &in, const QString &keyText, bool
                        int(in.size())) != 1)
     return std::nullopt;
   total = len;
-  if (EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + total,
-                         &len) != 1)
+  if (EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + total, &len) !=
+      1)
     return std::nullopt;
   total += len;
   out.truncate(total);
@@ -58,8 +58,8 @@ QString encryptStringToBase64(const QString &plain, const QString &keyText) {
 }
 
 std::optional<QString> decryptStringFromBase64(const QString &base64, const QString &keyText) {
-  const auto decoded = QByteArray::fromBase64Encoding(base64.toLatin1(),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
+  const auto decoded =
+      QByteArray::fromBase64Encoding(base64.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded)
     return std::nullopt;
   const auto plain = aes256CbcDecrypt(*decoded, keyText);

@@ -1,0 +1,33 @@
+#include "appcore/AppDelegate.h"
+
+#include "appcore/menu/EditorMenus.h"
+
+AppDelegate::AppDelegate()
+    : editorMenus_(std::make_unique<EditorMenuBar>(
+          [this](const MenuItem &item) { performEditorMenuAction(item.action); })) {}
+
+AppDelegate::~AppDelegate() = default;
+
+AppDelegate *AppDelegate::getAppDelegate() {
+  static AppDelegate *instance = new AppDelegate();
+  return instance;
+}
+
+AccountService *AppDelegate::accountService() {
+  if (accountService_)
+    return accountService_;
+  if (!storedAccount_)
+    storedAccount_ = std::make_unique<StoredAccountState>();
+  return storedAccount_.get();
+}
+
+bool AppDelegate::hasSession() {
+  return !accountService()->GetZelcorSessionID().isEmpty();
+}
+
+void AppDelegate::setActionHandler(const QString &action, std::function<void(int)> handler) {
+  if (handler)
+    actionHandlers_.insert(action, std::move(handler));
+  else
+    actionHandlers_.remove(action);
+}

@@ -1,0 +1,173 @@
+// The application object's capture, clipboard, update and account
+// operations: each forwards to the installed CaptureCommands.
+#include "appcore/AppDelegate.h"
+
+#include "appcore/EscapeDecoder.h"
+
+#include <QRandomGenerator>
+
+void AppDelegate::Click() {
+  if (captureCommands_)
+    captureCommands_->Click();
+}
+void AppDelegate::FullScreenCapture() {
+  if (captureCommands_)
+    captureCommands_->FullScreenCapture();
+}
+void AppDelegate::ClickCreateGif() {
+  if (captureCommands_)
+    captureCommands_->ClickCreateGif();
+}
+void AppDelegate::ClickFixedRegionCapture(int regionTag) {
+  if (captureCommands_)
+    captureCommands_->ClickFixedRegionCapture(regionTag);
+}
+void AppDelegate::ClickCustomizeRegion() {
+  if (captureCommands_)
+    captureCommands_->ClickCustomizeRegion();
+}
+void AppDelegate::startScreenRecording() {
+  if (captureCommands_)
+    captureCommands_->startScreenRecording();
+}
+void AppDelegate::startCamCapture(int deviceIndex) {
+  if (captureCommands_)
+    captureCommands_->startCamCapture(deviceIndex);
+}
+void AppDelegate::startCamRecoding(int deviceIndex) {
+  if (captureCommands_)
+    captureCommands_->startCamRecoding(deviceIndex);
+}
+void AppDelegate::clickScreenShotWithRegion(const QRect &rect) {
+  if (captureCommands_)
+    captureCommands_->clickScreenShotWithRegion(rect);
+}
+
+void AppDelegate::openNextCanvas() {
+  if (captureCommands_)
+    captureCommands_->openNextCanvas();
+}
+void AppDelegate::openNextFullCanvas() {
+  if (captureCommands_)
+    captureCommands_->openNextFullCanvas();
+}
+void AppDelegate::openNextCreateGifCanvas() {
+  if (captureCommands_)
+    captureCommands_->openNextCreateGifCanvas();
+}
+void AppDelegate::openFixedRegionCaptureWindow(int regionIndex) {
+  if (captureCommands_)
+    captureCommands_->openFixedRegionCaptureWindow(regionIndex);
+}
+void AppDelegate::canvasClickAlertEnded_code_context(int code) {
+  if (captureCommands_)
+    captureCommands_->canvasClickAlertEnded_code_context(code);
+}
+void AppDelegate::fullCanvasClickAlertEnded_code_context(int code) {
+  if (captureCommands_)
+    captureCommands_->fullCanvasClickAlertEnded_code_context(code);
+}
+void AppDelegate::createGifClickAlertEnded_code_context(int code) {
+  if (captureCommands_)
+    captureCommands_->createGifClickAlertEnded_code_context(code);
+}
+void AppDelegate::canvasCustomClickAlertEnded_code_context(int code) {
+  if (captureCommands_)
+    captureCommands_->canvasCustomClickAlertEnded_code_context(code);
+}
+
+void AppDelegate::openCanvasForWebcamImage(const QString &path) {
+  if (captureCommands_)
+    captureCommands_->openCanvasForWebcamImage(path);
+}
+void AppDelegate::openCanvasForImage(const QImage &image) {
+  if (captureCommands_)
+    captureCommands_->openCanvasForImage(image);
+}
+void AppDelegate::openCanvasForGifFramesData(const QVariantMap &frames) {
+  if (captureCommands_)
+    captureCommands_->openCanvasForGifFramesData(frames);
+}
+void AppDelegate::openCanvasInCreateGIForMovie(const QList<QImage> &images) {
+  if (captureCommands_)
+    captureCommands_->openCanvasInCreateGIForMovie(images);
+}
+void AppDelegate::openRecordingCanvasWithVideoUrl(const QUrl &url) {
+  if (captureCommands_)
+    captureCommands_->openRecordingCanvasWithVideoUrl(url);
+}
+
+QSize AppDelegate::getTrackDimentions() const {
+  if (!captureCommands_ || !iSelectedVideoUrl.isLocalFile())
+    return {0, 0};
+  return captureCommands_->trackDimensions(iSelectedVideoUrl.toLocalFile());
+}
+
+CanvasWindowController *AppDelegate::canvasWindow() const {
+  return captureCommands_ ? captureCommands_->canvasWindow() : nullptr;
+}
+
+bool AppDelegate::canRecordScreen() const {
+  return captureCommands_ && captureCommands_->canRecordScreen();
+}
+void AppDelegate::showScreenAccessAlert() {
+  if (captureCommands_)
+    captureCommands_->showScreenAccessAlert();
+}
+
+void AppDelegate::pasteFromClipboard() {
+  if (captureCommands_)
+    captureCommands_->pasteFromClipboard();
+}
+void AppDelegate::copyToClipboardImageAutomatically(const QImage &image) {
+  if (captureCommands_)
+    captureCommands_->copyToClipboardImageAutomatically(image);
+}
+void AppDelegate::copyToClipboardImage(const QImage &image) {
+  if (CaptureCommands *commands = getAppDelegate()->captureCommands_)
+    commands->copyToClipboardImage(image);
+}
+QString AppDelegate::QV_DecodeSpecialChars(const QString &text) {
+  return decodeSpecialChars(text);
+}
+
+void AppDelegate::checkForUpdateResponse(const std::optional<QVariantMap> &userInfo) {
+  if (captureCommands_)
+    captureCommands_->checkForUpdateResponse(userInfo);
+}
+void AppDelegate::alertEnded_code_context(int code) {
+  if (captureCommands_)
+    captureCommands_->alertEnded_code_context(code);
+}
+void AppDelegate::downloadComplete() {
+  if (captureCommands_)
+    captureCommands_->downloadComplete();
+}
+void AppDelegate::downloadFailed(const QString &error) {
+  if (captureCommands_)
+    captureCommands_->downloadFailed(error);
+}
+qint64 AppDelegate::getIntegerValueFromVersionString(const QString &version) {
+  QString digits = version;
+  digits.remove(QLatin1Char('.'));
+  return digits.toLongLong();
+}
+
+bool AppDelegate::SetUserPassword(const QString &password) {
+  return captureCommands_ && captureCommands_->SetUserPassword(password);
+}
+QString AppDelegate::GetUserPassword() {
+  return captureCommands_ ? captureCommands_->GetUserPassword() : QString();
+}
+QString AppDelegate::GenRandStringWithLength(int n) {
+  static const QString alphabet =
+      QStringLiteral("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+  QString out;
+  for (int i = 0; i < n; ++i)
+    out.append(alphabet.at(int(QRandomGenerator::system()->bounded(quint32(alphabet.size())))));
+  return out;
+}
+void AppDelegate::logoutUser() {
+  if (captureCommands_)
+    captureCommands_->logoutUser();
+}

@@ -1,0 +1,166 @@
+// The hotkey store as the application object keeps it, the registration of
+// the global hotkeys and the dispatch of a pressed hotkey to its command.
+#include "appcore/AppDelegate.h"
+
+#include "platform/hotkeys/GlobalHotkeys.h"
+
+#include <QDebug>
+
+namespace {
+
+QString comboText(const HotKeyObject &h) {
+  QString s;
+  if (h.shortcutModifier & HotKeyModifierMask::Control)
+    s += "Ctrl+";
+  if (h.shortcutModifier & HotKeyModifierMask::Option)
+    s += "Alt+";
+  if (h.shortcutModifier & HotKeyModifierMask::Shift)
+    s += "Shift+";
+  if (h.shortcutModifier & HotKeyModifierMask::Command)
+    s += "Super+";
+  return s + h.shortcutKey;
+}
+
+} // namespace
+
+void AppDelegate::setGlobalHotkeys(platform::GlobalHotkeys *hotkeys) {
+  if (globalHotkeys_ == hotkeys)
+    return;
+  if (globalHotkeys_) {
+    unregisterAllHotKeys();
+    globalHotkeys_->disconnect(this);
+  }
+  globalHotkeys_ = hotkeys;
+  if (globalHotkeys_)
+    connect(globalHotkeys_, &platform::GlobalHotkeys::activated, this,
+            [this](quint32 id) { hotKeyPressed(id); });
+}
+
+const HotKeyDictionary &AppDelegate::getHotKeysFromLocalStore() {
+  if (HotKeyStore::hasStored()) {
+    dictAllHotKeys = HotKeyStore::readStored();
+  } else {
+    initialCreateHotkeys();
+    saveHotKeysLocally();
+  }
+  return dictAllHotKeys;
+}
+
+void AppDelegate::initialCreateHotkeys() {
+  dictAllHotKeys = HotKeyDictionary::factoryDefaults();
+}
+
+void AppDelegate::saveHotKeysLocally() {
+  HotKeyStore::writeWithDefault(dictAllHotKeys);
+}
+
+bool AppDelegate::getHotKeysDisableFlag() {
+  return HotKeyStore::disabled();
+}
+
+void AppDelegate::unregisterAllHotKeys() {
+  const QSet<quint32> copy = _registeredHotKeys;
+  for (quint32 id : copy) {
+    if (globalHotkeys_)
+      globalHotkeys_->unregisterHotkey(id);
+    _registeredHotKeys.remove(id);
+  }
+}
+
+void AppDelegate::registerHotKeyForRegion() {
+  const QList<HotKeyObject> records = dictAllHotKeys.allInOrder();
+  unregisterAllHotKeys();
+  refusedHotKeys_.clear();
+  if (getHotKeysDisableFlag() || !globalHotkeys_)
+    return;
+  if (!globalHotkeys_->isAvailable()) {
+    if (!toldHotkeysUnavailable_) {
+      toldHotkeysUnavailable_ = true;
+      showTrayMessage(globalHotkeys_->unavailableReason());
+    }
+    return;
+  }
+  const auto &table = getHotKeyDictionary();
+  QHash<QString, QString> taken; // combination -> title of the record holding it
+  quint32 position = 0;
+  for (const HotKeyObject &h : records) {
+    ++position; // every record uses up its identifier, registered or not
+    if (h.shortcutKey.isEmpty() || !table.contains(h.shortcutKey))
+      continue;
+    const quint32 mods = carbonModifierFlagsFromCocoaModifiers(h.shortcutModifier);
+    const QString combo = comboText(h);
+    if (taken.contains(combo)) {
+      refusedHotKeys_.append(
+          QString("%1 (%2, already used by %3)").arg(h.title, combo, taken.value(combo)));
+      continue;
+    }
+    switch (globalHotkeys_->registerHotkey(position, h.shortcutKey, mods)) {
+    case platform::HotkeyResult::Registered:
+      _registeredHotKeys.insert(position);
+      taken.insert(combo, h.title);
+      break;
+    case platform::HotkeyResult::Taken:
+      refusedHotKeys_.append(QString("%1 (%2, held by another program)").arg(h.title, combo));
+      break;
+    case platform::HotkeyResult::UnknownKey:
+    case platform::HotkeyResult::Unavailable:
+      break;
+    }
+  }
+  reportRefusedHotKeys(refusedHotKeys_);
+}
+
+void AppDelegate::reportRefusedHotKeys(const QStringList &refused) {
+  if (refused.isEmpty()) {
+    reportedRefusals_.clear();
+    return;
+  }
+  if (refused == reportedRefusals_)
+    return; // already told about exactly these
+  reportedRefusals_ = refused;
+  qWarning().noquote() << "Hotkeys not set up:" << refused.join("; ");
+  presentAlert("Korvel", "These hotkeys could not be set up and do not work until they are "
+                         "changed in Preferences:\n" +
+                             refused.join("\n"));
+}
+
+void AppDelegate::hotKeyPressed(quint32 n) {
+  CaptureCommands *commands = captureCommands_;
+  const auto run = [&](auto fn) {
+    if (commands)
+      fn(commands);
+    else
+      qWarning("Hotkey %u pressed, but no capture commands are installed.", n);
+  };
+  switch (n) {
+  case 1:
+    return run([](CaptureCommands *c) { c->Click(); });
+  case 2:
+    return run([](CaptureCommands *c) { c->FullScreenCapture(); });
+  case 3:
+    return run([](CaptureCommands *c) { c->startScreenRecording(); });
+  case 4:
+    return run([](CaptureCommands *c) { c->startCamCapture(0); });
+  case 5:
+    return run([](CaptureCommands *c) { c->startCamRecoding(0); });
+  case 6:
+  case 7:
+  case 8: {
+    RecordingWindow *w =
+        iCamRecordingWindow ? iCamRecordingWindow : iScreenRecordingWindowController;
+    if (!w)
+      return;
+    if (n == 6)
+      w->startRecording();
+    else if (n == 7)
+      w->pauseRecording();
+    else
+      w->stopRecording();
+    return;
+  }
+  default:
+    break;
+  }
+  if (n >= 9 && qsizetype(n - 9) < arrayCaptureRegions.size())
+    run([n](CaptureCommands *c) { c->ClickFixedRegionCapture(int(n - 9)); });
+}

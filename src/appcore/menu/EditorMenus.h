@@ -1,0 +1,52 @@
+#pragma once
+
+#include "appcore/menu/MenuModel.h"
+#include "appcore/menu/MenuRenderer.h"
+
+#include <QPointer>
+
+#include <QMenuBar>
+#include <QWidget>
+
+// The editor's File menu for its mode: image editor, movie editor, or the
+// GIF/MP4 maker (tested first: it decides only the first item).
+MenuItemList buildFileMenu(bool isGif, bool isVideo, bool hasTags);
+
+// The Edit menu, addressed by position: 0 Select All, 1 Deselect All,
+// 2 Undo, 3 Redo.
+MenuItemList buildEditMenu();
+
+// The File and Edit menus of the open editor, in a menu bar installed on
+// the editor's window while it is open.
+class EditorMenuBar {
+public:
+  using Trigger = MenuRenderer::Trigger;
+
+  explicit EditorMenuBar(Trigger trigger) : trigger_(std::move(trigger)) {}
+  ~EditorMenuBar();
+
+  void createFileMenu(bool isGif, bool isVideo, bool hasTags);
+  // Installs the menu bar on window (a QMainWindow's menu bar, or the top of
+  // a plain widget's layout). The editor subsystem may also call it itself.
+  void addMenuItems(QWidget *window);
+  void removeMenuItems();
+  bool isAttached() const { return bar_ != nullptr; }
+
+  void enableSaveMenuOptions(bool flag);
+  void enableEditItem(int index, bool flag);
+  bool editItemEnabled(int index) const;
+
+  const MenuItemList &fileItems() const { return file_; }
+  const MenuItemList &editItems() const { return edit_; }
+  QMenuBar *menuBar() const { return bar_; }
+
+private:
+  void renderMenus();
+
+  Trigger trigger_;
+  MenuItemList file_;
+  MenuItemList edit_ = buildEditMenu();
+  QPointer<QMenuBar> bar_;
+  QPointer<QWidget> window_;
+  MenuRenderer renderer_;
+};
