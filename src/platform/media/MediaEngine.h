@@ -86,6 +86,8 @@ public:
   static Result<MovieInfo> probe(const QString &path);
   static Result<std::unique_ptr<FrameReader>> openFrames(const QString &path);
 
+  // Movies are written with x264's "medium" preset, yuv420p, index first.
+  //
   // Conversion to MPEG-4: H.264 + AAC, index at the front.
   //   HighestQuality  the source's display size, CRF 18, AAC 192 kbit/s
   //   MediumQuality   fitted inside 1280×720, CRF 23, AAC 128 kbit/s

@@ -122,13 +122,10 @@ QImage fitPicture(const QImage &picture, QSize size, const QColor &background) {
   QImage canvas(size, QImage::Format_RGB32);
   canvas.fill(background);
   if (!picture.isNull()) {
-    const QSize fitted = picture.size().scaled(size, Qt::KeepAspectRatio);
-    QPainter painter(&canvas);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(QPoint((size.width() - fitted.width()) / 2,
-                                   (size.height() - fitted.height()) / 2),
-                            fitted),
-                      picture);
+    // Qt's smooth scaling averages the pixels a shrunk picture drops.
+    const QImage fitted = picture.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter(&canvas).drawImage(
+        QPoint((size.width() - fitted.width()) / 2, (size.height() - fitted.height()) / 2), fitted);
   }
   return canvas;
 }

@@ -1,6 +1,6 @@
 // Animated GIF: giflib writes, libimagequant picks each frame's palette.
 //
-// Every frame gets its own 256-colour palette, dithered. Pixels equal to
+// Every frame gets its own palette, dithered. Pixels equal to
 // the previous frame's source are left transparent (the previous frame
 // shows through) and only the rectangle that changed is written, so still
 // parts of a screen recording cost almost nothing. Frames are quantised in
@@ -19,6 +19,13 @@
 
 namespace platform::media::ff {
 namespace {
+
+// The quality/size balance: each frame's own 128 colours, lightly dithered,
+// beat one 256-colour palette for the whole animation on both counts (see
+// bench/media), and a smaller palette packs better.
+constexpr int kColours = 128;
+constexpr int kQuantiserSpeed = 3; // 1 slowest and best .. 10 fastest
+constexpr float kDithering = 0.6f;
 
 // One frame ready for giflib.
 struct GifFrame {
@@ -83,13 +90,14 @@ GifFrame quantise(const QImage &now, const QImage &before) {
     }
   }
   liq_attr *attr = liq_attr_create();
-  liq_set_speed(attr, 5);
+  liq_set_speed(attr, kQuantiserSpeed);
+  liq_set_max_colors(attr, kColours);
   liq_image *image = liq_image_create_rgba(attr, rgba.data(), w, h, 0);
   liq_result *result = nullptr;
   if (!image || liq_image_quantize(image, attr, &result) != LIQ_OK) {
     out.failed = true;
   } else {
-    liq_set_dithering_level(result, 1.0f);
+    liq_set_dithering_level(result, kDithering);
     out.pixels.resize(size_t(w) * h);
     if (liq_write_remapped_image(result, image, out.pixels.data(), out.pixels.size()) != LIQ_OK) {
       out.failed = true;

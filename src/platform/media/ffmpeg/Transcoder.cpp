@@ -15,6 +15,9 @@ extern "C" {
 #include <QFile>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 namespace platform::media::ff {
@@ -30,11 +33,60 @@ struct FifoCloser {
   void operator()(AVAudioFifo *f) const { av_audio_fifo_free(f); }
 };
 
-// Threads for the H.264 encoder: enough to keep up, few enough that its
-// frame buffers stay small (each thread holds frames in flight).
+// Threads for the H.264 encoder: each holds about 25 MB of 1080p frames in
+// flight, so at most six, kept busy by the reader thread.
 int encoderThreads() {
-  return int(std::clamp(std::thread::hardware_concurrency(), 2u, 6u));
+  return int(std::clamp(std::thread::hardware_concurrency() * 3 / 4, 2u, 6u));
 }
+
+// Between the reader thread and the encoding thread: prepared video frames
+// and audio packets in file order. At most kFrames video frames wait.
+class ReadAhead {
+public:
+  static constexpr int kFrames = 3;
+  struct Item {
+    Frame frame;   // a video frame ready to encode, or
+    Packet packet; // an audio packet
+  };
+  // Blocks while full; false once stopped.
+  bool push(Item item) {
+    std::unique_lock lock(mutex_);
+    const bool isFrame = item.frame != nullptr;
+    changed_.wait(lock, [&] { return stopped_ || !isFrame || frames_ < kFrames; });
+    if (stopped_)
+      return false;
+    frames_ += isFrame;
+    items_.push_back(std::move(item));
+    changed_.notify_all();
+    return true;
+  }
+  // The next item; nothing once the reader has closed and all is taken.
+  std::optional<Item> pop() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || closed_ || !items_.empty(); });
+    if (items_.empty() || stopped_)
+      return std::nullopt;
+    Item item = std::move(items_.front());
+    items_.pop_front();
+    frames_ -= item.frame != nullptr;
+    changed_.notify_all();
+    return item;
+  }
+  void close() { set(closed_); }
+  void stop() { set(stopped_); }
+
+private:
+  void set(bool &flag) {
+    std::lock_guard lock(mutex_);
+    flag = true;
+    changed_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Item> items_;
+  int frames_ = 0;
+  bool closed_ = false, stopped_ = false;
+};
 
 // The video: filter graph, overlays and encoder.
 class VideoPath {
@@ -55,12 +107,11 @@ public:
     return openEncoder(spec, output);
   }
 
-  AVStream *inputStream() const { return stream_; }
-  AVStream *outputStream() const { return out_; }
-  AVCodecContext *encoder() const { return encoder_.get(); }
+  // Frames ready to encode: upright, fitted, overlays drawn, times from 0.
+  using FrameSink = std::function<std::optional<MediaError>(Frame)>;
 
-  // One packet of the input (nullptr: the end).
-  std::optional<MediaError> feed(const AVPacket *packet, AVFormatContext *output) {
+  // Decodes one packet of the input (nullptr: the end) into the sink.
+  std::optional<MediaError> feed(const AVPacket *packet, const FrameSink &sink) {
     int rc = avcodec_send_packet(decoder_.get(), packet);
     if (rc < 0 && rc != AVERROR_EOF && packet)
       return std::nullopt; // a damaged packet: skip it as players do
@@ -70,17 +121,28 @@ public:
       if (rc == AVERROR(EAGAIN))
         return std::nullopt;
       if (rc == AVERROR_EOF)
-        return finish(output);
+        return finishGraph(sink);
       if (rc < 0)
         return codecError(QStringLiteral("The movie's video could not be decoded"), rc);
       frame->pts = frame->best_effort_timestamp;
-      if (auto error = filter(frame.get(), output))
-        return error;
+      rc = av_buffersrc_add_frame_flags(source_, frame.get(), 0);
       av_frame_unref(frame.get());
+      if (rc < 0)
+        return codecError(QStringLiteral("The video filters refused a frame"), rc);
+      if (auto error = drainGraph(sink))
+        return error;
     }
   }
 
-  // Seconds of video done so far.
+  std::optional<MediaError> encode(AVFrame *frame, AVFormatContext *output) {
+    lastTime_ = double(frame->pts) * av_q2d(encoder_->time_base);
+    return encodeAndWrite(encoder_.get(), frame, output, out_);
+  }
+  std::optional<MediaError> flushEncoder(AVFormatContext *output) {
+    return encodeAndWrite(encoder_.get(), nullptr, output, out_);
+  }
+
+  // Seconds of video encoded so far.
   double position() const { return lastTime_; }
 
 private:
@@ -159,7 +221,11 @@ private:
     if (output->oformat->flags & AVFMT_GLOBALHEADER)
       e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "preset", "veryfast", 0);
+    av_dict_set(&options, "preset", "medium", 0);
+    // The preset's look-ahead holds 40 frames, its threaded look-ahead a
+    // dozen more; a shorter one of 10 with a small buffer halves the memory
+    // at 1080p and costs little quality (see bench/media).
+    av_dict_set(&options, "x264-params", "rc-lookahead=10:sync-lookahead=2", 0);
     if (spec.crf > 0)
       av_dict_set_int(&options, "crf", spec.crf, 0);
     else
@@ -182,54 +248,41 @@ private:
     return std::nullopt;
   }
 
-  std::optional<MediaError> filter(AVFrame *frame, AVFormatContext *output) {
-    int rc = av_buffersrc_add_frame_flags(source_, frame, AV_BUFFERSRC_FLAG_KEEP_REF);
-    if (rc < 0)
-      return codecError(QStringLiteral("The video filters refused a frame"), rc);
-    return drainGraph(output);
-  }
-
-  std::optional<MediaError> drainGraph(AVFormatContext *output) {
-    Frame filtered = newFrame();
+  std::optional<MediaError> drainGraph(const FrameSink &sink) {
     const AVRational tb = av_buffersink_get_time_base(sink_);
     const int64_t start = stream_->start_time != AV_NOPTS_VALUE
                               ? av_rescale_q(stream_->start_time, stream_->time_base, tb)
                               : 0;
     for (;;) {
+      Frame filtered = newFrame();
       int rc = av_buffersink_get_frame(sink_, filtered.get());
       if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
         return std::nullopt;
       if (rc < 0)
         return codecError(QStringLiteral("The video filters failed"), rc);
-      if (filtered->pts == AV_NOPTS_VALUE || filtered->pts - start <= lastPts_) {
-        av_frame_unref(filtered.get()); // a frame without time or out of order is dropped
-        continue;
-      }
+      if (filtered->pts == AV_NOPTS_VALUE || filtered->pts - start <= lastPts_)
+        continue; // a frame without time or out of order is dropped
       filtered->pts -= start;
       lastPts_ = filtered->pts;
-      lastTime_ = double(filtered->pts) * av_q2d(tb);
-      if (overlays_.activeAt(lastTime_)) {
+      const double t = double(filtered->pts) * av_q2d(tb);
+      if (overlays_.activeAt(t)) {
         if ((rc = av_frame_make_writable(filtered.get())) < 0)
           return codecError(QStringLiteral("No memory for a frame"), rc);
-        overlays_.blend(filtered.get(), lastTime_);
+        overlays_.blend(filtered.get(), t);
       }
       filtered->pict_type = AV_PICTURE_TYPE_NONE;
-      auto error = encodeAndWrite(encoder_.get(), filtered.get(), output, out_);
-      av_frame_unref(filtered.get());
-      if (error)
+      if (auto error = sink(std::move(filtered)))
         return error;
     }
   }
 
-  std::optional<MediaError> finish(AVFormatContext *output) {
+  std::optional<MediaError> finishGraph(const FrameSink &sink) {
     if (finished_)
       return std::nullopt;
     finished_ = true;
     if (const int rc = av_buffersrc_add_frame_flags(source_, nullptr, 0); rc < 0)
       return codecError(QStringLiteral("The video filters could not be flushed"), rc);
-    if (auto error = drainGraph(output))
-      return error;
-    return encodeAndWrite(encoder_.get(), nullptr, output, out_);
+    return drainGraph(sink);
   }
 
   AVStream *stream_ = nullptr;
@@ -405,6 +458,36 @@ private:
   bool finished_ = false;
 };
 
+// The reader thread's work: every packet of the movie in file order, the
+// video decoded and prepared, the audio passed on as packets.
+std::optional<MediaError> readAll(AVFormatContext *input, int videoIndex, int audioIndex,
+                                  VideoPath &video, ReadAhead &queue) {
+  const VideoPath::FrameSink sink = [&queue](Frame frame) -> std::optional<MediaError> {
+    if (!queue.push({std::move(frame), nullptr}))
+      return cancelled();
+    return std::nullopt;
+  };
+  Packet packet = newPacket();
+  int rc = 0;
+  while ((rc = av_read_frame(input, packet.get())) >= 0) {
+    std::optional<MediaError> error;
+    if (packet->stream_index == videoIndex) {
+      error = video.feed(packet.get(), sink);
+    } else if (packet->stream_index == audioIndex) {
+      Packet audio = newPacket();
+      av_packet_move_ref(audio.get(), packet.get());
+      if (!queue.push({nullptr, std::move(audio)}))
+        error = cancelled();
+    }
+    av_packet_unref(packet.get());
+    if (error)
+      return error;
+  }
+  if (rc != AVERROR_EOF)
+    return codecError(QStringLiteral("The movie could not be read to its end"), rc);
+  return video.feed(nullptr, sink);
+}
+
 } // namespace
 
 std::optional<MediaError> transcode(const TranscodeSpec &spec, JobControl &control) {
@@ -444,24 +527,43 @@ std::optional<MediaError> transcode(const TranscodeSpec &spec, JobControl &contr
     return MediaError{MediaErrorCode::Unwritable,
                       QStringLiteral("The movie could not be written (%1).").arg(errorText(rc))};
 
-  Packet packet = newPacket();
+  // A reader thread demuxes, decodes and prepares the video while this
+  // thread encodes and writes, a few frames apart.
+  ReadAhead queue;
+  std::optional<MediaError> readError;
+  std::thread reader([&] {
+    readError = readAll(input, videoIndex, audioIndex, video, queue);
+    queue.close();
+  });
+  struct Joiner {
+    ReadAhead &queue;
+    std::thread &reader;
+    ~Joiner() {
+      queue.stop();
+      if (reader.joinable())
+        reader.join();
+    }
+  } joiner{queue, reader};
   const double duration = info.duration > 0 ? info.duration : 1;
-  while ((rc = av_read_frame(input, packet.get())) >= 0) {
+  for (;;) {
     if (control.isCancelled())
       return cancelled();
+    std::optional<ReadAhead::Item> item = queue.pop();
+    if (!item)
+      break;
     std::optional<MediaError> error;
-    if (packet->stream_index == videoIndex)
-      error = video.feed(packet.get(), output);
-    else if (audio && packet->stream_index == audioIndex)
-      error = audio->feed(packet.get(), output);
-    av_packet_unref(packet.get());
+    if (item->frame)
+      error = video.encode(item->frame.get(), output);
+    else if (audio)
+      error = audio->feed(item->packet.get(), output);
     if (error)
       return error;
     control.setProgress(std::min(0.99, video.position() / duration));
   }
-  if (rc != AVERROR_EOF)
-    return codecError(QStringLiteral("The movie could not be read to its end"), rc);
-  if (auto error = video.feed(nullptr, output))
+  reader.join();
+  if (readError)
+    return readError;
+  if (auto error = video.flushEncoder(output))
     return error;
   if (audio)
     if (auto error = audio->feed(nullptr, output))
