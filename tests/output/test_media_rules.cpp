@@ -305,3 +305,13 @@ TEST(MediaModule, MissingModuleIsAClearError) {
   qputenv("KORVEL_MEDIA_MODULE", saved);
   EXPECT_TRUE(MediaEngine::load(&why)) << why.toStdString();
 }
+
+// The tray starts light: the program itself links no codec library; they
+// come with the module on the first media call.
+TEST(MediaModule, TheProgramLinksNoCodec) {
+  const QByteArray libraries = media_test::runTool("ldd", {KORVEL_EXECUTABLE});
+  ASSERT_TRUE(libraries.contains("libQt6Core"));
+  for (const char *codec : {"libavcodec", "libavformat", "libavfilter", "libswscale",
+                            "libswresample", "libx264", "libgif", "libimagequant"})
+    EXPECT_FALSE(libraries.contains(codec)) << codec;
+}

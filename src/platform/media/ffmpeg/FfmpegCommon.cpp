@@ -8,7 +8,9 @@ extern "C" {
 #include <QFile>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace platform::media::ff {
 
@@ -146,6 +148,16 @@ Result<Frame> pictureToYuv(const QImage &picture, QSize size, SwsContext **cache
   const int srcStride[4] = {int(picture.bytesPerLine()), 0, 0, 0};
   sws_scale(*cache, src, srcStride, 0, picture.height(), frame->data, frame->linesize);
   return frame;
+}
+
+void boundX264(AVCodecContext *encoder, AVDictionary **options) {
+  av_dict_set(options, "preset", "medium", 0);
+  // Each thread holds about 25 MB of 1080p frames in flight: at most six.
+  encoder->thread_count = int(std::clamp(std::thread::hardware_concurrency() * 3 / 4, 2u, 6u));
+  // The preset's look-ahead holds 40 frames and its threaded look-ahead a
+  // dozen more; 10 with a small buffer halve the memory at 1080p for little
+  // quality (see bench/media).
+  av_dict_set(options, "x264-params", "rc-lookahead=10:sync-lookahead=2", 0);
 }
 
 Result<Output> openOutput(const QString &path, const char *formatName) {

@@ -47,7 +47,7 @@ std::optional<MediaError> encodeImageMovie(const ImageMovieSpec &spec, JobContro
   if (output->oformat->flags & AVFMT_GLOBALHEADER)
     e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary *options = nullptr;
-  av_dict_set(&options, "preset", "medium", 0);
+  boundX264(e, &options);
   av_dict_set(&options, "tune", "stillimage", 0);
   av_dict_set_int(&options, "crf", 18, 0);
   int rc = avcodec_open2(e, codec, &options);

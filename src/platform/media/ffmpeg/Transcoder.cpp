@@ -33,12 +33,6 @@ struct FifoCloser {
   void operator()(AVAudioFifo *f) const { av_audio_fifo_free(f); }
 };
 
-// Threads for the H.264 encoder: each holds about 25 MB of 1080p frames in
-// flight, so at most six, kept busy by the reader thread.
-int encoderThreads() {
-  return int(std::clamp(std::thread::hardware_concurrency() * 3 / 4, 2u, 6u));
-}
-
 // Between the reader thread and the encoding thread: prepared video frames
 // and audio packets in file order. At most kFrames video frames wait.
 class ReadAhead {
@@ -217,15 +211,10 @@ private:
                                                       : stream_->r_frame_rate;
     if (rate.num > 0 && rate.den > 0)
       e->framerate = rate;
-    e->thread_count = encoderThreads();
     if (output->oformat->flags & AVFMT_GLOBALHEADER)
       e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary *options = nullptr;
-    av_dict_set(&options, "preset", "medium", 0);
-    // The preset's look-ahead holds 40 frames, its threaded look-ahead a
-    // dozen more; a shorter one of 10 with a small buffer halves the memory
-    // at 1080p and costs little quality (see bench/media).
-    av_dict_set(&options, "x264-params", "rc-lookahead=10:sync-lookahead=2", 0);
+    boundX264(e, &options);
     if (spec.crf > 0)
       av_dict_set_int(&options, "crf", spec.crf, 0);
     else
