@@ -27,8 +27,8 @@
 #include <QProcess>
 
 #include <cmath>
-#include <memory>
 #include <cstdio>
+#include <memory>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -83,10 +83,27 @@ bool makeInputs(const QString &d) {
   QDir().mkpath(d + "/frames");
   bool ok = true;
   if (!QFile::exists(d + "/movie-1080p-60s.mp4"))
-    ok &= ffmpeg({"-f", "lavfi", "-i", "testsrc2=size=1920x1080:rate=30:duration=60", "-f",
-                  "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=60", "-c:v",
-                  "libx264", "-preset", "veryfast", "-g", "300", "-pix_fmt", "yuv420p", "-c:a",
-                  "aac", "-b:a", "128k", d + "/movie-1080p-60s.mp4"});
+    ok &= ffmpeg({"-f",
+                  "lavfi",
+                  "-i",
+                  "testsrc2=size=1920x1080:rate=30:duration=60",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "sine=frequency=440:sample_rate=44100:duration=60",
+                  "-c:v",
+                  "libx264",
+                  "-preset",
+                  "veryfast",
+                  "-g",
+                  "300",
+                  "-pix_fmt",
+                  "yuv420p",
+                  "-c:a",
+                  "aac",
+                  "-b:a",
+                  "128k",
+                  d + "/movie-1080p-60s.mp4"});
   if (!QFile::exists(d + "/frames/f20.png")) {
     ok &= ffmpeg({"-f", "lavfi", "-i", "mandelbrot=size=1920x1080:rate=1", "-frames:v", "10",
                   "-start_number", "1", d + "/frames/f%02d.png"});
@@ -94,8 +111,8 @@ bool makeInputs(const QString &d) {
                   "-start_number", "11", d + "/frames/f%02d.png"});
   }
   if (!QFile::exists(d + "/overlay.png"))
-    ok &= ffmpeg({"-f", "lavfi", "-i", "color=c=red@1:size=400x300", "-frames:v", "1",
-                  d + "/overlay.png"});
+    ok &= ffmpeg(
+        {"-f", "lavfi", "-i", "color=c=red@1:size=400x300", "-frames:v", "1", d + "/overlay.png"});
   // The explicit route is chosen from the source's size on disk: the same
   // movie with a sparse tail up to 1,932,735,285 bytes (nothing is read from it).
   const QString big = d + "/movie-1080p-60s-sparse.mp4";
@@ -180,7 +197,9 @@ int childSlideshow(int width, int height, int count, const QString &out) {
 
 // ---- Comparisons ----
 
-double fileMiB(const QString &path) { return QFileInfo(path).size() / 1048576.0; }
+double fileMiB(const QString &path) {
+  return QFileInfo(path).size() / 1048576.0;
+}
 
 void printPair(const char *what, const Run &korvel, const Run &ref, const QString &korvelOut,
                const QString &refOut) {
@@ -197,15 +216,43 @@ void printPair(const char *what, const Run &korvel, const Run &ref, const QStrin
 void benchExport(const QString &self, const QString &d) {
   const QString mine = d + "/korvel-export.mp4", theirs = d + "/ref-export.mp4";
   const Run korvel = spawn({self, "--child", "export", d, mine});
-  const Run ref = spawn(
-      {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-i", d + "/movie-1080p-60s.mp4",
-       "-loop", "1", "-i", d + "/overlay.png", "-filter_complex",
-       QStringLiteral("[0:v][1:v]overlay=x=%1:y=%2:enable='between(t,3,7)':shortest=1")
-           .arg(kOverlayX)
-           .arg(kOverlayY),
-       "-c:v", "libx264", "-preset", kX264Preset, "-b:v", "2300k", "-profile:v", "high", "-level",
-       "4.0", "-pix_fmt", "yuv420p", "-c:a", "aac", "-b:a", "128k", "-ar", "44100", "-movflags",
-       "+faststart", theirs});
+  const Run ref =
+      spawn({"ffmpeg",
+             "-hide_banner",
+             "-loglevel",
+             "error",
+             "-y",
+             "-i",
+             d + "/movie-1080p-60s.mp4",
+             "-loop",
+             "1",
+             "-i",
+             d + "/overlay.png",
+             "-filter_complex",
+             QStringLiteral("[0:v][1:v]overlay=x=%1:y=%2:enable='between(t,3,7)':shortest=1")
+                 .arg(kOverlayX)
+                 .arg(kOverlayY),
+             "-c:v",
+             "libx264",
+             "-preset",
+             kX264Preset,
+             "-b:v",
+             "2300k",
+             "-profile:v",
+             "high",
+             "-level",
+             "4.0",
+             "-pix_fmt",
+             "yuv420p",
+             "-c:a",
+             "aac",
+             "-b:a",
+             "128k",
+             "-ar",
+             "44100",
+             "-movflags",
+             "+faststart",
+             theirs});
   if (!korvel.ok || !ref.ok) {
     std::printf("export: failed (korvel %d, ffmpeg %d)\n", korvel.ok, ref.ok);
     return;
@@ -246,12 +293,12 @@ double psnr(const QImage &a, const QImage &b) {
 void benchGif(const QString &self, const QString &d) {
   const QString mine = d + "/korvel.gif", theirs = d + "/ref.gif";
   const Run korvel = spawn({self, "--child", "gif", d, mine});
-  const Run ref = spawn(
-      {"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-framerate", "1", "-i",
-       d + "/frames/f%02d.png", "-filter_complex",
-       "scale=1024:768:force_original_aspect_ratio=decrease,pad=1024:768:(ow-iw)/2:(oh-ih)/2,"
-       "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=sierra2_4a",
-       "-loop", "0", theirs});
+  const Run ref =
+      spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-framerate", "1", "-i",
+             d + "/frames/f%02d.png", "-filter_complex",
+             "scale=1024:768:force_original_aspect_ratio=decrease,pad=1024:768:(ow-iw)/2:(oh-ih)/2,"
+             "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=sierra2_4a",
+             "-loop", "0", theirs});
   if (!korvel.ok || !ref.ok) {
     std::printf("gif: failed (korvel %d, ffmpeg %d)\n", korvel.ok, ref.ok);
     return;
@@ -292,8 +339,8 @@ void benchSlideshow(const QString &self, const QString &d) {
       }
       std::printf("slideshow %4dx%-4d %3d images: %7.2f s wall, %6.1f s of movie per wall-second,"
                   " peak %6.1f MiB, %.2f MiB\n",
-                  size.width(), size.height(), count, run.seconds, count / run.seconds,
-                  run.peakMiB, fileMiB(out));
+                  size.width(), size.height(), count, run.seconds, count / run.seconds, run.peakMiB,
+                  fileMiB(out));
     }
   }
   std::printf("slideshow peak memory goal: the same for 20 and 200 images\n");

@@ -45,14 +45,22 @@ inline bool ffmpeg(const QStringList &args) {
 inline bool makeMovie(const QString &path, double seconds, const QString &size = "320x180",
                       const QString &rate = "30", bool audio = true,
                       const QStringList &extra = {}) {
-  QStringList args{"-f", "lavfi", "-i",
-                   QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3").arg(size, rate).arg(seconds)};
+  QStringList args{
+      "-f", "lavfi", "-i",
+      QStringLiteral("testsrc2=size=%1:rate=%2:duration=%3").arg(size, rate).arg(seconds)};
   if (audio)
-    args << "-f" << "lavfi" << "-i"
-         << QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds);
-  args << "-c:v" << "libx264" << "-preset" << "ultrafast" << "-pix_fmt" << "yuv420p";
+    args << "-f"
+         << "lavfi"
+         << "-i" << QStringLiteral("sine=frequency=440:sample_rate=44100:duration=%1").arg(seconds);
+  args << "-c:v"
+       << "libx264"
+       << "-preset"
+       << "ultrafast"
+       << "-pix_fmt"
+       << "yuv420p";
   if (audio)
-    args << "-c:a" << "aac";
+    args << "-c:a"
+         << "aac";
   args << extra << path;
   return ffmpeg(args);
 }
@@ -66,8 +74,8 @@ inline bool turnClockwise(const QString &movie, const QString &turned) {
 
 // ffprobe's JSON for streams and format.
 inline QJsonObject probeJson(const QString &path) {
-  const QByteArray out = runTool("ffprobe", {"-v", "error", "-show_streams", "-show_format",
-                                             "-of", "json", path});
+  const QByteArray out =
+      runTool("ffprobe", {"-v", "error", "-show_streams", "-show_format", "-of", "json", path});
   return QJsonDocument::fromJson(out).object();
 }
 
@@ -80,9 +88,9 @@ inline QJsonObject streamOfType(const QJsonObject &probe, const QString &type) {
 
 // Presentation times of the video frames, read by ffprobe.
 inline std::vector<double> videoFrameTimes(const QString &path) {
-  const QByteArray out = runTool("ffprobe", {"-v", "error", "-select_streams", "v:0",
-                                             "-show_entries", "frame=pts_time", "-of", "csv=p=0",
-                                             path});
+  const QByteArray out =
+      runTool("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                          "frame=pts_time", "-of", "csv=p=0", path});
   std::vector<double> times;
   for (const QByteArray &line : out.split('\n'))
     if (!line.trimmed().isEmpty())
@@ -110,7 +118,9 @@ inline QColor meanColor(const QImage &image, const QRect &area) {
   return n ? QColor(int(r / n), int(g / n), int(b / n)) : QColor();
 }
 
-inline bool isRed(const QColor &c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }
+inline bool isRed(const QColor &c) {
+  return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+}
 
 // Mean absolute difference per channel, 0..255.
 inline double difference(const QImage &a, const QImage &b) {

@@ -113,8 +113,8 @@ TEST_F(MediaExport, KeepsRateAudioAndOrientationOfTheSource) {
     EXPECT_TRUE(video.value("side_data_list").toArray().isEmpty()); // upright, no rotation flag
   }
   // The portrait export is upright: the stored top-left corner is at the top right.
-  const MediaResult turned = MediaEngine::exportAnnotated({path("portrait.mp4"), {}, {}, out("t")},
-                                                          control);
+  const MediaResult turned =
+      MediaEngine::exportAnnotated({path("portrait.mp4"), {}, {}, out("t")}, control);
   ASSERT_TRUE(turned.ok());
   const QImage frame = ffmpegFrame(turned->path, 1, path("t.png"));
   ASSERT_EQ(frame.size(), QSize(180, 320));
@@ -136,10 +136,10 @@ TEST_F(MediaExport, PortraitIntoALandscapeBoxIsFittedNotStretched) {
   const QImage frame = ffmpegFrame(made->path, 0.5, path("f.png"));
   ASSERT_EQ(frame.size(), QSize(320, 180));
   // 180×320 upright fitted into 320×180: 100×180 in the middle.
-  EXPECT_LT(meanColor(frame, QRect(30, 60, 40, 60)).lightness(), 30);  // left bar
+  EXPECT_LT(meanColor(frame, QRect(30, 60, 40, 60)).lightness(), 30);   // left bar
   EXPECT_GT(meanColor(frame, QRect(130, 60, 60, 60)).lightness(), 220); // picture
-  EXPECT_LT(meanColor(frame, QRect(250, 60, 40, 60)).lightness(), 30); // right bar
-  EXPECT_TRUE(isRed(meanColor(frame, QRect(4, 4, 12, 12))));           // overlay in output pixels
+  EXPECT_LT(meanColor(frame, QRect(250, 60, 40, 60)).lightness(), 30);  // right bar
+  EXPECT_TRUE(isRed(meanColor(frame, QRect(4, 4, 12, 12))));            // overlay in output pixels
 }
 
 TEST_F(MediaExport, ExplicitRouteFromASparseFileWithoutReadingIt) {
@@ -189,8 +189,8 @@ TEST_F(MediaExport, FailuresReturnErrorsQuickly) {
     SCOPED_TRACE(c.source.toStdString());
     QElapsedTimer clock;
     clock.start();
-    const MediaResult r = MediaEngine::exportAnnotated({c.source, {redBox(0, 1)}, {}, c.target},
-                                                       control);
+    const MediaResult r =
+        MediaEngine::exportAnnotated({c.source, {redBox(0, 1)}, {}, c.target}, control);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().code, c.code) << r.error().message.toStdString();
     EXPECT_FALSE(r.error().message.isEmpty());
@@ -203,8 +203,8 @@ TEST_F(MediaExport, TwoExportsOfOneNameAtOnceKeepBothFiles) {
   ASSERT_TRUE(makeMovie(path("clip.mp4"), 2, "320x180", "30", true));
   std::vector<std::shared_ptr<MediaJob>> jobs;
   for (int i = 0; i < 2; ++i)
-    jobs.push_back(MediaEngine::startExportAnnotated(
-        {path("clip.mp4"), {redBox(0, 1)}, {}, out("clip")}, {}));
+    jobs.push_back(
+        MediaEngine::startExportAnnotated({path("clip.mp4"), {redBox(0, 1)}, {}, out("clip")}, {}));
   const MediaResult a = jobs[0]->result(), b = jobs[1]->result();
   ASSERT_TRUE(a.ok() && b.ok());
   EXPECT_NE(a->path, b->path);
@@ -227,8 +227,7 @@ TEST_F(MediaExport, CancelStopsAndLeavesNothing) {
 }
 
 TEST_F(MediaExport, ConversionPresetsSizeTheMovie) {
-  ASSERT_TRUE(makeMovie(path("hd.mov"), 1, "1920x1080", "30", true,
-                        {"-f", "mov"}));
+  ASSERT_TRUE(makeMovie(path("hd.mov"), 1, "1920x1080", "30", true, {"-f", "mov"}));
   const struct {
     VideoPreset preset;
     QSize size;
@@ -236,8 +235,8 @@ TEST_F(MediaExport, ConversionPresetsSizeTheMovie) {
                {VideoPreset::MediumQuality, {1280, 720}},
                {VideoPreset::LowQuality, {640, 360}}};
   for (const auto &c : cases) {
-    const MediaResult made =
-        MediaEngine::convertToMp4({path("hd.mov"), c.preset, {dir.path(), "converted", ""}}, control);
+    const MediaResult made = MediaEngine::convertToMp4(
+        {path("hd.mov"), c.preset, {dir.path(), "converted", ""}}, control);
     ASSERT_TRUE(made.ok()) << made.error().message.toStdString();
     EXPECT_TRUE(made->path.endsWith(".mp4"));
     const QJsonObject probe = probeJson(made->path);

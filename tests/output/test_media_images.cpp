@@ -21,11 +21,12 @@ QImage solid(QSize size, const QColor &colour) {
 
 // The index of the colour of kColours closest to the image's centre.
 int colourIndex(const QImage &image) {
-  const QColor c = meanColor(image, QRect(image.width() / 4, image.height() / 4,
-                                          image.width() / 2, image.height() / 2));
+  const QColor c = meanColor(
+      image, QRect(image.width() / 4, image.height() / 4, image.width() / 2, image.height() / 2));
   int best = -1, distance = INT_MAX;
   for (int i = 0; i < 5; ++i) {
-    const int d = std::abs(c.red() - kColours[i].red()) + std::abs(c.green() - kColours[i].green()) +
+    const int d = std::abs(c.red() - kColours[i].red()) +
+                  std::abs(c.green() - kColours[i].green()) +
                   std::abs(c.blue() - kColours[i].blue());
     if (d < distance)
       best = i, distance = d;
@@ -120,13 +121,15 @@ TEST_F(ImageLists, ContainerFromTheExtensionAndEvenSizes) {
     ASSERT_TRUE(made.ok()) << made.error().message.toStdString();
     EXPECT_TRUE(made->path.endsWith("." + c.extension));
     const QJsonObject probe = probeJson(made->path);
-    EXPECT_EQ(probe.value("format").toObject().value("tags").toObject().value("major_brand").toString(),
-              c.brand);
+    EXPECT_EQ(
+        probe.value("format").toObject().value("tags").toObject().value("major_brand").toString(),
+        c.brand);
     const QJsonObject video = streamOfType(probe, "video");
     EXPECT_EQ(video.value("codec_name").toString(), "h264");
     EXPECT_EQ(QSize(video.value("width").toInt(), video.value("height").toInt()), c.written);
     const QImage frame = decodedFrames(made->path, path("f" + c.extension)).at(0);
-    EXPECT_TRUE(isRed(meanColor(frame, QRect(frame.width() / 2 - 20, 10, 40, frame.height() - 20))));
+    EXPECT_TRUE(
+        isRed(meanColor(frame, QRect(frame.width() / 2 - 20, 10, 40, frame.height() - 20))));
     EXPECT_EQ(meanColor(frame, QRect(5, 5, 40, 40)).blue() > 200, true); // the background
   }
 }
@@ -151,7 +154,8 @@ protected:
     QSize page;
   };
   std::vector<Frame> identifyFrames(const QString &gif, int *iterations) {
-    const QString text = QString::fromUtf8(runTool("identify", {"-format", "%T %w %h %W %H\n", gif}));
+    const QString text =
+        QString::fromUtf8(runTool("identify", {"-format", "%T %w %h %W %H\n", gif}));
     std::vector<Frame> frames;
     for (const QString &line : text.split('\n', Qt::SkipEmptyParts)) {
       const QStringList v = line.split(' ');

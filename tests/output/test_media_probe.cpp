@@ -18,8 +18,8 @@ TEST_F(MediaProbe, ReportsDurationSizeRotationRateAndAudio) {
   ASSERT_TRUE(makeMovie(path("silent.mp4"), 1, "160x90", "25", false));
   ASSERT_TRUE(turnClockwise(path("silent.mp4"), path("turned.mp4")));
   // The other way round: a display matrix of +90° turns counter-clockwise.
-  ASSERT_TRUE(ffmpeg({"-i", path("silent.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=90",
-                      path("ccw.mp4")}));
+  ASSERT_TRUE(ffmpeg(
+      {"-i", path("silent.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=90", path("ccw.mp4")}));
   const struct {
     QString file;
     QSize natural, display;
@@ -94,9 +94,9 @@ TEST_F(MediaProbe, FramesAtExactTimesWithOneReader) {
 TEST_F(MediaProbe, FramesComeOutUpright) {
   // A red block in the stored top-left corner; turned 90° clockwise for display
   // it shows in the top-right corner.
-  ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=blue:size=160x90:rate=10:duration=1",
-                      "-vf", "drawbox=x=0:y=0:w=40:h=30:color=red:t=fill", "-c:v", "libx264",
-                      "-preset", "ultrafast", "-pix_fmt", "yuv420p", path("stored.mp4")}));
+  ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=blue:size=160x90:rate=10:duration=1", "-vf",
+                      "drawbox=x=0:y=0:w=40:h=30:color=red:t=fill", "-c:v", "libx264", "-preset",
+                      "ultrafast", "-pix_fmt", "yuv420p", path("stored.mp4")}));
   ASSERT_TRUE(turnClockwise(path("stored.mp4"), path("turned.mp4")));
   QString why;
   const QImage frame = movieFrameAt(path("turned.mp4"), 0.5, &why);

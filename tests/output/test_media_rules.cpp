@@ -44,7 +44,8 @@ TEST(SlideshowSchedule, FollowsTheSampleTable) {
       {{-4, 2}, {{1, 0}, {1, 1}}, 2, {0}},
   };
   for (const ScheduleCase &c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(std::vector<double>(c.durations.begin(), c.durations.end())));
+    SCOPED_TRACE(
+        ::testing::PrintToString(std::vector<double>(c.durations.begin(), c.durations.end())));
     const MovieSchedule s = slideshowSchedule(c.durations);
     EXPECT_EQ(s.samples, c.samples);
     EXPECT_EQ(s.total, c.total);

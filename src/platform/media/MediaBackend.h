@@ -22,13 +22,13 @@ namespace platform::media {
 struct TranscodeSpec {
   QString source;
   QString output;
-  QSize size;                  // even sides
-  QList<Overlay> overlays;     // positions in output pixels
+  QSize size;              // even sides
+  QList<Overlay> overlays; // positions in output pixels
   // Video: a constant quality (crf > 0) or an average bit rate.
   int crf = 0;
   qint64 videoBitRate = 0;
-  QString profile;             // "high" or empty
-  int level = 0;               // 40 for 4.0, 0: the encoder's choice
+  QString profile; // "high" or empty
+  int level = 0;   // 40 for 4.0, 0: the encoder's choice
   // Audio (when the source has any): AAC at this bit rate. A sample rate
   // of 0 keeps the source's; 0 channels keeps the source's, at most two.
   qint64 audioBitRate = 128000;
@@ -38,8 +38,8 @@ struct TranscodeSpec {
 
 struct ImageMovieSpec {
   QString output;
-  bool mp4 = false; // else QuickTime
-  QSize size;       // even sides
+  bool mp4 = false;  // else QuickTime
+  QSize size;        // even sides
   QSize pictureSize; // the requested size, before padding to even
   QColor background;
   ImageSource image;

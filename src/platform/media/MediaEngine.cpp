@@ -39,13 +39,17 @@ qint64 statSize(const QString &path) {
 }
 } // namespace
 
-VideoPreset videoPresetForFile(const QString &path) { return videoPresetForSize(statSize(path)); }
+VideoPreset videoPresetForFile(const QString &path) {
+  return videoPresetForSize(statSize(path));
+}
 
 ExportRoute exportRouteForSize(qint64 bytes) {
   return bytes >= 1932735285 ? ExportRoute::ExplicitSettings : ExportRoute::Standard;
 }
 
-ExportRoute exportRouteForFile(const QString &path) { return exportRouteForSize(statSize(path)); }
+ExportRoute exportRouteForFile(const QString &path) {
+  return exportRouteForSize(statSize(path));
+}
 
 QSize fitInside(QSize content, QSize box) {
   if (content.isEmpty() || box.isEmpty())
@@ -137,10 +141,11 @@ MediaBackend *loadModule(QString *error) {
     if (auto *backend = qobject_cast<MediaBackend *>(root))
       return backend;
     reasons += QStringLiteral(" %1: %2").arg(file, root ? QStringLiteral("not a media module")
-                                                         : loader.errorString());
+                                                        : loader.errorString());
   }
   if (error)
-    *error = QStringLiteral("The media engine (korvel_media_ffmpeg) could not be loaded:") + reasons;
+    *error =
+        QStringLiteral("The media engine (korvel_media_ffmpeg) could not be loaded:") + reasons;
   return nullptr;
 }
 
@@ -187,8 +192,8 @@ public:
 };
 
 bool createExclusively(const QString &path, int mode) {
-  const int fd = ::open(QFile::encodeName(path).constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC,
-                        mode_t(mode));
+  const int fd = ::open(QFile::encodeName(path).constData(),
+                        O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode_t(mode));
   if (fd < 0)
     return false;
   ::close(fd);
@@ -218,7 +223,9 @@ std::optional<MediaError> reserve(const OutputTarget &target, const QString &def
     // Written beside the target under a name nobody else uses.
     for (int attempt = 0; attempt < 100 && out.path.isEmpty(); ++attempt) {
       const QString aside = QDir(folder).filePath(
-          QStringLiteral(".%1.%2.part").arg(base).arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
+          QStringLiteral(".%1.%2.part")
+              .arg(base)
+              .arg(QRandomGenerator::global()->generate(), 8, 16, QChar(u'0')));
       if (createExclusively(aside, mode))
         out.path = aside;
       else if (errno != EEXIST)
@@ -258,9 +265,13 @@ MediaResult writeInto(const OutputTarget &target, const QString &defaultExtensio
   return MediaOutput{finished.value()};
 }
 
-MediaError invalid(const QString &message) { return {MediaErrorCode::InvalidRequest, message}; }
+MediaError invalid(const QString &message) {
+  return {MediaErrorCode::InvalidRequest, message};
+}
 
-QSize evenSize(QSize s) { return {std::max(2, s.width() & ~1), std::max(2, s.height() & ~1)}; }
+QSize evenSize(QSize s) {
+  return {std::max(2, s.width() & ~1), std::max(2, s.height() & ~1)};
+}
 
 // Probes the source of an export or conversion and refuses what cannot be
 // encoded. The backend is set on success.
@@ -357,9 +368,8 @@ MediaResult MediaEngine::exportAnnotated(const ExportRequest &request, JobContro
   const QSize display = info->displaySize();
   if (route == ExportRoute::Standard) {
     spec.crf = 18, spec.audioBitRate = 192000;
-    spec.size = evenSize(spec.overlays.isEmpty() || request.outputSize.isEmpty()
-                             ? display
-                             : request.outputSize);
+    spec.size = evenSize(
+        spec.overlays.isEmpty() || request.outputSize.isEmpty() ? display : request.outputSize);
   } else {
     spec.videoBitRate = 2300000, spec.profile = QStringLiteral("high"), spec.level = 40;
     spec.audioBitRate = 128000, spec.audioSampleRate = 44100, spec.audioChannels = 2;
@@ -386,7 +396,8 @@ MediaResult MediaEngine::imagesToMovie(const ImagesToMovieRequest &request, JobC
   ImageMovieSpec spec;
   spec.schedule = slideshowSchedule(request.durations);
   for (int skipped : spec.schedule.skipped)
-    qCInfo(lcMedia).noquote() << QStringLiteral("error appending image %1 with error.").arg(skipped);
+    qCInfo(lcMedia).noquote()
+        << QStringLiteral("error appending image %1 with error.").arg(skipped);
   if (spec.schedule.samples.empty())
     return invalid(QStringLiteral("Every image lasts less than a second: nothing to write."));
   MediaError error;
@@ -394,12 +405,13 @@ MediaResult MediaEngine::imagesToMovie(const ImagesToMovieRequest &request, JobC
   if (!engine)
     return error;
   spec.pictureSize = picture;
-  spec.size = QSize(picture.width() + (picture.width() & 1), picture.height() + (picture.height() & 1));
+  spec.size =
+      QSize(picture.width() + (picture.width() & 1), picture.height() + (picture.height() & 1));
   spec.background = request.background;
   spec.image = request.image;
   spec.imageCount = int(request.durations.size());
-  const QString ext = request.output.extension.isEmpty() ? QStringLiteral("mp4")
-                                                         : request.output.extension;
+  const QString ext =
+      request.output.extension.isEmpty() ? QStringLiteral("mp4") : request.output.extension;
   spec.mp4 = ext.compare(QLatin1String("mp4"), Qt::CaseInsensitive) == 0;
   qCInfo(lcMedia) << "Start building video from defined frames.";
   MediaResult result = writeInto(request.output, ext, control, [&](const QString &path) {
@@ -427,9 +439,8 @@ MediaResult MediaEngine::writeGif(const GifRequest &request, JobControl &control
   spec.image = request.image;
   spec.loopCount = std::clamp(request.loopCount, 0, 65535);
   for (double seconds : request.durations)
-    spec.delays.push_back(std::isfinite(seconds)
-                              ? int(std::clamp(std::lround(seconds * 100), 0L, 65535L))
-                              : 0);
+    spec.delays.push_back(
+        std::isfinite(seconds) ? int(std::clamp(std::lround(seconds * 100), 0L, 65535L)) : 0);
   return writeInto(request.output, QStringLiteral("gif"), control, [&](const QString &path) {
     spec.output = path;
     return engine->encodeGif(spec, control);

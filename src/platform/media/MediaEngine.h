@@ -62,7 +62,7 @@ struct MovieSample {
 // the total, so the movie lasts exactly the sum of the durations.
 struct MovieSchedule {
   std::vector<MovieSample> samples;
-  qint64 total = 0; // seconds
+  qint64 total = 0;         // seconds
   std::vector<int> skipped; // images that got no sample
 };
 MovieSchedule slideshowSchedule(const QList<double> &durations);

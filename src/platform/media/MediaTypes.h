@@ -26,12 +26,12 @@ struct Rational {
 
 // What a probe learns about a movie file.
 struct MovieInfo {
-  double duration = 0;     // seconds, 0 when unknown
-  bool hasVideo = false;   // at least one video track
-  bool hasAudio = false;   // at least one audio track
-  QSize naturalSize;       // the first video track's frame size as stored, pixel aspect applied
-  int rotation = 0;        // clockwise turn that shows it upright: 0, 90, 180 or 270
-  Rational frameRate;      // the video track's nominal rate, exact; 0/1 when unknown
+  double duration = 0;   // seconds, 0 when unknown
+  bool hasVideo = false; // at least one video track
+  bool hasAudio = false; // at least one audio track
+  QSize naturalSize;     // the first video track's frame size as stored, pixel aspect applied
+  int rotation = 0;      // clockwise turn that shows it upright: 0, 90, 180 or 270
+  Rational frameRate;    // the video track's nominal rate, exact; 0/1 when unknown
   // naturalSize turned by the rotation: the size a viewer shows.
   QSize displaySize() const {
     return rotation == 90 || rotation == 270 ? naturalSize.transposed() : naturalSize;

@@ -30,7 +30,9 @@ MediaError codecError(const QString &what, int code) {
   return {MediaErrorCode::Codec, code ? what + QStringLiteral(" (") + errorText(code) + ")" : what};
 }
 
-MediaError cancelled() { return {MediaErrorCode::Cancelled, QStringLiteral("Cancelled.")}; }
+MediaError cancelled() {
+  return {MediaErrorCode::Cancelled, QStringLiteral("Cancelled.")};
+}
 
 Result<Input> openInput(const QString &path) {
   AVFormatContext *raw = nullptr;
@@ -82,8 +84,8 @@ MovieInfo describe(AVFormatContext *format, int *videoIndex) {
   const AVCodecParameters *par = stream->codecpar;
   info.hasVideo = true;
   double width = par->width;
-  AVRational sar = stream->sample_aspect_ratio.num ? stream->sample_aspect_ratio
-                                                   : par->sample_aspect_ratio;
+  AVRational sar =
+      stream->sample_aspect_ratio.num ? stream->sample_aspect_ratio : par->sample_aspect_ratio;
   if (sar.num > 0 && sar.den > 0)
     width = width * sar.num / sar.den;
   info.naturalSize = QSize(int(std::trunc(width)), par->height);
@@ -103,7 +105,8 @@ MovieInfo describe(AVFormatContext *format, int *videoIndex) {
 Result<Codec> openDecoder(AVStream *stream, int threads) {
   const AVCodec *codec = avcodec_find_decoder(stream->codecpar->codec_id);
   if (!codec)
-    return MediaError{MediaErrorCode::Codec, QStringLiteral("The movie uses a codec that cannot be decoded.")};
+    return MediaError{MediaErrorCode::Codec,
+                      QStringLiteral("The movie uses a codec that cannot be decoded.")};
   Codec decoder(avcodec_alloc_context3(codec));
   if (!decoder)
     return codecError(QStringLiteral("No memory for a decoder"), 0);
@@ -140,8 +143,8 @@ Result<Frame> pictureToYuv(const QImage &picture, QSize size, SwsContext **cache
   if (!frame || av_frame_get_buffer(frame.get(), 0) < 0)
     return codecError(QStringLiteral("No memory for a frame"), 0);
   *cache = sws_getCachedContext(*cache, picture.width(), picture.height(), AV_PIX_FMT_BGRA,
-                                picture.width(), picture.height(), AV_PIX_FMT_YUV420P,
-                                SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                picture.width(), picture.height(), AV_PIX_FMT_YUV420P, SWS_BICUBIC,
+                                nullptr, nullptr, nullptr);
   if (!*cache)
     return codecError(QStringLiteral("The picture could not be converted"), 0);
   const uint8_t *src[4] = {picture.constBits(), nullptr, nullptr, nullptr};
@@ -171,6 +174,44 @@ Result<Output> openOutput(const QString &path, const char *formatName) {
     return MediaError{MediaErrorCode::Unwritable,
                       QStringLiteral("%1 could not be written (%2).").arg(path, errorText(rc))};
   return output;
+}
+
+std::optional<MediaError> writeHeader(AVFormatContext *output, AVDictionary **options) {
+  const int rc = avformat_write_header(output, options);
+  if (rc < 0)
+    return MediaError{MediaErrorCode::Unwritable,
+                      QStringLiteral("The movie could not be written (%1).").arg(errorText(rc))};
+  return std::nullopt;
+}
+
+std::optional<MediaError> writeTrailer(AVFormatContext *output) {
+  const int rc = av_write_trailer(output);
+  if (rc < 0)
+    return MediaError{MediaErrorCode::Unwritable,
+                      QStringLiteral("The movie could not be finished (%1).").arg(errorText(rc))};
+  return std::nullopt;
+}
+
+std::optional<MediaError> decodePacket(AVCodecContext *decoder, const AVPacket *packet,
+                                       const FrameHandler &onFrame,
+                                       const std::function<std::optional<MediaError>()> &onEnd) {
+  int rc = avcodec_send_packet(decoder, packet);
+  if (rc < 0 && rc != AVERROR_EOF && packet)
+    return std::nullopt;
+  Frame frame = newFrame();
+  for (;;) {
+    rc = avcodec_receive_frame(decoder, frame.get());
+    if (rc == AVERROR(EAGAIN))
+      return std::nullopt;
+    if (rc == AVERROR_EOF)
+      return onEnd();
+    if (rc < 0)
+      return codecError(QStringLiteral("The movie could not be decoded"), rc);
+    auto error = onFrame(frame.get());
+    av_frame_unref(frame.get());
+    if (error)
+      return error;
+  }
 }
 
 std::optional<MediaError> encodeAndWrite(AVCodecContext *encoder, AVFrame *frame,

@@ -46,8 +46,12 @@ using Frame = std::unique_ptr<AVFrame, FrameCloser>;
 using Packet = std::unique_ptr<AVPacket, PacketCloser>;
 using Scaler = std::unique_ptr<SwsContext, ScaleCloser>;
 
-inline Frame newFrame() { return Frame(av_frame_alloc()); }
-inline Packet newPacket() { return Packet(av_packet_alloc()); }
+inline Frame newFrame() {
+  return Frame(av_frame_alloc());
+}
+inline Packet newPacket() {
+  return Packet(av_packet_alloc());
+}
 
 // FFmpeg's text for an error code.
 QString errorText(int code);
@@ -84,6 +88,19 @@ Result<Output> openOutput(const QString &path, const char *formatName);
 
 // Sends one frame (nullptr: flush) and writes every packet the encoder
 // hands back, in the stream's time base.
+// Writes the file's header (with muxer options, may be null) or its
+// trailer (index, and for MP4 with "+faststart" the move to the front).
+std::optional<MediaError> writeHeader(AVFormatContext *output, AVDictionary **options);
+std::optional<MediaError> writeTrailer(AVFormatContext *output);
+
+// Sends one packet to a decoder (nullptr: the end) and hands every decoded
+// frame to `onFrame`; `onEnd` runs once the decoder is drained. A damaged
+// packet is skipped, as players do.
+using FrameHandler = std::function<std::optional<MediaError>(AVFrame *)>;
+std::optional<MediaError> decodePacket(AVCodecContext *decoder, const AVPacket *packet,
+                                       const FrameHandler &onFrame,
+                                       const std::function<std::optional<MediaError>()> &onEnd);
+
 // `adjust` may change each packet before it is written (encoder time base).
 std::optional<MediaError> encodeAndWrite(AVCodecContext *encoder, AVFrame *frame,
                                          AVFormatContext *output, AVStream *stream,

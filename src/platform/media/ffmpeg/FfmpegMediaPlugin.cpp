@@ -28,8 +28,7 @@ public:
   std::optional<MediaError> transcode(const TranscodeSpec &spec, JobControl &control) override {
     return ff::transcode(spec, control);
   }
-  std::optional<MediaError> encodeImages(const ImageMovieSpec &spec,
-                                         JobControl &control) override {
+  std::optional<MediaError> encodeImages(const ImageMovieSpec &spec, JobControl &control) override {
     return encodeImageMovie(spec, control);
   }
   std::optional<MediaError> encodeGif(const GifSpec &spec, JobControl &control) override {

@@ -29,7 +29,7 @@ constexpr float kDithering = 0.6f;
 
 // One frame ready for giflib.
 struct GifFrame {
-  QRect area;                     // written rectangle in the screen
+  QRect area;                      // written rectangle in the screen
   std::vector<GifByteType> pixels; // palette indices, area's rows
   std::vector<GifColorType> palette;
   int transparent = NO_TRANSPARENT_COLOR;
@@ -74,11 +74,12 @@ GifFrame quantise(const QImage &now, const QImage &before) {
   std::vector<liq_color> rgba(size_t(w) * h);
   bool anyUnchanged = false;
   for (int y = 0; y < h; ++y) {
-    const auto *a = reinterpret_cast<const QRgb *>(now.constScanLine(out.area.y() + y)) + out.area.x();
-    const QRgb *b = before.isNull()
-                        ? nullptr
-                        : reinterpret_cast<const QRgb *>(before.constScanLine(out.area.y() + y)) +
-                              out.area.x();
+    const auto *a =
+        reinterpret_cast<const QRgb *>(now.constScanLine(out.area.y() + y)) + out.area.x();
+    const QRgb *b =
+        before.isNull()
+            ? nullptr
+            : reinterpret_cast<const QRgb *>(before.constScanLine(out.area.y() + y)) + out.area.x();
     liq_color *row = rgba.data() + size_t(y) * w;
     for (int x = 0; x < w; ++x) {
       if (b && a[x] == b[x]) {
@@ -146,8 +147,9 @@ bool putFrame(GifFileType *gif, const GifFrame &frame, int delay) {
             EGifPutImageDesc(gif, frame.area.x(), frame.area.y(), frame.area.width(),
                              frame.area.height(), false, map) == GIF_OK;
   for (int y = 0; ok && y < frame.area.height(); ++y)
-    ok = EGifPutLine(gif, const_cast<GifByteType *>(frame.pixels.data()) + size_t(y) * frame.area.width(),
-                     frame.area.width()) == GIF_OK;
+    ok = EGifPutLine(
+             gif, const_cast<GifByteType *>(frame.pixels.data()) + size_t(y) * frame.area.width(),
+             frame.area.width()) == GIF_OK;
   GifFreeMapObject(map);
   return ok;
 }
@@ -195,8 +197,8 @@ std::optional<MediaError> encodeGif(const GifSpec &spec, JobControl &control) {
     std::vector<std::future<GifFrame>> frames;
     for (int i = first; i < last; ++i) {
       const QImage &before = i == first ? previous : pictures[size_t(i - first - 1)];
-      frames.push_back(std::async(std::launch::async, quantise, std::cref(pictures[size_t(i - first)]),
-                                  std::cref(before)));
+      frames.push_back(std::async(std::launch::async, quantise,
+                                  std::cref(pictures[size_t(i - first)]), std::cref(before)));
     }
     for (int i = first; i < last; ++i) {
       const GifFrame frame = frames[size_t(i - first)].get();

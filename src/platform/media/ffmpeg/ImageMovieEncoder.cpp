@@ -42,8 +42,8 @@ std::optional<MediaError> encodeImageMovie(const ImageMovieSpec &spec, JobContro
   e->pix_fmt = AV_PIX_FMT_YUV420P;
   e->time_base = {1, 1}; // whole seconds
   e->framerate = {1, 1};
-  e->gop_size = 10;     // a key frame every ten seconds at most
-  e->max_b_frames = 0;  // packets leave in sample order, each with its own duration
+  e->gop_size = 10;    // a key frame every ten seconds at most
+  e->max_b_frames = 0; // packets leave in sample order, each with its own duration
   if (output->oformat->flags & AVFMT_GLOBALHEADER)
     e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary *options = nullptr;
@@ -59,10 +59,8 @@ std::optional<MediaError> encodeImageMovie(const ImageMovieSpec &spec, JobContro
     return codecError(QStringLiteral("No memory for the video track"), 0);
   avcodec_parameters_from_context(stream->codecpar, e);
   stream->time_base = {1, 1000};
-  rc = avformat_write_header(output, nullptr);
-  if (rc < 0)
-    return MediaError{MediaErrorCode::Unwritable,
-                      QStringLiteral("The movie could not be written (%1).").arg(errorText(rc))};
+  if (auto error = writeHeader(output, nullptr))
+    return error;
 
   // Each sample lasts until the next one; the last one until the total.
   const auto &samples = spec.schedule.samples;
@@ -114,11 +112,7 @@ std::optional<MediaError> encodeImageMovie(const ImageMovieSpec &spec, JobContro
   }
   if (auto error = encodeAndWrite(e, nullptr, output, stream, setDuration))
     return error;
-  rc = av_write_trailer(output);
-  if (rc < 0)
-    return MediaError{MediaErrorCode::Unwritable,
-                      QStringLiteral("The movie could not be finished (%1).").arg(errorText(rc))};
-  return std::nullopt;
+  return writeTrailer(output);
 }
 
 } // namespace platform::media::ff

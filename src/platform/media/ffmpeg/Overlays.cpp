@@ -7,7 +7,9 @@
 namespace platform::media::ff {
 namespace {
 
-int floorEven(int v) { return v >= 0 ? v & ~1 : -((-v + 1) & ~1); }
+int floorEven(int v) {
+  return v >= 0 ? v & ~1 : -((-v + 1) & ~1);
+}
 
 inline uint8_t mix(uint8_t under, uint8_t over, unsigned alpha) {
   return uint8_t((under * (255u - alpha) + over * alpha + 127u) / 255u);

@@ -106,26 +106,15 @@ public:
 
   // Decodes one packet of the input (nullptr: the end) into the sink.
   std::optional<MediaError> feed(const AVPacket *packet, const FrameSink &sink) {
-    int rc = avcodec_send_packet(decoder_.get(), packet);
-    if (rc < 0 && rc != AVERROR_EOF && packet)
-      return std::nullopt; // a damaged packet: skip it as players do
-    Frame frame = newFrame();
-    for (;;) {
-      rc = avcodec_receive_frame(decoder_.get(), frame.get());
-      if (rc == AVERROR(EAGAIN))
-        return std::nullopt;
-      if (rc == AVERROR_EOF)
-        return finishGraph(sink);
-      if (rc < 0)
-        return codecError(QStringLiteral("The movie's video could not be decoded"), rc);
-      frame->pts = frame->best_effort_timestamp;
-      rc = av_buffersrc_add_frame_flags(source_, frame.get(), 0);
-      av_frame_unref(frame.get());
-      if (rc < 0)
-        return codecError(QStringLiteral("The video filters refused a frame"), rc);
-      if (auto error = drainGraph(sink))
-        return error;
-    }
+    return decodePacket(
+        decoder_.get(), packet,
+        [&](AVFrame *frame) -> std::optional<MediaError> {
+          frame->pts = frame->best_effort_timestamp;
+          if (const int rc = av_buffersrc_add_frame_flags(source_, frame, 0); rc < 0)
+            return codecError(QStringLiteral("The video filters refused a frame"), rc);
+          return drainGraph(sink);
+        },
+        [&] { return finishGraph(sink); });
   }
 
   std::optional<MediaError> encode(AVFrame *frame, AVFormatContext *output) {
@@ -145,8 +134,8 @@ private:
     if (!graph_)
       return codecError(QStringLiteral("No memory for the video filters"), 0);
     graph_->nb_threads = 1;
-    const AVRational sar = decoder_->sample_aspect_ratio.num ? decoder_->sample_aspect_ratio
-                                                             : AVRational{1, 1};
+    const AVRational sar =
+        decoder_->sample_aspect_ratio.num ? decoder_->sample_aspect_ratio : AVRational{1, 1};
     const QByteArray args =
         QStringLiteral("video_size=%1x%2:pix_fmt=%3:time_base=%4/%5:pixel_aspect=%6/%7")
             .arg(decoder_->width)
@@ -160,8 +149,8 @@ private:
     int rc = avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "in",
                                           args.constData(), nullptr, graph_.get());
     if (rc >= 0)
-      rc = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out",
-                                        nullptr, nullptr, graph_.get());
+      rc = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr,
+                                        nullptr, graph_.get());
     if (rc < 0)
       return codecError(QStringLiteral("The video filters could not be set up"), rc);
     // Turn upright, square the pixels, fit inside the size, centre on black.
@@ -207,8 +196,8 @@ private:
     e->pix_fmt = AV_PIX_FMT_YUV420P;
     e->sample_aspect_ratio = {1, 1};
     e->time_base = av_buffersink_get_time_base(sink_);
-    AVRational rate = stream_->avg_frame_rate.num > 0 ? stream_->avg_frame_rate
-                                                      : stream_->r_frame_rate;
+    AVRational rate =
+        stream_->avg_frame_rate.num > 0 ? stream_->avg_frame_rate : stream_->r_frame_rate;
     if (rate.num > 0 && rate.den > 0)
       e->framerate = rate;
     if (output->oformat->flags & AVFMT_GLOBALHEADER)
@@ -303,12 +292,11 @@ public:
       return codecError(QStringLiteral("No AAC encoder is available"), 0);
     encoder_.reset(avcodec_alloc_context3(codec));
     AVCodecContext *e = encoder_.get();
-    const int channels = spec.audioChannels > 0
-                             ? spec.audioChannels
-                             : std::clamp(decoder_->ch_layout.nb_channels, 1, 2);
+    const int channels = spec.audioChannels > 0 ? spec.audioChannels
+                                                : std::clamp(decoder_->ch_layout.nb_channels, 1, 2);
     av_channel_layout_default(&e->ch_layout, channels);
     e->sample_rate = supportedRate(codec, spec.audioSampleRate > 0 ? spec.audioSampleRate
-                                                                    : decoder_->sample_rate);
+                                                                   : decoder_->sample_rate);
     e->sample_fmt = AV_SAMPLE_FMT_FLTP;
     e->bit_rate = spec.audioBitRate;
     e->time_base = {1, e->sample_rate};
@@ -331,22 +319,9 @@ public:
   AVStream *inputStream() const { return stream_; }
 
   std::optional<MediaError> feed(const AVPacket *packet, AVFormatContext *output) {
-    int rc = avcodec_send_packet(decoder_.get(), packet);
-    if (rc < 0 && packet)
-      return std::nullopt; // a damaged packet is skipped
-    Frame frame = newFrame();
-    for (;;) {
-      rc = avcodec_receive_frame(decoder_.get(), frame.get());
-      if (rc == AVERROR(EAGAIN))
-        return std::nullopt;
-      if (rc == AVERROR_EOF)
-        return finish(output);
-      if (rc < 0)
-        return codecError(QStringLiteral("The movie's audio could not be decoded"), rc);
-      if (auto error = resample(frame.get(), output))
-        return error;
-      av_frame_unref(frame.get());
-    }
+    return decodePacket(
+        decoder_.get(), packet, [&](AVFrame *frame) { return resample(frame, output); },
+        [&] { return finish(output); });
   }
 
 private:
@@ -365,8 +340,8 @@ private:
     if (!resampler_) {
       AVChannelLayout in{};
       if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels == 0)
-        av_channel_layout_default(&in, std::max(frame->ch_layout.nb_channels,
-                                                decoder_->ch_layout.nb_channels));
+        av_channel_layout_default(
+            &in, std::max(frame->ch_layout.nb_channels, decoder_->ch_layout.nb_channels));
       else
         av_channel_layout_copy(&in, &frame->ch_layout);
       SwrContext *raw = nullptr;
@@ -510,11 +485,10 @@ std::optional<MediaError> transcode(const TranscodeSpec &spec, JobControl &contr
 
   AVDictionary *muxOptions = nullptr;
   av_dict_set(&muxOptions, "movflags", "+faststart", 0);
-  int rc = avformat_write_header(output, &muxOptions);
+  std::optional<MediaError> headerError = writeHeader(output, &muxOptions);
   av_dict_free(&muxOptions);
-  if (rc < 0)
-    return MediaError{MediaErrorCode::Unwritable,
-                      QStringLiteral("The movie could not be written (%1).").arg(errorText(rc))};
+  if (headerError)
+    return headerError;
 
   // A reader thread demuxes, decodes and prepares the video while this
   // thread encodes and writes, a few frames apart.
@@ -559,11 +533,7 @@ std::optional<MediaError> transcode(const TranscodeSpec &spec, JobControl &contr
       return error;
   if (control.isCancelled())
     return cancelled();
-  rc = av_write_trailer(output);
-  if (rc < 0)
-    return MediaError{MediaErrorCode::Unwritable,
-                      QStringLiteral("The movie could not be finished (%1).").arg(errorText(rc))};
-  return std::nullopt;
+  return writeTrailer(output);
 }
 
 } // namespace platform::media::ff
