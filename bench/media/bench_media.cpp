@@ -46,6 +46,7 @@ const char *const kX264Preset = "medium"; // the engine's preset for exports
 struct Run {
   bool ok = false;
   double seconds = 0;
+  double cpuSeconds = 0; // user + system, all threads
   double peakMiB = 0;
 };
 
@@ -70,6 +71,8 @@ Run spawn(const QStringList &argv) {
     return run;
   run.seconds = clock.nsecsElapsed() / 1e9;
   run.peakMiB = usage.ru_maxrss / 1024.0;
+  run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   return run;
 }
@@ -203,13 +206,14 @@ double fileMiB(const QString &path) {
 
 void printPair(const char *what, const Run &korvel, const Run &ref, const QString &korvelOut,
                const QString &refOut) {
-  std::printf("%-8s %-8s %8.2f s %9.1f MiB %9.2f MiB\n", what, "korvel", korvel.seconds,
-              korvel.peakMiB, fileMiB(korvelOut));
-  std::printf("%-8s %-8s %8.2f s %9.1f MiB %9.2f MiB\n", what, "ffmpeg", ref.seconds, ref.peakMiB,
-              fileMiB(refOut));
+  std::printf("%-8s %-8s %8.2f s %8.1f s %9.1f MiB %9.2f MiB\n", what, "korvel", korvel.seconds,
+              korvel.cpuSeconds, korvel.peakMiB, fileMiB(korvelOut));
+  std::printf("%-8s %-8s %8.2f s %8.1f s %9.1f MiB %9.2f MiB\n", what, "ffmpeg", ref.seconds,
+              ref.cpuSeconds, ref.peakMiB, fileMiB(refOut));
   std::printf("%-8s speed ratio (ffmpeg time / korvel time) %.2f (goal >= 1.0); "
-              "memory ratio (korvel / ffmpeg) %.2f\n",
+              "CPU ratio (ffmpeg / korvel) %.2f; memory ratio (korvel / ffmpeg) %.2f\n",
               what, ref.seconds / std::max(korvel.seconds, 1e-9),
+              ref.cpuSeconds / std::max(korvel.cpuSeconds, 1e-9),
               korvel.peakMiB / std::max(ref.peakMiB, 1e-9));
 }
 
@@ -387,7 +391,8 @@ int main(int argc, char **argv) {
     return 1;
   }
   const QString self = QCoreApplication::applicationFilePath();
-  std::printf("%-8s %-8s %10s %13s %13s\n", "task", "side", "wall", "peak memory", "output");
+  std::printf("%-8s %-8s %10s %10s %13s %13s\n", "task", "side", "wall", "CPU", "peak memory",
+              "output");
   for (const QString &task : args) {
     if (task == "export")
       benchExport(self, dir);
