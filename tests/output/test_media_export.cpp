@@ -235,6 +235,7 @@ TEST_F(MediaExport, ConversionPresetsSizeTheMovie) {
                {VideoPreset::MediumQuality, {1280, 720}},
                {VideoPreset::LowQuality, {640, 360}}};
   for (const auto &c : cases) {
+    SCOPED_TRACE(int(c.preset));
     const MediaResult made = MediaEngine::convertToMp4(
         {path("hd.mov"), c.preset, {dir.path(), "converted", ""}}, control);
     ASSERT_TRUE(made.ok()) << made.error().message.toStdString();
@@ -247,4 +248,14 @@ TEST_F(MediaExport, ConversionPresetsSizeTheMovie) {
     const auto [moov, mdat] = boxOffsets(made->path);
     EXPECT_LT(moov, mdat);
   }
+  // A portrait movie is fitted into the box turned on its side.
+  ASSERT_TRUE(makeMovie(path("stored.mp4"), 1, "640x360", "30", false));
+  ASSERT_TRUE(turnClockwise(path("stored.mp4"), path("portrait.mp4")));
+  const MediaResult low = MediaEngine::convertToMp4(
+      {path("portrait.mp4"), VideoPreset::LowQuality, {dir.path(), "p", ""}}, control);
+  ASSERT_TRUE(low.ok()) << low.error().message.toStdString();
+  const QJsonObject probe = probeJson(low->path);
+  const QJsonObject video = streamOfType(probe, "video");
+  EXPECT_EQ(QSize(video.value("width").toInt(), video.value("height").toInt()), QSize(360, 640));
+  EXPECT_TRUE(streamOfType(probe, "audio").isEmpty());
 }

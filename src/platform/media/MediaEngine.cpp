@@ -345,6 +345,8 @@ MediaResult MediaEngine::convertToMp4(const ConvertRequest &request, JobControl 
     break;
   }
   QSize size = info->displaySize();
+  if (size.height() > size.width())
+    box.transpose(); // a portrait movie gets the box on its side
   if (box.isValid() && (size.width() > box.width() || size.height() > box.height()))
     size = fitInside(size, box);
   spec.size = evenSize(size);

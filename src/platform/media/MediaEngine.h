@@ -92,6 +92,7 @@ public:
   //   HighestQuality  the source's display size, CRF 18, AAC 192 kbit/s
   //   MediumQuality   fitted inside 1280×720, CRF 23, AAC 128 kbit/s
   //   LowQuality      fitted inside 640×360, CRF 28, AAC 96 kbit/s
+  // (the boxes turned for a portrait movie; smaller movies keep their size).
   static MediaResult convertToMp4(const ConvertRequest &request, JobControl &control);
 
   // Annotated export. The route comes from exportRouteForFile(source):
