@@ -15,7 +15,7 @@ PACKAGES=(
   qtkeychain-qt6-dev gnome-keyring dbus dbus-x11 libsecret-tools
   # media
   ffmpeg libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
-  libswresample-dev libavdevice-dev libavfilter-dev libgif-dev
+  libswresample-dev libavdevice-dev libavfilter-dev libgif-dev libimagequant-dev
   # archives, crypto
   libminizip-dev zlib1g-dev libssl-dev openssl
   # X11 / XCB

@@ -12,6 +12,7 @@
 #include "appcore/menu/MenuRenderer.h"
 #include "appcore/menu/StatusMenuBuilder.h"
 #include "platform/CaptureDevices.h"
+#include "platform/media/MediaTypes.h"
 
 #include <QHash>
 #include <QIcon>
@@ -91,7 +92,8 @@ public:
   void SetCurrentLink(const QString &link) { iCurrentLink = link; }
 
   // ---- Shared utilities (src/appcore/AppDelegateUtilities.cpp) ----
-  enum class VideoPreset { HighestQuality, MediumQuality, LowQuality };
+  // The media engine's presets (platform/media): the conversion takes them as they are.
+  using VideoPreset = platform::media::VideoPreset;
   static VideoPreset getVideoPreset(const QString &filePath);
   static VideoPreset videoPresetForSize(qint64 bytes);
   static QString getTimeFormattedString(double seconds);

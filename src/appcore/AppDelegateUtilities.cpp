@@ -2,6 +2,7 @@
 #include "appcore/AppDelegate.h"
 
 #include "platform/Folders.h"
+#include "platform/media/MediaEngine.h"
 
 #include <QAudioDevice>
 #include <QCameraDevice>
@@ -12,17 +13,12 @@
 #include <QWidget>
 
 AppDelegate::VideoPreset AppDelegate::videoPresetForSize(qint64 bytes) {
-  if (bytes <= 52428799)
-    return VideoPreset::HighestQuality;
-  if (bytes <= 209715199)
-    return VideoPreset::MediumQuality;
-  return VideoPreset::LowQuality;
+  return platform::media::videoPresetForSize(bytes);
 }
 
+// The size on disk (stat); an unreadable file counts as empty.
 AppDelegate::VideoPreset AppDelegate::getVideoPreset(const QString &filePath) {
-  const QFileInfo info(filePath);
-  // A file that cannot be read counts as empty.
-  return videoPresetForSize(info.isFile() && info.isReadable() ? info.size() : 0);
+  return platform::media::videoPresetForFile(filePath);
 }
 
 QString AppDelegate::getTimeFormattedString(double seconds) {

@@ -42,6 +42,10 @@ int main(int argc, char **argv) {
   qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(h + "/Documents"));
   qputenv("XDG_DOWNLOAD_DIR", QFile::encodeName(h + "/Downloads"));
 
+  // The media engine's codec module as built (the program looks beside itself).
+  if (qEnvironmentVariableIsEmpty("KORVEL_MEDIA_MODULE"))
+    qputenv("KORVEL_MEDIA_MODULE", KORVEL_MEDIA_MODULE_PATH);
+
   if (qEnvironmentVariableIsEmpty("KORVEL_TEST_XVFB") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
 

@@ -1,0 +1,406 @@
+// The media engine beside the ffmpeg tool on the same work, in one run:
+//
+//   export     60 s 1080p30 movie with AAC, one overlay from 3 to 7 s, at the
+//              explicit route's settings (H.264 2.3 Mbit/s High 4.0 + AAC
+//              128 kbit/s 44.1 kHz, index first); ffmpeg with
+//              -filter_complex overlay and libx264 at the same bit rate,
+//              profile, level and preset
+//   gif        20 frames 1920×1080 fitted into 1024×768, 1 s each, loop 0;
+//              ffmpeg with palettegen + paletteuse
+//   slideshow  images to movie at 1024×768 and 1920×1080: seconds of movie
+//              per wall-second, and peak memory for 20 and 200 images
+//
+// Each side runs as its own child process, so wall time and peak memory
+// (maximum resident set) are the child's alone. Prints ratios; asserts
+// nothing. Usage: bench_media [DIR] [export|gif|slideshow]...
+// DIR keeps the generated inputs between runs (default: a folder in /tmp).
+#include "platform/media/MediaEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char **environ;
+
+using namespace platform::media;
+
+namespace {
+
+constexpr int kOverlayX = 200, kOverlayY = 150;
+const char *const kX264Preset = "medium"; // the engine's preset for exports
+
+struct Run {
+  bool ok = false;
+  double seconds = 0;
+  double cpuSeconds = 0; // user + system, all threads
+  double peakMiB = 0;
+};
+
+// Runs a program as a child; wall time and the child's peak memory.
+Run spawn(const QStringList &argv) {
+  std::vector<QByteArray> bytes;
+  for (const QString &a : argv)
+    bytes.push_back(a.toLocal8Bit());
+  std::vector<char *> args;
+  for (QByteArray &b : bytes)
+    args.push_back(b.data());
+  args.push_back(nullptr);
+  QElapsedTimer clock;
+  clock.start();
+  pid_t pid = 0;
+  Run run;
+  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+    return run;
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) < 0)
+    return run;
+  run.seconds = clock.nsecsElapsed() / 1e9;
+  run.peakMiB = usage.ru_maxrss / 1024.0;
+  run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+bool ffmpeg(const QStringList &args) {
+  return spawn(QStringList{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y"} + args).ok;
+}
+
+// The reference workloads (the same commands as the shared reference).
+bool makeInputs(const QString &d) {
+  QDir().mkpath(d + "/frames");
+  bool ok = true;
+  if (!QFile::exists(d + "/movie-1080p-60s.mp4"))
+    ok &= ffmpeg({"-f",
+                  "lavfi",
+                  "-i",
+                  "testsrc2=size=1920x1080:rate=30:duration=60",
+                  "-f",
+                  "lavfi",
+                  "-i",
+                  "sine=frequency=440:sample_rate=44100:duration=60",
+                  "-c:v",
+                  "libx264",
+                  "-preset",
+                  "veryfast",
+                  "-g",
+                  "300",
+                  "-pix_fmt",
+                  "yuv420p",
+                  "-c:a",
+                  "aac",
+                  "-b:a",
+                  "128k",
+                  d + "/movie-1080p-60s.mp4"});
+  if (!QFile::exists(d + "/frames/f20.png")) {
+    ok &= ffmpeg({"-f", "lavfi", "-i", "mandelbrot=size=1920x1080:rate=1", "-frames:v", "10",
+                  "-start_number", "1", d + "/frames/f%02d.png"});
+    ok &= ffmpeg({"-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=1", "-frames:v", "10",
+                  "-start_number", "11", d + "/frames/f%02d.png"});
+  }
+  if (!QFile::exists(d + "/overlay.png"))
+    ok &= ffmpeg(
+        {"-f", "lavfi", "-i", "color=c=red@1:size=400x300", "-frames:v", "1", d + "/overlay.png"});
+  // The explicit route is chosen from the source's size on disk: the same
+  // movie with a sparse tail up to 1,932,735,285 bytes (nothing is read from it).
+  const QString big = d + "/movie-1080p-60s-sparse.mp4";
+  if (ok && QFileInfo(big).size() != 1932735285) {
+    QFile::remove(big);
+    ok &= QFile::copy(d + "/movie-1080p-60s.mp4", big);
+    QFile f(big);
+    ok &= f.open(QIODevice::ReadWrite) && f.resize(1932735285);
+  }
+  return ok;
+}
+
+// ---- The engine's side, each in a child process ----
+
+int childExport(const QString &d, const QString &out) {
+  JobControl control;
+  ExportRequest request;
+  request.source = d + "/movie-1080p-60s-sparse.mp4";
+  request.overlays = {{QImage(d + "/overlay.png"), {kOverlayX, kOverlayY}, 3, 7}};
+  request.outputSize = QSize(1920, 1080);
+  request.output = OutputTarget::fromPath(out, true);
+  const MediaResult r = MediaEngine::exportAnnotated(request, control);
+  if (!r || r->route != ExportRoute::ExplicitSettings) {
+    std::fprintf(stderr, "export: %s\n", r ? "wrong route" : qPrintable(r.error().message));
+    return 1;
+  }
+  return 0;
+}
+
+QStringList framePaths(const QString &d) {
+  QStringList paths;
+  for (int i = 1; i <= 20; ++i)
+    paths << QStringLiteral("%1/frames/f%2.png").arg(d).arg(i, 2, 10, QChar('0'));
+  return paths;
+}
+
+int childGif(const QString &d, const QString &out) {
+  const QStringList paths = framePaths(d);
+  JobControl control;
+  GifRequest request;
+  request.image = [&paths](int i) { return QImage(paths.at(i)); }; // loaded as needed
+  request.durations = QList<double>(paths.size(), 1.0);
+  request.size = QSize(1024, 768);
+  request.loopCount = 0;
+  request.output = OutputTarget::fromPath(out, true);
+  const MediaResult r = MediaEngine::writeGif(request, control);
+  if (!r)
+    std::fprintf(stderr, "gif: %s\n", qPrintable(r.error().message));
+  return r ? 0 : 1;
+}
+
+// A picture drawn for image i: a gradient, text and shapes that change.
+QImage slide(QSize size, int i) {
+  QImage image(size, QImage::Format_RGB32);
+  QPainter p(&image);
+  QLinearGradient g(0, 0, size.width(), size.height());
+  g.setColorAt(0, QColor::fromHsv((i * 37) % 360, 160, 230));
+  g.setColorAt(1, QColor::fromHsv((i * 37 + 180) % 360, 200, 90));
+  p.fillRect(image.rect(), g);
+  p.setBrush(Qt::white);
+  for (int k = 0; k < 12; ++k)
+    p.drawEllipse(QPoint((i * 53 + k * 97) % size.width(), (i * 31 + k * 71) % size.height()), 40,
+                  40);
+  p.setFont(QFont("Sans", size.height() / 12));
+  p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Slide %1").arg(i + 1));
+  return image;
+}
+
+int childSlideshow(int width, int height, int count, const QString &out) {
+  JobControl control;
+  ImagesToMovieRequest request;
+  const QSize size(width, height);
+  request.image = [size](int i) { return slide(size, i); }; // rendered one at a time
+  request.durations = QList<double>(count, 1.0);
+  request.size = size;
+  request.output = OutputTarget::fromPath(out, true);
+  const MediaResult r = MediaEngine::imagesToMovie(request, control);
+  if (!r)
+    std::fprintf(stderr, "slideshow: %s\n", qPrintable(r.error().message));
+  return r ? 0 : 1;
+}
+
+// ---- Comparisons ----
+
+double fileMiB(const QString &path) {
+  return QFileInfo(path).size() / 1048576.0;
+}
+
+void printPair(const char *what, const Run &korvel, const Run &ref, const QString &korvelOut,
+               const QString &refOut) {
+  std::printf("%-8s %-8s %8.2f s %8.1f s %9.1f MiB %9.2f MiB\n", what, "korvel", korvel.seconds,
+              korvel.cpuSeconds, korvel.peakMiB, fileMiB(korvelOut));
+  std::printf("%-8s %-8s %8.2f s %8.1f s %9.1f MiB %9.2f MiB\n", what, "ffmpeg", ref.seconds,
+              ref.cpuSeconds, ref.peakMiB, fileMiB(refOut));
+  std::printf("%-8s speed ratio (ffmpeg time / korvel time) %.2f (goal >= 1.0); "
+              "CPU ratio (ffmpeg / korvel) %.2f; memory ratio (korvel / ffmpeg) %.2f\n",
+              what, ref.seconds / std::max(korvel.seconds, 1e-9),
+              ref.cpuSeconds / std::max(korvel.cpuSeconds, 1e-9),
+              korvel.peakMiB / std::max(ref.peakMiB, 1e-9));
+}
+
+void benchExport(const QString &self, const QString &d) {
+  const QString mine = d + "/korvel-export.mp4", theirs = d + "/ref-export.mp4";
+  const Run korvel = spawn({self, "--child", "export", d, mine});
+  const Run ref =
+      spawn({"ffmpeg",
+             "-hide_banner",
+             "-loglevel",
+             "error",
+             "-y",
+             "-i",
+             d + "/movie-1080p-60s.mp4",
+             "-loop",
+             "1",
+             "-i",
+             d + "/overlay.png",
+             "-filter_complex",
+             QStringLiteral("[0:v][1:v]overlay=x=%1:y=%2:enable='between(t,3,7)':shortest=1")
+                 .arg(kOverlayX)
+                 .arg(kOverlayY),
+             "-c:v",
+             "libx264",
+             "-preset",
+             kX264Preset,
+             "-b:v",
+             "2300k",
+             "-profile:v",
+             "high",
+             "-level",
+             "4.0",
+             "-pix_fmt",
+             "yuv420p",
+             "-c:a",
+             "aac",
+             "-b:a",
+             "128k",
+             "-ar",
+             "44100",
+             "-movflags",
+             "+faststart",
+             theirs});
+  if (!korvel.ok || !ref.ok) {
+    std::printf("export: failed (korvel %d, ffmpeg %d)\n", korvel.ok, ref.ok);
+    return;
+  }
+  printPair("export", korvel, ref, mine, theirs);
+  std::printf("export   peak memory goal: korvel <= half of ffmpeg's\n");
+}
+
+// Every frame of a GIF, composed, as decoded by ffmpeg.
+std::vector<QImage> gifFrames(const QString &gif, const QString &folder) {
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  std::vector<QImage> frames;
+  if (!ffmpeg({"-i", gif, "-vsync", "passthrough", folder + "/%03d.png"}))
+    return frames;
+  for (const QString &name : QDir(folder).entryList({"*.png"}, QDir::Files, QDir::Name))
+    frames.push_back(QImage(folder + "/" + name).convertToFormat(QImage::Format_RGB32));
+  return frames;
+}
+
+double psnr(const QImage &a, const QImage &b) {
+  if (a.size() != b.size())
+    return 0;
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+    const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+    for (int x = 0; x < a.width(); ++x) {
+      const int dr = qRed(p[x]) - qRed(q[x]), dg = qGreen(p[x]) - qGreen(q[x]),
+                db = qBlue(p[x]) - qBlue(q[x]);
+      sum += dr * dr + dg * dg + db * db;
+    }
+  }
+  const double mse = sum / (3.0 * a.width() * a.height());
+  return mse <= 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+void benchGif(const QString &self, const QString &d) {
+  const QString mine = d + "/korvel.gif", theirs = d + "/ref.gif";
+  const Run korvel = spawn({self, "--child", "gif", d, mine});
+  const Run ref =
+      spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-framerate", "1", "-i",
+             d + "/frames/f%02d.png", "-filter_complex",
+             "scale=1024:768:force_original_aspect_ratio=decrease,pad=1024:768:(ow-iw)/2:(oh-ih)/2,"
+             "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=sierra2_4a",
+             "-loop", "0", theirs});
+  if (!korvel.ok || !ref.ok) {
+    std::printf("gif: failed (korvel %d, ffmpeg %d)\n", korvel.ok, ref.ok);
+    return;
+  }
+  // Quality against the source frames fitted the same way (ffmpeg's scale and pad).
+  const QString fitted = d + "/fitted";
+  QDir(fitted).removeRecursively();
+  QDir().mkpath(fitted);
+  ffmpeg({"-framerate", "1", "-i", d + "/frames/f%02d.png", "-vf",
+          "scale=1024:768:force_original_aspect_ratio=decrease,pad=1024:768:(ow-iw)/2:(oh-ih)/2",
+          fitted + "/%03d.png"});
+  const std::vector<QImage> a = gifFrames(mine, d + "/korvel-gif"),
+                            b = gifFrames(theirs, d + "/ref-gif");
+  double qa = 0, qb = 0;
+  int n = 0;
+  for (int i = 0; i < 20 && i < int(a.size()) && i < int(b.size()); ++i, ++n) {
+    const QImage source =
+        QImage(QStringLiteral("%1/%2.png").arg(fitted).arg(i + 1, 3, 10, QChar('0')))
+            .convertToFormat(QImage::Format_RGB32);
+    qa += psnr(a[size_t(i)], source);
+    qb += psnr(b[size_t(i)], source);
+  }
+  printPair("gif", korvel, ref, mine, theirs);
+  std::printf("gif      frames %zu / %zu; mean PSNR korvel %.2f dB, ffmpeg %.2f dB "
+              "(goal: korvel at least as fast, no larger, PSNR at least as good)\n",
+              a.size(), b.size(), n ? qa / n : 0, n ? qb / n : 0);
+}
+
+void benchSlideshow(const QString &self, const QString &d) {
+  for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+    for (int count : {20, 200}) {
+      const QString out = d + QStringLiteral("/slides-%1-%2.mp4").arg(size.height()).arg(count);
+      const Run run = spawn({self, "--child", "slideshow", QString::number(size.width()),
+                             QString::number(size.height()), QString::number(count), out});
+      if (!run.ok) {
+        std::printf("slideshow %dx%d x%d: failed\n", size.width(), size.height(), count);
+        continue;
+      }
+      std::printf("slideshow %4dx%-4d %3d images: %7.2f s wall, %6.1f s of movie per wall-second,"
+                  " peak %6.1f MiB, %.2f MiB\n",
+                  size.width(), size.height(), count, run.seconds, count / run.seconds, run.peakMiB,
+                  fileMiB(out));
+    }
+  }
+  std::printf("slideshow peak memory goal: the same for 20 and 200 images\n");
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  // The codec module as built (the program itself looks beside its executable).
+  setenv("KORVEL_MEDIA_MODULE", KORVEL_MEDIA_MODULE_PATH, 0);
+  if (argc >= 3 && QByteArray(argv[1]) == "--child") {
+    const QByteArray what = argv[2];
+    // Only the slides need fonts (a GUI application); the engine itself does not.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+      qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app;
+    if (what == "slideshow")
+      app = std::make_unique<QGuiApplication>(argc, argv);
+    else
+      app = std::make_unique<QCoreApplication>(argc, argv);
+    if (what == "export" && argc == 5)
+      return childExport(argv[3], argv[4]);
+    if (what == "gif" && argc == 5)
+      return childGif(argv[3], argv[4]);
+    if (what == "slideshow" && argc == 7)
+      return childSlideshow(atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), argv[6]);
+    return 2;
+  }
+  QCoreApplication app(argc, argv);
+  QStringList args = app.arguments().mid(1);
+  QString dir = QDir::tempPath() + "/korvel-bench-media";
+  if (!args.isEmpty() && !QStringList{"export", "gif", "slideshow"}.contains(args.first()))
+    dir = args.takeFirst();
+  if (args.isEmpty())
+    args = {"export", "gif", "slideshow"};
+  std::printf("inputs in %s\n", qPrintable(dir));
+  if (!makeInputs(dir)) {
+    std::printf("the inputs could not be made (is the ffmpeg tool installed?)\n");
+    return 1;
+  }
+  QString why;
+  if (!MediaEngine::load(&why)) {
+    std::printf("%s\n", qPrintable(why));
+    return 1;
+  }
+  const QString self = QCoreApplication::applicationFilePath();
+  std::printf("%-8s %-8s %10s %10s %13s %13s\n", "task", "side", "wall", "CPU", "peak memory",
+              "output");
+  for (const QString &task : args) {
+    if (task == "export")
+      benchExport(self, dir);
+    else if (task == "gif")
+      benchGif(self, dir);
+    else if (task == "slideshow")
+      benchSlideshow(self, dir);
+    std::fflush(stdout);
+  }
+  return 0;
+}

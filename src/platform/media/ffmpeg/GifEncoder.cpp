@@ -1,0 +1,222 @@
+// Animated GIF: giflib writes, libimagequant picks each frame's palette.
+//
+// Every frame gets its own palette, dithered. Pixels equal to
+// the previous frame's source are left transparent (the previous frame
+// shows through) and only the rectangle that changed is written, so still
+// parts of a screen recording cost almost nothing. Frames are quantised in
+// parallel and written in order.
+#include "platform/media/ffmpeg/ImageEncoders.h"
+
+#include <QFile>
+
+#include <gif_lib.h>
+#include <libimagequant.h>
+
+#include <algorithm>
+#include <future>
+#include <thread>
+#include <vector>
+
+namespace platform::media::ff {
+namespace {
+
+// The quality/size balance: each frame's own 128 colours, lightly dithered,
+// beat one 256-colour palette for the whole animation on both counts (see
+// bench/media), and a smaller palette packs better.
+constexpr int kColours = 128;
+constexpr int kQuantiserSpeed = 3; // 1 slowest and best .. 10 fastest
+constexpr float kDithering = 0.6f;
+
+// One frame ready for giflib.
+struct GifFrame {
+  QRect area;                      // written rectangle in the screen
+  std::vector<GifByteType> pixels; // palette indices, area's rows
+  std::vector<GifColorType> palette;
+  int transparent = NO_TRANSPARENT_COLOR;
+  bool failed = false;
+};
+
+// The changed rectangle of `now` against `before` (all when there is no
+// `before`); empty when nothing changed.
+QRect changedArea(const QImage &now, const QImage &before) {
+  if (before.isNull())
+    return now.rect();
+  int top = now.height(), bottom = -1, left = now.width(), right = -1;
+  for (int y = 0; y < now.height(); ++y) {
+    const auto *a = reinterpret_cast<const quint32 *>(now.constScanLine(y));
+    const auto *b = reinterpret_cast<const quint32 *>(before.constScanLine(y));
+    int x = 0;
+    while (x < now.width() && a[x] == b[x])
+      ++x;
+    if (x == now.width())
+      continue;
+    int last = now.width() - 1;
+    while (a[last] == b[last])
+      --last;
+    top = std::min(top, y), bottom = y;
+    left = std::min(left, x), right = std::max(right, last);
+  }
+  return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
+GifFrame quantise(const QImage &now, const QImage &before) {
+  GifFrame out;
+  out.area = changedArea(now, before);
+  if (out.area.isEmpty()) { // nothing changed: one transparent pixel carries the delay
+    out.area = QRect(0, 0, 1, 1);
+    out.pixels = {0};
+    out.palette = {{0, 0, 0}, {0, 0, 0}};
+    out.transparent = 0;
+    return out;
+  }
+  const int w = out.area.width(), h = out.area.height();
+  // RGBA bytes for the quantiser; unchanged pixels fully transparent.
+  std::vector<liq_color> rgba(size_t(w) * h);
+  bool anyUnchanged = false;
+  for (int y = 0; y < h; ++y) {
+    const auto *a =
+        reinterpret_cast<const QRgb *>(now.constScanLine(out.area.y() + y)) + out.area.x();
+    const QRgb *b =
+        before.isNull()
+            ? nullptr
+            : reinterpret_cast<const QRgb *>(before.constScanLine(out.area.y() + y)) + out.area.x();
+    liq_color *row = rgba.data() + size_t(y) * w;
+    for (int x = 0; x < w; ++x) {
+      if (b && a[x] == b[x]) {
+        row[x] = {0, 0, 0, 0};
+        anyUnchanged = true;
+      } else {
+        row[x] = {uchar(qRed(a[x])), uchar(qGreen(a[x])), uchar(qBlue(a[x])), 255};
+      }
+    }
+  }
+  liq_attr *attr = liq_attr_create();
+  liq_set_speed(attr, kQuantiserSpeed);
+  liq_set_max_colors(attr, kColours);
+  liq_image *image = liq_image_create_rgba(attr, rgba.data(), w, h, 0);
+  liq_result *result = nullptr;
+  if (!image || liq_image_quantize(image, attr, &result) != LIQ_OK) {
+    out.failed = true;
+  } else {
+    liq_set_dithering_level(result, kDithering);
+    out.pixels.resize(size_t(w) * h);
+    if (liq_write_remapped_image(result, image, out.pixels.data(), out.pixels.size()) != LIQ_OK) {
+      out.failed = true;
+    } else {
+      const liq_palette *palette = liq_get_palette(result);
+      for (unsigned i = 0; i < palette->count; ++i) {
+        const liq_color &c = palette->entries[i];
+        out.palette.push_back({c.r, c.g, c.b});
+        if (anyUnchanged && c.a == 0 && out.transparent == NO_TRANSPARENT_COLOR)
+          out.transparent = int(i);
+      }
+    }
+  }
+  if (result)
+    liq_result_destroy(result);
+  if (image)
+    liq_image_destroy(image);
+  liq_attr_destroy(attr);
+  return out;
+}
+
+bool putLoopCount(GifFileType *gif, int loopCount) {
+  static const GifByteType kNetscape[] = "NETSCAPE2.0";
+  const GifByteType loop[3] = {1, GifByteType(loopCount & 0xff), GifByteType(loopCount >> 8)};
+  return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK &&
+         EGifPutExtensionBlock(gif, 11, kNetscape) == GIF_OK &&
+         EGifPutExtensionBlock(gif, 3, loop) == GIF_OK && EGifPutExtensionTrailer(gif) == GIF_OK;
+}
+
+bool putFrame(GifFileType *gif, const GifFrame &frame, int delay) {
+  GraphicsControlBlock control{};
+  control.DisposalMode = DISPOSE_DO_NOT; // the next frame draws over this one
+  control.DelayTime = delay;
+  control.TransparentColor = frame.transparent;
+  GifByteType extension[4];
+  const size_t length = EGifGCBToExtension(&control, extension);
+  int colours = 2;
+  while (colours < int(frame.palette.size()))
+    colours *= 2;
+  std::vector<GifColorType> padded = frame.palette;
+  padded.resize(size_t(colours), GifColorType{0, 0, 0});
+  ColorMapObject *map = GifMakeMapObject(colours, padded.data());
+  if (!map)
+    return false;
+  bool ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_OK &&
+            EGifPutImageDesc(gif, frame.area.x(), frame.area.y(), frame.area.width(),
+                             frame.area.height(), false, map) == GIF_OK;
+  for (int y = 0; ok && y < frame.area.height(); ++y)
+    ok = EGifPutLine(
+             gif, const_cast<GifByteType *>(frame.pixels.data()) + size_t(y) * frame.area.width(),
+             frame.area.width()) == GIF_OK;
+  GifFreeMapObject(map);
+  return ok;
+}
+
+} // namespace
+
+std::optional<MediaError> encodeGif(const GifSpec &spec, JobControl &control) {
+  int error = 0;
+  GifFileType *gif = EGifOpenFileName(QFile::encodeName(spec.output).constData(), false, &error);
+  if (!gif)
+    return MediaError{MediaErrorCode::Unwritable,
+                      QStringLiteral("The GIF could not be created (%1).")
+                          .arg(QString::fromUtf8(GifErrorString(error)))};
+  struct Closer {
+    GifFileType *gif;
+    bool closed = false;
+    ~Closer() {
+      if (!closed)
+        EGifCloseFile(gif, nullptr);
+    }
+  } closer{gif};
+  const auto writeFailed = [&gif] {
+    return MediaError{MediaErrorCode::Unwritable,
+                      QStringLiteral("The GIF could not be written (%1).")
+                          .arg(QString::fromUtf8(GifErrorString(gif->Error)))};
+  };
+  EGifSetGifVersion(gif, true);
+  const int width = spec.size.width(), height = spec.size.height();
+  if (EGifPutScreenDesc(gif, width, height, 8, 0, nullptr) != GIF_OK ||
+      !putLoopCount(gif, spec.loopCount))
+    return writeFailed();
+
+  const int count = int(spec.delays.size());
+  const int batch = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  QImage previous;
+  for (int first = 0; first < count; first += batch) {
+    if (control.isCancelled())
+      return cancelled();
+    const int last = std::min(count, first + batch);
+    // Pictures are asked for on this thread, in order; quantised in parallel.
+    std::vector<QImage> pictures;
+    for (int i = first; i < last; ++i)
+      pictures.push_back(fitPicture(spec.image(i), spec.size, spec.background)
+                             .convertToFormat(QImage::Format_RGB32));
+    std::vector<std::future<GifFrame>> frames;
+    for (int i = first; i < last; ++i) {
+      const QImage &before = i == first ? previous : pictures[size_t(i - first - 1)];
+      frames.push_back(std::async(std::launch::async, quantise,
+                                  std::cref(pictures[size_t(i - first)]), std::cref(before)));
+    }
+    for (int i = first; i < last; ++i) {
+      const GifFrame frame = frames[size_t(i - first)].get();
+      if (frame.failed)
+        return MediaError{MediaErrorCode::Codec,
+                          QStringLiteral("Frame %1 could not be reduced to a palette.").arg(i)};
+      if (!putFrame(gif, frame, spec.delays[size_t(i)]))
+        return writeFailed();
+      control.setProgress(double(i + 1) / double(count + 1));
+    }
+    previous = pictures.back();
+  }
+  closer.closed = true;
+  if (EGifCloseFile(gif, &error) != GIF_OK)
+    return MediaError{MediaErrorCode::Unwritable,
+                      QStringLiteral("The GIF could not be finished (%1).")
+                          .arg(QString::fromUtf8(GifErrorString(error)))};
+  return std::nullopt;
+}
+
+} // namespace platform::media::ff

@@ -1,0 +1,109 @@
+// Probe and exact frames of the media engine, against movies made by the
+// ffmpeg tool and frames decoded by it.
+#include "MediaTestSupport.h"
+
+#include "platform/media/MovieFrame.h"
+
+using namespace platform::media;
+using namespace media_test;
+
+class MediaProbe : public ::testing::Test {
+protected:
+  QString path(const QString &name) const { return dir.filePath(name); }
+  QTemporaryDir dir;
+};
+
+TEST_F(MediaProbe, ReportsDurationSizeRotationRateAndAudio) {
+  ASSERT_TRUE(makeMovie(path("plain.mp4"), 2, "320x180", "30000/1001", true));
+  ASSERT_TRUE(makeMovie(path("silent.mp4"), 1, "160x90", "25", false));
+  ASSERT_TRUE(turnClockwise(path("silent.mp4"), path("turned.mp4")));
+  // The other way round: a display matrix of +90° turns counter-clockwise.
+  ASSERT_TRUE(ffmpeg(
+      {"-i", path("silent.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=90", path("ccw.mp4")}));
+  const struct {
+    QString file;
+    QSize natural, display;
+    int rotation;
+    Rational rate;
+    bool audio;
+    double duration;
+  } cases[] = {
+      {"plain.mp4", {320, 180}, {320, 180}, 0, {30000, 1001}, true, 2.0},
+      {"silent.mp4", {160, 90}, {160, 90}, 0, {25, 1}, false, 1.0},
+      {"turned.mp4", {160, 90}, {90, 160}, 90, {25, 1}, false, 1.0},
+      {"ccw.mp4", {160, 90}, {90, 160}, 270, {25, 1}, false, 1.0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.file.toStdString());
+    const Result<MovieInfo> info = MediaEngine::probe(path(c.file));
+    ASSERT_TRUE(info.ok()) << info.error().message.toStdString();
+    EXPECT_TRUE(info->hasVideo);
+    EXPECT_EQ(info->naturalSize, c.natural);
+    EXPECT_EQ(info->displaySize(), c.display);
+    EXPECT_EQ(info->rotation, c.rotation);
+    EXPECT_EQ(info->frameRate, c.rate);
+    EXPECT_EQ(info->hasAudio, c.audio);
+    EXPECT_NEAR(info->duration, c.duration, 0.1);
+  }
+}
+
+TEST_F(MediaProbe, UnreadableAndVideolessFilesAreErrors) {
+  ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "sine=duration=1", "-c:a", "aac", path("tone.m4a")}));
+  QFile junk(path("junk.mp4"));
+  ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+  junk.write(QByteArray(4096, 'x'));
+  junk.close();
+  const Result<MovieInfo> missing = MediaEngine::probe(path("missing.mp4"));
+  EXPECT_EQ(missing.error().code, MediaErrorCode::CannotOpen);
+  EXPECT_EQ(MediaEngine::probe(path("junk.mp4")).error().code, MediaErrorCode::CannotOpen);
+  const Result<MovieInfo> tone = MediaEngine::probe(path("tone.m4a"));
+  ASSERT_TRUE(tone.ok());
+  EXPECT_FALSE(tone->hasVideo);
+  EXPECT_TRUE(tone->hasAudio);
+  EXPECT_EQ(MediaEngine::openFrames(path("tone.m4a")).error().code, MediaErrorCode::NoVideo);
+  QString why;
+  EXPECT_TRUE(movieFrameAt(path("missing.mp4"), 0, &why).isNull());
+  EXPECT_FALSE(why.isEmpty());
+}
+
+// One reader, many times, forward and back: each frame equals the frame
+// ffmpeg decodes at that time (a 10 fps movie with a key frame every 2 s).
+TEST_F(MediaProbe, FramesAtExactTimesWithOneReader) {
+  ASSERT_TRUE(makeMovie(path("clip.mp4"), 6, "160x120", "10", false, {"-g", "20"}));
+  Result<std::unique_ptr<FrameReader>> reader = MediaEngine::openFrames(path("clip.mp4"));
+  ASSERT_TRUE(reader.ok()) << reader.error().message.toStdString();
+  const double times[] = {0.0, 0.3, 0.35, 0.5, 2.7, 5.1, 1.2, 0.0, 4.95};
+  for (double t : times) {
+    SCOPED_TRACE(t);
+    const Result<QImage> frame = reader.value()->frameAt(t);
+    ASSERT_TRUE(frame.ok());
+    // The frame shown at t is the one that started at the last tenth not after t.
+    const double shown = std::floor(t * 10 + 1e-6) / 10;
+    const QImage reference = ffmpegFrame(path("clip.mp4"), shown, path("ref.png"));
+    ASSERT_FALSE(reference.isNull());
+    EXPECT_LT(difference(frame.value(), reference), 3.0);
+    const QImage neighbour = ffmpegFrame(path("clip.mp4"), shown + 0.1, path("next.png"));
+    EXPECT_GT(difference(frame.value(), neighbour), 3.0);
+  }
+  // Past the end: the last frame.
+  const Result<QImage> last = reader.value()->frameAt(60);
+  ASSERT_TRUE(last.ok());
+  EXPECT_LT(difference(last.value(), ffmpegFrame(path("clip.mp4"), 5.9, path("last.png"))), 3.0);
+}
+
+TEST_F(MediaProbe, FramesComeOutUpright) {
+  // A red block in the stored top-left corner; turned 90° clockwise for display
+  // it shows in the top-right corner.
+  ASSERT_TRUE(ffmpeg({"-f", "lavfi", "-i", "color=c=blue:size=160x90:rate=10:duration=1", "-vf",
+                      "drawbox=x=0:y=0:w=40:h=30:color=red:t=fill", "-c:v", "libx264", "-preset",
+                      "ultrafast", "-pix_fmt", "yuv420p", path("stored.mp4")}));
+  ASSERT_TRUE(turnClockwise(path("stored.mp4"), path("turned.mp4")));
+  QString why;
+  const QImage frame = movieFrameAt(path("turned.mp4"), 0.5, &why);
+  ASSERT_FALSE(frame.isNull()) << why.toStdString();
+  ASSERT_EQ(frame.size(), QSize(90, 160));
+  EXPECT_TRUE(isRed(meanColor(frame, QRect(70, 5, 15, 30))));
+  EXPECT_FALSE(isRed(meanColor(frame, QRect(5, 5, 15, 30))));
+  EXPECT_LT(difference(frame, ffmpegFrame(path("turned.mp4"), 0.5, path("ref.png"))), 3.0);
+  EXPECT_NEAR(movieDuration(path("turned.mp4")), 1.0, 0.1);
+}
