@@ -5,6 +5,7 @@
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceHosts.h"
 #include "service/requests/FileServices.h"
+#include "service/requests/SignInServices.h"
 #include "service/upload/AttachmentDownloader.h"
 #include "service/upload/AttachmentUploadManager.h"
 #include "service/upload/FileAttachmentWrapper.h"

@@ -4,6 +4,7 @@
 #include "platform/http/TransportError.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceLog.h"
+#include "service/ServiceNames.h"
 #include "service/ServiceSettings.h"
 #include "service/upload/FileAttachmentWrapper.h"
 
@@ -87,10 +88,10 @@ void AttachUploader::onProgress(qint64 sent, qint64 total) {
     return;
   const qint64 now = sent - lastSent_;
   lastSent_ = sent;
-  postPerUpload("Uploading_Percent_Notification", {{"UPLOADNG_PERCENT", float(sent * 100 / total)},
-                                                   {"Total_KB", float(total / 1024)},
-                                                   {"Uploaded_KB", float(sent / 1024)},
-                                                   {"CurrentUpload_KB", float(now / 1024)}});
+  postPerUpload(ServiceNames::kUploadingPercent, {{"UPLOADNG_PERCENT", float(sent * 100 / total)},
+                                                  {"Total_KB", float(total / 1024)},
+                                                  {"Uploaded_KB", float(sent / 1024)},
+                                                  {"CurrentUpload_KB", float(now / 1024)}});
 }
 
 void AttachUploader::onFinished(const platform::http::HttpResult &result) {
@@ -106,7 +107,7 @@ void AttachUploader::onFinished(const platform::http::HttpResult &result) {
     ServiceLog::write(1, QStringLiteral("Upload failed: %1 (%2)")
                              .arg(platform::http::transportDescription(code))
                              .arg(code));
-    postPerUpload("Uploadng_Failed_Notfcaton",
+    postPerUpload(ServiceNames::kUploadFailed,
                   {{"success", false},
                    {"error_code", code},
                    {"message", platform::http::transportDescription(code)}});
@@ -119,7 +120,8 @@ void AttachUploader::onFinished(const platform::http::HttpResult &result) {
   responseBuffer += result.body;
   const QByteArray buffer = std::exchange(responseBuffer, {});
   if (result.finalUrl.path().contains(QLatin1String("media"))) {
-    platform::NotificationCenter::defaultCenter().post("THUMBNAIL_UPLOADED", item_.data());
+    platform::NotificationCenter::defaultCenter().post(ServiceNames::kThumbnailUploaded,
+                                                       item_.data());
     return;
   }
   ProcessResponse(QString::fromUtf8(buffer));
@@ -162,7 +164,7 @@ void AttachUploader::ProcessResponse(const QString &text) {
   const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
   if (error.error != QJsonParseError::NoError || !doc.isObject()) {
     postPerUpload(
-        "Uploadng_Failed_Notfcaton",
+        ServiceNames::kUploadFailed,
         {{"success", true}, {"message", QStringLiteral("The server's answer could not be read.")}});
     return;
   }
@@ -170,7 +172,7 @@ void AttachUploader::ProcessResponse(const QString &text) {
   const QVariant status = reply.value("status");
   const QString statusText = status.toString();
   if (statusText == QLatin1String("401") || statusText == QLatin1String("403")) {
-    postPerUpload("Uploadng_Notfcaton", {{"success", false}});
+    postPerUpload(ServiceNames::kUploadDone, {{"success", false}});
     return;
   }
   const QVariantList info = reply.value("info").toList();
@@ -180,13 +182,13 @@ void AttachUploader::ProcessResponse(const QString &text) {
     QString message = reply.value("message").toString();
     if (message.isEmpty())
       message = QStringLiteral("The server did not accept the upload.");
-    postPerUpload("Uploadng_Failed_Notfcaton", {{"success", true}, {"message", message}});
+    postPerUpload(ServiceNames::kUploadFailed, {{"success", true}, {"message", message}});
     return;
   }
   const QVariantMap result = resultDictionary(info.first().toMap());
-  postPerUpload("Uploadng_Notfcaton",
+  postPerUpload(ServiceNames::kUploadDone,
                 {{"success", true}, {"UPLOADING_RESPONSE_DICTIONARY", result}});
-  platform::NotificationCenter::defaultCenter().post("Uploadng_Notfcaton", this,
+  platform::NotificationCenter::defaultCenter().post(ServiceNames::kUploadDone, this,
                                                      {{"success", true},
                                                       {"UPLOADNG_MESSAGE_ID", iTimeStamp},
                                                       {"UPLOADING_RESPONSE_DICTIONARY", result}});

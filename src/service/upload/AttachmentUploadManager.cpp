@@ -3,6 +3,7 @@
 #include "platform/Dispatch.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceHosts.h"
+#include "service/ServiceNames.h"
 #include "service/upload/FileAttachmentWrapper.h"
 
 #include <QFileInfo>
@@ -30,8 +31,8 @@ AttachmentUploadManager *AttachmentUploadManager::SharedInstance() {
 
 AttachmentUploadManager::AttachmentUploadManager() {
   platform::NotificationCenter::defaultCenter().addObserver(
-      "Uploadng_Notfcaton", nullptr, [this](const platform::Notification &n) { UploadResponse(n); },
-      this);
+      ServiceNames::kUploadDone, nullptr,
+      [this](const platform::Notification &n) { UploadResponse(n); }, this);
 }
 
 QString AttachmentUploadManager::sentFileName(const FileAttachmentWrapper *item,
@@ -100,7 +101,8 @@ AttachUploader *AttachmentUploadManager::UploadItem_TimeStamp(FileAttachmentWrap
     QPointer<FileAttachmentWrapper> guard(item);
     platform::dispatchMainAsync([guard, timeStamp] {
       platform::NotificationCenter::defaultCenter().post(
-          QStringLiteral("Uploadng_Failed_Notfcaton") + QString::number(timeStamp), guard.data(),
+          QString::fromLatin1(ServiceNames::kUploadFailed) + QString::number(timeStamp),
+          guard.data(),
           {{"success", false}, {"message", QStringLiteral("No valid server address is saved.")}});
     });
     return nullptr;
