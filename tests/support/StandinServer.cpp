@@ -158,6 +158,9 @@ QString StandinServer::caFile() const {
 QString StandinServer::dataDir() const {
   return d->dataDir;
 }
+qint64 StandinServer::processId() const {
+  return d->process.processId();
+}
 QString StandinServer::passwordKey() const {
   return d->options.passwordKey;
 }

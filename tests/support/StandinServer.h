@@ -97,6 +97,7 @@ public:
   QString caFile() const;        // PEM of the CA that signed the server certificate
   QString dataDir() const;
   QString passwordKey() const; // the key clients encrypt login passwords with
+  qint64 processId() const;    // of the running stand-in (benchmarks read its CPU time)
 
   // Recorded requests, oldest first.
   QList<RecordedRequest> requests() const;
