@@ -44,7 +44,7 @@ struct RecordedRequest {
   QList<QPair<QString, QString>> headers;
   QByteArray body; // the first 64 KiB of the body
   qint64 bodySize = 0;
-  QByteArray bodySha256; // hex of the whole body
+  QByteArray bodySha256; // hex of the whole body; empty for uploads (see parts)
   bool bodyTruncated = false;
   QJsonArray parts; // multipart uploads: [{name, filename, contentType, size, sha256}]
   QString fault;    // "", "status", "malformedJson", "body", "drop", "redirect", "delay"
