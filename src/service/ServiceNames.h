@@ -78,8 +78,7 @@ inline constexpr Result kZCLoginResult{"GOT_ZC_LOGIN_RESPONSE_SUCCESS",
 
 // The sign-in ended. {"success": true}; a server refusal {"success": false,
 // "message", "error_code"}; a failed request {"success": false, "code",
-// "transient"} (plus "message" when the program itself has something to
-// say, such as an expired stored password).
+// "transient"}, whose alert the failure handling has shown already.
 inline constexpr char kZCLoginResponse[] = "ZC_LOGIN_RESPONSE";
 // No connection, or a request the windows should stop waiting for:
 // {"success": false}.

@@ -19,6 +19,26 @@ QVariantMap valueOf(const platform::Notification &n) {
   return QXExtensions::valueFromQXNotification(n).toMap();
 }
 
+// A code that is a number, else 0 ("DOMAIN_SUSPENDED", nothing).
+int numericCode(const QVariant &value) {
+  bool ok = false;
+  const int code = value.toInt(&ok);
+  return ok ? code : 0;
+}
+
+// The failure dictionary of a server error object: its numeric "error_code"
+// or "code"; else 1000 (the server's own text) when it has a message, else
+// 500 (the general message).
+QVariantMap failureOfServerError(JSONServiceBase *service, const QVariantMap &error) {
+  const QString message = error.value("message").toString();
+  int code = numericCode(error.value("error_code"));
+  if (code == 0)
+    code = numericCode(error.value("code"));
+  if (code == 0)
+    code = message.isEmpty() ? 500 : 1000;
+  return {{"self", service->selfValue()}, {"error_code", code}, {"error_note", message}};
+}
+
 } // namespace
 
 std::function<void()> KorvelServiceProvider::retryOf(std::function<void()> starter) {
@@ -238,6 +258,12 @@ void KorvelServiceProvider::GotFilesResponse(const QVariantMap &v) {
 
 void KorvelServiceProvider::DeleteUploadResponse(const QVariantMap &v) {
   JSONServiceBase *service = JSONServiceBase::fromSelf(v.value("self"));
+  if (isQueued(service) && v.contains("error")) {
+    // The server refused: the file is still there. A failure like any other,
+    // so the gallery keeps the file and the user is told.
+    HandleError(failureOfServerError(service, v.value("error").toMap()));
+    return;
+  }
   if (isQueued(service))
     post(kFileDeleted, {{"success", true},
                         {"UploadID", v.value("UploadID")},
@@ -255,26 +281,26 @@ void KorvelServiceProvider::UpdateTagsResponse(const QVariantMap &v) {
 
 void KorvelServiceProvider::UpdateTagsWithError(const platform::Notification &n) {
   const QVariantMap value = valueOf(n);
-  JSONServiceBase *service = JSONServiceBase::fromSelf(
-      n.userInfo.contains("self") ? n.userInfo.value("self") : value.value("self"));
+  const bool serverError = n.userInfo.contains("self");
+  JSONServiceBase *service =
+      JSONServiceBase::fromSelf(serverError ? n.userInfo.value("self") : value.value("self"));
   if (!isQueued(service)) {
     finish(service);
     return;
   }
-  if (n.userInfo.contains("self")) {
-    // A server error answer: its own notification, no alert.
+  if (serverError && value.value("code").toInt() == 1000) {
+    // The server's own refusal: the windows show its message.
     RemoveService(service->JSONRequestParam->getTransactionId());
-    QString message = value.value("message").toString();
-    if (value.value("code").toInt() != 1000 && message.isEmpty())
-      message = generalErrorMessage();
-    post(kFileTagsUpdateError, {{"success", false}, {"message", message}});
-    if (value.value("code").toInt() != 1000)
-      ShowError(message);
+    post(kFileTagsUpdateError, {{"success", false}, {"message", value.value("message")}});
     iCurrentService = nullptr;
     ProcessNextService();
     return;
   }
-  HandleError(value);
+  // Anything else takes the general failure handling: its error alert, never
+  // the server's raw text.
+  QVariantMap failure = value;
+  failure.insert("self", service->selfValue());
+  HandleError(failure);
 }
 
 void KorvelServiceProvider::UpdateFileNameResponse(const QVariantMap &v) {
@@ -287,24 +313,25 @@ void KorvelServiceProvider::UpdateFileNameResponse(const QVariantMap &v) {
 
 void KorvelServiceProvider::UpdateFileNameWithError(const platform::Notification &n) {
   const QVariantMap value = valueOf(n);
-  JSONServiceBase *service = JSONServiceBase::fromSelf(
-      n.userInfo.contains("self") ? n.userInfo.value("self") : value.value("self"));
+  const bool serverError = n.userInfo.contains("self");
+  JSONServiceBase *service =
+      JSONServiceBase::fromSelf(serverError ? n.userInfo.value("self") : value.value("self"));
   if (!isQueued(service)) {
     finish(service);
     return;
   }
   const QString message = value.value("message").toString();
-  if (n.userInfo.contains("self")) {
+  if (serverError && !message.isEmpty()) {
     RemoveService(service->JSONRequestParam->getTransactionId());
-    post(kFileNameUpdateError,
-         {{"success", false}, {"message", message.isEmpty() ? generalErrorMessage() : message}});
-    if (message.isEmpty())
-      ShowError(generalErrorMessage());
+    post(kFileNameUpdateError, {{"success", false}, {"message", message}});
     iCurrentService = nullptr;
     ProcessNextService();
     return;
   }
-  HandleError(value);
+  // Without a message: the general failure handling and its error alert.
+  QVariantMap failure = value;
+  failure.insert("self", service->selfValue());
+  HandleError(failure);
 }
 
 void KorvelServiceProvider::GotDomainResponse(const QVariantMap &v) {

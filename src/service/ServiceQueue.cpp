@@ -62,12 +62,11 @@ std::pair<QString, QVariantMap> rollbackNotification(JSONServiceBase *service, i
   case ServiceType::SignUp:
     return {kSignUpResponse, {{"success", false}}};
   case ServiceType::Login:
-  case ServiceType::PostLogin: {
-    QVariantMap info{{"success", false}, {"code", code}, {"transient", isTransient(code)}};
-    if (!message.isEmpty())
-      info.insert("message", message);
-    return {kZCLoginResponse, info};
-  }
+  case ServiceType::PostLogin:
+    // No "message": the failure handling shows its own alert, and the login
+    // window shows a "message" it receives, so the user would see it twice.
+    return {kZCLoginResponse,
+            {{"success", false}, {"code", code}, {"transient", isTransient(code)}}};
   case ServiceType::TeamColleagues:
     return {kTeamColleaguesResponse, {{"success", false}}};
   case ServiceType::UpdatePost:

@@ -12,6 +12,7 @@
 #include "service/upload/AttachmentUploadManager.h"
 #include "service/upload/FileAttachmentWrapper.h"
 #include "service/upload/MovieThumbnail.h"
+#include "ui/Logger.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -222,6 +223,27 @@ TEST_F(ServiceStandin, LoginRefusedByTheServerPostsItsMessageAndSendsNothingMore
   EXPECT_EQ(info.value("error_code").toInt(), 1000);
   EXPECT_EQ(server->requests().size(), 1) << "no post-login";
   EXPECT_FALSE(p->GetZelcorSessionID());
+}
+
+// The request and answer lines reach console.log (standard error once the
+// logger has redirected it), with every secret masked.
+TEST_F(ServiceStandin, RequestAndAnswerLinesReachTheConsoleLogMasked) {
+  Logger &logger = Logger::sharedInstance();
+  logger.redirectConsoleLogToApplicationDirectory();
+  signIn();
+  logger.stopredirectConsoleLogToApplicationDirectory();
+  QFile console(Logger::getConsolFilePath());
+  ASSERT_TRUE(console.open(QIODevice::ReadOnly));
+  const QByteArray text = console.readAll();
+  for (const char *wanted : {"Request START", "/api/login.json", "/api/post_login.json",
+                             "responseString ==>", "Response END"})
+    EXPECT_TRUE(text.contains(wanted)) << wanted;
+  const QString token = p->GetZelcorSessionID().value_or("");
+  ASSERT_FALSE(token.isEmpty());
+  for (const QString &secret :
+       {kPassword, token, KorvelServiceProvider::EncryptPasswordForLogin(kPassword),
+        ServiceSettings::basicCredential()})
+    EXPECT_FALSE(text.contains(secret.toUtf8())) << secret.toStdString();
 }
 
 // ------------------------------------------------- every operation on the wire
@@ -438,9 +460,14 @@ TEST_F(ServiceStandin, ServerErrorAnswersReachTheWindowsInTheirOwnForm) {
     QString path;
     std::function<void()> start;
     QString notification;
-    QVariantMap expected; // userInfo entries
-    QStringList shown;    // application alerts
+    QVariantMap expected;    // userInfo entries
+    QStringList shown;       // application alerts
+    QStringList errors = {}; // error alerts of the failure handling
+    QByteArray body = {};    // the answer; error1000 when empty
   };
+  const QString general = KorvelServiceProvider::generalErrorMessage();
+  const QByteArray error42 =
+      R"({"qv_errors":{"error":{"message":"Raw server text","error_code":42,"code":42}}})";
   const std::vector<Case> cases = {
       {"tags",
        "/api/v2/files/5/save_tags.json",
@@ -448,12 +475,43 @@ TEST_F(ServiceStandin, ServerErrorAnswersReachTheWindowsInTheirOwnForm) {
        "FILE_TAGS_UPDATE_ERROR",
        {{"message", "Nope here"}},
        {}},
+      {"tags, another code",
+       "/api/v2/files/5/save_tags.json",
+       [&] { p->updateTagsWithId_andTags("5", "a"); },
+       "FILE_TAGS_UPDATE_ERROR",
+       {{"success", false}},
+       {},
+       {general},
+       error42},
       {"rename",
        "/api/files/5.json",
        [&] { p->updateFilenameWithId_andName("5", "x"); },
        "KEY_FILE_NAME_UPDATE_ERROR",
        {{"message", "Nope here"}},
        {}},
+      {"rename without a message",
+       "/api/files/5.json",
+       [&] { p->updateFilenameWithId_andName("5", "x"); },
+       "KEY_FILE_NAME_UPDATE_ERROR",
+       {{"success", false}},
+       {},
+       {general},
+       R"({"qv_errors":{"error":{"error_code":42}}})"},
+      {"delete",
+       "/api/files/5.json",
+       [&] { p->deleteUploadWithId_andIndexPath("5", 3); },
+       "FILE_DELETED",
+       {{"success", false}, {"UploadID", "5"}, {"IndexPath", 3}},
+       {},
+       {"Nope here"}},
+      {"delete, another code",
+       "/api/files/5.json",
+       [&] { p->deleteUploadWithId_andIndexPath("5", 3); },
+       "FILE_DELETED",
+       {{"success", false}, {"UploadID", "5"}},
+       {},
+       {general},
+       error42},
       {"domain lookup",
        "/api/domain/signup/available_domain_for_email.json",
        [&] { p->getDomainWithEmail("x@y.test"); },
@@ -482,8 +540,9 @@ TEST_F(ServiceStandin, ServerErrorAnswersReachTheWindowsInTheirOwnForm) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.label);
     alerts.clear();
+    errorAlerts.clear();
     Fault f;
-    f.body = error1000;
+    f.body = c.body.isEmpty() ? error1000 : c.body;
     server->injectFault(c.path, f);
     Notes notes({c.notification});
     c.start();
@@ -493,7 +552,7 @@ TEST_F(ServiceStandin, ServerErrorAnswersReachTheWindowsInTheirOwnForm) {
     for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it)
       EXPECT_EQ(info.value(it.key()), it.value()) << it.key().toStdString();
     EXPECT_EQ(alerts, c.shown);
-    EXPECT_TRUE(errorAlerts.isEmpty());
+    EXPECT_EQ(errorAlerts, c.errors);
   }
 }
 
@@ -811,7 +870,7 @@ TEST_F(UploadStandin, CancelStopsTheTransferAndPostsNothing) {
   manager->cancelUploadItem(); // an empty list: nothing
 }
 
-TEST_F(UploadStandin, ExpiredSessionAndNonJsonAnswersReachTheWindow) {
+TEST_F(UploadStandin, ExpiredSessionAndAnswersWithoutAStoredFileReachTheWindow) {
   const QString path = makeFile("a.txt", 1000);
   FileAttachmentWrapper item;
   item.iFileStoragePath = path;
@@ -825,28 +884,45 @@ TEST_F(UploadStandin, ExpiredSessionAndNonJsonAnswersReachTheWindow) {
   EXPECT_EQ(notes.count("Uploadng_Notfcaton"), 0) << "the plain result is not posted";
   AttachmentUploadManager::SharedInstance()->removeLastRequest();
 
-  Fault html;
-  html.status = 502;
-  html.body = "<html>Bad gateway</html>";
-  html.contentType = "text/html";
-  server->injectFault("/fu", html);
-  Notes second({"Uploadng_Failed_Notfcaton-1"});
-  AttachmentUploadManager::SharedInstance()->UploadItem_TimeStamp(&item, -1);
-  ASSERT_TRUE(second.waitFor("Uploadng_Failed_Notfcaton-1"));
-  EXPECT_EQ(second.last("Uploadng_Failed_Notfcaton-1").value("success"), true)
-      << "the server answered";
-  AttachmentUploadManager::SharedInstance()->removeLastRequest();
-
-  Fault drop;
-  drop.drop = true;
-  drop.count = -1;
-  server->injectFault("/fu", drop);
-  Notes third({"Uploadng_Failed_Notfcaton-1"});
-  AttachmentUploadManager::SharedInstance()->UploadItem_TimeStamp(&item, -1);
-  ASSERT_TRUE(third.waitFor("Uploadng_Failed_Notfcaton-1"));
-  EXPECT_EQ(third.last("Uploadng_Failed_Notfcaton-1").value("success"), false) << "no answer came";
-  EXPECT_FALSE(third.last("Uploadng_Failed_Notfcaton-1").value("message").toString().isEmpty());
-  AttachmentUploadManager::SharedInstance()->removeLastRequest();
+  // Answers that did not store the file: never an upload, whatever they hold.
+  const QByteArray record = R"({"status":200,"info":[{"id":9,"fileName":"a.txt","size":1000}]})";
+  struct Case {
+    const char *label;
+    int status;        // HTTP status of the answer (0: no answer at all)
+    QByteArray body;   // its body
+    bool serverAnswer; // "success" of the failure: the server answered
+  } cases[] = {
+      {"html error page", 502, "<html>Bad gateway</html>", true},
+      {"file record with HTTP 500", 500, record, true},
+      {"\"status\" 500 with a file record", 200,
+       R"({"status":500,"info":[{"id":9,"fileName":"a.txt"}]})", true},
+      {"file id 0", 200, R"({"status":200,"info":[{"id":0,"fileName":"a.txt"}]})", true},
+      {"no \"status\"", 200, R"({"info":[{"id":9,"fileName":"a.txt"}]})", true},
+      {"dropped connection", 0, {}, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    server->clearFaults();
+    Fault f;
+    f.count = -1;
+    if (c.status == 0) {
+      f.drop = true;
+    } else {
+      f.status = c.status;
+      f.body = c.body;
+      f.contentType = c.body.startsWith('{') ? "application/json" : "text/html";
+    }
+    server->injectFault("/fu", f);
+    Notes notes({"Uploadng_Notfcaton-1", "Uploadng_Failed_Notfcaton-1", "Uploadng_Notfcaton"});
+    AttachmentUploadManager::SharedInstance()->UploadItem_TimeStamp(&item, -1);
+    ASSERT_TRUE(notes.waitFor("Uploadng_Failed_Notfcaton-1"));
+    const QVariantMap failed = notes.last("Uploadng_Failed_Notfcaton-1");
+    EXPECT_EQ(failed.value("success"), c.serverAnswer);
+    EXPECT_FALSE(failed.value("message").toString().isEmpty());
+    EXPECT_EQ(notes.count("Uploadng_Notfcaton-1"), 0);
+    EXPECT_EQ(notes.count("Uploadng_Notfcaton"), 0);
+    AttachmentUploadManager::SharedInstance()->removeLastRequest();
+  }
   server->clearFaults();
 }
 

@@ -64,8 +64,12 @@ bool GetFilesServiceService::deliverNeither(const QVariantMap &reply) {
 DeleteUploadService::DeleteUploadService(const QString &id, const QVariant &indexPath_)
     : ServiceRequest(&ServiceNames::kDeleteFileResult), uploadId(id), indexPath(indexPath_) {}
 
-bool DeleteUploadService::parseResponseWithJSON(const QString &) {
+bool DeleteUploadService::parseResponseWithJSON(const QString &text) {
   QVariantMap dict{{"self", selfValue()}};
+  // Any answer means the file is gone, except a server error.
+  const auto reply = ReplyParsing::object(text);
+  if (reply && reply->contains("qv_errors"))
+    dict.insert("error", reply->value("qv_errors").toMap().value("error").toMap());
   addRequestValues(dict);
   sendNotificationOnSuccess(dict);
   return true;

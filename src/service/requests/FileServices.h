@@ -21,7 +21,8 @@ protected:
   bool deliverNeither(const QVariantMap &reply) override;
 };
 
-// Deletes an uploaded file. Any reply but a server error means it is gone.
+// Deletes an uploaded file. Any reply but a server error means it is gone;
+// a server error is delivered as "error" beside the request's values.
 class DeleteUploadService : public ServiceRequest {
   Q_OBJECT
 public:

@@ -42,6 +42,14 @@ AttachUploader::~AttachUploader() {
   cancel();
 }
 
+namespace {
+
+QString refusedText(int httpStatus) {
+  return QStringLiteral("The server refused the upload (HTTP status %1).").arg(httpStatus);
+}
+
+} // namespace
+
 QString AttachUploader::name(const char *base) const {
   return QString::fromLatin1(base) + QString::number(iTimeStamp);
 }
@@ -124,7 +132,7 @@ void AttachUploader::onFinished(const platform::http::HttpResult &result) {
                                                        item_.data());
     return;
   }
-  ProcessResponse(QString::fromUtf8(buffer));
+  ProcessResponse(QString::fromUtf8(buffer), result.status);
 }
 
 QVariantMap AttachUploader::resultDictionary(const QVariantMap &record) {
@@ -159,33 +167,38 @@ QVariantMap AttachUploader::resultDictionary(const QVariantMap &record) {
   return result;
 }
 
-void AttachUploader::ProcessResponse(const QString &text) {
+void AttachUploader::ProcessResponse(const QString &text, int httpStatus) {
+  const bool httpOk = httpStatus >= 200 && httpStatus < 300;
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
   if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-    postPerUpload(
-        ServiceNames::kUploadFailed,
-        {{"success", true}, {"message", QStringLiteral("The server's answer could not be read.")}});
+    postPerUpload(ServiceNames::kUploadFailed,
+                  {{"success", true},
+                   {"message", httpOk ? QStringLiteral("The server's answer could not be read.")
+                                      : refusedText(httpStatus)}});
     return;
   }
   const QVariantMap reply = doc.object().toVariantMap();
-  const QVariant status = reply.value("status");
-  const QString statusText = status.toString();
+  const QString statusText = reply.value("status").toString();
   if (statusText == QLatin1String("401") || statusText == QLatin1String("403")) {
     postPerUpload(ServiceNames::kUploadDone, {{"success", false}});
     return;
   }
   const QVariantList info = reply.value("info").toList();
-  if (reply.value("info").typeId() != QMetaType::QVariantList || info.isEmpty() ||
-      info.first().typeId() != QMetaType::QVariantMap) {
-    // No file record: the server did not take the file.
+  const bool hasRecord = reply.value("info").typeId() == QMetaType::QVariantList &&
+                         !info.isEmpty() && info.first().typeId() == QMetaType::QVariantMap;
+  const QVariantMap result = hasRecord ? resultDictionary(info.first().toMap()) : QVariantMap();
+  // Stored only when every sign says so: a 2xx answer, "status" 200 and the
+  // file's id. A file record in an error answer is not a stored file.
+  if (!httpOk || statusText != QLatin1String("200") ||
+      result.value("FILE_ATTACH_ID").toLongLong() <= 0) {
     QString message = reply.value("message").toString();
     if (message.isEmpty())
-      message = QStringLiteral("The server did not accept the upload.");
+      message = httpOk ? QStringLiteral("The server did not accept the upload.")
+                       : refusedText(httpStatus);
     postPerUpload(ServiceNames::kUploadFailed, {{"success", true}, {"message", message}});
     return;
   }
-  const QVariantMap result = resultDictionary(info.first().toMap());
   postPerUpload(ServiceNames::kUploadDone,
                 {{"success", true}, {"UPLOADING_RESPONSE_DICTIONARY", result}});
   platform::NotificationCenter::defaultCenter().post(ServiceNames::kUploadDone, this,

@@ -46,7 +46,8 @@ public:
   bool isRunning() const { return upload_ != nullptr; }
   void startConnection();
   void cancel();
-  void ProcessResponse(const QString &text);
+  // The answer to the upload; httpStatus: the answer's HTTP status.
+  void ProcessResponse(const QString &text, int httpStatus = 200);
 
   // The upload result dictionary of a reply's file record.
   static QVariantMap resultDictionary(const QVariantMap &record);

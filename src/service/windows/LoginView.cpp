@@ -256,7 +256,9 @@ void LoginView::LoginApp() {
   ShowWaitIndicator();
   client.setUserID(id);
   client.setServerURL(domain);
-  pendingPassword_ = EmailIDUtil::trimBlanksAndTabs(iPassword->text());
+  // Kept exactly as sent: a later silent sign-in must send what the server
+  // accepted, blanks included.
+  pendingPassword_ = iPassword->text();
 
   opacity_->setOpacity(0.4);
   enableSubViews(false);
