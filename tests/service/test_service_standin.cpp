@@ -705,11 +705,17 @@ TEST_F(ServiceStandin, FaultsEndInAFailureWithAClearMessage) {
   drop.count = -1;
   Fault cross;
   cross.redirectTo = server->alternateBaseUrl().toString() + "/api/users/promote_korvel.json";
+  // About 50 KB on the wire that would decode to 48 MiB in memory.
+  Fault bomb;
+  bomb.body = qCompress(QByteArray(48 << 20, ' '), 9).mid(4);
+  bomb.contentEncoding = "deflate";
+  bomb.contentType = "application/octet-stream";
   const std::vector<Case> cases = {{"500", status500, 500},
                                    {"malformed JSON", malformed, 303},
                                    {"past the timeout", late, -1001},
                                    {"dropped connection", drop, -1005},
-                                   {"cross-origin redirect", cross, -1007}};
+                                   {"cross-origin redirect", cross, -1007},
+                                   {"answer past the size cap", bomb, -1103}};
   const QString general = KorvelServiceProvider::generalErrorMessage();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.label);
@@ -841,6 +847,55 @@ TEST_F(UploadStandin, FileUploadRequestProgressAndResultDictionary) {
   EXPECT_EQ(notes.count("Uploadng_Failed_Notfcaton42"), 0);
   EXPECT_TRUE(waitUntil(
       [] { return AttachmentUploadManager::SharedInstance()->iUploadItems().isEmpty(); }));
+}
+
+// Bytes that hold the multipart delimiter arrive whole: the client picks
+// another boundary for them.
+TEST_F(UploadStandin, FilesHoldingTheDelimiterArriveWhole) {
+  struct Case {
+    const char *label;
+    QByteArray bytes;
+    bool fromDisk;
+  } cases[] = {
+      {"closing delimiter inside, in memory", "head\r\n--DEADBEEF--\r\ntail", false},
+      {"next part's delimiter inside, on disk",
+       QByteArray(300000, 'x') + "\r\n--DEADBEEF\r\nContent-Disposition: x\r\n\r\n" +
+           QByteArray(300000, 'y'),
+       true},
+      {"delimiter first, on disk", "--DEADBEEF--\r\n" + QByteArray(1000, 'z'), true},
+  };
+  int stamp = 60;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    server->clearRequests();
+    FileAttachmentWrapper item;
+    item.iFileName = "held.bin";
+    item.iContentType = 2;
+    if (c.fromDisk) {
+      QFile f(dir.filePath("held.bin"));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(c.bytes);
+      f.close();
+      item.iFileStoragePath = f.fileName();
+    } else {
+      item.setIFileData(c.bytes);
+    }
+    const QString name = "Uploadng_Notfcaton" + QString::number(++stamp);
+    Notes notes({name});
+    AttachmentUploadManager::SharedInstance()->UploadItem_TimeStamp(&item, stamp);
+    ASSERT_TRUE(notes.waitFor(name));
+    const QVariantMap dict = notes.last(name).value("UPLOADING_RESPONSE_DICTIONARY").toMap();
+    EXPECT_EQ(dict.value("FILE_ATTACH_SIZE").toLongLong(), c.bytes.size());
+    const RecordedRequest r = only("/fu");
+    ASSERT_EQ(r.parts.size(), 1);
+    EXPECT_EQ(r.parts[0].toObject().value("sha256").toString().toLatin1(),
+              QCryptographicHash::hash(c.bytes, QCryptographicHash::Sha256).toHex());
+    QFile stored(
+        server->dataDir() +
+        QStringLiteral("/blobs/%1/content").arg(dict.value("FILE_ATTACH_ID").toLongLong()));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll() == c.bytes);
+  }
 }
 
 TEST_F(UploadStandin, CancelStopsTheTransferAndPostsNothing) {

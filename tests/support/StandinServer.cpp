@@ -233,6 +233,7 @@ void StandinServer::injectFault(const QString &path, const Fault &fault) {
            {"status", fault.status},
            {"bodyBase64", QString::fromLatin1(fault.body.toBase64())},
            {"contentType", fault.contentType},
+           {"contentEncoding", fault.contentEncoding},
            {"malformedJson", fault.malformedJson},
            {"delayMs", fault.delayMs},
            {"drop", fault.drop},

@@ -63,6 +63,7 @@ struct Fault {
   int status = 0;             // answer this status (with `body` when set)
   QByteArray body;            // answer this body (status 200 unless `status` is set)
   QString contentType;        // of `body`; "application/json" by default
+  QString contentEncoding;    // Content-Encoding of `body`, which is sent as given
   bool malformedJson = false; // answer 200 with a broken JSON body
   int delayMs = 0;            // wait this long first
   bool drop = false;          // close the connection without an answer

@@ -308,6 +308,8 @@ bool Service::applyFault(Ctx &c) {
   const QByteArray type =
       f->contentType.isEmpty() ? QByteArray(kJsonType) : f->contentType.toUtf8();
   c.send(f->status ? f->status : 200, f->body, type.constData());
+  if (!f->contentEncoding.isEmpty())
+    c.res.set_header("Content-Encoding", f->contentEncoding.toStdString());
   return true;
 }
 

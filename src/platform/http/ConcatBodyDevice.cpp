@@ -20,9 +20,13 @@ bool ConcatBodyDevice::open(OpenMode mode) {
   return QIODevice::open(mode | QIODevice::Unbuffered);
 }
 
-void ConcatBodyDevice::close() { QIODevice::close(); }
+void ConcatBodyDevice::close() {
+  QIODevice::close();
+}
 
-qint64 ConcatBodyDevice::size() const { return head_.size() + fileSize_ + tail_.size(); }
+qint64 ConcatBodyDevice::size() const {
+  return head_.size() + fileSize_ + tail_.size();
+}
 
 bool ConcatBodyDevice::seek(qint64 pos) {
   if (pos < 0 || pos > size())
@@ -30,7 +34,9 @@ bool ConcatBodyDevice::seek(qint64 pos) {
   return QIODevice::seek(pos);
 }
 
-bool ConcatBodyDevice::atEnd() const { return pos() >= size(); }
+bool ConcatBodyDevice::atEnd() const {
+  return pos() >= size();
+}
 
 qint64 ConcatBodyDevice::readData(char *data, qint64 maxSize) {
   qint64 pos = this->pos();

@@ -67,6 +67,7 @@ struct Hop {
   QByteArray *collected = nullptr;
   std::unique_ptr<QSaveFile> file;
   bool fileFailed = false;
+  bool tooLarge = false;
   qint64 lastSent = 0; // reported only once bytes move
   qint64 lastReceived = 0;
 };
@@ -148,10 +149,16 @@ size_t onBodyData(char *data, size_t size, size_t count, void *user) {
     }
     return n; // an error answer's body is not kept
   }
-  if (hop->hooks->onData)
+  if (hop->hooks->onData) {
     hop->hooks->onData(data, qsizetype(n));
-  else
-    hop->collected->append(data, qsizetype(n));
+    return n;
+  }
+  const qint64 cap = hop->exchange->maxBodyBytes;
+  if (cap > 0 && hop->collected->size() + qint64(n) > cap) {
+    hop->tooLarge = true;
+    return 0; // ends the transfer before the rest is decoded
+  }
+  hop->collected->append(data, qsizetype(n));
   return n;
 }
 
@@ -366,9 +373,13 @@ HttpResult perform(const HttpExchange &exchange, const HttpHooks &hooks, CancelT
         transport = TransportCode::NetworkConnectionLost;
       else if (state.fileFailed)
         transport = TransportCode::CannotWriteToFile;
+      else if (state.tooLarge)
+        transport = TransportCode::DataLengthExceedsMaximum;
       if (state.file)
         state.file->cancelWriting();
       result = failure(transport, std::move(result));
+      if (transport == TransportCode::DataLengthExceedsMaximum)
+        result.body.clear();
       if (transport == TransportCode::TimedOut) {
         result.status = 0;
         result.body.clear();

@@ -12,6 +12,11 @@
 
 namespace platform::http {
 
+// The most an answer to an API call may grow to in memory once decoded; a
+// compressed answer of a few kilobytes can expand a thousandfold. Files go to
+// disk (saveTo) and are not bound by it.
+inline constexpr qint64 kApiAnswerLimit = qint64(32) << 20;
+
 // Same scheme, host and port.
 bool isSameOrigin(const QUrl &a, const QUrl &b);
 
@@ -39,6 +44,10 @@ struct HttpExchange {
   // Set: the body of a 2xx answer goes to this file (atomically replaced when
   // complete) and nothing else keeps it.
   QString saveTo;
+  // Above 0: an answer body kept in memory (HttpResult::body) that grows past
+  // this many bytes, counted after decoding, ends the exchange with
+  // DataLengthExceedsMaximum.
+  qint64 maxBodyBytes = 0;
 };
 
 struct HttpResult {

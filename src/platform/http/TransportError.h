@@ -21,6 +21,7 @@ inline constexpr int NotConnectedToInternet = -1009;
 inline constexpr int UserCancelledAuthentication = -1012;
 inline constexpr int UserAuthenticationRequired = -1013;
 inline constexpr int CannotParseResponse = -1017;
+inline constexpr int DataLengthExceedsMaximum = -1103; // the answer passed its size cap
 inline constexpr int SecureConnectionFailed = -1200;
 inline constexpr int ServerCertificateUntrusted = -1202;
 inline constexpr int CannotWriteToFile = -3003;

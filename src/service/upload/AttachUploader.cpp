@@ -72,6 +72,7 @@ void AttachUploader::startConnection() {
     exchange.bodyFile = request_.filePath;
   exchange.bodyTail = request_.tail;
   exchange.timeoutMs = ServiceSettings::uploadTimeoutSeconds() * 1000;
+  exchange.maxBodyBytes = platform::http::kApiAnswerLimit;
   // A redirect on the same origin gets the whole body again.
   exchange.redirects = platform::http::RedirectPolicy::SameOrigin;
   exchange.repeatOnRedirect = true;

@@ -6,13 +6,46 @@
 #include "service/ServiceNames.h"
 #include "service/upload/FileAttachmentWrapper.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QUrlQuery>
 
 namespace {
 
 const char kBoundary[] = "DEADBEEF";
+
+// Whether the part's bytes hold the delimiter of boundary ("--" boundary at
+// the start of a line): the part starts a line, so a match at its very start
+// counts too.
+bool holdsDelimiter(QByteArrayView bytes, const QByteArray &boundary, bool atStart) {
+  const QByteArray delimiter = "\r\n--" + boundary;
+  return (atStart && bytes.startsWith(QByteArrayView(delimiter).sliced(2))) ||
+         bytes.indexOf(delimiter) >= 0;
+}
+
+bool fileHoldsDelimiter(const QString &path, const QByteArray &boundary) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return false; // nothing will be sent from it
+  const qsizetype overlap = boundary.size() + 3;
+  QByteArray buffer;
+  buffer.reserve((1 << 20) + overlap);
+  bool first = true;
+  for (;;) {
+    const qsizetype kept = buffer.size();
+    buffer.resize(kept + (1 << 20));
+    const qint64 n = file.read(buffer.data() + kept, 1 << 20);
+    buffer.resize(kept + qMax<qint64>(n, 0));
+    if (holdsDelimiter(buffer, boundary, first))
+      return true;
+    if (n <= 0)
+      return false;
+    first = false;
+    buffer.remove(0, qMax<qsizetype>(0, buffer.size() - overlap));
+  }
+}
 
 // A file name as it may stand between the quotes of a part header.
 QString headerSafeName(QString name) {
@@ -47,6 +80,18 @@ QString AttachmentUploadManager::sentFileName(const FileAttachmentWrapper *item,
   return stem + '_' + nowUtc.toUTC().toString("dd-MM-yyyy-HH-mm-ss") + '.' + ext;
 }
 
+QByteArray AttachmentUploadManager::boundaryFor(const QByteArray &data, const QString &path) {
+  const auto holds = [&](const QByteArray &boundary) {
+    return path.isEmpty() ? holdsDelimiter(data, boundary, true)
+                          : fileHoldsDelimiter(path, boundary);
+  };
+  QByteArray boundary = kBoundary;
+  while (holds(boundary))
+    boundary = QByteArray(kBoundary) + '-' +
+               QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+  return boundary;
+}
+
 std::optional<UploadRequest>
 AttachmentUploadManager::getUrlRequestForData(FileAttachmentWrapper *item) {
   auto *provider = KorvelServiceProvider::sharedInstance();
@@ -74,15 +119,6 @@ AttachmentUploadManager::getUrlRequestForData(FileAttachmentWrapper *item) {
     return std::nullopt;
 
   UploadRequest out;
-  out.request.setUrl(url);
-  out.request.setRawHeader("Content-Type",
-                           QByteArray("multipart/form-data; boundary=") + kBoundary);
-  out.request.setRawHeader("Host", domain.toUtf8());
-  const QString name = headerSafeName(sentFileName(item, QDateTime::currentDateTimeUtc()));
-  out.head = QByteArray("--") + kBoundary + "\r\n" +
-             "Content-Disposition: form-data; name=\"pics\"; filename=\"" + name.toUtf8() +
-             "\"\r\n" + item->partContentTypeLine() + "\r\n\r\n";
-  out.tail = QByteArray("\r\n\r\n--") + kBoundary + "--\r\n";
   if (item->hasFileData) {
     out.data = item->iFileData;
     out.hasData = true;
@@ -91,6 +127,15 @@ AttachmentUploadManager::getUrlRequestForData(FileAttachmentWrapper *item) {
   } else {
     out.hasData = true; // nothing to read: an empty part
   }
+  const QByteArray boundary = boundaryFor(out.data, out.filePath);
+  out.request.setUrl(url);
+  out.request.setRawHeader("Content-Type", QByteArray("multipart/form-data; boundary=") + boundary);
+  out.request.setRawHeader("Host", domain.toUtf8());
+  const QString name = headerSafeName(sentFileName(item, QDateTime::currentDateTimeUtc()));
+  out.head = QByteArray("--") + boundary + "\r\n" +
+             "Content-Disposition: form-data; name=\"pics\"; filename=\"" + name.toUtf8() +
+             "\"\r\n" + item->partContentTypeLine() + "\r\n\r\n";
+  out.tail = QByteArray("\r\n\r\n--") + boundary + "--\r\n";
   return out;
 }
 

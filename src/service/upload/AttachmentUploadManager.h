@@ -36,6 +36,12 @@ public:
   // The name sent for an item (with the time when it asks for a default name).
   static QString sentFileName(const FileAttachmentWrapper *item, const QDateTime &nowUtc);
 
+  // The multipart boundary: "DEADBEEF", the service's own, unless the bytes
+  // (in memory, or else the file at path) hold its delimiter, which would end
+  // the part early; then "DEADBEEF-" and random hex digits the bytes do not
+  // hold.
+  static QByteArray boundaryFor(const QByteArray &data, const QString &path = {});
+
   const QList<AttachUploader *> &iUploadItems() const { return items_; }
 
 private:
