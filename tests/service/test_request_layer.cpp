@@ -9,6 +9,7 @@
 #include "service/upload/AttachmentDownloader.h"
 #include "service/upload/AttachmentUploadManager.h"
 #include "service/upload/FileAttachmentWrapper.h"
+#include "service/upload/MultipartBoundary.h"
 
 #include "support/TestSupport.h"
 
@@ -101,6 +102,45 @@ TEST(ConcatBodyDevice, StreamsHeadFileTail) {
   EXPECT_EQ(all, "HEAD" + content + "TAIL");
   ASSERT_TRUE(dev.seek(2));
   EXPECT_EQ(dev.read(4), QByteArray("AD") + content.left(2));
+}
+
+// A forbidden sequence in the file stops the reading before any byte that
+// completes it is handed out, wherever the reads cut the file.
+TEST(ConcatBodyDevice, StopsBeforeAForbiddenSequenceInTheFile) {
+  QTemporaryDir dir;
+  const QByteArray stop = "\r\n--DEADBEEF";
+  const QByteArray filler(10000, 'x');
+  struct Case {
+    const char *label;
+    QByteArray file;
+    qint64 stopsBefore; // stream offset of the sequence's end; -1: read whole
+  } cases[] = {
+      {"absent", filler + "--DEADBEEF" + filler, -1},
+      {"inside, across reads", filler + stop + filler, 6 + 10000 + stop.size()},
+      {"at the start, after the head's line end", "--DEADBEEF" + filler, 6 + 10},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    QFile f(dir.filePath("f.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.file);
+    f.close();
+    for (const qint64 piece : {qint64(1), qint64(7), qint64(4093), qint64(1 << 20)}) {
+      platform::http::ConcatBodyDevice dev("HEAD\r\n", f.fileName(), "TAIL");
+      dev.setForbiddenInFile(stop);
+      ASSERT_TRUE(dev.open(QIODevice::ReadOnly));
+      QByteArray out;
+      QByteArray buf(piece, '\0');
+      qint64 n;
+      while ((n = dev.read(buf.data(), piece)) > 0)
+        out.append(buf.constData(), n);
+      EXPECT_EQ(dev.forbiddenSeen(), c.stopsBefore >= 0) << piece;
+      if (c.stopsBefore < 0)
+        EXPECT_EQ(out, "HEAD\r\n" + c.file + "TAIL") << piece;
+      else
+        EXPECT_LT(out.size(), c.stopsBefore) << piece;
+    }
+  }
 }
 
 class ServiceFixture : public ::testing::Test {
@@ -268,8 +308,8 @@ TEST(UploadBoundary, ChangesOnlyWhenTheBytesHoldTheDelimiter) {
         c.bytes.startsWith("--") ? c.bytes : QByteArray((1 << 20) - 5, 'p') + c.bytes;
     f.write(padded);
     f.close();
-    for (const QByteArray &boundary : {AttachmentUploadManager::boundaryFor(c.bytes),
-                                       AttachmentUploadManager::boundaryFor({}, f.fileName())}) {
+    for (const QByteArray &boundary :
+         {MultipartBoundary::choose(c.bytes), MultipartBoundary::chooseForFile(f.fileName())}) {
       EXPECT_EQ(boundary == "DEADBEEF", c.keepsDeadbeef) << boundary.toStdString();
       EXPECT_TRUE(boundary.startsWith("DEADBEEF"));
       EXPECT_FALSE(("\r\n" + padded).contains("\r\n--" + boundary));

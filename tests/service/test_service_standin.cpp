@@ -886,7 +886,14 @@ TEST_F(UploadStandin, FilesHoldingTheDelimiterArriveWhole) {
     ASSERT_TRUE(notes.waitFor(name));
     const QVariantMap dict = notes.last(name).value("UPLOADING_RESPONSE_DICTIONARY").toMap();
     EXPECT_EQ(dict.value("FILE_ATTACH_SIZE").toLongLong(), c.bytes.size());
-    const RecordedRequest r = only("/fu");
+    // A file is checked as it is sent: the first try stops short of the
+    // delimiter (the server stores nothing of it), the last one carries it all.
+    const auto sent = requestsTo("/fu");
+    ASSERT_FALSE(sent.isEmpty());
+    for (const auto &early : sent.mid(0, sent.size() - 1))
+      EXPECT_NE(early.status, 200);
+    const RecordedRequest r = sent.last();
+    EXPECT_EQ(r.status, 200);
     ASSERT_EQ(r.parts.size(), 1);
     EXPECT_EQ(r.parts[0].toObject().value("sha256").toString().toLatin1(),
               QCryptographicHash::hash(c.bytes, QCryptographicHash::Sha256).toHex());

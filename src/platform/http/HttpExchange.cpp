@@ -260,6 +260,7 @@ HttpResult perform(const HttpExchange &exchange, const HttpHooks &hooks, CancelT
     return failure(TransportCode::BadURL);
 
   ConcatBodyDevice body(exchange.body, exchange.bodyFile, exchange.bodyTail);
+  body.setForbiddenInFile(exchange.bodyFileForbidden);
   body.open(QIODevice::ReadOnly);
   if (!exchange.bodyFile.isEmpty() && !body.fileReadable()) {
     result = failure(TransportCode::NetworkConnectionLost);
@@ -370,7 +371,8 @@ HttpResult perform(const HttpExchange &exchange, const HttpHooks &hooks, CancelT
       if (cancel && cancel->isCancelled())
         transport = TransportCode::Cancelled;
       else if (state.bodyReadFailed)
-        transport = TransportCode::NetworkConnectionLost;
+        transport = body.forbiddenSeen() ? TransportCode::BodyHoldsForbiddenBytes
+                                         : TransportCode::NetworkConnectionLost;
       else if (state.fileFailed)
         transport = TransportCode::CannotWriteToFile;
       else if (state.tooLarge)

@@ -34,6 +34,9 @@ struct HttpExchange {
   QByteArray body;    // the body, or its head when bodyFile is set
   QString bodyFile;   // read from disk while it is sent, after body
   QByteArray bodyTail;
+  // Set: the exchange stops with BodyHoldsForbiddenBytes, before they are
+  // sent, when the file's bytes hold this sequence (ConcatBodyDevice).
+  QByteArray bodyFileForbidden;
   RedirectPolicy redirects = RedirectPolicy::SameOrigin;
   // true: every redirect repeats the method and the body. false: a 303, and
   // a 301 or 302 after a POST, continue as a GET without a body.

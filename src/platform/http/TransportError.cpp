@@ -91,6 +91,8 @@ QString transportDescription(int code) {
     return QStringLiteral("The server's certificate could not be verified.");
   case TransportCode::CannotWriteToFile:
     return QStringLiteral("The downloaded file could not be written.");
+  case TransportCode::BodyHoldsForbiddenBytes:
+    return QStringLiteral("The file holds bytes that cannot be sent as they are.");
   default:
     return QStringLiteral("The request failed.");
   }

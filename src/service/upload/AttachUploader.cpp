@@ -7,10 +7,20 @@
 #include "service/ServiceNames.h"
 #include "service/ServiceSettings.h"
 #include "service/upload/FileAttachmentWrapper.h"
+#include "service/upload/MultipartBoundary.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
+
+void UploadRequest::setBoundary(const QByteArray &value) {
+  boundary = value;
+  request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+  head = "--" + boundary + "\r\n" + partHeaders;
+  tail = "\r\n\r\n--" + boundary + "--\r\n";
+}
 
 qint64 UploadRequest::bodyLength() const {
   qint64 middle = data.size();
@@ -58,6 +68,29 @@ void AttachUploader::postPerUpload(const char *base, const QVariantMap &info) {
   platform::NotificationCenter::defaultCenter().post(name(base), item_.data(), info);
 }
 
+void AttachUploader::chooseBoundaryThenStart() {
+  scanning_ = true;
+  const int generation = ++scanGeneration_;
+  const QString path = request_.filePath;
+  QPointer<AttachUploader> self(this);
+  QThread *scan = QThread::create([self, generation, path] {
+    const QByteArray boundary = MultipartBoundary::chooseForFile(path);
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, generation, boundary] {
+          if (!self || self->scanGeneration_ != generation)
+            return; // cancelled meanwhile
+          self->scanning_ = false;
+          self->request_.setBoundary(boundary);
+          self->request_.boundaryChecked = true;
+          self->startConnection();
+        },
+        Qt::QueuedConnection);
+  });
+  connect(scan, &QThread::finished, scan, &QObject::deleteLater);
+  scan->start();
+}
+
 void AttachUploader::startConnection() {
   cancel();
   responseBuffer.clear();
@@ -71,6 +104,10 @@ void AttachUploader::startConnection() {
   if (!request_.hasData)
     exchange.bodyFile = request_.filePath;
   exchange.bodyTail = request_.tail;
+  // A file is read once, as it is sent: should its bytes hold the boundary's
+  // delimiter, the transfer stops before they go out (see onFinished).
+  if (!request_.boundaryChecked)
+    exchange.bodyFileForbidden = "\r\n--" + request_.boundary;
   exchange.timeoutMs = ServiceSettings::uploadTimeoutSeconds() * 1000;
   exchange.maxBodyBytes = platform::http::kApiAnswerLimit;
   // A redirect on the same origin gets the whole body again.
@@ -85,6 +122,8 @@ void AttachUploader::startConnection() {
 }
 
 void AttachUploader::cancel() {
+  ++scanGeneration_;
+  scanning_ = false;
   if (platform::http::HttpTransfer *upload = std::exchange(upload_, nullptr)) {
     upload->disconnect(this);
     upload->cancel();
@@ -112,6 +151,11 @@ void AttachUploader::onFinished(const platform::http::HttpResult &result) {
     onProgress(total, total); // the last piece went out with the answer
   upload->deleteLater();
   const int code = result.transportCode;
+  if (code == platform::http::TransportCode::BodyHoldsForbiddenBytes && !request_.boundaryChecked) {
+    // The file holds the delimiter: again, under a boundary it does not hold.
+    chooseBoundaryThenStart();
+    return;
+  }
   if (code != platform::http::TransportCode::None) {
     ServiceLog::write(1, QStringLiteral("Upload failed: %1 (%2)")
                              .arg(platform::http::transportDescription(code))

@@ -5,6 +5,7 @@
 #include "service/ServiceHosts.h"
 #include "service/ServiceNames.h"
 #include "service/upload/FileAttachmentWrapper.h"
+#include "service/upload/MultipartBoundary.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,39 +14,6 @@
 #include <QUrlQuery>
 
 namespace {
-
-const char kBoundary[] = "DEADBEEF";
-
-// Whether the part's bytes hold the delimiter of boundary ("--" boundary at
-// the start of a line): the part starts a line, so a match at its very start
-// counts too.
-bool holdsDelimiter(QByteArrayView bytes, const QByteArray &boundary, bool atStart) {
-  const QByteArray delimiter = "\r\n--" + boundary;
-  return (atStart && bytes.startsWith(QByteArrayView(delimiter).sliced(2))) ||
-         bytes.indexOf(delimiter) >= 0;
-}
-
-bool fileHoldsDelimiter(const QString &path, const QByteArray &boundary) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
-    return false; // nothing will be sent from it
-  const qsizetype overlap = boundary.size() + 3;
-  QByteArray buffer;
-  buffer.reserve((1 << 20) + overlap);
-  bool first = true;
-  for (;;) {
-    const qsizetype kept = buffer.size();
-    buffer.resize(kept + (1 << 20));
-    const qint64 n = file.read(buffer.data() + kept, 1 << 20);
-    buffer.resize(kept + qMax<qint64>(n, 0));
-    if (holdsDelimiter(buffer, boundary, first))
-      return true;
-    if (n <= 0)
-      return false;
-    first = false;
-    buffer.remove(0, qMax<qsizetype>(0, buffer.size() - overlap));
-  }
-}
 
 // A file name as it may stand between the quotes of a part header.
 QString headerSafeName(QString name) {
@@ -80,20 +48,15 @@ QString AttachmentUploadManager::sentFileName(const FileAttachmentWrapper *item,
   return stem + '_' + nowUtc.toUTC().toString("dd-MM-yyyy-HH-mm-ss") + '.' + ext;
 }
 
-QByteArray AttachmentUploadManager::boundaryFor(const QByteArray &data, const QString &path) {
-  const auto holds = [&](const QByteArray &boundary) {
-    return path.isEmpty() ? holdsDelimiter(data, boundary, true)
-                          : fileHoldsDelimiter(path, boundary);
-  };
-  QByteArray boundary = kBoundary;
-  while (holds(boundary))
-    boundary = QByteArray(kBoundary) + '-' +
-               QByteArray::number(QRandomGenerator::system()->generate64(), 16);
-  return boundary;
-}
-
 std::optional<UploadRequest>
 AttachmentUploadManager::getUrlRequestForData(FileAttachmentWrapper *item) {
+  auto request = buildRequest(item);
+  if (request && !request->boundaryChecked)
+    request->setBoundary(MultipartBoundary::chooseForFile(request->filePath));
+  return request;
+}
+
+std::optional<UploadRequest> AttachmentUploadManager::buildRequest(FileAttachmentWrapper *item) {
   auto *provider = KorvelServiceProvider::sharedInstance();
   const QString domain = provider->GetServerURL().value_or(QString());
   const qint64 tesselId = provider->GetZelcorUserTesselID().toLongLong();
@@ -127,21 +90,22 @@ AttachmentUploadManager::getUrlRequestForData(FileAttachmentWrapper *item) {
   } else {
     out.hasData = true; // nothing to read: an empty part
   }
-  const QByteArray boundary = boundaryFor(out.data, out.filePath);
   out.request.setUrl(url);
-  out.request.setRawHeader("Content-Type", QByteArray("multipart/form-data; boundary=") + boundary);
   out.request.setRawHeader("Host", domain.toUtf8());
   const QString name = headerSafeName(sentFileName(item, QDateTime::currentDateTimeUtc()));
-  out.head = QByteArray("--") + boundary + "\r\n" +
-             "Content-Disposition: form-data; name=\"pics\"; filename=\"" + name.toUtf8() +
-             "\"\r\n" + item->partContentTypeLine() + "\r\n\r\n";
-  out.tail = QByteArray("\r\n\r\n--") + boundary + "--\r\n";
+  out.partHeaders = "Content-Disposition: form-data; name=\"pics\"; filename=\"" + name.toUtf8() +
+                    "\"\r\n" + item->partContentTypeLine() + "\r\n\r\n";
+  // Bytes in memory are checked at once; a file, which may be large, while
+  // it is sent (see UploadRequest::boundaryChecked).
+  out.setBoundary(out.filePath.isEmpty() ? MultipartBoundary::choose(out.data)
+                                         : QByteArray(MultipartBoundary::kDefault));
+  out.boundaryChecked = out.filePath.isEmpty();
   return out;
 }
 
 AttachUploader *AttachmentUploadManager::UploadItem_TimeStamp(FileAttachmentWrapper *item,
                                                               qint64 timeStamp) {
-  auto request = getUrlRequestForData(item);
+  auto request = buildRequest(item); // the uploader checks a file's boundary
   if (!request) {
     QPointer<FileAttachmentWrapper> guard(item);
     platform::dispatchMainAsync([guard, timeStamp] {

@@ -31,21 +31,18 @@ public:
   void removeRequest(AttachUploader *uploader);
   void restartUploadRequest();
 
-  // The request of an item; nullopt when the saved domain is not usable.
+  // The request of an item, complete (a file's bytes are read to choose the
+  // boundary); nullopt when the saved domain is not usable.
   static std::optional<UploadRequest> getUrlRequestForData(FileAttachmentWrapper *item);
   // The name sent for an item (with the time when it asks for a default name).
   static QString sentFileName(const FileAttachmentWrapper *item, const QDateTime &nowUtc);
-
-  // The multipart boundary: "DEADBEEF", the service's own, unless the bytes
-  // (in memory, or else the file at path) hold its delimiter, which would end
-  // the part early; then "DEADBEEF-" and random hex digits the bytes do not
-  // hold.
-  static QByteArray boundaryFor(const QByteArray &data, const QString &path = {});
 
   const QList<AttachUploader *> &iUploadItems() const { return items_; }
 
 private:
   AttachmentUploadManager();
+  // The request with a file's boundary left to check (boundaryChecked false).
+  static std::optional<UploadRequest> buildRequest(FileAttachmentWrapper *item);
   void UploadResponse(const platform::Notification &n);
 
   QList<AttachUploader *> items_;
