@@ -59,22 +59,20 @@ void KorvelServiceProvider::observeResults() {
     registerNotification_withSelector(
         name, [this](const platform::Notification &n) { HandleError(valueOf(n)); });
   };
-  on(kSignUpResult.success, &KorvelServiceProvider::GotSignUpResponse);
-  onError(kSignUpResult.failure);
-  on(kChangePasswordResult.success, &KorvelServiceProvider::GotChangePasswordResponse);
-  onError(kChangePasswordResult.failure);
-  on(kDomainEmailResult.success, &KorvelServiceProvider::GotDomainResponse);
-  onError(kDomainEmailResult.failure);
-  on(kForgotPasswordResult.success, &KorvelServiceProvider::GotForgotPasswordResponse);
-  onError(kForgotPasswordResult.failure);
-  on(kVersionResult.success, &KorvelServiceProvider::checkForUpdateResponse);
-  onError(kVersionResult.failure);
-  on(kDeleteFileResult.success, &KorvelServiceProvider::DeleteUploadResponse);
-  onError(kDeleteFileResult.failure);
-  on(kFilesResult.success, &KorvelServiceProvider::GotFilesResponse);
-  onError(kFilesResult.failure);
-  on(kUserDataResult.success, &KorvelServiceProvider::GotUserDataResponse);
-  onError(kUserDataResult.failure);
+  // A result whose failure takes the general failure handling.
+  const auto onResult = [&](const ServiceNames::Result &result,
+                            void (KorvelServiceProvider::*handler)(const QVariantMap &)) {
+    on(result.success, handler);
+    onError(result.failure);
+  };
+  onResult(kSignUpResult, &KorvelServiceProvider::GotSignUpResponse);
+  onResult(kChangePasswordResult, &KorvelServiceProvider::GotChangePasswordResponse);
+  onResult(kDomainEmailResult, &KorvelServiceProvider::GotDomainResponse);
+  onResult(kForgotPasswordResult, &KorvelServiceProvider::GotForgotPasswordResponse);
+  onResult(kVersionResult, &KorvelServiceProvider::checkForUpdateResponse);
+  onResult(kDeleteFileResult, &KorvelServiceProvider::DeleteUploadResponse);
+  onResult(kFilesResult, &KorvelServiceProvider::GotFilesResponse);
+  onResult(kUserDataResult, &KorvelServiceProvider::GotUserDataResponse);
   on(kUpdateTagsResult.success, &KorvelServiceProvider::UpdateTagsResponse);
   registerNotification_withSelector(
       kUpdateTagsResult.failure,

@@ -24,24 +24,6 @@ bool isSecretKey(const QString &key) {
 // A JSON key as written: characters, or \uXXXX escapes of them.
 const QString kJsonKey = QStringLiteral(R"re((?:[^"'\\\s:]|\\u[0-9A-Fa-f]{4})+)re");
 
-// The key with its \uXXXX escapes decoded ("pass\u0077ord" is "password").
-QString decodedKey(const QString &key) {
-  if (!key.contains(QLatin1String("\\u")))
-    return key;
-  static const QRegularExpression escape(QStringLiteral(R"re(\\u([0-9A-Fa-f]{4}))re"));
-  QString out;
-  qsizetype last = 0;
-  auto it = escape.globalMatch(key);
-  while (it.hasNext()) {
-    const auto m = it.next();
-    out += QStringView(key).mid(last, m.capturedStart() - last);
-    out += QChar(char16_t(m.captured(1).toUShort(nullptr, 16)));
-    last = m.capturedEnd();
-  }
-  out += QStringView(key).mid(last);
-  return out;
-}
-
 const QRegularExpression &jsonString() {
   // "key" : "value"  (the value may hold escaped quotes)
   static const QRegularExpression re(
@@ -107,6 +89,16 @@ QString replaceAll(const QString &text, const QRegularExpression &re, Fn fn) {
   }
   out += QStringView(text).mid(last);
   return out;
+}
+
+// The key with its \uXXXX escapes decoded ("pass\u0077ord" is "password").
+QString decodedKey(const QString &key) {
+  if (!key.contains(QLatin1String("\\u")))
+    return key;
+  static const QRegularExpression escape(QStringLiteral(R"re(\\u([0-9A-Fa-f]{4}))re"));
+  return replaceAll(key, escape, [](const QRegularExpressionMatch &m) {
+    return QString(QChar(char16_t(m.captured(1).toUShort(nullptr, 16))));
+  });
 }
 
 } // namespace
