@@ -780,7 +780,10 @@ protected:
 };
 
 TEST_F(UploadStandin, FileUploadRequestProgressAndResultDictionary) {
-  const QString path = makeFile("report.pdf", 3 << 20);
+  // Large enough that the progress reports cannot all merge into one, even
+  // when the server takes the bytes as fast as they come.
+  constexpr qint64 kSize = qint64(24) << 20;
+  const QString path = makeFile("report.pdf", kSize);
   FileAttachmentWrapper item;
   item.iFileStoragePath = path;
   item.iFileName = "report.pdf";
@@ -808,7 +811,7 @@ TEST_F(UploadStandin, FileUploadRequestProgressAndResultDictionary) {
   EXPECT_EQ(part.value("name").toString(), "pics");
   EXPECT_EQ(part.value("filename").toString(), "report.pdf");
   EXPECT_EQ(part.value("contentType").toString(), "application/pdf");
-  EXPECT_EQ(part.value("size").toInteger(), 3 << 20);
+  EXPECT_EQ(part.value("size").toInteger(), kSize);
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(part.value("sha256").toString(),
@@ -838,7 +841,7 @@ TEST_F(UploadStandin, FileUploadRequestProgressAndResultDictionary) {
   EXPECT_FALSE(dict.contains("FILE_VIDEO_URL_RESP")) << "not a video";
   EXPECT_FALSE(dict.contains("doc_type")) << "neither png nor mp4";
   EXPECT_GT(dict.value("FILE_ATTACH_ID").toLongLong(), 0);
-  EXPECT_EQ(dict.value("FILE_ATTACH_SIZE").toLongLong(), 3 << 20);
+  EXPECT_EQ(dict.value("FILE_ATTACH_SIZE").toLongLong(), kSize);
   EXPECT_EQ(dict.value("FILE_ATTACH_NAME").toString(), "report.pdf");
   const QVariantMap plain = notes.last("Uploadng_Notfcaton");
   EXPECT_EQ(plain.value("UPLOADNG_MESSAGE_ID").toLongLong(), 42);
