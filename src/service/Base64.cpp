@@ -52,7 +52,9 @@ QString encode_length(const char *bytes, qsizetype count) {
   return out;
 }
 
-QString encode(const QByteArray &data) { return encode_length(data.constData(), data.size()); }
+QString encode(const QByteArray &data) {
+  return encode_length(data.constData(), data.size());
+}
 
 std::optional<QByteArray> decode_length(const char *characters, qsizetype count) {
   if (!characters || count % 4 != 0)

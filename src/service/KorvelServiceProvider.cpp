@@ -20,7 +20,9 @@ namespace {
 using platform::UserDefaults;
 
 
-UserDefaults &defaults() { return UserDefaults::standard(); }
+UserDefaults &defaults() {
+  return UserDefaults::standard();
+}
 
 std::optional<QString> optString(const QString &key) {
   if (!defaults().contains(key))
@@ -51,6 +53,9 @@ KorvelServiceProvider *KorvelServiceProvider::sharedInstance() {
   if (!provider) {
     provider = new KorvelServiceProvider();
     provider->LoadStore();
+    // Remember me is on until the user turns it off (in memory only).
+    if (provider->GetObjectFromAppCacheForKey("REMEMBER ME").isEmpty())
+      provider->UpdateOrAddStringElementToAppCache_withKey("YES", "REMEMBER ME");
   }
   return provider;
 }
@@ -70,7 +75,9 @@ KorvelServiceProvider::~KorvelServiceProvider() {
 
 // ------------------------------------------------------------ account values
 
-std::optional<QString> KorvelServiceProvider::GetServerURL() const { return optString("DOMAIN"); }
+std::optional<QString> KorvelServiceProvider::GetServerURL() const {
+  return optString("DOMAIN");
+}
 
 void KorvelServiceProvider::SetServerURL(const std::optional<QString> &domain) {
   iServerURL.clear();
@@ -101,25 +108,35 @@ void KorvelServiceProvider::SetZelcorUserTesselID(const QVariant &id) {
     defaults().setValue("zc_user_tessel_id", id);
 }
 
-std::optional<QString> KorvelServiceProvider::GetUserID() const { return optString("UserID"); }
+std::optional<QString> KorvelServiceProvider::GetUserID() const {
+  return optString("UserID");
+}
 void KorvelServiceProvider::SetUserID(const std::optional<QString> &email) {
   setOptString("UserID", email);
   if (email)
     iHashDictionary.insert("UserID", *email);
 }
 
-std::optional<QString> KorvelServiceProvider::GetUserName() const { return optString("name"); }
+std::optional<QString> KorvelServiceProvider::GetUserName() const {
+  return optString("name");
+}
 void KorvelServiceProvider::SetUserName(const std::optional<QString> &name) {
   setOptString("name", name);
 }
 
-std::optional<QString> KorvelServiceProvider::getUserPhoto() const { return optString("photo"); }
+std::optional<QString> KorvelServiceProvider::getUserPhoto() const {
+  return optString("photo");
+}
 void KorvelServiceProvider::SetUserPhoto(const std::optional<QString> &photo) {
   setOptString("photo", photo);
 }
 
-bool KorvelServiceProvider::getFirstTimeLogin() const { return defaults().boolForKey("is_first_login"); }
-void KorvelServiceProvider::SetFirstTimeLogin(bool first) { defaults().setValue("is_first_login", first); }
+bool KorvelServiceProvider::getFirstTimeLogin() const {
+  return defaults().boolForKey("is_first_login");
+}
+void KorvelServiceProvider::SetFirstTimeLogin(bool first) {
+  defaults().setValue("is_first_login", first);
+}
 
 bool KorvelServiceProvider::GetManualLogoutStatus() const {
   return defaults().contains("MANUAL_LOGOUT_STATUS") ? defaults().boolForKey("MANUAL_LOGOUT_STATUS")
@@ -135,7 +152,9 @@ std::optional<QString> KorvelServiceProvider::GetAuthenticationToken() const {
 void KorvelServiceProvider::SetAuthenticationToken(const std::optional<QString> &token) {
   setOptString("auth_token", token);
 }
-std::optional<QString> KorvelServiceProvider::GetUserEmail() const { return optString("email"); }
+std::optional<QString> KorvelServiceProvider::GetUserEmail() const {
+  return optString("email");
+}
 void KorvelServiceProvider::SetUserEmail(const std::optional<QString> &email) {
   setOptString("email", email);
 }
@@ -148,7 +167,9 @@ std::optional<QString> KorvelServiceProvider::GetZelcorServerURL() const {
 void KorvelServiceProvider::SetZelcorServerURL(const std::optional<QString> &url) {
   setOptString("zc_domain_url", url);
 }
-std::optional<QString> KorvelServiceProvider::GetZelcorUserID() const { return optString("zc_user_id"); }
+std::optional<QString> KorvelServiceProvider::GetZelcorUserID() const {
+  return optString("zc_user_id");
+}
 void KorvelServiceProvider::SetZelcorUserID(const std::optional<QString> &id) {
   setOptString("zc_user_id", id);
 }
@@ -257,8 +278,7 @@ void KorvelServiceProvider::SetPrefrenceSettings(const std::optional<QVariantMap
 }
 
 QVariantMap KorvelServiceProvider::SetDefaultPrefrenceSettings() {
-  const QVariantMap settings{
-      {"LogInfoKey", 1}, {"IncludeInfoKey", 0}, {"AutoCopyClipboardKey", 1}};
+  const QVariantMap settings{{"LogInfoKey", 1}, {"IncludeInfoKey", 0}, {"AutoCopyClipboardKey", 1}};
   SetPrefrenceSettings(settings);
   return settings;
 }
@@ -292,8 +312,8 @@ QString KorvelServiceProvider::GetMachineIdentifier() {
   if (id.isEmpty())
     id = "machine-id unavailable";
   // Salted with the application, so the raw machine id never leaves the host.
-  const QByteArray digest = QCryptographicHash::hash(
-      "org.korvel.Korvel:" + id, QCryptographicHash::Sha256);
+  const QByteArray digest =
+      QCryptographicHash::hash("org.korvel.Korvel:" + id, QCryptographicHash::Sha256);
   return QString::fromLatin1(digest.toHex().left(12)).toUpper();
 }
 

@@ -19,9 +19,9 @@ class JSONRequest;
 // object, file manager, alerts). The application registers them at start-up;
 // each has a harmless default.
 struct ServiceHooks {
-  std::function<bool()> isReachable;                     // default: reachable
-  std::function<void(const QString &)> showErrorAlert;  // the error alert
-  std::function<void(const QString &)> showAlert;       // the application's alert
+  std::function<bool()> isReachable;                   // default: reachable
+  std::function<void(const QString &)> showErrorAlert; // the error alert
+  std::function<void(const QString &)> showAlert;      // the application's alert
   std::function<void()> logoutUser;
   std::function<void()> showLoginWindow;
   std::function<void()> dismissForgotPasswordWindow;

@@ -1,7 +1,10 @@
 #include "service/ServiceLog.h"
 
+#include "ui/LogRedaction.h"
+
 #include <QLoggingCategory>
 
+#include <cstdio>
 #include <mutex>
 
 Q_LOGGING_CATEGORY(lcService, "korvel.service", QtWarningMsg)
@@ -33,10 +36,17 @@ void console(const QString &line) {
     std::lock_guard lock(mutex);
     sink = consoleSink;
   }
-  if (sink)
+  if (sink) {
     sink(0, line);
-  else
-    qCDebug(lcService).noquote() << line;
+    return;
+  }
+  // Standard error is the console log once the logger has redirected it.
+  // The line is masked once more, in case a caller missed a secret.
+  const QByteArray text = (LogRedaction::redact(line) + QLatin1Char('\n')).toUtf8();
+  static std::mutex consoleMutex;
+  std::lock_guard lock(consoleMutex);
+  std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+  std::fflush(stderr);
 }
 
 void setSink(Sink file, Sink cons) {

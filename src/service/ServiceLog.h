@@ -11,7 +11,7 @@ namespace ServiceLog {
 using Sink = std::function<void(int type, const QString &line)>;
 
 void write(int type, const QString &line); // the log file
-void console(const QString &line);         // the console log
+void console(const QString &line);         // the console log (standard error)
 // Points the log at the program's logger; an empty sink restores the default.
 void setSink(Sink fileSink, Sink consoleSink = {});
 

@@ -2,11 +2,14 @@
 #include "service/KorvelServiceProvider.h"
 
 #include "service/QXExtensions.h"
+#include "service/ServiceNames.h"
 #include "service/UserManger.h"
 #include "service/requests/FileServices.h"
 #include "service/requests/SignInServices.h"
 
 namespace {
+
+using namespace ServiceNames;
 
 void post(const QString &name, const QVariantMap &info = {}) {
   platform::NotificationCenter::defaultCenter().post(name, nullptr, info);
@@ -14,6 +17,26 @@ void post(const QString &name, const QVariantMap &info = {}) {
 
 QVariantMap valueOf(const platform::Notification &n) {
   return QXExtensions::valueFromQXNotification(n).toMap();
+}
+
+// A code that is a number, else 0 ("DOMAIN_SUSPENDED", nothing).
+int numericCode(const QVariant &value) {
+  bool ok = false;
+  const int code = value.toInt(&ok);
+  return ok ? code : 0;
+}
+
+// The failure dictionary of a server error object: its numeric "error_code"
+// or "code"; else 1000 (the server's own text) when it has a message, else
+// 500 (the general message).
+QVariantMap failureOfServerError(JSONServiceBase *service, const QVariantMap &error) {
+  const QString message = error.value("message").toString();
+  int code = numericCode(error.value("error_code"));
+  if (code == 0)
+    code = numericCode(error.value("code"));
+  if (code == 0)
+    code = message.isEmpty() ? 500 : 1000;
+  return {{"self", service->selfValue()}, {"error_code", code}, {"error_note", message}};
 }
 
 } // namespace
@@ -27,76 +50,76 @@ std::function<void()> KorvelServiceProvider::retryOf(std::function<void()> start
 }
 
 void KorvelServiceProvider::observeResults() {
-  const auto on = [this](const QString &name, void (KorvelServiceProvider::*handler)(const QVariantMap &)) {
-    registerNotification_withSelector(name, [this, handler](const platform::Notification &n) {
-      (this->*handler)(valueOf(n));
-    });
+  const auto on = [this](const QString &name,
+                         void (KorvelServiceProvider::*handler)(const QVariantMap &)) {
+    registerNotification_withSelector(
+        name, [this, handler](const platform::Notification &n) { (this->*handler)(valueOf(n)); });
   };
   const auto onError = [this](const QString &name) {
-    registerNotification_withSelector(name, [this](const platform::Notification &n) {
-      HandleError(valueOf(n));
-    });
+    registerNotification_withSelector(
+        name, [this](const platform::Notification &n) { HandleError(valueOf(n)); });
   };
-  on("GOT_SIGN_UP_RESPONSE_SUCCESS", &KorvelServiceProvider::GotSignUpResponse);
-  onError("GOT_SIGN_UP_RESPONSE_FAILURE");
-  on("GOT_CHANGE_PASSWORD_RESPONSE_SUCCESS", &KorvelServiceProvider::GotChangePasswordResponse);
-  onError("GOT_CHANGE_PASSWORD_RESPONSE_FAILURE");
-  on("GOT_DOMAIN_EMAIL_RESPONSE_SUCCESS", &KorvelServiceProvider::GotDomainResponse);
-  onError("GOT_DOMAIN_EMAIL_RESPONSE_FAILURE");
-  on("GOT_FORGOT_PASSWORD_RESPONSE_SUCCESS", &KorvelServiceProvider::GotForgotPasswordResponse);
-  onError("GOT_FORGOT_PASSWORD_RESPONSE_FAILURE");
-  on("GOT_VERSION_RESPONSE_SUCCESS", &KorvelServiceProvider::checkForUpdateResponse);
-  onError("GOT_VERSION_RESPONSE_FAILURE");
-  on("DELETE_FILE_RESPONSE_SUCCESS", &KorvelServiceProvider::DeleteUploadResponse);
-  onError("DELETE_FILE_RESPONSE_FAILURE");
-  on("GOT_FILES_RESPONSE_SUCCESS", &KorvelServiceProvider::GotFilesResponse);
-  onError("GOT_FILES_RESPONSE_FAILURE");
-  on("USER_DATA_RESPONSE_SUCCESS", &KorvelServiceProvider::GotUserDataResponse);
-  onError("USER_DATA_RESPONSE_FAILURE");
-  on("UPDATE_TAGS_RESPONSE_SUCCESS", &KorvelServiceProvider::UpdateTagsResponse);
-  registerNotification_withSelector("UPDATE_TAGS_RESPONSE_FAILURE",
-                                    [this](const platform::Notification &n) { UpdateTagsWithError(n); });
-  on("UPDATE_FILE_NAME_RESPONSE_SUCCESS", &KorvelServiceProvider::UpdateFileNameResponse);
+  // A result whose failure takes the general failure handling.
+  const auto onResult = [&](const ServiceNames::Result &result,
+                            void (KorvelServiceProvider::*handler)(const QVariantMap &)) {
+    on(result.success, handler);
+    onError(result.failure);
+  };
+  onResult(kSignUpResult, &KorvelServiceProvider::GotSignUpResponse);
+  onResult(kChangePasswordResult, &KorvelServiceProvider::GotChangePasswordResponse);
+  onResult(kDomainEmailResult, &KorvelServiceProvider::GotDomainResponse);
+  onResult(kForgotPasswordResult, &KorvelServiceProvider::GotForgotPasswordResponse);
+  onResult(kVersionResult, &KorvelServiceProvider::checkForUpdateResponse);
+  onResult(kDeleteFileResult, &KorvelServiceProvider::DeleteUploadResponse);
+  onResult(kFilesResult, &KorvelServiceProvider::GotFilesResponse);
+  onResult(kUserDataResult, &KorvelServiceProvider::GotUserDataResponse);
+  on(kUpdateTagsResult.success, &KorvelServiceProvider::UpdateTagsResponse);
   registerNotification_withSelector(
-      "UPDATE_FILE_NAME_RESPONSE_FAILURE",
+      kUpdateTagsResult.failure,
+      [this](const platform::Notification &n) { UpdateTagsWithError(n); });
+  on(kUpdateFileNameResult.success, &KorvelServiceProvider::UpdateFileNameResponse);
+  registerNotification_withSelector(
+      kUpdateFileNameResult.failure,
       [this](const platform::Notification &n) { UpdateFileNameWithError(n); });
 }
 
 // ------------------------------------------------------------------ starters
 
 void KorvelServiceProvider::SignUpWithEmailAndDomain_domain_andName(const QString &email,
-                                                                     const QString &domain,
-                                                                     const QString &name) {
+                                                                    const QString &domain,
+                                                                    const QString &name) {
   JSONRequest d = JSONRequestBuilder::CreateSignUpRequest();
-  d.addServiceType(2);
+  d.addServiceType(ServiceType::SignUp);
   enqueue(new SignUpService1(email, domain, name), std::move(d),
           retryOf([=, this] { SignUpWithEmailAndDomain_domain_andName(email, domain, name); }));
 }
 
 void KorvelServiceProvider::SignUp(const QString &email) {
   JSONRequest d = JSONRequestBuilder::CreateSignUpRequest();
-  d.addServiceType(2);
+  d.addServiceType(ServiceType::SignUp);
   enqueue(new SignUpService1(email), std::move(d), retryOf([=, this] { SignUp(email); }));
 }
 
-void KorvelServiceProvider::changePasswordWithNewPassword_andOldPassword(const QString &newPassword,
-                                                                          const QString &oldPassword) {
+void KorvelServiceProvider::changePasswordWithNewPassword_andOldPassword(
+    const QString &newPassword, const QString &oldPassword) {
   JSONRequest d = JSONRequestBuilder::CreateLoginRequest();
-  d.addServiceType(12);
-  enqueue(new ChangePasswordService(newPassword, oldPassword), std::move(d),
-          retryOf([=, this] { changePasswordWithNewPassword_andOldPassword(newPassword, oldPassword); }));
+  d.addServiceType(ServiceType::ChangePassword);
+  enqueue(new ChangePasswordService(newPassword, oldPassword), std::move(d), retryOf([=, this] {
+            changePasswordWithNewPassword_andOldPassword(newPassword, oldPassword);
+          }));
 }
 
 void KorvelServiceProvider::getFileList() {
   JSONRequest d = JSONRequestBuilder::CreateLoginRequest();
-  d.addServiceType(9);
+  d.addServiceType(ServiceType::FileData);
   enqueue(new GetFilesServiceService(), std::move(d), retryOf([this] { getFileList(); }));
 }
 
-void KorvelServiceProvider::getFileListWithDocType_AndPageIndex_isAscending(int docType, qint64 page,
-                                                                             bool ascending) {
+void KorvelServiceProvider::getFileListWithDocType_AndPageIndex_isAscending(int docType,
+                                                                            qint64 page,
+                                                                            bool ascending) {
   JSONRequest d = JSONRequestBuilder::CreateLoginRequest();
-  d.addServiceType(9);
+  d.addServiceType(ServiceType::FileData);
   enqueue(new GetFilesServiceService(docType, page, ascending), std::move(d), retryOf([=, this] {
             getFileListWithDocType_AndPageIndex_isAscending(docType, page, ascending);
           }));
@@ -105,35 +128,36 @@ void KorvelServiceProvider::getFileListWithDocType_AndPageIndex_isAscending(int 
 void KorvelServiceProvider::deleteUploadWithId_andIndexPath(const QString &uploadId,
                                                             const QVariant &indexPath) {
   JSONRequest d = JSONRequestBuilder::CreateLoginRequest();
-  d.addServiceType(9);
+  d.addServiceType(ServiceType::FileData);
   enqueue(new DeleteUploadService(uploadId, indexPath), std::move(d),
           retryOf([=, this] { deleteUploadWithId_andIndexPath(uploadId, indexPath); }));
 }
 
 void KorvelServiceProvider::updateTagsWithId_andTags(const QString &fileId, const QString &tags) {
   JSONRequest d = JSONRequestBuilder::CreateLoginRequest();
-  d.addServiceType(10);
+  d.addServiceType(ServiceType::Tags);
   enqueue(new UpdateTagsService(fileId, tags), std::move(d),
           retryOf([=, this] { updateTagsWithId_andTags(fileId, tags); }));
 }
 
-void KorvelServiceProvider::updateFilenameWithId_andName(const QString &fileId, const QString &name) {
+void KorvelServiceProvider::updateFilenameWithId_andName(const QString &fileId,
+                                                         const QString &name) {
   JSONRequest d = JSONRequestBuilder::CreateLoginRequest();
-  d.addServiceType(14);
+  d.addServiceType(ServiceType::Rename);
   enqueue(new UpdateFileNameService(fileId, name), std::move(d),
           retryOf([=, this] { updateFilenameWithId_andName(fileId, name); }));
 }
 
 void KorvelServiceProvider::getDomainWithEmail(const QString &email) {
   JSONRequest d = JSONRequestBuilder::CreateLoginRequest();
-  d.addServiceType(11);
+  d.addServiceType(ServiceType::DomainLookup);
   enqueue(new DomainForEmailService(email), std::move(d),
           retryOf([=, this] { getDomainWithEmail(email); }));
 }
 
 void KorvelServiceProvider::ForgotPassword_andIteration(const QString &email, int iteration) {
   JSONRequest d = JSONRequestBuilder::CreateSignUpRequest();
-  d.addServiceType(7);
+  d.addServiceType(ServiceType::ForgotPassword);
   enqueue(new ForgotPasswordService(email, iteration), std::move(d),
           retryOf([=, this] { ForgotPassword_andIteration(email, iteration); }));
 }
@@ -141,28 +165,31 @@ void KorvelServiceProvider::ForgotPassword_andIteration(const QString &email, in
 void KorvelServiceProvider::checkForUpdateImplicit(bool implicit) {
   isImplicitUpdate = implicit;
   JSONRequest d = JSONRequestBuilder::CreateSignUpRequest();
-  d.addServiceType(8);
+  d.addServiceType(ServiceType::VersionCheck);
   enqueue(new CheckForUpdateService(), std::move(d),
           retryOf([=, this] { checkForUpdateImplicit(implicit); }));
 }
 
 void KorvelServiceProvider::getUserPromotData() {
   JSONRequest d = JSONRequestBuilder::CreateLoginRequest();
-  d.addServiceType(9);
+  d.addServiceType(ServiceType::FileData);
   enqueue(new UserDataService(), std::move(d), retryOf([this] { getUserPromotData(); }));
 }
 
 bool KorvelServiceProvider::checkErrorCodeSuspendAccount(const QVariant &code) {
-  return code.typeId() == QMetaType::QString && code.toString() == QLatin1String("DOMAIN_SUSPENDED");
+  return code.typeId() == QMetaType::QString &&
+         code.toString() == QLatin1String("DOMAIN_SUSPENDED");
 }
 
 void KorvelServiceProvider::SignupCompleted_Notification(bool, const QVariantMap &dict) {
-  post("SIGNUP_RESPONSE", dict);
+  post(kSignUpResponse, dict);
 }
 void KorvelServiceProvider::changePasswordComplete(const QVariantMap &dict) {
-  post("change_password", dict);
+  post(kChangePassword, dict);
 }
-void KorvelServiceProvider::getDomainComplete(const QVariantMap &dict) { post("GET_DOMAIN", dict); }
+void KorvelServiceProvider::getDomainComplete(const QVariantMap &dict) {
+  post(kGetDomain, dict);
+}
 
 // ------------------------------------------------------------------ handlers
 
@@ -172,7 +199,7 @@ void KorvelServiceProvider::GotSignUpResponse(const QVariantMap &v) {
     if (v.contains("Signup_Response")) {
       SignupCompleted_Notification(true, v.value("Signup_Response").toMap());
     } else {
-      post("SIGNUP_RESPONSE");
+      post(kSignUpResponse);
       if (v.contains("error"))
         ShowError(v.value("error").toMap().value("message").toString());
     }
@@ -188,7 +215,7 @@ void KorvelServiceProvider::GotChangePasswordResponse(const QVariantMap &v) {
       changePasswordComplete(response);
     } else {
       // The window waits for an answer either way: give it back its form.
-      post("NO_INTERNET", {{"success", false}});
+      post(kNoInternet, {{"success", false}});
       if (v.contains("error"))
         ShowError(v.value("error").toMap().value("message").toString());
     }
@@ -215,12 +242,12 @@ void KorvelServiceProvider::GotFilesResponse(const QVariantMap &v) {
         hooks.fileManagerSetTotalCount(response.value("total_count").toLongLong());
       if (hooks.fileManagerProcessFiles)
         hooks.fileManagerProcessFiles(response.value("files").toList());
-      post("FILE_LIST_UPDATED", {{"success", true}});
+      post(kFileListUpdated, {{"success", true}});
     } else if (v.contains("error")) {
       const QVariantMap error = v.value("error").toMap();
-      post("FILE_LIST_UPDATED", {{"success", false},
-                                 {"message", error.value("message")},
-                                 {"error_code", error.value("error_code")}});
+      post(kFileListUpdated, {{"success", false},
+                              {"message", error.value("message")},
+                              {"error_code", error.value("error_code")}});
       handleSuspendedDomain(error);
     }
   }
@@ -229,71 +256,80 @@ void KorvelServiceProvider::GotFilesResponse(const QVariantMap &v) {
 
 void KorvelServiceProvider::DeleteUploadResponse(const QVariantMap &v) {
   JSONServiceBase *service = JSONServiceBase::fromSelf(v.value("self"));
+  if (isQueued(service) && v.contains("error")) {
+    // The server refused: the file is still there. A failure like any other,
+    // so the gallery keeps the file and the user is told.
+    HandleError(failureOfServerError(service, v.value("error").toMap()));
+    return;
+  }
   if (isQueued(service))
-    post("FILE_DELETED",
-         {{"success", true}, {"UploadID", v.value("UploadID")}, {"IndexPath", v.value("IndexPath")}});
+    post(kFileDeleted, {{"success", true},
+                        {"UploadID", v.value("UploadID")},
+                        {"IndexPath", v.value("IndexPath")}});
   finish(service);
 }
 
 void KorvelServiceProvider::UpdateTagsResponse(const QVariantMap &v) {
   JSONServiceBase *service = JSONServiceBase::fromSelf(v.value("self"));
   if (isQueued(service))
-    post("FILE_TAGS_UPDATED", {{"success", true}, {"fileId", v.value("fileId")}, {"tags", v.value("tags")}});
+    post(kFileTagsUpdated,
+         {{"success", true}, {"fileId", v.value("fileId")}, {"tags", v.value("tags")}});
   finish(service);
 }
 
 void KorvelServiceProvider::UpdateTagsWithError(const platform::Notification &n) {
   const QVariantMap value = valueOf(n);
-  JSONServiceBase *service = JSONServiceBase::fromSelf(
-      n.userInfo.contains("self") ? n.userInfo.value("self") : value.value("self"));
+  const bool serverError = n.userInfo.contains("self");
+  JSONServiceBase *service =
+      JSONServiceBase::fromSelf(serverError ? n.userInfo.value("self") : value.value("self"));
   if (!isQueued(service)) {
     finish(service);
     return;
   }
-  if (n.userInfo.contains("self")) {
-    // A server error answer: its own notification, no alert.
+  if (serverError && value.value("code").toInt() == 1000) {
+    // The server's own refusal: the windows show its message.
     RemoveService(service->JSONRequestParam->getTransactionId());
-    QString message = value.value("message").toString();
-    if (value.value("code").toInt() != 1000 && message.isEmpty())
-      message = generalErrorMessage();
-    post("FILE_TAGS_UPDATE_ERROR", {{"success", false}, {"message", message}});
-    if (value.value("code").toInt() != 1000)
-      ShowError(message);
+    post(kFileTagsUpdateError, {{"success", false}, {"message", value.value("message")}});
     iCurrentService = nullptr;
     ProcessNextService();
     return;
   }
-  HandleError(value);
+  // Anything else takes the general failure handling: its error alert, never
+  // the server's raw text.
+  QVariantMap failure = value;
+  failure.insert("self", service->selfValue());
+  HandleError(failure);
 }
 
 void KorvelServiceProvider::UpdateFileNameResponse(const QVariantMap &v) {
   JSONServiceBase *service = JSONServiceBase::fromSelf(v.value("self"));
   if (isQueued(service))
-    post("KEY_FILE_NAME_UPDATED",
+    post(kFileNameUpdated,
          {{"success", true}, {"fileId", v.value("fileId")}, {"fileName", v.value("fileName")}});
   finish(service);
 }
 
 void KorvelServiceProvider::UpdateFileNameWithError(const platform::Notification &n) {
   const QVariantMap value = valueOf(n);
-  JSONServiceBase *service = JSONServiceBase::fromSelf(
-      n.userInfo.contains("self") ? n.userInfo.value("self") : value.value("self"));
+  const bool serverError = n.userInfo.contains("self");
+  JSONServiceBase *service =
+      JSONServiceBase::fromSelf(serverError ? n.userInfo.value("self") : value.value("self"));
   if (!isQueued(service)) {
     finish(service);
     return;
   }
   const QString message = value.value("message").toString();
-  if (n.userInfo.contains("self")) {
+  if (serverError && !message.isEmpty()) {
     RemoveService(service->JSONRequestParam->getTransactionId());
-    post("KEY_FILE_NAME_UPDATE_ERROR",
-         {{"success", false}, {"message", message.isEmpty() ? generalErrorMessage() : message}});
-    if (message.isEmpty())
-      ShowError(generalErrorMessage());
+    post(kFileNameUpdateError, {{"success", false}, {"message", message}});
     iCurrentService = nullptr;
     ProcessNextService();
     return;
   }
-  HandleError(value);
+  // Without a message: the general failure handling and its error alert.
+  QVariantMap failure = value;
+  failure.insert("self", service->selfValue());
+  HandleError(failure);
 }
 
 void KorvelServiceProvider::GotDomainResponse(const QVariantMap &v) {
@@ -302,7 +338,7 @@ void KorvelServiceProvider::GotDomainResponse(const QVariantMap &v) {
     if (v.contains("Signup_Response")) {
       getDomainComplete(v.value("Signup_Response").toMap());
     } else {
-      post("DOMAIN_NOT_AVAILABLE", {{"Error", "Please enter domail URL."}});
+      post(kDomainNotAvailable, {{"Error", "Please enter domail URL."}});
       ShowError("Please enter domail URL.");
     }
   }
@@ -318,12 +354,11 @@ void KorvelServiceProvider::GotForgotPasswordResponse(const QVariantMap &v) {
       if (hooks.dismissForgotPasswordWindow)
         hooks.dismissForgotPasswordWindow();
       ShowError(message);
-      post("FORGOT_PASSWORD_RESPONSE");
+      post(kForgotPasswordResponse);
     } else {
       const int attempt = v.value("ITERATION").toInt();
       if (attempt > 1)
-        post("FORGOT_PASSWORD_RESPONSE",
-             {{"message", v.value("error").toMap().value("message")}});
+        post(kForgotPasswordResponse, {{"message", v.value("error").toMap().value("message")}});
       else
         ForgotPassword_andIteration(v.value("email").toString(), attempt + 1);
     }
@@ -334,8 +369,7 @@ void KorvelServiceProvider::GotForgotPasswordResponse(const QVariantMap &v) {
 void KorvelServiceProvider::checkForUpdateResponse(const QVariantMap &v) {
   JSONServiceBase *service = JSONServiceBase::fromSelf(v.value("self"));
   if (isQueued(service)) {
-    const QString name =
-        isImplicitUpdate ? "IMPLICIT_VERSION_UPDATE_RESPONSE" : "VERSION_UPDATE_RESPONSE";
+    const QString name = isImplicitUpdate ? kImplicitVersionUpdateResponse : kVersionUpdateResponse;
     if (v.contains("Version_Response"))
       post(name, v.value("Version_Response").toMap().value("version").toMap());
     else
@@ -350,10 +384,10 @@ void KorvelServiceProvider::GotUserDataResponse(const QVariantMap &v) {
     if (v.contains("qv_response")) {
       UserManger::sharedInstance()->setCurrentUserData(
           v.value("qv_response").toMap().value("user_storage_details").toMap());
-      post("USER_STORAGE_UPDATED", {{"success", true}});
+      post(kUserStorageUpdated, {{"success", true}});
     } else if (v.contains("error")) {
       const QVariantMap error = v.value("error").toMap();
-      post("USER_STORAGE_UPDATED", {{"success", false}, {"message", error.value("message")}});
+      post(kUserStorageUpdated, {{"success", false}, {"message", error.value("message")}});
       handleSuspendedDomain(error);
     }
   }

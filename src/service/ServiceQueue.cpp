@@ -4,6 +4,7 @@
 
 #include "platform/http/TransportError.h"
 #include "service/ServiceLog.h"
+#include "service/ServiceNames.h"
 #include "service/ServiceSettings.h"
 #include "service/UserManger.h"
 #include "service/requests/FileServices.h"
@@ -11,10 +12,13 @@
 
 namespace {
 
+using namespace ServiceNames;
+
 // The provider answers the login requests' delegate calls through these.
 class LoginDelegate : public RequestResponseDelegate {
 public:
-  void recievedResponseForRequest_andDictionary(const QString &name, const QVariantMap &d) override {
+  void recievedResponseForRequest_andDictionary(const QString &name,
+                                                const QVariantMap &d) override {
     KorvelServiceProvider::sharedInstance()->recievedResponseForRequest_andDictionary(name, d);
   }
 };
@@ -34,6 +38,11 @@ void post(const QString &name, const QVariantMap &info = {}) {
   platform::NotificationCenter::defaultCenter().post(name, nullptr, info);
 }
 
+ServiceType serviceTypeOf(const JSONServiceBase *service) {
+  return service && service->JSONRequestParam ? service->JSONRequestParam->getServiceType()
+                                              : ServiceType::None;
+}
+
 bool isTransient(int code) {
   using namespace platform::http::TransportCode;
   return code == 202 || code == TimedOut || code == NotConnectedToInternet ||
@@ -44,49 +53,49 @@ bool isTransient(int code) {
 // The notification that tells the waiting windows a request ended in failure.
 std::pair<QString, QVariantMap> rollbackNotification(JSONServiceBase *service, int code,
                                                      const QString &message, bool implicitUpdate) {
-  const int type = service && service->JSONRequestParam ? service->JSONRequestParam->getServiceType() : 0;
+  const ServiceType type = serviceTypeOf(service);
   if (code == 202)
-    return {"NO_INTERNET", {{"success", false}}};
+    return {kNoInternet, {{"success", false}}};
   switch (type) {
-  case 1:
-    return {"LOGIN_RESPONSE", {{"success", false}}};
-  case 2:
-    return {"SIGNUP_RESPONSE", {{"success", false}}};
-  case 3:
-  case 589: {
-    QVariantMap info{{"success", false}, {"code", code}, {"transient", isTransient(code)}};
-    if (!message.isEmpty())
-      info.insert("message", message);
-    return {"ZC_LOGIN_RESPONSE", info};
-  }
-  case 4:
-    return {"TEAM_COLLEAGUES_RESPONSE", {{"success", false}}};
-  case 5:
-    return {"Show_Update_Post_Conformation", {{"success", false}}};
-  case 6:
-    return {"RESET_PASSWORD_RESPONSE", {{"success", false}}};
-  case 7:
-    return {"FORGOT_PASSWORD_RESPONSE", {{"success", false}}};
-  case 8:
-    return {implicitUpdate ? "IMPLICIT_VERSION_UPDATE_RESPONSE" : "VERSION_UPDATE_RESPONSE", {}};
-  case 11:
-  case 12:
-    return {"NO_INTERNET", {{"success", false}}};
-  case 9:
+  case ServiceType::LegacyLogin:
+    return {kLoginResponse, {{"success", false}}};
+  case ServiceType::SignUp:
+    return {kSignUpResponse, {{"success", false}}};
+  case ServiceType::Login:
+  case ServiceType::PostLogin:
+    // No "message": the failure handling shows its own alert, and the login
+    // window shows a "message" it receives, so the user would see it twice.
+    return {kZCLoginResponse,
+            {{"success", false}, {"code", code}, {"transient", isTransient(code)}}};
+  case ServiceType::TeamColleagues:
+    return {kTeamColleaguesResponse, {{"success", false}}};
+  case ServiceType::UpdatePost:
+    return {kUpdatePostConfirmation, {{"success", false}}};
+  case ServiceType::ResetPassword:
+    return {kResetPasswordResponse, {{"success", false}}};
+  case ServiceType::ForgotPassword:
+    return {kForgotPasswordResponse, {{"success", false}}};
+  case ServiceType::VersionCheck:
+    return {implicitUpdate ? kImplicitVersionUpdateResponse : kVersionUpdateResponse, {}};
+  case ServiceType::DomainLookup:
+  case ServiceType::ChangePassword:
+    return {kNoInternet, {{"success", false}}};
+  case ServiceType::FileData:
     if (auto *del = qobject_cast<DeleteUploadService *>(service))
-      return {"FILE_DELETED", {{"success", false},
-                               {"UploadID", del->uploadId},
-                               {"IndexPath", del->indexPath},
-                               {"message", message},
-                               {"error_code", code}}};
+      return {kFileDeleted,
+              {{"success", false},
+               {"UploadID", del->uploadId},
+               {"IndexPath", del->indexPath},
+               {"message", message},
+               {"error_code", code}}};
     if (qobject_cast<UserDataService *>(service))
-      return {"USER_STORAGE_UPDATED", {{"success", false}, {"message", message}, {"error_code", code}}};
-    return {"FILE_LIST_UPDATED", {{"success", false}, {"message", message}, {"error_code", code}}};
-  case 10:
-    return {"FILE_TAGS_UPDATE_ERROR", {{"success", false}, {"message", message}, {"error_code", code}}};
-  case 14:
-    return {"KEY_FILE_NAME_UPDATE_ERROR",
-            {{"success", false}, {"message", message}, {"error_code", code}}};
+      return {kUserStorageUpdated,
+              {{"success", false}, {"message", message}, {"error_code", code}}};
+    return {kFileListUpdated, {{"success", false}, {"message", message}, {"error_code", code}}};
+  case ServiceType::Tags:
+    return {kFileTagsUpdateError, {{"success", false}, {"message", message}, {"error_code", code}}};
+  case ServiceType::Rename:
+    return {kFileNameUpdateError, {{"success", false}, {"message", message}, {"error_code", code}}};
   default:
     return {};
   }
@@ -118,7 +127,9 @@ void KorvelServiceProvider::AddServiceToQueue_Service(qint32 id, JSONServiceBase
   iQueueOrder.append(id);
 }
 
-JSONServiceBase *KorvelServiceProvider::GetService(qint32 id) const { return iServiceQueue.value(id); }
+JSONServiceBase *KorvelServiceProvider::GetService(qint32 id) const {
+  return iServiceQueue.value(id);
+}
 
 void KorvelServiceProvider::RemoveService(qint32 id) {
   if (JSONServiceBase *service = iServiceQueue.take(id)) {
@@ -204,9 +215,9 @@ void KorvelServiceProvider::disposeService_RollbackData(JSONServiceBase *service
   const int code = failure.value("error_code").toInt();
   const bool queued = isQueued(service);
   if (code == 202 || queued) {
-    const auto [name, info] =
-        rollbackNotification(service, code, messageForErrorCode(code, failure.value("error_note").toString()),
-                             isImplicitUpdate);
+    const auto [name, info] = rollbackNotification(
+        service, code, messageForErrorCode(code, failure.value("error_note").toString()),
+        isImplicitUpdate);
     if (!name.isEmpty())
       post(name, info);
   }
@@ -217,9 +228,8 @@ void KorvelServiceProvider::disposeService_RollbackData(JSONServiceBase *service
 void KorvelServiceProvider::HandleError(const QVariantMap &failure) {
   JSONServiceBase *service = JSONServiceBase::fromSelf(failure.value("self"));
   const int code = failure.value("error_code").toInt();
-  const int type =
-      service && service->JSONRequestParam ? service->JSONRequestParam->getServiceType() : 0;
-  const bool loginRequest = type == 3 || type == 589;
+  const ServiceType type = serviceTypeOf(service);
+  const bool loginRequest = type == ServiceType::Login || type == ServiceType::PostLogin;
 
   if (isReloginCode(code) && !loginRequest && service && isQueued(service)) {
     // The session ran out: sign in again once, then run the request again.
@@ -240,7 +250,7 @@ void KorvelServiceProvider::HandleError(const QVariantMap &failure) {
     iCurrentService = nullptr;
   ProcessNextService();
 
-  if (type == 3 && iSilentLoginPending) {
+  if (type == ServiceType::Login && iSilentLoginPending) {
     // The silent re-login itself failed: the waiting requests end too.
     iSilentLoginPending = false;
     const auto waiting = std::exchange(iRetryAfterLogin, {});
@@ -255,7 +265,8 @@ void KorvelServiceProvider::HandleError(const QVariantMap &failure) {
 void KorvelServiceProvider::startSilentRelogin(JSONServiceBase *failed) {
   const int code = 401;
   const auto [name, info] = rollbackNotification(
-      failed, code, QStringLiteral("Your session has expired. Please sign in again."), isImplicitUpdate);
+      failed, code, QStringLiteral("Your session has expired. Please sign in again."),
+      isImplicitUpdate);
   auto notifyFailure = [name = name, info = info] {
     if (!name.isEmpty())
       post(name, info);
@@ -306,7 +317,7 @@ void KorvelServiceProvider::ZCLogin_Password_deviceToken_deviceUDID_implicitLogi
   if (userId.isEmpty() || encryptedPassword.isEmpty())
     return;
   JSONRequest description = JSONRequestBuilder::CreateLoginRequest();
-  description.addServiceType(3);
+  description.addServiceType(ServiceType::Login);
   isImplicitLogin = implicitLogin;
   auto *service = new ZCLoginService(userId, encryptedPassword, deviceToken, deviceUDID,
                                      implicitLogin, &gLoginDelegate);
@@ -315,14 +326,14 @@ void KorvelServiceProvider::ZCLogin_Password_deviceToken_deviceUDID_implicitLogi
 
 void KorvelServiceProvider::recievedResponseForRequest_andDictionary(const QString &name,
                                                                      const QVariantMap &dict) {
-  if (name == QLatin1String("GOT_ZC_LOGIN_RESPONSE_SUCCESS"))
+  if (name == QLatin1String(kZCLoginResult.success))
     GotZCLoginResponse(dict);
-  else if (name == QLatin1String("GOT_ZC_LOGIN_RESPONSE_FAILURE"))
+  else if (name == QLatin1String(kZCLoginResult.failure))
     GotZCLoginResponseWithError(dict);
 }
 
 void KorvelServiceProvider::postLoginFailed(const QVariantMap &info) {
-  post("ZC_LOGIN_RESPONSE", info);
+  post(kZCLoginResponse, info);
   if (iSilentLoginPending) {
     iSilentLoginPending = false;
     const auto waiting = std::exchange(iRetryAfterLogin, {});
@@ -374,18 +385,20 @@ void KorvelServiceProvider::GotZCLoginResponse(const QVariantMap &dict) {
       }
       postLoginFailed(info);
     } else {
-      postLoginFailed({{"success", false},
-                       {"message", QStringLiteral("The server refused the sign-in.")}});
+      postLoginFailed(
+          {{"success", false}, {"message", QStringLiteral("The server refused the sign-in.")}});
     }
   }
   finish(service);
 }
 
-void KorvelServiceProvider::GotZCLoginResponseWithError(const QVariantMap &dict) { HandleError(dict); }
+void KorvelServiceProvider::GotZCLoginResponseWithError(const QVariantMap &dict) {
+  HandleError(dict);
+}
 
 void KorvelServiceProvider::DoPostLogin_WithTwoFactor(bool implicitLogin, bool twoFactor) {
   JSONRequest description = JSONRequestBuilder::CreateLoginRequest();
-  description.addServiceType(589);
+  description.addServiceType(ServiceType::PostLogin);
   auto *service = new PostLoginService(implicitLogin, twoFactor, &gPostLoginDelegate);
   enqueue(service, std::move(description), {});
 }
@@ -407,7 +420,7 @@ void KorvelServiceProvider::GotPostLoginResponse(const QVariantMap &dict) {
     } else {
       getUserPromotData();
       getFileList();
-      post("ZC_LOGIN_RESPONSE", {{"success", true}});
+      post(kZCLoginResponse, {{"success", true}});
       if (iSilentLoginPending) {
         iSilentLoginPending = false;
         const auto waiting = std::exchange(iRetryAfterLogin, {});

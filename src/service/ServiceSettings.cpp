@@ -34,6 +34,7 @@ void registerDefaults() {
         {"ServiceProductAPIHost", local.isEmpty() ? QStringLiteral("api.zelcor.com") : local},
         {"ServiceMakerHubHost", local.isEmpty() ? QStringLiteral("hub.zelcor.com") : local},
         {"ServiceTenantDomain", local.isEmpty() ? QStringLiteral("zelcor.com") : local},
+        {"ServiceProductWebDomain", local.isEmpty() ? QStringLiteral("zelcor.com") : local},
         // "korvel-mac:BrRelay26" (20 bytes), as the service issued it.
         {"ServiceBasicCredential", QStringLiteral("a29ydmVsLW1hYzpCclJlbGF5MjY=")},
         {"ServiceLoginApiKey", QStringLiteral("BrightRelay")},
@@ -47,15 +48,36 @@ void registerDefaults() {
   });
 }
 
-QString productApiHost() { return str("ServiceProductAPIHost"); }
-QString makerHubHost() { return str("ServiceMakerHubHost"); }
-QString tenantDomain() { return str("ServiceTenantDomain"); }
-QString basicCredential() { return str("ServiceBasicCredential"); }
-QString loginApiKey() { return str("ServiceLoginApiKey"); }
-QString signUpApiKey() { return str("ServiceSignUpApiKey"); }
-QString passwordKey() { return str("ServicePasswordKey"); }
-QString supportEmail() { return str("ServiceSupportEmail"); }
-QString sandboxContainerId() { return str("ServiceSandboxContainerId"); }
+QString productApiHost() {
+  return str("ServiceProductAPIHost");
+}
+QString makerHubHost() {
+  return str("ServiceMakerHubHost");
+}
+QString tenantDomain() {
+  return str("ServiceTenantDomain");
+}
+QString productWebDomain() {
+  return str("ServiceProductWebDomain");
+}
+QString basicCredential() {
+  return str("ServiceBasicCredential");
+}
+QString loginApiKey() {
+  return str("ServiceLoginApiKey");
+}
+QString signUpApiKey() {
+  return str("ServiceSignUpApiKey");
+}
+QString passwordKey() {
+  return str("ServicePasswordKey");
+}
+QString supportEmail() {
+  return str("ServiceSupportEmail");
+}
+QString sandboxContainerId() {
+  return str("ServiceSandboxContainerId");
+}
 
 int requestTimeoutSeconds() {
   registerDefaults();
@@ -67,6 +89,8 @@ int uploadTimeoutSeconds() {
   return int(UserDefaults::standard().integerForKey("ServiceUploadTimeoutSeconds"));
 }
 
-QString keyringService() { return QStringLiteral("org.korvel.Korvel"); }
+QString keyringService() {
+  return QStringLiteral("org.korvel.Korvel");
+}
 
 } // namespace ServiceSettings

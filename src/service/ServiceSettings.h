@@ -11,12 +11,15 @@ void registerDefaults(); // idempotent; every getter calls it
 
 QString productApiHost(); // "ServiceProductAPIHost"
 QString makerHubHost();   // "ServiceMakerHubHost"
-QString tenantDomain();   // "ServiceTenantDomain"
-QString basicCredential(); // "ServiceBasicCredential": Base64 of "user:password"
-QString loginApiKey();    // "ServiceLoginApiKey"
-QString signUpApiKey();   // "ServiceSignUpApiKey"
-QString passwordKey();    // "ServicePasswordKey": AES-256 key of encrypted parameters
-QString supportEmail();   // "ServiceSupportEmail"
+QString tenantDomain();   // "ServiceTenantDomain": the maker's, for per-tenant hosts
+// "ServiceProductWebDomain": the domain company domains live under (the login
+// window's fill-in, the sign-up window's suffix).
+QString productWebDomain();
+QString basicCredential();    // "ServiceBasicCredential": Base64 of "user:password"
+QString loginApiKey();        // "ServiceLoginApiKey"
+QString signUpApiKey();       // "ServiceSignUpApiKey"
+QString passwordKey();        // "ServicePasswordKey": AES-256 key of encrypted parameters
+QString supportEmail();       // "ServiceSupportEmail"
 QString sandboxContainerId(); // "ServiceSandboxContainerId"
 int requestTimeoutSeconds();  // "ServiceRequestTimeoutSeconds", 300
 int uploadTimeoutSeconds();   // "ServiceUploadTimeoutSeconds", 900

@@ -1,7 +1,9 @@
 #include "service/UserManger.h"
 
 namespace {
-bool present(const QVariant &v) { return v.isValid() && !v.isNull(); }
+bool present(const QVariant &v) {
+  return v.isValid() && !v.isNull();
+}
 void takeText(const QVariantMap &m, const char *key, QString &field) {
   const QVariant v = m.value(QString::fromLatin1(key));
   if (present(v) && v.typeId() == QMetaType::QString && !v.toString().isEmpty())

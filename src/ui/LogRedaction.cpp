@@ -7,32 +7,50 @@ namespace LogRedaction {
 namespace {
 
 // A key names a secret when it contains one of these words, whatever
-// surrounds it ("password", "newPassword", "access_token", "X-Auth-Token").
-const QString kSecretKey =
-    QStringLiteral(R"re([A-Za-z0-9_.\-]*(?:pass(?:wd|word)?|pwd|token|secret|authori[sz]ation)re"
-                   R"re(|cookie|session_?id|api_?key|credential)[A-Za-z0-9_.\-]*)re");
+// surrounds it ("password", "newPassword", "access_token", "X-Auth-Token",
+// "X-Api-Key"), or has "otp" or "auth" as a part of its own ("otp",
+// "otp_code", "x-auth"; not "hotplug" or "author").
+const QString kSecretKey = QStringLiteral(
+    R"re([A-Za-z0-9_.\-]*(?:pass(?:wd|word)?|pwd|token|secret|authori[sz]ation|cookie)re"
+    R"re(|session_?id|api[_\-]?key|credential)[A-Za-z0-9_.\-]*)re"
+    R"re(|(?:[A-Za-z0-9_.\-]*[_.\-])?(?:otp|auth)(?:[_.\-][A-Za-z0-9_.\-]*)?)re");
+
+bool isSecretKey(const QString &key) {
+  static const QRegularExpression re(QRegularExpression::anchoredPattern(kSecretKey),
+                                     QRegularExpression::CaseInsensitiveOption);
+  return re.match(key).hasMatch();
+}
+
+// A JSON key as written: characters, or \uXXXX escapes of them.
+const QString kJsonKey = QStringLiteral(R"re((?:[^"'\\\s:]|\\u[0-9A-Fa-f]{4})+)re");
 
 const QRegularExpression &jsonString() {
   // "key" : "value"  (the value may hold escaped quotes)
   static const QRegularExpression re(
-      QStringLiteral(R"re((["'])(%1)\1(\s*:\s*)"((?:[^"\\]|\\.)*)")re").arg(kSecretKey),
-      QRegularExpression::CaseInsensitiveOption);
+      QStringLiteral(R"re((["'])(%1)\1(\s*:\s*)"((?:[^"\\]|\\.)*)")re").arg(kJsonKey));
   return re;
 }
 
 const QRegularExpression &jsonOther() {
   // "key" : 12345 (numbers, bare words)
   static const QRegularExpression re(
-      QStringLiteral(R"re((["'])(%1)\1(\s*:\s*)([^\s",}\]"][^,}\]\s]*))re").arg(kSecretKey),
-      QRegularExpression::CaseInsensitiveOption);
+      QStringLiteral(R"re((["'])(%1)\1(\s*:\s*)([^\s",}\]"][^,}\]\s]*))re").arg(kJsonKey));
+  return re;
+}
+
+const QRegularExpression &escapedJson() {
+  // JSON inside a JSON string: \"key\":\"value\" (or \\\"key\\\" one level
+  // deeper); the value ends at the next quote escaped the same way.
+  static const QRegularExpression re(
+      QStringLiteral(R"re((\\+)"(%1)\1"(\s*:\s*)(?:\1"(.*?)\1"|([^\s",}\]\\]+)))re").arg(kJsonKey));
   return re;
 }
 
 const QRegularExpression &headerLine() {
-  // Authorization: Basic abc / Cookie: a=1; b=2  -> the rest of the line
+  // Authorization: Basic abc / Cookie: a=1; b=2 / X-Api-Key: k -> the rest of the line
   static const QRegularExpression re(
-      QStringLiteral(
-          R"re((\b(?:Proxy-)?Authorization|\bSet-Cookie|\bCookie)(\s*:\s*)([^\r\n]*))re"),
+      QStringLiteral(R"re((\b(?:Proxy-)?Authorization|\bSet-Cookie|\bCookie|\bX-Api-Key)re"
+                     R"re(|\bX-Auth(?:-[A-Za-z]+)*|\bX-[A-Za-z\-]*Token)(\s*:\s*)([^\r\n]*))re"),
       QRegularExpression::CaseInsensitiveOption);
   return re;
 }
@@ -73,14 +91,35 @@ QString replaceAll(const QString &text, const QRegularExpression &re, Fn fn) {
   return out;
 }
 
+// The key with its \uXXXX escapes decoded ("pass\u0077ord" is "password").
+QString decodedKey(const QString &key) {
+  if (!key.contains(QLatin1String("\\u")))
+    return key;
+  static const QRegularExpression escape(QStringLiteral(R"re(\\u([0-9A-Fa-f]{4}))re"));
+  return replaceAll(key, escape, [](const QRegularExpressionMatch &m) {
+    return QString(QChar(char16_t(m.captured(1).toUShort(nullptr, 16))));
+  });
+}
+
 } // namespace
 
 QString redact(const QString &text) {
   QString s = replaceAll(text, jsonString(), [](const QRegularExpressionMatch &m) {
+    if (!isSecretKey(decodedKey(m.captured(2))))
+      return m.captured(0);
     return m.captured(1) + m.captured(2) + m.captured(1) + m.captured(3) + '"' + kMask + '"';
   });
   s = replaceAll(s, jsonOther(), [](const QRegularExpressionMatch &m) {
+    if (!isSecretKey(decodedKey(m.captured(2))))
+      return m.captured(0);
     return m.captured(1) + m.captured(2) + m.captured(1) + m.captured(3) + kMask;
+  });
+  s = replaceAll(s, escapedJson(), [](const QRegularExpressionMatch &m) {
+    if (!isSecretKey(decodedKey(m.captured(2))))
+      return m.captured(0);
+    const QString q = m.captured(1) + '"';
+    const QString value = m.hasCaptured(4) ? q + kMask + q : kMask;
+    return q + m.captured(2) + q + m.captured(3) + value;
   });
   s = replaceAll(s, headerLine(), [](const QRegularExpressionMatch &m) {
     return m.captured(1) + m.captured(2) + kMask;

@@ -65,6 +65,7 @@ protected:
     d.setValue("ServiceProductAPIHost", server->host());
     d.setValue("ServiceMakerHubHost", server->host());
     d.setValue("ServiceTenantDomain", server->host());
+    d.setValue("ServiceProductWebDomain", server->host());
     d.setValue("ServicePasswordKey", server->passwordKey());
     d.setValue(platform::http::kCaFileSettingKey, server->caFile());
 
@@ -142,14 +143,27 @@ StandinServer *StandinAccountTest::server = nullptr;
 
 // ---- Sign-in ----
 
-class StandinSignInTest : public StandinAccountTest, public ::testing::WithParamInterface<bool> {};
+struct SignInCase {
+  const char *name;
+  bool remember;
+  const char *email;
+  const char *password; // as typed, sent and kept
+};
+
+void PrintTo(const SignInCase &c, std::ostream *os) {
+  *os << c.name;
+}
+
+class StandinSignInTest : public StandinAccountTest,
+                          public ::testing::WithParamInterface<SignInCase> {};
 
 TEST_P(StandinSignInTest, GoodCredentialsSignInAndKeepThePasswordOnlyWhenRemembered) {
-  const bool remember = GetParam();
-  const QString email = remember ? "kim@acme.com" : "lee@acme.com";
-  ASSERT_NE(server->addUser(email, "s3cret-pass", "acme", "Kim"), 0);
+  const bool remember = GetParam().remember;
+  const QString email = GetParam().email;
+  const QString password = GetParam().password;
+  ASSERT_NE(server->addUser(email, password, "acme", "Kim"), 0);
   LoginView *v = openLogin();
-  fillLogin(v, "  " + email + "\t", "s3cret-pass", server->host(), remember);
+  fillLogin(v, "  " + email + "\t", password, server->host(), remember);
   v->loginButton()->click();
   EXPECT_TRUE(v->isSubmitting());
   EXPECT_FALSE(v->loginButton()->isEnabled());
@@ -164,7 +178,7 @@ TEST_P(StandinSignInTest, GoodCredentialsSignInAndKeepThePasswordOnlyWhenRemembe
             "Successfully logged in to Korvel.\nStart capturing.");
   EXPECT_TRUE(alerts.messages().isEmpty()) << alerts.messages().join("; ").toStdString();
   if (remember)
-    EXPECT_EQ(keyring(), "s3cret-pass");
+    EXPECT_EQ(keyring(), password) << "exactly what the server accepted";
   else
     EXPECT_FALSE(keyring().has_value());
 
@@ -176,12 +190,17 @@ TEST_P(StandinSignInTest, GoodCredentialsSignInAndKeepThePasswordOnlyWhenRemembe
   const QJsonObject user = it->jsonBody()["qv_request"].toObject()["user"].toObject();
   EXPECT_EQ(user["username"].toString(), email);
   EXPECT_EQ(user["password"].toString().toLatin1(),
-            StandinServer::encryptPassword("s3cret-pass", server->passwordKey()));
-  EXPECT_FALSE(it->body.contains("s3cret-pass"));
-  expectPasswordNowhere("s3cret-pass");
+            StandinServer::encryptPassword(password, server->passwordKey()));
+  EXPECT_FALSE(it->body.contains(password.toUtf8()));
+  expectPasswordNowhere(password);
 }
 
-INSTANTIATE_TEST_SUITE_P(RememberMe, StandinSignInTest, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(
+    RememberMe, StandinSignInTest,
+    ::testing::Values(SignInCase{"Remembered", true, "kim@acme.com", "s3cret-pass"},
+                      SignInCase{"Forgotten", false, "lee@acme.com", "s3cret-pass"},
+                      SignInCase{"BlanksAroundThePassword", true, "ida@acme.com", " s3cret pass "}),
+    [](const ::testing::TestParamInfo<SignInCase> &info) { return std::string(info.param.name); });
 
 TEST_F(StandinAccountTest, RefusedSignInShowsTheServersMessageAndKeepsTheForm) {
   ASSERT_NE(server->addUser("max@acme.com", "right-pass", "acme"), 0);
@@ -232,8 +251,12 @@ TEST_F(StandinAccountTest, EveryTransportFailureEndsTheBusyState) {
     server->clearFaults();
     server->injectFault("/api/login.json", c.fault);
     fillLogin(v, "ann@acme.com", "ann-pass", server->host(), true);
+    alerts.clear();
     v->loginButton()->click();
     ASSERT_TRUE(waitUntil([&] { return !v->isSubmitting(); }, kWaitMs));
+    // The failure handling's alert, once: the window adds none of its own.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(alerts.messages(), QStringList{KorvelServiceProvider::generalErrorMessage()});
     EXPECT_FALSE(v->isBusy());
     EXPECT_TRUE(v->loginIdField()->isEnabled());
     EXPECT_EQ(v->passwordField()->text(), "ann-pass");
@@ -273,7 +296,7 @@ TEST_F(StandinAccountTest, UnknownEmailRevealsTheDomainRow) {
 // domain is never signed in to.
 TEST_F(StandinAccountTest, ForeignDomainFromTheLookupIsRefused) {
   ASSERT_NE(server->addUser("zed@acme.com", "zed-pass", "acme"), 0);
-  platform::UserDefaults::standard().setValue("ServiceTenantDomain", "korvel.test");
+  platform::UserDefaults::standard().setValue("ServiceProductWebDomain", "korvel.test");
   LoginView *v = openLogin();
   v->setRevealDurationMs(1);
   fillLogin(v, "zed@acme.com", "zed-pass", "", true);
@@ -284,6 +307,18 @@ TEST_F(StandinAccountTest, ForeignDomainFromTheLookupIsRefused) {
   EXPECT_FALSE(KorvelServiceProvider::sharedInstance()->GetServerURL().value_or("").contains(
       server->host()));
   EXPECT_FALSE(keyring().has_value());
+}
+
+// The domain filled in from the login id lies under the product web domain,
+// a setting of its own, not under the maker's tenant domain.
+TEST_F(StandinAccountTest, DomainFillInUsesTheProductWebDomain) {
+  auto &d = platform::UserDefaults::standard();
+  d.setValue("ServiceTenantDomain", "tenants.example");
+  d.setValue("ServiceProductWebDomain", "web.example");
+  LoginView *v = openLogin();
+  fillLogin(v, "jo@a.b.c", "", "", false);
+  v->PopulateDomainUrl();
+  EXPECT_EQ(v->domainField()->text(), "a-b.web.example");
 }
 
 // ---- Sign-up ----

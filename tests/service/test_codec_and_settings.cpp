@@ -20,8 +20,12 @@ struct Vector {
 };
 
 TEST(Base64, MatchesRfc4648Vectors) {
-  const Vector vectors[] = {{"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-                            {"foo", "Zm9v"},  {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+  const Vector vectors[] = {{"", ""},
+                            {"f", "Zg=="},
+                            {"fo", "Zm8="},
+                            {"foo", "Zm9v"},
+                            {"foob", "Zm9vYg=="},
+                            {"fooba", "Zm9vYmE="},
                             {"foobar", "Zm9vYmFy"}};
   for (const auto &v : vectors) {
     EXPECT_EQ(Base64::encode(QByteArray(v.plain)), QString::fromLatin1(v.encoded)) << v.plain;
@@ -50,8 +54,8 @@ TEST(Base64, LenientDecodeRules) {
 TEST(QXExtensions, PostsValueAndEmptyUserInfoForNothing) {
   QObject receiver, sender;
   QList<platform::Notification> got;
-  QXExtensions::registerNotification_withSelector(&receiver, "QX_TEST",
-                                                  [&](const platform::Notification &n) { got << n; });
+  QXExtensions::registerNotification_withSelector(
+      &receiver, "QX_TEST", [&](const platform::Notification &n) { got << n; });
   QXExtensions::postNotification_withValue(&sender, "QX_TEST", 42);
   QXExtensions::postNotification_withValue(&sender, "QX_TEST", QVariant());
   QXExtensions::unregisterNotification(&receiver, "QX_TEST");
@@ -69,7 +73,8 @@ TEST(Aes256, RoundTripAndEmptyTextIsOneBlock) {
   EXPECT_EQ(empty.size(), 24);
   EXPECT_EQ(platform::crypto::decryptStringFromBase64(empty, key).value(), QString());
   const QString enc = platform::crypto::encryptStringToBase64(QStringLiteral("pässwörd"), key);
-  EXPECT_EQ(platform::crypto::decryptStringFromBase64(enc, key).value(), QStringLiteral("pässwörd"));
+  EXPECT_EQ(platform::crypto::decryptStringFromBase64(enc, key).value(),
+            QStringLiteral("pässwörd"));
   EXPECT_FALSE(platform::crypto::decryptStringFromBase64(enc, "another key").has_value());
 }
 
@@ -77,8 +82,9 @@ class ProviderState : public ::testing::Test {
 protected:
   void SetUp() override {
     platform::Keychain::setShared(std::make_unique<platform::InMemoryKeychain>());
-    for (const char *k : {"Prefrence_Settings", "_setting_dict", "DOMAIN", "session_id", "UserID",
-                          "MANUAL_LOGOUT_STATUS", "is_first_login", "DEVICE_UDID", "base64_Password"})
+    for (const char *k :
+         {"Prefrence_Settings", "_setting_dict", "DOMAIN", "session_id", "UserID",
+          "MANUAL_LOGOUT_STATUS", "is_first_login", "DEVICE_UDID", "base64_Password"})
       platform::UserDefaults::standard().remove(k);
     KorvelServiceProviderTestAccess::resetSharedInstance();
     p = KorvelServiceProvider::sharedInstance();
@@ -101,6 +107,14 @@ TEST_F(ProviderState, FreshInstallationDefaults) {
   EXPECT_FALSE(p->getFirstTimeLogin());
   EXPECT_FALSE(p->GetServerURL().has_value());
   EXPECT_EQ(p->GetSessionCookie(), "(null); path=/");
+
+  // Remember me starts on, in memory only; a stored choice is kept.
+  EXPECT_EQ(p->GetObjectFromAppCacheForKey("REMEMBER ME"), "YES");
+  EXPECT_FALSE(platform::UserDefaults::standard().contains("_setting_dict"));
+  platform::UserDefaults::standard().setValue("_setting_dict", QVariantMap{{"REMEMBER ME", "NO"}});
+  KorvelServiceProviderTestAccess::resetSharedInstance();
+  EXPECT_EQ(KorvelServiceProvider::sharedInstance()->GetObjectFromAppCacheForKey("REMEMBER ME"),
+            "NO");
 }
 
 TEST_F(ProviderState, MissingSettingsAreAddedKeepingChosenOnes) {
@@ -120,8 +134,8 @@ TEST_F(ProviderState, DomainNilKeepsEmptyKeyAndAppCache) {
 }
 
 TEST_F(ProviderState, LoadStoreMergesIntoMemory) {
-  platform::UserDefaults::standard().setValue("_setting_dict",
-                                              QVariantMap{{"UserID", "a@b.c"}, {"REMEMBER ME", "YES"}});
+  platform::UserDefaults::standard().setValue(
+      "_setting_dict", QVariantMap{{"UserID", "a@b.c"}, {"REMEMBER ME", "YES"}});
   p->UpdateOrAddStringElementToAppCache_withKey("kept", "Other");
   p->UpdateOrAddStringElementToAppCache_withKey("replaced", "UserID");
   p->LoadStore();
@@ -151,14 +165,16 @@ TEST_F(ProviderState, LegacyPasswordsMoveFromDefaultsToKeyring) {
     platform::UserDefaults::standard().remove("base64_Password");
     if (c.encrypted)
       platform::UserDefaults::standard().setValue("base64_Password", true);
-    const QString legacy = c.encrypted ? platform::crypto::encryptStringToBase64(
-                                             "s3cret", ServiceSettings::passwordKey())
-                                       : Base64::encode("s3cret");
+    const QString legacy =
+        c.encrypted
+            ? platform::crypto::encryptStringToBase64("s3cret", ServiceSettings::passwordKey())
+            : Base64::encode("s3cret");
     p->UpdateOrAddStringElementToAppCache_withKey(legacy, "password");
     p->SaveStore();
     EXPECT_EQ(p->GetStoredPassword().value_or("?"), "s3cret");
     EXPECT_FALSE(p->GetAppCache().contains("password"));
-    EXPECT_FALSE(platform::UserDefaults::standard().dictionaryForKey("_setting_dict").contains("password"));
+    EXPECT_FALSE(
+        platform::UserDefaults::standard().dictionaryForKey("_setting_dict").contains("password"));
     EXPECT_EQ(p->GetStoredPassword().value_or("?"), "s3cret") << "now read from the keyring";
     p->SetStoredPassword(std::nullopt);
     EXPECT_FALSE(p->GetStoredPassword().has_value());

@@ -27,6 +27,15 @@ namespace {
 
 namespace Code = platform::http::TransportCode;
 
+// A small answer (about 50 KB on the wire) that decodes to 48 MiB.
+Fault compressionBomb() {
+  Fault bomb;
+  bomb.body = qCompress(QByteArray(48 << 20, ' '), 9).mid(4); // zlib stream: "deflate"
+  bomb.contentEncoding = "deflate";
+  bomb.contentType = "application/octet-stream";
+  return bomb;
+}
+
 class TransportTest : public StandinTest {
 protected:
   QUrl at(const QString &path) const { return QUrl(server->baseUrl().toString() + path); }
@@ -188,6 +197,7 @@ TEST_F(TransportTest, FailuresMapOntoTransportCodes) {
   server->injectFault("/t/late", late);
   server->injectFault("/t/drop", drop);
   server->injectFault("/t/cross", cross);
+  server->injectFault("/t/bomb", compressionBomb());
   struct Case {
     const char *label;
     QUrl url;
@@ -201,7 +211,8 @@ TEST_F(TransportTest, FailuresMapOntoTransportCodes) {
       {"host not found", QUrl("https://korvel-no-such-host.invalid/x"), 10000,
        Code::CannotFindHost},
       {"nothing listening", QUrl("https://127.0.0.1:1/x"), 10000, Code::CannotConnectToHost},
-      {"not http", QUrl("ftp://127.0.0.1/x"), 10000, Code::BadURL}};
+      {"not http", QUrl("ftp://127.0.0.1/x"), 10000, Code::BadURL},
+      {"answer that decodes past the cap", at("/t/bomb"), 10000, Code::DataLengthExceedsMaximum}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.label);
     QElapsedTimer clock;
@@ -209,6 +220,7 @@ TEST_F(TransportTest, FailuresMapOntoTransportCodes) {
     const HttpResult r = send(c.url, "GET", {}, c.timeoutMs);
     EXPECT_EQ(r.transportCode, c.code);
     EXPECT_EQ(r.errorText, platform::http::transportDescription(c.code));
+    EXPECT_TRUE(r.body.isEmpty());
     EXPECT_LT(clock.elapsed(), 2500);
   }
   EXPECT_TRUE(requestsTo("/t/other").isEmpty()) << "the other origin was never asked";

@@ -10,7 +10,8 @@ void roundTrip(platform::Keychain &keychain) {
   const QString service = QStringLiteral("org.korvel.Korvel.test");
   ASSERT_TRUE(keychain.remove(service, "k")) << keychain.lastError().toStdString();
   EXPECT_FALSE(keychain.read(service, "k").has_value());
-  ASSERT_TRUE(keychain.write(service, "k", QStringLiteral("pä$$ word"))) << keychain.lastError().toStdString();
+  ASSERT_TRUE(keychain.write(service, "k", QStringLiteral("pä$$ word")))
+      << keychain.lastError().toStdString();
   EXPECT_EQ(keychain.read(service, "k").value_or("?"), QStringLiteral("pä$$ word"));
   ASSERT_TRUE(keychain.write(service, "k", "second"));
   EXPECT_EQ(keychain.read(service, "k").value_or("?"), "second");

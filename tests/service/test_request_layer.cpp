@@ -5,9 +5,11 @@
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceHosts.h"
 #include "service/requests/FileServices.h"
+#include "service/requests/SignInServices.h"
 #include "service/upload/AttachmentDownloader.h"
 #include "service/upload/AttachmentUploadManager.h"
 #include "service/upload/FileAttachmentWrapper.h"
+#include "service/upload/MultipartBoundary.h"
 
 #include "support/TestSupport.h"
 #include "support/ServiceTestAccess.h"
@@ -70,8 +72,13 @@ TEST(LogMask, SecretsNeverReachLogs) {
       platform::http::maskUrl(QUrl("https://h/fu?tessel_id=3&_tessel_session_id=SECRET"));
   EXPECT_FALSE(url.contains("SECRET"));
   EXPECT_TRUE(url.contains("tessel_id=3"));
-  const auto headers = platform::http::maskHeaders(
-      {{"Authorization", "Basic X"}, {"Cookie", "_tessel_session_id=S"}, {"Host", "h"}});
+  const auto headers = platform::http::maskHeaders({{"Authorization", "Basic X"},
+                                                    {"Cookie", "_tessel_session_id=S"},
+                                                    {"X-Api-Key", "K"},
+                                                    {"Host", "h"}});
+  EXPECT_EQ(headers.value("X-Api-Key"), "-");
+  EXPECT_EQ(platform::http::maskBody(R"({"otp":"123456","hotplug":"on"})"),
+            R"({"otp":"-","hotplug":"on"})");
   EXPECT_EQ(headers.value("Authorization"), "-");
   EXPECT_EQ(headers.value("Cookie"), "-");
   EXPECT_EQ(headers.value("Host"), "h");
@@ -97,6 +104,45 @@ TEST(ConcatBodyDevice, StreamsHeadFileTail) {
   EXPECT_EQ(all, "HEAD" + content + "TAIL");
   ASSERT_TRUE(dev.seek(2));
   EXPECT_EQ(dev.read(4), QByteArray("AD") + content.left(2));
+}
+
+// A forbidden sequence in the file stops the reading before any byte that
+// completes it is handed out, wherever the reads cut the file.
+TEST(ConcatBodyDevice, StopsBeforeAForbiddenSequenceInTheFile) {
+  QTemporaryDir dir;
+  const QByteArray stop = "\r\n--DEADBEEF";
+  const QByteArray filler(10000, 'x');
+  struct Case {
+    const char *label;
+    QByteArray file;
+    qint64 stopsBefore; // stream offset of the sequence's end; -1: read whole
+  } cases[] = {
+      {"absent", filler + "--DEADBEEF" + filler, -1},
+      {"inside, across reads", filler + stop + filler, 6 + 10000 + stop.size()},
+      {"at the start, after the head's line end", "--DEADBEEF" + filler, 6 + 10},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    QFile f(dir.filePath("f.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(c.file);
+    f.close();
+    for (const qint64 piece : {qint64(1), qint64(7), qint64(4093), qint64(1 << 20)}) {
+      platform::http::ConcatBodyDevice dev("HEAD\r\n", f.fileName(), "TAIL");
+      dev.setForbiddenInFile(stop);
+      ASSERT_TRUE(dev.open(QIODevice::ReadOnly));
+      QByteArray out;
+      QByteArray buf(piece, '\0');
+      qint64 n;
+      while ((n = dev.read(buf.data(), piece)) > 0)
+        out.append(buf.constData(), n);
+      EXPECT_EQ(dev.forbiddenSeen(), c.stopsBefore >= 0) << piece;
+      if (c.stopsBefore < 0)
+        EXPECT_EQ(out, "HEAD\r\n" + c.file + "TAIL") << piece;
+      else
+        EXPECT_LT(out.size(), c.stopsBefore) << piece;
+    }
+  }
 }
 
 class ServiceFixture : public ::testing::Test {
@@ -223,7 +269,54 @@ TEST_F(ServiceFixture, MultipartRequestIsByteExact) {
   ASSERT_TRUE(pr);
   EXPECT_TRUE(pr->head.contains("filename=\"a%22b.png\"\r\nContent-Type: image/png\r\n\r\n"));
   EXPECT_EQ(FileAttachmentWrapper::contentTypeLine(12), FileAttachmentWrapper::contentTypeLine(11));
+
+  // Bytes that hold the delimiter go out under another boundary, everywhere.
+  FileAttachmentWrapper held;
+  held.iFileName = "held.txt";
+  held.setIFileData("a\r\n--DEADBEEF--\r\nb");
+  const auto hr = AttachmentUploadManager::getUrlRequestForData(&held);
+  ASSERT_TRUE(hr);
+  const QByteArray type = hr->request.rawHeader("Content-Type");
+  ASSERT_TRUE(type.startsWith("multipart/form-data; boundary=DEADBEEF-"));
+  const QByteArray boundary = type.mid(type.indexOf('=') + 1);
+  EXPECT_TRUE(hr->head.startsWith("--" + boundary + "\r\n"));
+  EXPECT_EQ(hr->tail, "\r\n\r\n--" + boundary + "--\r\n");
   EXPECT_EQ(FileAttachmentWrapper::contentTypeLine(99), "Content-Type: text/plain");
+}
+
+// "DEADBEEF" stays the boundary unless the bytes hold its delimiter (which
+// would end the part early); then another one the bytes do not hold.
+TEST(UploadBoundary, ChangesOnlyWhenTheBytesHoldTheDelimiter) {
+  QTemporaryDir dir;
+  struct Case {
+    const char *label;
+    QByteArray bytes;
+    bool keepsDeadbeef;
+  } cases[] = {
+      {"plain bytes", "hello", true},
+      {"boundary text not at a line start", "x--DEADBEEF y", true},
+      {"closing delimiter inside", "a\r\n--DEADBEEF--\r\nb", false},
+      {"delimiter at the very start", "--DEADBEEF\r\nrest", false},
+      {"delimiter at the very end", "end\r\n--DEADBEEF", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    // In memory and from a file (the delimiter across a read block too).
+    QFile f(dir.filePath("f.bin"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    // Padding puts the bytes across the first read block, except where they
+    // must start the part.
+    const QByteArray padded =
+        c.bytes.startsWith("--") ? c.bytes : QByteArray((1 << 20) - 5, 'p') + c.bytes;
+    f.write(padded);
+    f.close();
+    for (const QByteArray &boundary :
+         {MultipartBoundary::choose(c.bytes), MultipartBoundary::chooseForFile(f.fileName())}) {
+      EXPECT_EQ(boundary == "DEADBEEF", c.keepsDeadbeef) << boundary.toStdString();
+      EXPECT_TRUE(boundary.startsWith("DEADBEEF"));
+      EXPECT_FALSE(("\r\n" + padded).contains("\r\n--" + boundary));
+    }
+  }
 }
 
 TEST(UploadNames, DefaultNameCarriesTheTime) {
@@ -255,9 +348,15 @@ TEST(DownloadNames, StayInsideTheFolder) {
   struct Case {
     QString name;
     QString expected;
-  } cases[] = {{"report.final.pdf", "reportfinal_42.pdf"}, {"noext", "_42."}, {"../x", "_42."},
-               {"../../etc/passwd.txt", "passwd_42.txt"},  {"a/b", "_42."},   {"", "_42."},
-               {"..\\..\\evil.sh", "evil_42.sh"}};
+  } cases[] = {{"report.final.pdf", "reportfinal_42.pdf"},
+               {"noext", "_42."},
+               {"../x", "_42."},
+               {"../../etc/passwd.txt", "passwd_42.txt"},
+               {"a/b", "_42."},
+               {"", "_42."},
+               {"..\\..\\evil.sh", "evil_42.sh"},
+               {"a%1b%2c.%3", "a%1b%2c_42.%3"},
+               {"report %1.pdf", "report %1_42.pdf"}};
   for (const auto &c : cases) {
     const QString dest = AttachmentDownloader::destinationFor(folder, c.name, 42, true);
     EXPECT_EQ(QFileInfo(dest).fileName(), c.expected) << c.name.toStdString();

@@ -14,6 +14,7 @@
 #include "service/upload/MovieThumbnail.h"
 #include "support/ServiceTestAccess.h"
 #include "support/InMemoryKeychain.h"
+#include "ui/Logger.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -224,6 +225,27 @@ TEST_F(ServiceStandin, LoginRefusedByTheServerPostsItsMessageAndSendsNothingMore
   EXPECT_EQ(info.value("error_code").toInt(), 1000);
   EXPECT_EQ(server->requests().size(), 1) << "no post-login";
   EXPECT_FALSE(p->GetZelcorSessionID());
+}
+
+// The request and answer lines reach console.log (standard error once the
+// logger has redirected it), with every secret masked.
+TEST_F(ServiceStandin, RequestAndAnswerLinesReachTheConsoleLogMasked) {
+  Logger &logger = Logger::sharedInstance();
+  logger.redirectConsoleLogToApplicationDirectory();
+  signIn();
+  logger.stopredirectConsoleLogToApplicationDirectory();
+  QFile console(Logger::getConsolFilePath());
+  ASSERT_TRUE(console.open(QIODevice::ReadOnly));
+  const QByteArray text = console.readAll();
+  for (const char *wanted : {"Request START", "/api/login.json", "/api/post_login.json",
+                             "responseString ==>", "Response END"})
+    EXPECT_TRUE(text.contains(wanted)) << wanted;
+  const QString token = p->GetZelcorSessionID().value_or("");
+  ASSERT_FALSE(token.isEmpty());
+  for (const QString &secret :
+       {kPassword, token, KorvelServiceProvider::EncryptPasswordForLogin(kPassword),
+        ServiceSettings::basicCredential()})
+    EXPECT_FALSE(text.contains(secret.toUtf8())) << secret.toStdString();
 }
 
 // ------------------------------------------------- every operation on the wire
@@ -440,9 +462,14 @@ TEST_F(ServiceStandin, ServerErrorAnswersReachTheWindowsInTheirOwnForm) {
     QString path;
     std::function<void()> start;
     QString notification;
-    QVariantMap expected; // userInfo entries
-    QStringList shown;    // application alerts
+    QVariantMap expected;    // userInfo entries
+    QStringList shown;       // application alerts
+    QStringList errors = {}; // error alerts of the failure handling
+    QByteArray body = {};    // the answer; error1000 when empty
   };
+  const QString general = KorvelServiceProvider::generalErrorMessage();
+  const QByteArray error42 =
+      R"({"qv_errors":{"error":{"message":"Raw server text","error_code":42,"code":42}}})";
   const std::vector<Case> cases = {
       {"tags",
        "/api/v2/files/5/save_tags.json",
@@ -450,12 +477,43 @@ TEST_F(ServiceStandin, ServerErrorAnswersReachTheWindowsInTheirOwnForm) {
        "FILE_TAGS_UPDATE_ERROR",
        {{"message", "Nope here"}},
        {}},
+      {"tags, another code",
+       "/api/v2/files/5/save_tags.json",
+       [&] { p->updateTagsWithId_andTags("5", "a"); },
+       "FILE_TAGS_UPDATE_ERROR",
+       {{"success", false}},
+       {},
+       {general},
+       error42},
       {"rename",
        "/api/files/5.json",
        [&] { p->updateFilenameWithId_andName("5", "x"); },
        "KEY_FILE_NAME_UPDATE_ERROR",
        {{"message", "Nope here"}},
        {}},
+      {"rename without a message",
+       "/api/files/5.json",
+       [&] { p->updateFilenameWithId_andName("5", "x"); },
+       "KEY_FILE_NAME_UPDATE_ERROR",
+       {{"success", false}},
+       {},
+       {general},
+       R"({"qv_errors":{"error":{"error_code":42}}})"},
+      {"delete",
+       "/api/files/5.json",
+       [&] { p->deleteUploadWithId_andIndexPath("5", 3); },
+       "FILE_DELETED",
+       {{"success", false}, {"UploadID", "5"}, {"IndexPath", 3}},
+       {},
+       {"Nope here"}},
+      {"delete, another code",
+       "/api/files/5.json",
+       [&] { p->deleteUploadWithId_andIndexPath("5", 3); },
+       "FILE_DELETED",
+       {{"success", false}, {"UploadID", "5"}},
+       {},
+       {general},
+       error42},
       {"domain lookup",
        "/api/domain/signup/available_domain_for_email.json",
        [&] { p->getDomainWithEmail("x@y.test"); },
@@ -484,8 +542,9 @@ TEST_F(ServiceStandin, ServerErrorAnswersReachTheWindowsInTheirOwnForm) {
   for (const Case &c : cases) {
     SCOPED_TRACE(c.label);
     alerts.clear();
+    errorAlerts.clear();
     Fault f;
-    f.body = error1000;
+    f.body = c.body.isEmpty() ? error1000 : c.body;
     server->injectFault(c.path, f);
     Notes notes({c.notification});
     c.start();
@@ -495,7 +554,7 @@ TEST_F(ServiceStandin, ServerErrorAnswersReachTheWindowsInTheirOwnForm) {
     for (auto it = c.expected.cbegin(); it != c.expected.cend(); ++it)
       EXPECT_EQ(info.value(it.key()), it.value()) << it.key().toStdString();
     EXPECT_EQ(alerts, c.shown);
-    EXPECT_TRUE(errorAlerts.isEmpty());
+    EXPECT_EQ(errorAlerts, c.errors);
   }
 }
 
@@ -648,11 +707,17 @@ TEST_F(ServiceStandin, FaultsEndInAFailureWithAClearMessage) {
   drop.count = -1;
   Fault cross;
   cross.redirectTo = server->alternateBaseUrl().toString() + "/api/users/promote_korvel.json";
+  // About 50 KB on the wire that would decode to 48 MiB in memory.
+  Fault bomb;
+  bomb.body = qCompress(QByteArray(48 << 20, ' '), 9).mid(4);
+  bomb.contentEncoding = "deflate";
+  bomb.contentType = "application/octet-stream";
   const std::vector<Case> cases = {{"500", status500, 500},
                                    {"malformed JSON", malformed, 303},
                                    {"past the timeout", late, -1001},
                                    {"dropped connection", drop, -1005},
-                                   {"cross-origin redirect", cross, -1007}};
+                                   {"cross-origin redirect", cross, -1007},
+                                   {"answer past the size cap", bomb, -1103}};
   const QString general = KorvelServiceProvider::generalErrorMessage();
   for (const Case &c : cases) {
     SCOPED_TRACE(c.label);
@@ -717,7 +782,10 @@ protected:
 };
 
 TEST_F(UploadStandin, FileUploadRequestProgressAndResultDictionary) {
-  const QString path = makeFile("report.pdf", 3 << 20);
+  // Large enough that the progress reports cannot all merge into one, even
+  // when the server takes the bytes as fast as they come.
+  constexpr qint64 kSize = qint64(24) << 20;
+  const QString path = makeFile("report.pdf", kSize);
   FileAttachmentWrapper item;
   item.iFileStoragePath = path;
   item.iFileName = "report.pdf";
@@ -745,7 +813,7 @@ TEST_F(UploadStandin, FileUploadRequestProgressAndResultDictionary) {
   EXPECT_EQ(part.value("name").toString(), "pics");
   EXPECT_EQ(part.value("filename").toString(), "report.pdf");
   EXPECT_EQ(part.value("contentType").toString(), "application/pdf");
-  EXPECT_EQ(part.value("size").toInteger(), 3 << 20);
+  EXPECT_EQ(part.value("size").toInteger(), kSize);
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(part.value("sha256").toString(),
@@ -775,7 +843,7 @@ TEST_F(UploadStandin, FileUploadRequestProgressAndResultDictionary) {
   EXPECT_FALSE(dict.contains("FILE_VIDEO_URL_RESP")) << "not a video";
   EXPECT_FALSE(dict.contains("doc_type")) << "neither png nor mp4";
   EXPECT_GT(dict.value("FILE_ATTACH_ID").toLongLong(), 0);
-  EXPECT_EQ(dict.value("FILE_ATTACH_SIZE").toLongLong(), 3 << 20);
+  EXPECT_EQ(dict.value("FILE_ATTACH_SIZE").toLongLong(), kSize);
   EXPECT_EQ(dict.value("FILE_ATTACH_NAME").toString(), "report.pdf");
   const QVariantMap plain = notes.last("Uploadng_Notfcaton");
   EXPECT_EQ(plain.value("UPLOADNG_MESSAGE_ID").toLongLong(), 42);
@@ -784,6 +852,62 @@ TEST_F(UploadStandin, FileUploadRequestProgressAndResultDictionary) {
   EXPECT_EQ(notes.count("Uploadng_Failed_Notfcaton42"), 0);
   EXPECT_TRUE(waitUntil(
       [] { return AttachmentUploadManager::SharedInstance()->iUploadItems().isEmpty(); }));
+}
+
+// Bytes that hold the multipart delimiter arrive whole: the client picks
+// another boundary for them.
+TEST_F(UploadStandin, FilesHoldingTheDelimiterArriveWhole) {
+  struct Case {
+    const char *label;
+    QByteArray bytes;
+    bool fromDisk;
+  } cases[] = {
+      {"closing delimiter inside, in memory", "head\r\n--DEADBEEF--\r\ntail", false},
+      {"next part's delimiter inside, on disk",
+       QByteArray(300000, 'x') + "\r\n--DEADBEEF\r\nContent-Disposition: x\r\n\r\n" +
+           QByteArray(300000, 'y'),
+       true},
+      {"delimiter first, on disk", "--DEADBEEF--\r\n" + QByteArray(1000, 'z'), true},
+  };
+  int stamp = 60;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    server->clearRequests();
+    FileAttachmentWrapper item;
+    item.iFileName = "held.bin";
+    item.iContentType = 2;
+    if (c.fromDisk) {
+      QFile f(dir.filePath("held.bin"));
+      ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(c.bytes);
+      f.close();
+      item.iFileStoragePath = f.fileName();
+    } else {
+      item.setIFileData(c.bytes);
+    }
+    const QString name = "Uploadng_Notfcaton" + QString::number(++stamp);
+    Notes notes({name});
+    AttachmentUploadManager::SharedInstance()->UploadItem_TimeStamp(&item, stamp);
+    ASSERT_TRUE(notes.waitFor(name));
+    const QVariantMap dict = notes.last(name).value("UPLOADING_RESPONSE_DICTIONARY").toMap();
+    EXPECT_EQ(dict.value("FILE_ATTACH_SIZE").toLongLong(), c.bytes.size());
+    // A file is checked as it is sent: the first try stops short of the
+    // delimiter (the server stores nothing of it), the last one carries it all.
+    const auto sent = requestsTo("/fu");
+    ASSERT_FALSE(sent.isEmpty());
+    for (const auto &early : sent.mid(0, sent.size() - 1))
+      EXPECT_NE(early.status, 200);
+    const RecordedRequest r = sent.last();
+    EXPECT_EQ(r.status, 200);
+    ASSERT_EQ(r.parts.size(), 1);
+    EXPECT_EQ(r.parts[0].toObject().value("sha256").toString().toLatin1(),
+              QCryptographicHash::hash(c.bytes, QCryptographicHash::Sha256).toHex());
+    QFile stored(
+        server->dataDir() +
+        QStringLiteral("/blobs/%1/content").arg(dict.value("FILE_ATTACH_ID").toLongLong()));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll() == c.bytes);
+  }
 }
 
 TEST_F(UploadStandin, CancelStopsTheTransferAndPostsNothing) {
@@ -813,7 +937,7 @@ TEST_F(UploadStandin, CancelStopsTheTransferAndPostsNothing) {
   manager->cancelUploadItem(); // an empty list: nothing
 }
 
-TEST_F(UploadStandin, ExpiredSessionAndNonJsonAnswersReachTheWindow) {
+TEST_F(UploadStandin, ExpiredSessionAndAnswersWithoutAStoredFileReachTheWindow) {
   const QString path = makeFile("a.txt", 1000);
   FileAttachmentWrapper item;
   item.iFileStoragePath = path;
@@ -827,28 +951,45 @@ TEST_F(UploadStandin, ExpiredSessionAndNonJsonAnswersReachTheWindow) {
   EXPECT_EQ(notes.count("Uploadng_Notfcaton"), 0) << "the plain result is not posted";
   AttachmentUploadManager::SharedInstance()->removeLastRequest();
 
-  Fault html;
-  html.status = 502;
-  html.body = "<html>Bad gateway</html>";
-  html.contentType = "text/html";
-  server->injectFault("/fu", html);
-  Notes second({"Uploadng_Failed_Notfcaton-1"});
-  AttachmentUploadManager::SharedInstance()->UploadItem_TimeStamp(&item, -1);
-  ASSERT_TRUE(second.waitFor("Uploadng_Failed_Notfcaton-1"));
-  EXPECT_EQ(second.last("Uploadng_Failed_Notfcaton-1").value("success"), true)
-      << "the server answered";
-  AttachmentUploadManager::SharedInstance()->removeLastRequest();
-
-  Fault drop;
-  drop.drop = true;
-  drop.count = -1;
-  server->injectFault("/fu", drop);
-  Notes third({"Uploadng_Failed_Notfcaton-1"});
-  AttachmentUploadManager::SharedInstance()->UploadItem_TimeStamp(&item, -1);
-  ASSERT_TRUE(third.waitFor("Uploadng_Failed_Notfcaton-1"));
-  EXPECT_EQ(third.last("Uploadng_Failed_Notfcaton-1").value("success"), false) << "no answer came";
-  EXPECT_FALSE(third.last("Uploadng_Failed_Notfcaton-1").value("message").toString().isEmpty());
-  AttachmentUploadManager::SharedInstance()->removeLastRequest();
+  // Answers that did not store the file: never an upload, whatever they hold.
+  const QByteArray record = R"({"status":200,"info":[{"id":9,"fileName":"a.txt","size":1000}]})";
+  struct Case {
+    const char *label;
+    int status;        // HTTP status of the answer (0: no answer at all)
+    QByteArray body;   // its body
+    bool serverAnswer; // "success" of the failure: the server answered
+  } cases[] = {
+      {"html error page", 502, "<html>Bad gateway</html>", true},
+      {"file record with HTTP 500", 500, record, true},
+      {"\"status\" 500 with a file record", 200,
+       R"({"status":500,"info":[{"id":9,"fileName":"a.txt"}]})", true},
+      {"file id 0", 200, R"({"status":200,"info":[{"id":0,"fileName":"a.txt"}]})", true},
+      {"no \"status\"", 200, R"({"info":[{"id":9,"fileName":"a.txt"}]})", true},
+      {"dropped connection", 0, {}, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label);
+    server->clearFaults();
+    Fault f;
+    f.count = -1;
+    if (c.status == 0) {
+      f.drop = true;
+    } else {
+      f.status = c.status;
+      f.body = c.body;
+      f.contentType = c.body.startsWith('{') ? "application/json" : "text/html";
+    }
+    server->injectFault("/fu", f);
+    Notes notes({"Uploadng_Notfcaton-1", "Uploadng_Failed_Notfcaton-1", "Uploadng_Notfcaton"});
+    AttachmentUploadManager::SharedInstance()->UploadItem_TimeStamp(&item, -1);
+    ASSERT_TRUE(notes.waitFor("Uploadng_Failed_Notfcaton-1"));
+    const QVariantMap failed = notes.last("Uploadng_Failed_Notfcaton-1");
+    EXPECT_EQ(failed.value("success"), c.serverAnswer);
+    EXPECT_FALSE(failed.value("message").toString().isEmpty());
+    EXPECT_EQ(notes.count("Uploadng_Notfcaton-1"), 0);
+    EXPECT_EQ(notes.count("Uploadng_Notfcaton"), 0);
+    AttachmentUploadManager::SharedInstance()->removeLastRequest();
+  }
   server->clearFaults();
 }
 

@@ -158,6 +158,9 @@ QString StandinServer::caFile() const {
 QString StandinServer::dataDir() const {
   return d->dataDir;
 }
+qint64 StandinServer::processId() const {
+  return d->process.processId();
+}
 QString StandinServer::passwordKey() const {
   return d->options.passwordKey;
 }
@@ -227,6 +230,7 @@ QJsonObject faultRequestBody(const QString &path, const Fault &fault) {
           {"status", fault.status},
           {"bodyBase64", QString::fromLatin1(fault.body.toBase64())},
           {"contentType", fault.contentType},
+          {"contentEncoding", fault.contentEncoding},
           {"malformedJson", fault.malformedJson},
           {"delayMs", fault.delayMs},
           {"drop", fault.drop},

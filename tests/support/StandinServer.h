@@ -44,7 +44,7 @@ struct RecordedRequest {
   QList<QPair<QString, QString>> headers;
   QByteArray body; // the first 64 KiB of the body
   qint64 bodySize = 0;
-  QByteArray bodySha256; // hex of the whole body
+  QByteArray bodySha256; // hex of the whole body; empty for uploads (see parts)
   bool bodyTruncated = false;
   QJsonArray parts; // multipart uploads: [{name, filename, contentType, size, sha256}]
   QString fault;    // "", "status", "malformedJson", "body", "drop", "redirect", "delay"
@@ -63,6 +63,7 @@ struct Fault {
   int status = 0;             // answer this status (with `body` when set)
   QByteArray body;            // answer this body (status 200 unless `status` is set)
   QString contentType;        // of `body`; "application/json" by default
+  QString contentEncoding;    // Content-Encoding of `body`, which is sent as given
   bool malformedJson = false; // answer 200 with a broken JSON body
   int delayMs = 0;            // wait this long first
   bool drop = false;          // close the connection without an answer
@@ -103,6 +104,7 @@ public:
   QString caFile() const;        // PEM of the CA that signed the server certificate
   QString dataDir() const;
   QString passwordKey() const; // the key clients encrypt login passwords with
+  qint64 processId() const;    // of the running stand-in (benchmarks read its CPU time)
 
   // Recorded requests, oldest first.
   QList<RecordedRequest> requests() const;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -487,6 +488,25 @@ TEST_F(StandinServerTest, FileListFiltersOrdersAndPages) {
   EXPECT_EQ(names(page2), QStringList({"c.pdf", "b.mp4"}));
   EXPECT_TRUE(names(list("0,1,2,3,4,5,6,7,8", "desc", 4, 2)).isEmpty());
 
+  // Page numbers from outside: past the end is empty, nonsense is page 1,
+  // and no product of page and limit overflows.
+  struct Paging {
+    const char *query;
+    int files;
+  } pagings[] = {{"page=6148914691236517206&limit=3", 0},
+                 {"page=9223372036854775807&limit=200", 0},
+                 {"page=-4&limit=2", 2},
+                 {"page=x&limit=2", 2},
+                 {"page=3&limit=-1", 0},
+                 {"page=1&limit=99999999999999999999", 5}};
+  for (const auto &p : pagings) {
+    const Reply r =
+        client->send("GET", url(QStringLiteral("/api/folders/KORVEL/files.json?%1").arg(p.query)),
+                     {}, {{"Cookie", sessionCookie(token)}});
+    ASSERT_EQ(r.status, 200) << p.query;
+    EXPECT_EQ(r.json()["qv_response"]["files"].toArray().size(), p.files) << p.query;
+  }
+
   const QJsonObject first = list("4", "desc", 1, 50)["files"].toArray().at(0).toObject();
   for (const char *key : {"id", "size", "updated_at", "user_id", "doc_type", "public_link",
                           "preview_url2", "filename", "tags", "storage_url", "is_virus_infected"})
@@ -609,21 +629,54 @@ TEST_F(StandinServerTest, VersionCheckAnswers) {
   EXPECT_TRUE(forced["force_update"].toBool());
 }
 
+// Connections that never send a byte, or sit idle after an answer, hold
+// a worker each; they must not keep other clients waiting.
+TEST_F(StandinServerTest, IdleConnectionsDoNotStallOtherRequests) {
+  std::vector<std::unique_ptr<QTcpSocket>> idle;
+  for (int i = 0; i < 12; ++i) {
+    auto socket = std::make_unique<QTcpSocket>();
+    socket->connectToHost(QHostAddress::LocalHost, server->port());
+    ASSERT_TRUE(socket->waitForConnected(5000));
+    idle.push_back(std::move(socket));
+  }
+  // The client gives up after 30 s, well inside the read timeout (60 s) for
+  // which a connection that never speaks holds its worker.
+  const Reply r =
+      client->send("POST", url("/api/version.json"),
+                   qvRequest({{"check_for_upgrade", QJsonObject{{"app_type", "Korvel for Mac"}}}}));
+  EXPECT_EQ(r.status, 200) << "answered only once the idle connections timed out";
+}
+
 TEST(StandinServerRestart, KeepsAccountsAndFilesInItsDataFolder) {
   QTemporaryDir dir;
   StandinOptions options;
   options.dataDir = dir.path() + "/data";
   options.tlsDir = dir.path() + "/tls";
+  const auto controlToken = [&] {
+    QFile f(options.dataDir + "/control-token");
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
+  };
   QString token;
+  QByteArray firstControl;
   {
     StandinServer first(options);
     ASSERT_TRUE(first.isRunning()) << first.errorString().toStdString();
     first.addUser("kim@k.test", "pw-kim", "k");
     token = first.createSession("kim@k.test");
+    firstControl = controlToken();
   }
   StandinServer second(options);
   ASSERT_TRUE(second.isRunning());
   Client client(second.caFile());
+
+  // The control token is new each run: the old one opens nothing.
+  ASSERT_FALSE(firstControl.isEmpty());
+  EXPECT_NE(controlToken(), firstControl);
+  EXPECT_EQ(client
+                .send("GET", QUrl(second.baseUrl().toString() + "/__standin/health"), {},
+                      {{"X-Standin-Token", firstControl}})
+                .status,
+            403);
   const Reply r =
       client.send("GET", QUrl(second.baseUrl().toString() + "/api/users/promote_korvel.json"), {},
                   {{"Cookie", sessionCookie(token)}});

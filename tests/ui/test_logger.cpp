@@ -194,6 +194,20 @@ TEST(LogRedaction, SecretsAreMaskedWhereverTheyAppear) {
       {"url https://bob:pw@host/path", "url https://bob:***@host/path"},
       {"client_secret=zzz api_key:qqq", "client_secret=*** api_key:***"},
       {"plain message 42 with tokens of speech", "plain message 42 with tokens of speech"},
+      // JSON carried inside a JSON string, one and two levels deep.
+      {R"({"data":"{\"user\":{\"password\":\"hunter2\"}}"})",
+       R"({"data":"{\"user\":{\"password\":\"***\"}}"})"},
+      {R"(deeper {\\\"password\\\":\\\"pw1\\\",\\\"n\\\":1})",
+       R"(deeper {\\\"password\\\":\\\"***\\\",\\\"n\\\":1})"},
+      // A key spelled with \u escapes is still the same key.
+      {R"({"pass\u0077ord":"hunter2","n":1})", R"({"pass\u0077ord":"***","n":1})"},
+      {R"({"\u0074oken": 991})", R"({"\u0074oken": ***})"},
+      // Header forms of keys and one-time codes.
+      {"X-Api-Key: k3y value", "X-Api-Key: ***"},
+      {"headers\nx-auth: abc def\nAccept: */*", "headers\nx-auth: ***\nAccept: */*"},
+      {R"({"otp":"123456","user_otp":7})", R"({"otp":"***","user_otp":***})"},
+      {"verify otp=123456&x=1", "verify otp=***&x=1"},
+      {"hotplug: yes, author: Ann", "hotplug: yes, author: Ann"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(LogRedaction::redact(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;

@@ -19,6 +19,7 @@ std::optional<Fault> Fault::fromJson(const QJsonObject &o, QString *error) {
   else
     f.body = o.value("body").toString().toUtf8();
   f.contentType = o.value("contentType").toString();
+  f.contentEncoding = o.value("contentEncoding").toString();
   f.malformedJson = o.value("malformedJson").toBool();
   f.delayMs = o.value("delayMs").toInt();
   f.drop = o.value("drop").toBool();
@@ -55,6 +56,7 @@ QJsonObject Fault::toJson() const {
           {"status", status},
           {"bodyBase64", QString::fromLatin1(body.toBase64())},
           {"contentType", contentType},
+          {"contentEncoding", contentEncoding},
           {"malformedJson", malformedJson},
           {"delayMs", delayMs},
           {"drop", drop},

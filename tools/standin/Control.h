@@ -22,6 +22,7 @@ struct Fault {
   int status = 0;
   QByteArray body;
   QString contentType;
+  QString contentEncoding; // sent as Content-Encoding; the body is already encoded
   bool malformedJson = false;
   int delayMs = 0;
   bool drop = false;

@@ -2,6 +2,7 @@
 
 #include "Crypto.h"
 #include "Multipart.h"
+#include "PartWriter.h"
 
 #include <httplib.h>
 
@@ -138,6 +139,9 @@ struct Service::Ctx {
   QByteArray body;
   bool bodyRead = false;
   bool bodyTooLarge = false;
+  // Off for multipart uploads: each part is hashed on its own, and hashing
+  // every byte twice would make the upload path twice as dear.
+  bool hashWholeBody = true;
   Sha256 sha;
 
   Ctx(const httplib::Request &rq, httplib::Response &rs, const httplib::ContentReader *rd)
@@ -148,7 +152,8 @@ struct Service::Ctx {
 
   // Feeds body bytes to the record (size, hash, first 64 KiB).
   void account(const char *data, size_t n) {
-    sha.add(data, n);
+    if (hashWholeBody)
+      sha.add(data, n);
     rec.bodySize += qint64(n);
     if (rec.body.size() < kRecordedBodyLimit)
       rec.body.append(data,
@@ -256,7 +261,8 @@ void Service::handle(const httplib::Request &req, httplib::Response &res,
 
   if (!c.bodyRead && reader)
     c.readBody(0); // drain what the handler did not read
-  c.rec.bodySha256 = QString::fromLatin1(c.sha.hex());
+  if (c.hashWholeBody)
+    c.rec.bodySha256 = QString::fromLatin1(c.sha.hex());
   if (c.rec.status == 0 && c.rec.fault != QLatin1String("drop"))
     c.rec.status = res.status;
   if (m_config.log)
@@ -302,6 +308,8 @@ bool Service::applyFault(Ctx &c) {
   const QByteArray type =
       f->contentType.isEmpty() ? QByteArray(kJsonType) : f->contentType.toUtf8();
   c.send(f->status ? f->status : 200, f->body, type.constData());
+  if (!f->contentEncoding.isEmpty())
+    c.res.set_header("Content-Encoding", f->contentEncoding.toStdString());
   return true;
 }
 
@@ -607,9 +615,14 @@ void Service::fileList(Ctx &c) {
       return asc ? a.updatedAt < b.updatedAt : a.updatedAt > b.updatedAt;
     return asc ? a.id < b.id : a.id > b.id;
   });
+  // A page past the end is empty; the offset is never computed for one, so a
+  // huge page number cannot overflow it.
+  const qint64 count = files.size();
+  const qint64 pages = (count + limit - 1) / limit;
   QJsonArray out;
-  for (qint64 i = (page - 1) * limit; i < std::min<qint64>(files.size(), page * limit); ++i)
-    out.append(fileJson(c, files[int(i)]));
+  if (page <= pages)
+    for (qint64 i = (page - 1) * limit; i < std::min(count, page * limit); ++i)
+      out.append(fileJson(c, files[int(i)]));
   c.ok({{"files", out}, {"total_count", qint64(files.size())}, {"page", page}, {"limit", limit}});
 }
 
@@ -732,13 +745,14 @@ void Service::upload(Ctx &c, qint64 thumbnailFor) {
     return reply(400, {{"message", "Expected multipart/form-data with a boundary."}});
 
   // The Korvel client ends its file part with an extra CR LF before the
-  // closing delimiter; it is not part of the file.
-  const bool trailingCrLf = boundary == "DEADBEEF";
+  // closing delimiter; it is not part of the file. Its boundary is
+  // "DEADBEEF", or one that starts so when the file holds that delimiter.
+  const bool trailingCrLf = boundary.rfind("DEADBEEF", 0) == 0;
+  const size_t hold = trailingCrLf ? 2 : 0;
   struct Part {
     PartHeaders headers;
-    qint64 size = 0;
-    std::unique_ptr<Sha256> sha = std::make_unique<Sha256>();
-    std::string held; // last bytes, written once the part's end is known
+    std::unique_ptr<PartWriter> writer;
+    std::string held; // the last `hold` bytes, passed on once the part's end is known
     bool isFile = false;
   };
   std::optional<Part> part;
@@ -746,17 +760,7 @@ void Service::upload(Ctx &c, qint64 thumbnailFor) {
   qint64 fileSize = 0;
   QString fileSha;
   const QString tempPath = m_store.newTempPath();
-  FILE *out = nullptr;
-  std::vector<char> outBuf(1 << 20);
   bool writeFailed = false;
-  const size_t hold = trailingCrLf ? 2 : 0;
-
-  auto write = [&](std::string_view d) {
-    part->sha->add(d.data(), d.size());
-    part->size += qint64(d.size());
-    if (part->isFile && out && !writeFailed && std::fwrite(d.data(), 1, d.size(), out) != d.size())
-      writeFailed = true;
-  };
 
   MultipartReader mp(
       boundary,
@@ -764,41 +768,38 @@ void Service::upload(Ctx &c, qint64 thumbnailFor) {
         part.emplace();
         part->headers = h;
         part->isFile = !filePart && h.hasFilename;
-        if (part->isFile) {
-          out = std::fopen(QFile::encodeName(tempPath).constData(), "wb");
-          if (!out)
-            return false;
-          std::setvbuf(out, outBuf.data(), _IOFBF, outBuf.size());
-        }
-        return true;
+        part->writer = std::make_unique<PartWriter>(part->isFile ? tempPath : QString());
+        return part->writer->ok();
       },
       [&](std::string_view d) {
-        part->held.append(d);
-        if (part->held.size() > hold + 64 * 1024) {
+        PartWriter &w = *part->writer;
+        if (d.size() >= hold) {
+          w.add(part->held);
+          w.add(d.substr(0, d.size() - hold));
+          part->held.assign(d.substr(d.size() - hold));
+        } else {
+          part->held.append(d);
           const size_t n = part->held.size() - hold;
-          write(std::string_view(part->held).substr(0, n));
+          w.add(std::string_view(part->held).substr(0, n));
           part->held.erase(0, n);
         }
-        return !writeFailed;
+        return w.ok();
       },
       [&]() {
-        std::string_view rest = part->held;
-        if (trailingCrLf && rest.size() >= 2 && rest.substr(rest.size() - 2) == "\r\n")
-          rest.remove_suffix(2);
-        write(rest);
-        const QString sha = QString::fromLatin1(part->sha->hex());
+        if (!(trailingCrLf && part->held == "\r\n"))
+          part->writer->add(part->held);
+        if (!part->writer->finish())
+          writeFailed = true;
+        const QString sha = QString::fromLatin1(part->writer->sha256Hex());
         c.rec.parts.append(QJsonObject{{"name", qs(part->headers.name)},
                                        {"filename", qs(part->headers.filename)},
                                        {"contentType", qs(part->headers.contentType)},
-                                       {"size", part->size},
+                                       {"size", part->writer->size()},
                                        {"sha256", sha}});
         if (part->isFile) {
           filePart = part->headers;
-          fileSize = part->size;
+          fileSize = part->writer->size();
           fileSha = sha;
-          if (std::fclose(out) != 0)
-            writeFailed = true;
-          out = nullptr;
         }
         part.reset();
         return !writeFailed;
@@ -806,6 +807,7 @@ void Service::upload(Ctx &c, qint64 thumbnailFor) {
 
   bool parseOk = true;
   c.bodyRead = true;
+  c.hashWholeBody = false;
   if (hasBody(c.req))
     (*c.reader)([&](const char *data, size_t n) {
       c.account(data, n);
@@ -813,8 +815,7 @@ void Service::upload(Ctx &c, qint64 thumbnailFor) {
         parseOk = false;
       return true; // keep reading so the answer can be given on a clean stream
     });
-  if (out)
-    std::fclose(out);
+  part.reset(); // an unfinished part stops its writer
   if (writeFailed) {
     QFile::remove(tempPath);
     return reply(500, {{"message", "The upload could not be stored."}});

@@ -25,6 +25,9 @@
 
 namespace {
 
+constexpr int kWorkers = 32;
+constexpr int kKeepAliveSeconds = 5;
+
 QString envOr(const char *name, const QString &fallback) {
   const QString v = qEnvironmentVariable(name);
   return v.isEmpty() ? fallback : v;
@@ -35,13 +38,9 @@ bool isLoopback(const QString &host) {
          host == QLatin1String("localhost");
 }
 
-QString readOrCreateToken(const QString &path) {
-  QFile f(path);
-  if (f.open(QIODevice::ReadOnly)) {
-    const QString t = QString::fromLatin1(f.readAll()).trimmed();
-    if (t.size() >= 32)
-      return t;
-  }
+// A new control token for this run, written where the starter reads it
+// (0600); a token of an earlier run is worth nothing.
+QString writeNewToken(const QString &path) {
   const QString t = standin::randomToken(24);
   QSaveFile out(path);
   if (out.open(QIODevice::WriteOnly)) {
@@ -131,7 +130,7 @@ int main(int argc, char **argv) {
   config.apiCredential =
       parser.isSet(credOpt) ? parser.value(credOpt) : qEnvironmentVariable("KORVEL_API_CREDENTIAL");
   config.latestVersion = parser.value(versionOpt);
-  config.controlToken = readOrCreateToken(dataDir + "/control-token");
+  config.controlToken = writeNewToken(dataDir + "/control-token");
 
   std::FILE *logFile = stderr;
   if (parser.isSet(logOpt)) {
@@ -157,8 +156,13 @@ int main(int argc, char **argv) {
   }
   server.set_read_timeout(60);
   server.set_write_timeout(60);
-  server.set_keep_alive_timeout(30);
+  // Each open connection holds a worker while it waits: an idle kept-alive
+  // connection for the keep-alive time, one that never speaks for the read
+  // time. Short keep-alives and enough workers keep idle clients from
+  // stalling everyone else.
+  server.set_keep_alive_timeout(kKeepAliveSeconds);
   server.set_keep_alive_max_count(1000);
+  server.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
 
   int port = parser.value(portOpt).toInt();
   const std::string bindHost =

@@ -19,6 +19,13 @@ public:
   bool open(OpenMode mode) override;
   void close() override;
   bool isSequential() const override { return false; }
+  // Set: a read fails (and forbiddenSeen() answers true) instead of handing
+  // out file bytes that complete this sequence, counting the bytes just
+  // before them (the head's end too). So a transfer stops before the
+  // sequence reaches the wire.
+  void setForbiddenInFile(const QByteArray &sequence) { forbidden_ = sequence; }
+  bool forbiddenSeen() const { return forbiddenSeen_; }
+
   qint64 size() const override;
   bool seek(qint64 pos) override;
   bool atEnd() const override;
@@ -29,11 +36,18 @@ protected:
   qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+  QByteArray contextBefore(qint64 pos);
+  bool holdsForbidden(qint64 pos, const char *data, qint64 size);
+
   QByteArray head_;
   QFile file_;
   QByteArray tail_;
   qint64 fileSize_ = 0;
   bool fileOk_ = false;
+  QByteArray forbidden_;
+  bool forbiddenSeen_ = false;
+  QByteArray carry_; // the bytes of the stream just before carryEnd_
+  qint64 carryEnd_ = -1;
 };
 
 } // namespace platform::http

@@ -67,6 +67,7 @@ struct Hop {
   QByteArray *collected = nullptr;
   std::unique_ptr<QSaveFile> file;
   bool fileFailed = false;
+  bool tooLarge = false;
   qint64 lastSent = 0; // reported only once bytes move
   qint64 lastReceived = 0;
 };
@@ -148,10 +149,16 @@ size_t onBodyData(char *data, size_t size, size_t count, void *user) {
     }
     return n; // an error answer's body is not kept
   }
-  if (hop->hooks->onData)
+  if (hop->hooks->onData) {
     hop->hooks->onData(data, qsizetype(n));
-  else
-    hop->collected->append(data, qsizetype(n));
+    return n;
+  }
+  const qint64 cap = hop->exchange->maxBodyBytes;
+  if (cap > 0 && hop->collected->size() + qint64(n) > cap) {
+    hop->tooLarge = true;
+    return 0; // ends the transfer before the rest is decoded
+  }
+  hop->collected->append(data, qsizetype(n));
   return n;
 }
 
@@ -253,6 +260,7 @@ HttpResult perform(const HttpExchange &exchange, const HttpHooks &hooks, CancelT
     return failure(TransportCode::BadURL);
 
   ConcatBodyDevice body(exchange.body, exchange.bodyFile, exchange.bodyTail);
+  body.setForbiddenInFile(exchange.bodyFileForbidden);
   body.open(QIODevice::ReadOnly);
   if (!exchange.bodyFile.isEmpty() && !body.fileReadable()) {
     result = failure(TransportCode::NetworkConnectionLost);
@@ -363,12 +371,17 @@ HttpResult perform(const HttpExchange &exchange, const HttpHooks &hooks, CancelT
       if (cancel && cancel->isCancelled())
         transport = TransportCode::Cancelled;
       else if (state.bodyReadFailed)
-        transport = TransportCode::NetworkConnectionLost;
+        transport = body.forbiddenSeen() ? TransportCode::BodyHoldsForbiddenBytes
+                                         : TransportCode::NetworkConnectionLost;
       else if (state.fileFailed)
         transport = TransportCode::CannotWriteToFile;
+      else if (state.tooLarge)
+        transport = TransportCode::DataLengthExceedsMaximum;
       if (state.file)
         state.file->cancelWriting();
       result = failure(transport, std::move(result));
+      if (transport == TransportCode::DataLengthExceedsMaximum)
+        result.body.clear();
       if (transport == TransportCode::TimedOut) {
         result.status = 0;
         result.body.clear();

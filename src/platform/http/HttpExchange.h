@@ -12,6 +12,11 @@
 
 namespace platform::http {
 
+// The most an answer to an API call may grow to in memory once decoded; a
+// compressed answer of a few kilobytes can expand a thousandfold. Files go to
+// disk (saveTo) and are not bound by it.
+inline constexpr qint64 kApiAnswerLimit = qint64(32) << 20;
+
 // Same scheme, host and port.
 bool isSameOrigin(const QUrl &a, const QUrl &b);
 
@@ -29,6 +34,9 @@ struct HttpExchange {
   QByteArray body;    // the body, or its head when bodyFile is set
   QString bodyFile;   // read from disk while it is sent, after body
   QByteArray bodyTail;
+  // Set: the exchange stops with BodyHoldsForbiddenBytes, before they are
+  // sent, when the file's bytes hold this sequence (ConcatBodyDevice).
+  QByteArray bodyFileForbidden;
   RedirectPolicy redirects = RedirectPolicy::SameOrigin;
   // true: every redirect repeats the method and the body. false: a 303, and
   // a 301 or 302 after a POST, continue as a GET without a body.
@@ -39,6 +47,10 @@ struct HttpExchange {
   // Set: the body of a 2xx answer goes to this file (atomically replaced when
   // complete) and nothing else keeps it.
   QString saveTo;
+  // Above 0: an answer body kept in memory (HttpResult::body) that grows past
+  // this many bytes, counted after decoding, ends the exchange with
+  // DataLengthExceedsMaximum.
+  qint64 maxBodyBytes = 0;
 };
 
 struct HttpResult {

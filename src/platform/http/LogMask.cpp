@@ -7,7 +7,8 @@ namespace platform::http {
 
 bool isSecretName(const QString &name) {
   static const QRegularExpression secret(
-      QStringLiteral("pass|token|session|secret|cookie|auth|api_key|credential"),
+      QStringLiteral(R"re(pass|token|session|secret|cookie|auth|api[_\-]?key|credential)re"
+                     R"re(|(^|[_.\-])otp($|[_.\-]))re"),
       QRegularExpression::CaseInsensitiveOption);
   return secret.match(name).hasMatch();
 }

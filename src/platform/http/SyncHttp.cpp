@@ -10,6 +10,7 @@ HttpResult sendBlocking(const HttpRequest &request, const QByteArray &method,
   exchange.headers = request.rawHeaderPairs();
   exchange.body = body;
   exchange.timeoutMs = options.timeoutMs;
+  exchange.maxBodyBytes = options.maxBodyBytes;
   exchange.redirects =
       options.sameOriginRedirectsOnly ? RedirectPolicy::SameOrigin : RedirectPolicy::NoDowngrade;
   return perform(exchange, {}, options.cancel.get());

@@ -12,6 +12,8 @@ namespace platform::http {
 struct HttpSendOptions {
   int timeoutMs = 300000; // the whole exchange
   bool sameOriginRedirectsOnly = true;
+  // The answer's largest decoded size; 0: no bound.
+  qint64 maxBodyBytes = kApiAnswerLimit;
   // Cancelled from another thread to stop the send early (reported as -999).
   std::shared_ptr<CancelToken> cancel;
 };

@@ -84,11 +84,15 @@ QString transportDescription(int code) {
     return QStringLiteral("The server refused the credentials.");
   case TransportCode::CannotParseResponse:
     return QStringLiteral("The server's answer could not be read.");
+  case TransportCode::DataLengthExceedsMaximum:
+    return QStringLiteral("The server's answer is larger than the program accepts.");
   case TransportCode::SecureConnectionFailed:
   case TransportCode::ServerCertificateUntrusted:
     return QStringLiteral("The server's certificate could not be verified.");
   case TransportCode::CannotWriteToFile:
     return QStringLiteral("The downloaded file could not be written.");
+  case TransportCode::BodyHoldsForbiddenBytes:
+    return QStringLiteral("The file holds bytes that cannot be sent as they are.");
   default:
     return QStringLiteral("The request failed.");
   }

@@ -21,9 +21,13 @@ inline constexpr int NotConnectedToInternet = -1009;
 inline constexpr int UserCancelledAuthentication = -1012;
 inline constexpr int UserAuthenticationRequired = -1013;
 inline constexpr int CannotParseResponse = -1017;
+inline constexpr int DataLengthExceedsMaximum = -1103; // the answer passed its size cap
 inline constexpr int SecureConnectionFailed = -1200;
 inline constexpr int ServerCertificateUntrusted = -1202;
 inline constexpr int CannotWriteToFile = -3003;
+// Not sent: the file to upload holds bytes the exchange may not send
+// (HttpExchange::bodyFileForbidden); the caller changes its body and retries.
+inline constexpr int BodyHoldsForbiddenBytes = -3100;
 } // namespace TransportCode
 
 // Maps how a curl transfer ended to the transport code above, once for the

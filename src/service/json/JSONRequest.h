@@ -4,6 +4,27 @@
 #include <QString>
 #include <QVariantMap>
 
+// The kind of operation a request belongs to. It chooses the notification
+// that tells waiting windows a request failed (the rollback); the description
+// keeps it as a number, the service's own codes.
+enum class ServiceType : qint32 {
+  None = 0,
+  LegacyLogin = 1, // no starter uses it; rolls back as "LOGIN_RESPONSE"
+  SignUp = 2,
+  Login = 3,
+  TeamColleagues = 4, // no starter
+  UpdatePost = 5,     // no starter
+  ResetPassword = 6,  // no starter
+  ForgotPassword = 7,
+  VersionCheck = 8,
+  FileData = 9, // file list, deletion, account data
+  Tags = 10,
+  DomainLookup = 11,
+  ChangePassword = 12,
+  Rename = 14,
+  PostLogin = 589,
+};
+
 // The description of one hosted-service request: URL, body, headers, method,
 // service type and transaction id.
 class JSONRequest {
@@ -19,14 +40,18 @@ public:
   bool hasRequestBody() const { return elementsAndValues.contains("requestBody"); }
   void addHTTPHeader(const QMap<QString, QString> &headers);
   QMap<QString, QString> getHTTPHeader() const;
-  void addHttpRequestType(const QString &method) { addElement_withValue("httpRequestType", method); }
+  void addHttpRequestType(const QString &method) {
+    addElement_withValue("httpRequestType", method);
+  }
   QString getHttpRequestType() const {
     return elementsAndValues.value("httpRequestType").toString();
   }
   void addResponseBody(const QString &body) { addElement_withValue("responseBody", body); }
   QString getResponseBody() const { return elementsAndValues.value("responseBody").toString(); }
-  void addServiceType(qint32 type) { addElement_withValue("jsonServiceType", type); }
-  qint32 getServiceType() const { return elementsAndValues.value("jsonServiceType").toInt(); }
+  void addServiceType(ServiceType type) { addElement_withValue("jsonServiceType", qint32(type)); }
+  ServiceType getServiceType() const {
+    return ServiceType(elementsAndValues.value("jsonServiceType").toInt());
+  }
   void addTransactionId(qint32 id) { addElement_withValue("transaction_id", id); }
   qint32 getTransactionId() const { return elementsAndValues.value("transaction_id").toInt(); }
 
@@ -36,7 +61,9 @@ public:
 // Factories of empty request descriptions; they differ only in name.
 namespace JSONRequestBuilder {
 #define KORVEL_JSON_REQUEST_FACTORY(name)                                                          \
-  inline JSONRequest name() { return JSONRequest(); }
+  inline JSONRequest name() {                                                                      \
+    return JSONRequest();                                                                          \
+  }
 KORVEL_JSON_REQUEST_FACTORY(CreateLoginRequest)
 KORVEL_JSON_REQUEST_FACTORY(CreateSignUpRequest)
 KORVEL_JSON_REQUEST_FACTORY(CreateGetMyTaskRequest)

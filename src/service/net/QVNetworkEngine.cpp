@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
+#include "service/ServiceNames.h"
 
 QVNetworkEngine *QVNetworkEngine::sharedInstance() {
   static QVNetworkEngine *engine = new QVNetworkEngine();
@@ -124,6 +125,6 @@ void QVNetworkEngine::countChanged() {
   if (count == lastCount_)
     return;
   lastCount_ = count;
-  platform::NotificationCenter::defaultCenter().post("QVNetworkEngineNoOfTaskChanged", nullptr,
-                                                     {{"count", count}});
+  platform::NotificationCenter::defaultCenter().post(ServiceNames::kNetworkTaskCountChanged,
+                                                     nullptr, {{"count", count}});
 }

@@ -3,6 +3,7 @@
 #include "platform/NotificationCenter.h"
 #include "platform/http/HttpTransfer.h"
 #include "platform/http/TransportError.h"
+#include "service/ServiceNames.h"
 
 #include <QLocale>
 #include <QStringDecoder>
@@ -131,6 +132,7 @@ void QVNetworkOperation::send(const QUrl &url) {
   exchange.headers = request_.rawHeaderPairs();
   exchange.body = body_;
   exchange.idleTimeoutMs = kTimeoutMs;
+  exchange.maxBodyBytes = platform::http::kApiAnswerLimit;
   // Redirects on the origin get this same request again; others are refused.
   exchange.redirects = platform::http::RedirectPolicy::SameOrigin;
   exchange.repeatOnRedirect = true;
@@ -157,7 +159,7 @@ void QVNetworkOperation::onUploadProgress(qint64 sent, qint64 total) {
     return;
   const qint64 percent = sent * 100 / total;
   if (percent < 90)
-    platform::NotificationCenter::defaultCenter().post("GOT_UPLOAD_PERCENTAGE", this,
+    platform::NotificationCenter::defaultCenter().post(ServiceNames::kUploadPercentage, this,
                                                        {{"PERCENTAGE", percent}});
 }
 

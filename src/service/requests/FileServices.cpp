@@ -10,29 +10,12 @@
 #include <QJsonDocument>
 #include <QSysInfo>
 
-namespace {
-
-QString savedDomain() {
-  const auto domain = KorvelServiceProvider::sharedInstance()->GetServerURL();
-  return domain ? *domain : QString();
-}
-
-QVariantMap neitherFailure(QObject *self, const QVariantMap &reply) {
-  return {{"self", QVariant::fromValue(self)},
-          {"error_note", ReplyParsing::infoOrDefault(reply)},
-          {"error_code", 500}};
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- file list
 
-GetFilesServiceService::GetFilesServiceService()
-    : EnvelopeService("GOT_FILES_RESPONSE", "qv_response") {}
+GetFilesServiceService::GetFilesServiceService() : ServiceRequest(&ServiceNames::kFilesResult) {}
 
 GetFilesServiceService::GetFilesServiceService(int code, qint64 page, bool ascending)
-    : EnvelopeService("GOT_FILES_RESPONSE", "qv_response"), pageIndex(page),
-      isAscending(ascending) {
+    : ServiceRequest(&ServiceNames::kFilesResult), pageIndex(page), isAscending(ascending) {
   switch (code) {
   case 0:
     docType = "4,6";
@@ -54,8 +37,9 @@ GetFilesServiceService::GetFilesServiceService(int code, qint64 page, bool ascen
 QString GetFilesServiceService::path() const {
   const QString order = isAscending ? "asc" : "desc";
   if (docType == "4" || docType == "6" || docType == "4,6")
-    return QStringLiteral("/api/folders/KORVEL/files.json?list_view=1&filter=%1&order_by=updated_at&"
-                          "order=%2&page=%3&limit=50")
+    return QStringLiteral(
+               "/api/folders/KORVEL/files.json?list_view=1&filter=%1&order_by=updated_at&"
+               "order=%2&page=%3&limit=50")
         .arg(docType, order)
         .arg(pageIndex);
   if (docType == "-1")
@@ -69,125 +53,88 @@ QString GetFilesServiceService::path() const {
       .arg(pageIndex);
 }
 
-void GetFilesServiceService::prepareUrlAndHeadProps() {
-  JSONRequestParam->addHttpRequestType("GET");
-  buildServiceUrlWithName(path());
-}
-
-QString GetFilesServiceService::GetDomainURL() { return savedDomain(); }
-
 bool GetFilesServiceService::deliverNeither(const QVariantMap &reply) {
   // Neither envelope key: a failure the user is told about.
-  sendNotificationOnFailure(neitherFailure(this, reply));
+  sendNotificationOnFailure(unexpectedReplyFailure(reply));
   return true;
 }
 
 // ------------------------------------------------------------------- delete
 
-DeleteUploadService::DeleteUploadService(const QString &id, const QVariant &path)
-    : uploadId(id), indexPath(path) {}
+DeleteUploadService::DeleteUploadService(const QString &id, const QVariant &indexPath_)
+    : ServiceRequest(&ServiceNames::kDeleteFileResult), uploadId(id), indexPath(indexPath_) {}
 
-void DeleteUploadService::prepareUrlAndHeadProps() {
-  JSONRequestParam->addHttpRequestType("DELETE");
-  buildServiceUrlWithName(QStringLiteral("/api/files/%1.json").arg(uploadId));
-}
-
-QString DeleteUploadService::GetDomainURL() { return savedDomain(); }
-
-bool DeleteUploadService::parseResponseWithJSON(const QString &) {
-  postResult("DELETE_FILE_RESPONSE_SUCCESS",
-             {{"UploadID", uploadId}, {"IndexPath", indexPath}, {"self", selfValue()}});
+bool DeleteUploadService::parseResponseWithJSON(const QString &text) {
+  QVariantMap dict{{"self", selfValue()}};
+  // Any answer means the file is gone, except a server error.
+  const auto reply = ReplyParsing::object(text);
+  if (reply && reply->contains("qv_errors"))
+    dict.insert("error", reply->value("qv_errors").toMap().value("error").toMap());
+  addRequestValues(dict);
+  sendNotificationOnSuccess(dict);
   return true;
 }
 
-void DeleteUploadService::sendNotificationOnFailure(const QVariantMap &failure) {
-  QVariantMap dict = failure;
+void DeleteUploadService::addRequestValues(QVariantMap &dict) {
   dict.insert("UploadID", uploadId);
   dict.insert("IndexPath", indexPath);
-  postResult("DELETE_FILE_RESPONSE_FAILURE", dict);
 }
 
 // ------------------------------------------------------------ tags, rename
 
-FileEditService::FileEditService(QString name, QString id)
-    : resultName(std::move(name)), fileId(std::move(id)) {}
-
-QString FileEditService::GetDomainURL() { return savedDomain(); }
+FileEditService::FileEditService(const ServiceNames::Result *result, QString id)
+    : ServiceRequest(result), fileId(std::move(id)) {}
 
 bool FileEditService::parseResponseWithJSON(const QString &text) {
   const auto reply = ReplyParsing::object(text).value_or(QVariantMap());
   if (reply.contains("qv_response")) {
     QVariantMap dict = successValues();
     dict.insert("self", selfValue());
-    postResult(resultName + "_SUCCESS", dict);
+    sendNotificationOnSuccess(dict);
     return true;
   }
   const QVariantMap errors = reply.value("qv_errors").toMap();
   if (errors.contains("error")) {
+    // The error object itself is the value, the request beside it.
     platform::NotificationCenter::defaultCenter().post(
-        resultName + "_FAILURE", this, {{"VALUE", errors.value("error")}, {"self", selfValue()}});
+        result()->failure, this, {{"VALUE", errors.value("error")}, {"self", selfValue()}});
     return true;
   }
   return false;
 }
 
-void FileEditService::sendNotificationOnFailure(const QVariantMap &failure) {
-  postResult(resultName + "_FAILURE", failure);
-}
-
 UpdateTagsService::UpdateTagsService(const QString &id, const QString &tags_)
-    : FileEditService("UPDATE_TAGS_RESPONSE", id), tags(tags_) {}
+    : FileEditService(&ServiceNames::kUpdateTagsResult, id), tags(tags_) {}
 
-QString UpdateTagsService::GetMessage() {
-  return storeBody({{"qv_request", QVariantMap{{"api_key", ServiceSettings::loginApiKey()},
-                                               {"tags", tags},
-                                               {"client_id", "mac"}}}});
-}
-
-void UpdateTagsService::prepareUrlAndHeadProps() {
-  JSONRequestParam->addHttpRequestType("POST");
-  GetMessage();
-  buildServiceUrlWithName(QStringLiteral("/api/v2/files/%1/save_tags.json").arg(fileId));
+std::optional<QVariantMap> UpdateTagsService::body() {
+  return qvRequest(
+      {{"api_key", ServiceSettings::loginApiKey()}, {"tags", tags}, {"client_id", "mac"}});
 }
 
 UpdateFileNameService::UpdateFileNameService(const QString &id, const QString &name)
-    : FileEditService("UPDATE_FILE_NAME_RESPONSE", id), fileName(name) {}
+    : FileEditService(&ServiceNames::kUpdateFileNameResult, id), fileName(name) {}
 
-QString UpdateFileNameService::GetMessage() {
-  return storeBody(
-      {{"qv_request", QVariantMap{{"file", QVariantMap{{"api_key", ServiceSettings::loginApiKey()},
-                                                       {"name", fileName},
-                                                       {"client_id", "mac"}}}}}});
-}
-
-void UpdateFileNameService::prepareUrlAndHeadProps() {
-  JSONRequestParam->addHttpRequestType("PUT");
-  GetMessage();
-  buildServiceUrlWithName(QStringLiteral("/api/files/%1.json").arg(fileId));
+std::optional<QVariantMap> UpdateFileNameService::body() {
+  return qvRequest({{"file", QVariantMap{{"api_key", ServiceSettings::loginApiKey()},
+                                         {"name", fileName},
+                                         {"client_id", "mac"}}}});
 }
 
 // ------------------------------------------------------------ account data
 
-UserDataService::UserDataService() : EnvelopeService("USER_DATA_RESPONSE", "qv_response") {}
-
-void UserDataService::prepareUrlAndHeadProps() {
-  JSONRequestParam->addHttpRequestType("GET");
-  buildServiceUrlWithName("/api/users/promote_korvel.json");
-}
-
-QString UserDataService::GetDomainURL() { return savedDomain(); }
+UserDataService::UserDataService() : ServiceRequest(&ServiceNames::kUserDataResult) {}
 
 bool UserDataService::deliverNeither(const QVariantMap &reply) {
-  sendNotificationOnFailure(neitherFailure(this, reply));
+  sendNotificationOnFailure(unexpectedReplyFailure(reply));
   return true;
 }
 
 // ----------------------------------------------------------- version check
 
 CheckForUpdateService::CheckForUpdateService()
-    : EnvelopeService("GOT_VERSION_RESPONSE", "Version_Response") {}
+    : ServiceRequest(&ServiceNames::kVersionResult, "Version_Response") {}
 
-QString CheckForUpdateService::GetMessage() {
+std::optional<QVariantMap> CheckForUpdateService::body() {
   auto *provider = KorvelServiceProvider::sharedInstance();
   QVariantMap check{{"app_type", "Korvel for Mac"}};
   const QString version = provider->hooks.appVersion ? provider->hooks.appVersion()
@@ -200,16 +147,8 @@ QString CheckForUpdateService::GetMessage() {
     check.insert("email_id", *email);
   if (const auto domain = provider->GetServerURL())
     check.insert("domain_url", *domain);
-  return storeBody({{"qv_request", QVariantMap{{"check_for_upgrade", check}}}});
+  return qvRequest({{"check_for_upgrade", check}});
 }
-
-void CheckForUpdateService::prepareUrlAndHeadProps() {
-  JSONRequestParam->addHttpRequestType("POST");
-  GetMessage();
-  buildServiceUrlWithName("/api/version.json");
-}
-
-QString CheckForUpdateService::GetDomainURL() { return savedDomain(); }
 
 // ------------------------------------------------------ one-click photo upload
 
@@ -231,11 +170,11 @@ void UploadPhotoService::FailWithError(int code, const QString &description) {
                          {"self", QVariant::fromValue<QObject *>(this)}};
   if (code == 401) {
     platform::UserDefaults::standard().remove("auth_token");
-    QXExtensions::postNotification_withValue(this, "got_session_expired", dict);
+    QXExtensions::postNotification_withValue(this, ServiceNames::kSessionExpired, dict);
     return;
   }
   auto *provider = KorvelServiceProvider::sharedInstance();
   if (provider->hooks.showAlert)
     provider->hooks.showAlert(QString::fromUtf8(ReplyParsing::kOopsText));
-  QXExtensions::postNotification_withValue(this, "got_uploadphoto_response_failure", dict);
+  QXExtensions::postNotification_withValue(this, ServiceNames::kUploadPhotoFailure, dict);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "service/requests/SignInServices.h"
+#include "service/requests/ServiceRequest.h"
 #include "service/upload/RequestParameterWrapper.h"
 
 #include <QByteArray>
 
 // One page of the uploaded-files list.
-class GetFilesServiceService : public EnvelopeService {
+class GetFilesServiceService : public ServiceRequest {
   Q_OBJECT
 public:
   GetFilesServiceService(); // all kinds, page 1, newest first
@@ -14,42 +14,36 @@ public:
   qint64 pageIndex = 1;
   QString docType = QStringLiteral("-1");
   bool isAscending = false;
-  QString path() const;
-  void prepareUrlAndHeadProps() override;
-  QString GetDomainURL() override;
-  QString GetHostName() override { return GetDomainURL(); }
-  QString GetCookie() override { return sessionCookieForSavedDomain(); }
+  QString path() const override;
 
 protected:
+  QString method() const override { return QStringLiteral("GET"); }
   bool deliverNeither(const QVariantMap &reply) override;
 };
 
-class DeleteUploadService : public JSONService {
+// Deletes an uploaded file. Any reply but a server error means it is gone;
+// a server error is delivered as "error" beside the request's values.
+class DeleteUploadService : public ServiceRequest {
   Q_OBJECT
 public:
   DeleteUploadService(const QString &uploadId, const QVariant &indexPath);
   QString uploadId;
   QVariant indexPath;
-  void prepareUrlAndHeadProps() override;
-  QString GetDomainURL() override;
-  QString GetHostName() override { return GetDomainURL(); }
-  QString GetCookie() override { return sessionCookieForSavedDomain(); }
   bool parseResponseWithJSON(const QString &text) override;
-  void sendNotificationOnFailure(const QVariantMap &failure) override;
+
+protected:
+  QString method() const override { return QStringLiteral("DELETE"); }
+  QString path() const override { return QStringLiteral("/api/files/%1.json").arg(uploadId); }
+  void addRequestValues(QVariantMap &dict) override;
 };
 
 // Tags and rename: a server error is a failure in their own form.
-class FileEditService : public JSONService {
+class FileEditService : public ServiceRequest {
   Q_OBJECT
 public:
-  FileEditService(QString resultName, QString fileId);
-  QString resultName;
+  FileEditService(const ServiceNames::Result *result, QString fileId);
   QString fileId;
-  QString GetDomainURL() override;
-  QString GetHostName() override { return GetDomainURL(); }
-  QString GetCookie() override { return sessionCookieForSavedDomain(); }
   bool parseResponseWithJSON(const QString &text) override;
-  void sendNotificationOnFailure(const QVariantMap &failure) override;
 
 protected:
   virtual QVariantMap successValues() = 0;
@@ -60,10 +54,13 @@ class UpdateTagsService : public FileEditService {
 public:
   UpdateTagsService(const QString &fileId, const QString &tags);
   QString tags;
-  QString GetMessage() override;
-  void prepareUrlAndHeadProps() override;
 
 protected:
+  QString method() const override { return QStringLiteral("POST"); }
+  QString path() const override {
+    return QStringLiteral("/api/v2/files/%1/save_tags.json").arg(fileId);
+  }
+  std::optional<QVariantMap> body() override;
   QVariantMap successValues() override { return {{"fileId", fileId}, {"tags", tags}}; }
 };
 
@@ -72,35 +69,34 @@ class UpdateFileNameService : public FileEditService {
 public:
   UpdateFileNameService(const QString &fileId, const QString &fileName);
   QString fileName;
-  QString GetMessage() override;
-  void prepareUrlAndHeadProps() override;
 
 protected:
+  QString method() const override { return QStringLiteral("PUT"); }
+  QString path() const override { return QStringLiteral("/api/files/%1.json").arg(fileId); }
+  std::optional<QVariantMap> body() override;
   QVariantMap successValues() override { return {{"fileId", fileId}, {"fileName", fileName}}; }
 };
 
-class UserDataService : public EnvelopeService {
+class UserDataService : public ServiceRequest {
   Q_OBJECT
 public:
   UserDataService();
-  void prepareUrlAndHeadProps() override;
-  QString GetDomainURL() override;
-  QString GetHostName() override { return GetDomainURL(); }
-  QString GetCookie() override { return sessionCookieForSavedDomain(); }
 
 protected:
+  QString method() const override { return QStringLiteral("GET"); }
+  QString path() const override { return QStringLiteral("/api/users/promote_korvel.json"); }
   bool deliverNeither(const QVariantMap &reply) override;
 };
 
-class CheckForUpdateService : public EnvelopeService {
+class CheckForUpdateService : public ServiceRequest {
   Q_OBJECT
 public:
   CheckForUpdateService();
-  QString GetMessage() override;
-  void prepareUrlAndHeadProps() override;
-  QString GetDomainURL() override;
-  QString GetHostName() override { return GetDomainURL(); }
-  QString GetCookie() override { return sessionCookieForSavedDomain(); }
+
+protected:
+  QString method() const override { return QStringLiteral("POST"); }
+  QString path() const override { return QStringLiteral("/api/version.json"); }
+  std::optional<QVariantMap> body() override;
 };
 
 // Parameters of the one-click photo upload; its sending step does nothing.

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "service/json/JSONService.h"
-
-#include <QPointer>
+#include "service/requests/ServiceRequest.h"
 
 class KorvelServiceProvider;
 
@@ -22,35 +20,31 @@ public:
   virtual void GotPostLoginResponseWithError(const QVariantMap &dict) = 0;
 };
 
-// Shared reading of replies.
-namespace ReplyParsing {
-// The reply text as a JSON object; nullopt when it is not one.
-std::optional<QVariantMap> object(const QString &text);
-QString infoOrDefault(const QVariantMap &reply);
-extern const char *const kOopsText;
-} // namespace ReplyParsing
-
-// Sign-in with e-mail and encrypted password on the saved domain.
-class ZCLoginService : public JSONService {
+// Sign-in with e-mail and encrypted password on the saved domain; reports to
+// its delegate under the names of ServiceNames::kZCLoginResult.
+class ZCLoginService : public ServiceRequest {
   Q_OBJECT
 public:
   ZCLoginService(const QString &userId, const QString &password, const QString &deviceToken,
-                 const QString &deviceUDID, bool implicitLogin,
-                 RequestResponseDelegate *delegate);
+                 const QString &deviceUDID, bool implicitLogin, RequestResponseDelegate *delegate);
   QString iUserID, iPassword, iDeviceToken, iDeviceUIID;
   bool iImplicitLogin = false;
   RequestResponseDelegate *delegate = nullptr;
 
-  QString GetMessage() override;
-  void prepareUrlAndHeadProps() override;
-  QString GetDomainURL() override;
-  QString GetHostName() override { return GetDomainURL(); }
   QString GetCookie() override { return QStringLiteral(""); }
   bool parseResponseWithJSON(const QString &text) override;
+  void sendNotificationOnSuccess(const QVariantMap &dict) override;
   void sendNotificationOnFailure(const QVariantMap &failure) override;
+
+protected:
+  QString method() const override { return QStringLiteral("POST"); }
+  QString path() const override { return QStringLiteral("/api/login.json"); }
+  std::optional<QVariantMap> body() override;
+  bool usesLoginHeaders() const override { return true; }
 };
 
-class PostLoginService : public JSONService {
+// Completes a sign-in; reports to its delegate. An empty reply is success.
+class PostLoginService : public ServiceRequest {
   Q_OBJECT
 public:
   PostLoginService(bool implicitLogin, bool twoFactor, PostLoginServiceDelegate *delegate);
@@ -58,99 +52,86 @@ public:
   bool iTwoFactorAuth = false;
   PostLoginServiceDelegate *delegate = nullptr;
 
-  void prepareUrlAndHeadProps() override;
-  QString GetDomainURL() override;
-  QString GetHostName() override { return GetDomainURL(); }
-  QString GetCookie() override { return sessionCookieForSavedDomain(); }
   bool parseResponseWithJSON(const QString &text) override;
-  void sendNotificationOnFailure(const QVariantMap &failure) override;
-};
-
-// Base of the requests whose reply is {"qv_response"} / {"qv_errors"} and is
-// delivered under one result name.
-class EnvelopeService : public JSONService {
-  Q_OBJECT
-public:
-  EnvelopeService(QString resultName, QString responseKey);
-  QString resultName;
-  QString responseKey; // key under which "qv_response" is delivered
-  bool parseResponseWithJSON(const QString &text) override;
-  void sendNotificationOnSuccess(const QVariantMap &dict) override;
   void sendNotificationOnFailure(const QVariantMap &failure) override;
 
 protected:
-  // Adds values of the request to every delivered dictionary.
-  virtual void addRequestValues(QVariantMap &) {}
-  // A JSON reply without either key: nullopt means "not understood" (303).
-  virtual bool deliverNeither(const QVariantMap &reply);
+  QString method() const override { return QStringLiteral("POST"); }
+  QString path() const override { return QStringLiteral("/api/post_login.json"); }
 };
 
-class SignUpService1 : public EnvelopeService {
+class SignUpService1 : public ServiceRequest {
   Q_OBJECT
 public:
   SignUpService1(const QString &email, const QString &domain, const QString &name);
   explicit SignUpService1(const QString &email);
   QString iEmailID, iDomainName, iUserName;
-  QString GetMessage() override;
-  void prepareUrlAndHeadProps() override;
   QString GetDomainURL() override;
-  QString GetHostName() override { return GetDomainURL(); }
-  QString GetCookie() override { return sessionCookieForSavedDomain(); }
+
+protected:
+  QString method() const override { return QStringLiteral("POST"); }
+  QString path() const override { return QStringLiteral("/api/domain") + "/" + "signup.json"; }
+  std::optional<QVariantMap> body() override;
 };
 
-class DomainForEmailService : public EnvelopeService {
+class DomainForEmailService : public ServiceRequest {
   Q_OBJECT
 public:
   explicit DomainForEmailService(const QString &email);
   QString email;
-  QString GetMessage() override;
-  void prepareUrlAndHeadProps() override;
   QString GetDomainURL() override;
-  QString GetHostName() override { return GetDomainURL(); }
-  QString GetCookie() override { return sessionCookieForSavedDomain(); }
+
+protected:
+  QString method() const override { return QStringLiteral("POST"); }
+  QString path() const override {
+    return QStringLiteral("/api/domain/signup/available_domain_for_email.json");
+  }
+  std::optional<QVariantMap> body() override;
 };
 
-class ForgotPasswordService : public EnvelopeService {
+// Sent to the product host, the hub host, then the tenant host of the
+// e-mail (iteration 0, 1, 2).
+class ForgotPasswordService : public ServiceRequest {
   Q_OBJECT
 public:
   ForgotPasswordService(const QString &email, int iteration);
   QString iEmailAddress;
   qint32 iteration = 0;
-  QString GetMessage() override;
-  void prepareUrlAndHeadProps() override;
   QString GetDomainURL() override;
-  QString GetHostName() override { return GetDomainURL(); }
-  QString GetCookie() override { return sessionCookieForSavedDomain(); }
 
 protected:
+  QString method() const override { return QStringLiteral("POST"); }
+  QString path() const override { return QStringLiteral("/api/forgot_password_kor_vel.json"); }
+  std::optional<QVariantMap> body() override;
   void addRequestValues(QVariantMap &dict) override;
   bool deliverNeither(const QVariantMap &reply) override;
 };
 
-class ChangePasswordService : public EnvelopeService {
+class ChangePasswordService : public ServiceRequest {
   Q_OBJECT
 public:
   ChangePasswordService(const QString &newPassword, const QString &oldPassword);
   QString iPassword, oldPassword;
-  QString GetMessage() override;
-  void prepareUrlAndHeadProps() override;
-  QString GetDomainURL() override;
-  QString GetHostName() override { return GetDomainURL(); }
-  QString GetCookie() override { return sessionCookieForSavedDomain(); }
+
+protected:
+  QString method() const override { return QStringLiteral("PUT"); }
+  QString path() const override { return QStringLiteral("/api/users/change_password.json"); }
+  std::optional<QVariantMap> body() override;
 };
 
 // Sign-up with e-mail and name; nothing creates it, and it has no base host,
 // so a send fails to build.
-class SignUpService : public JSONService {
+class SignUpService : public ServiceRequest {
   Q_OBJECT
 public:
   SignUpService(const QString &email, const QString &name);
   QString iEmailID, iUserName;
-  QString GetMessage() override;
-  void prepareUrlAndHeadProps() override;
   QString GetDomainURL() override { return {}; }
   QString GetCookie() override { return QStringLiteral(""); }
   bool parseResponseWithJSON(const QString &text) override;
-  void sendNotificationOnSuccess(const QVariantMap &dict) override;
-  void sendNotificationOnFailure(const QVariantMap &failure) override;
+
+protected:
+  QString method() const override { return QStringLiteral("POST"); }
+  QString path() const override { return QStringLiteral("/users.json"); }
+  std::optional<QVariantMap> body() override; // not wrapped in "qv_request"
 };

@@ -4,12 +4,23 @@
 #include "platform/http/TransportError.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceLog.h"
+#include "service/ServiceNames.h"
 #include "service/ServiceSettings.h"
 #include "service/upload/FileAttachmentWrapper.h"
+#include "service/upload/MultipartBoundary.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
+
+void UploadRequest::setBoundary(const QByteArray &value) {
+  boundary = value;
+  request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+  head = "--" + boundary + "\r\n" + partHeaders;
+  tail = "\r\n\r\n--" + boundary + "--\r\n";
+}
 
 qint64 UploadRequest::bodyLength() const {
   qint64 middle = data.size();
@@ -41,12 +52,43 @@ AttachUploader::~AttachUploader() {
   cancel();
 }
 
+namespace {
+
+QString refusedText(int httpStatus) {
+  return QStringLiteral("The server refused the upload (HTTP status %1).").arg(httpStatus);
+}
+
+} // namespace
+
 QString AttachUploader::name(const char *base) const {
   return QString::fromLatin1(base) + QString::number(iTimeStamp);
 }
 
 void AttachUploader::postPerUpload(const char *base, const QVariantMap &info) {
   platform::NotificationCenter::defaultCenter().post(name(base), item_.data(), info);
+}
+
+void AttachUploader::chooseBoundaryThenStart() {
+  scanning_ = true;
+  const int generation = ++scanGeneration_;
+  const QString path = request_.filePath;
+  QPointer<AttachUploader> self(this);
+  QThread *scan = QThread::create([self, generation, path] {
+    const QByteArray boundary = MultipartBoundary::chooseForFile(path);
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, generation, boundary] {
+          if (!self || self->scanGeneration_ != generation)
+            return; // cancelled meanwhile
+          self->scanning_ = false;
+          self->request_.setBoundary(boundary);
+          self->request_.boundaryChecked = true;
+          self->startConnection();
+        },
+        Qt::QueuedConnection);
+  });
+  connect(scan, &QThread::finished, scan, &QObject::deleteLater);
+  scan->start();
 }
 
 void AttachUploader::startConnection() {
@@ -62,7 +104,12 @@ void AttachUploader::startConnection() {
   if (!request_.hasData)
     exchange.bodyFile = request_.filePath;
   exchange.bodyTail = request_.tail;
+  // A file is read once, as it is sent: should its bytes hold the boundary's
+  // delimiter, the transfer stops before they go out (see onFinished).
+  if (!request_.boundaryChecked)
+    exchange.bodyFileForbidden = "\r\n--" + request_.boundary;
   exchange.timeoutMs = ServiceSettings::uploadTimeoutSeconds() * 1000;
+  exchange.maxBodyBytes = platform::http::kApiAnswerLimit;
   // A redirect on the same origin gets the whole body again.
   exchange.redirects = platform::http::RedirectPolicy::SameOrigin;
   exchange.repeatOnRedirect = true;
@@ -75,6 +122,8 @@ void AttachUploader::startConnection() {
 }
 
 void AttachUploader::cancel() {
+  ++scanGeneration_;
+  scanning_ = false;
   if (platform::http::HttpTransfer *upload = std::exchange(upload_, nullptr)) {
     upload->disconnect(this);
     upload->cancel();
@@ -87,10 +136,10 @@ void AttachUploader::onProgress(qint64 sent, qint64 total) {
     return;
   const qint64 now = sent - lastSent_;
   lastSent_ = sent;
-  postPerUpload("Uploading_Percent_Notification", {{"UPLOADNG_PERCENT", float(sent * 100 / total)},
-                                                   {"Total_KB", float(total / 1024)},
-                                                   {"Uploaded_KB", float(sent / 1024)},
-                                                   {"CurrentUpload_KB", float(now / 1024)}});
+  postPerUpload(ServiceNames::kUploadingPercent, {{"UPLOADNG_PERCENT", float(sent * 100 / total)},
+                                                  {"Total_KB", float(total / 1024)},
+                                                  {"Uploaded_KB", float(sent / 1024)},
+                                                  {"CurrentUpload_KB", float(now / 1024)}});
 }
 
 void AttachUploader::onFinished(const platform::http::HttpResult &result) {
@@ -102,11 +151,16 @@ void AttachUploader::onFinished(const platform::http::HttpResult &result) {
     onProgress(total, total); // the last piece went out with the answer
   upload->deleteLater();
   const int code = result.transportCode;
+  if (code == platform::http::TransportCode::BodyHoldsForbiddenBytes && !request_.boundaryChecked) {
+    // The file holds the delimiter: again, under a boundary it does not hold.
+    chooseBoundaryThenStart();
+    return;
+  }
   if (code != platform::http::TransportCode::None) {
     ServiceLog::write(1, QStringLiteral("Upload failed: %1 (%2)")
                              .arg(platform::http::transportDescription(code))
                              .arg(code));
-    postPerUpload("Uploadng_Failed_Notfcaton",
+    postPerUpload(ServiceNames::kUploadFailed,
                   {{"success", false},
                    {"error_code", code},
                    {"message", platform::http::transportDescription(code)}});
@@ -119,10 +173,11 @@ void AttachUploader::onFinished(const platform::http::HttpResult &result) {
   responseBuffer += result.body;
   const QByteArray buffer = std::exchange(responseBuffer, {});
   if (result.finalUrl.path().contains(QLatin1String("media"))) {
-    platform::NotificationCenter::defaultCenter().post("THUMBNAIL_UPLOADED", item_.data());
+    platform::NotificationCenter::defaultCenter().post(ServiceNames::kThumbnailUploaded,
+                                                       item_.data());
     return;
   }
-  ProcessResponse(QString::fromUtf8(buffer));
+  ProcessResponse(QString::fromUtf8(buffer), result.status);
 }
 
 QVariantMap AttachUploader::resultDictionary(const QVariantMap &record) {
@@ -157,36 +212,41 @@ QVariantMap AttachUploader::resultDictionary(const QVariantMap &record) {
   return result;
 }
 
-void AttachUploader::ProcessResponse(const QString &text) {
+void AttachUploader::ProcessResponse(const QString &text, int httpStatus) {
+  const bool httpOk = httpStatus >= 200 && httpStatus < 300;
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
   if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-    postPerUpload(
-        "Uploadng_Failed_Notfcaton",
-        {{"success", true}, {"message", QStringLiteral("The server's answer could not be read.")}});
+    postPerUpload(ServiceNames::kUploadFailed,
+                  {{"success", true},
+                   {"message", httpOk ? QStringLiteral("The server's answer could not be read.")
+                                      : refusedText(httpStatus)}});
     return;
   }
   const QVariantMap reply = doc.object().toVariantMap();
-  const QVariant status = reply.value("status");
-  const QString statusText = status.toString();
+  const QString statusText = reply.value("status").toString();
   if (statusText == QLatin1String("401") || statusText == QLatin1String("403")) {
-    postPerUpload("Uploadng_Notfcaton", {{"success", false}});
+    postPerUpload(ServiceNames::kUploadDone, {{"success", false}});
     return;
   }
   const QVariantList info = reply.value("info").toList();
-  if (reply.value("info").typeId() != QMetaType::QVariantList || info.isEmpty() ||
-      info.first().typeId() != QMetaType::QVariantMap) {
-    // No file record: the server did not take the file.
+  const bool hasRecord = reply.value("info").typeId() == QMetaType::QVariantList &&
+                         !info.isEmpty() && info.first().typeId() == QMetaType::QVariantMap;
+  const QVariantMap result = hasRecord ? resultDictionary(info.first().toMap()) : QVariantMap();
+  // Stored only when every sign says so: a 2xx answer, "status" 200 and the
+  // file's id. A file record in an error answer is not a stored file.
+  if (!httpOk || statusText != QLatin1String("200") ||
+      result.value("FILE_ATTACH_ID").toLongLong() <= 0) {
     QString message = reply.value("message").toString();
     if (message.isEmpty())
-      message = QStringLiteral("The server did not accept the upload.");
-    postPerUpload("Uploadng_Failed_Notfcaton", {{"success", true}, {"message", message}});
+      message = httpOk ? QStringLiteral("The server did not accept the upload.")
+                       : refusedText(httpStatus);
+    postPerUpload(ServiceNames::kUploadFailed, {{"success", true}, {"message", message}});
     return;
   }
-  const QVariantMap result = resultDictionary(info.first().toMap());
-  postPerUpload("Uploadng_Notfcaton",
+  postPerUpload(ServiceNames::kUploadDone,
                 {{"success", true}, {"UPLOADING_RESPONSE_DICTIONARY", result}});
-  platform::NotificationCenter::defaultCenter().post("Uploadng_Notfcaton", this,
+  platform::NotificationCenter::defaultCenter().post(ServiceNames::kUploadDone, this,
                                                      {{"success", true},
                                                       {"UPLOADNG_MESSAGE_ID", iTimeStamp},
                                                       {"UPLOADING_RESPONSE_DICTIONARY", result}});

@@ -18,11 +18,19 @@ struct HttpResult;
 // body is head + (bytes or the file) + tail and is streamed from disk.
 struct UploadRequest {
   platform::http::HttpRequest request;
-  QByteArray head;
-  QByteArray data; // used when hasData
+  QByteArray boundary;
+  // False while a file's bytes have not been read for the boundary's
+  // delimiter: the upload checks them as it sends them and, should they hold
+  // it, stops and starts again under another boundary.
+  bool boundaryChecked = true;
+  QByteArray partHeaders; // the part's header lines and the empty line after them
+  QByteArray head;        // "--" boundary CR LF, then partHeaders
+  QByteArray data;        // used when hasData
   bool hasData = false;
   QString filePath; // else the file's bytes
   QByteArray tail;
+  // Sets the boundary in the Content-Type header, the head and the tail.
+  void setBoundary(const QByteArray &value);
   qint64 bodyLength() const;
   QByteArray wholeBody() const; // for tests and small bodies only
 };
@@ -43,15 +51,17 @@ public:
   qint32 connCount = 0;
 
   FileAttachmentWrapper *item() const { return item_; }
-  bool isRunning() const { return upload_ != nullptr; }
+  bool isRunning() const { return upload_ != nullptr || scanning_; }
   void startConnection();
   void cancel();
-  void ProcessResponse(const QString &text);
+  // The answer to the upload; httpStatus: the answer's HTTP status.
+  void ProcessResponse(const QString &text, int httpStatus = 200);
 
   // The upload result dictionary of a reply's file record.
   static QVariantMap resultDictionary(const QVariantMap &record);
 
 private:
+  void chooseBoundaryThenStart();
   void onProgress(qint64 sent, qint64 total);
   void onFinished(const platform::http::HttpResult &result);
   QString name(const char *base) const;
@@ -61,4 +71,6 @@ private:
   QPointer<FileAttachmentWrapper> item_;
   platform::http::HttpTransfer *upload_ = nullptr;
   qint64 lastSent_ = 0;
+  bool scanning_ = false;
+  int scanGeneration_ = 0; // a cancel or restart makes a running scan's result stale
 };

@@ -35,7 +35,8 @@ QString AttachmentDownloader::destinationFor(const QString &folder, const QStrin
   const QString base = pieces.join(QString());
   QString path;
   if (defaultFolder)
-    path = QDir(folder).filePath(QStringLiteral("%1_%2.%3").arg(base).arg(id).arg(ext));
+    // Joined, not formatted: a name may hold "%1" of its own.
+    path = QDir(folder).filePath(base + u'_' + QString::number(id) + u'.' + ext);
   else
     path = folder + '.' + ext;
   // The result must stay inside the folder it was meant for.

@@ -3,15 +3,17 @@
 #include "platform/Dispatch.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceHosts.h"
+#include "service/ServiceNames.h"
 #include "service/upload/FileAttachmentWrapper.h"
+#include "service/upload/MultipartBoundary.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRandomGenerator>
 #include <QUrlQuery>
 
 namespace {
-
-const char kBoundary[] = "DEADBEEF";
 
 // A file name as it may stand between the quotes of a part header.
 QString headerSafeName(QString name) {
@@ -30,8 +32,8 @@ AttachmentUploadManager *AttachmentUploadManager::SharedInstance() {
 
 AttachmentUploadManager::AttachmentUploadManager() {
   platform::NotificationCenter::defaultCenter().addObserver(
-      "Uploadng_Notfcaton", nullptr, [this](const platform::Notification &n) { UploadResponse(n); },
-      this);
+      ServiceNames::kUploadDone, nullptr,
+      [this](const platform::Notification &n) { UploadResponse(n); }, this);
 }
 
 QString AttachmentUploadManager::sentFileName(const FileAttachmentWrapper *item,
@@ -48,6 +50,13 @@ QString AttachmentUploadManager::sentFileName(const FileAttachmentWrapper *item,
 
 std::optional<UploadRequest>
 AttachmentUploadManager::getUrlRequestForData(FileAttachmentWrapper *item) {
+  auto request = buildRequest(item);
+  if (request && !request->boundaryChecked)
+    request->setBoundary(MultipartBoundary::chooseForFile(request->filePath));
+  return request;
+}
+
+std::optional<UploadRequest> AttachmentUploadManager::buildRequest(FileAttachmentWrapper *item) {
   auto *provider = KorvelServiceProvider::sharedInstance();
   const QString domain = provider->GetServerURL().value_or(QString());
   const qint64 tesselId = provider->GetZelcorUserTesselID().toLongLong();
@@ -73,15 +82,6 @@ AttachmentUploadManager::getUrlRequestForData(FileAttachmentWrapper *item) {
     return std::nullopt;
 
   UploadRequest out;
-  out.request.setUrl(url);
-  out.request.setRawHeader("Content-Type",
-                           QByteArray("multipart/form-data; boundary=") + kBoundary);
-  out.request.setRawHeader("Host", domain.toUtf8());
-  const QString name = headerSafeName(sentFileName(item, QDateTime::currentDateTimeUtc()));
-  out.head = QByteArray("--") + kBoundary + "\r\n" +
-             "Content-Disposition: form-data; name=\"pics\"; filename=\"" + name.toUtf8() +
-             "\"\r\n" + item->partContentTypeLine() + "\r\n\r\n";
-  out.tail = QByteArray("\r\n\r\n--") + kBoundary + "--\r\n";
   if (item->hasFileData) {
     out.data = item->iFileData;
     out.hasData = true;
@@ -90,17 +90,28 @@ AttachmentUploadManager::getUrlRequestForData(FileAttachmentWrapper *item) {
   } else {
     out.hasData = true; // nothing to read: an empty part
   }
+  out.request.setUrl(url);
+  out.request.setRawHeader("Host", domain.toUtf8());
+  const QString name = headerSafeName(sentFileName(item, QDateTime::currentDateTimeUtc()));
+  out.partHeaders = "Content-Disposition: form-data; name=\"pics\"; filename=\"" + name.toUtf8() +
+                    "\"\r\n" + item->partContentTypeLine() + "\r\n\r\n";
+  // Bytes in memory are checked at once; a file, which may be large, while
+  // it is sent (see UploadRequest::boundaryChecked).
+  out.setBoundary(out.filePath.isEmpty() ? MultipartBoundary::choose(out.data)
+                                         : QByteArray(MultipartBoundary::kDefault));
+  out.boundaryChecked = out.filePath.isEmpty();
   return out;
 }
 
 AttachUploader *AttachmentUploadManager::UploadItem_TimeStamp(FileAttachmentWrapper *item,
                                                               qint64 timeStamp) {
-  auto request = getUrlRequestForData(item);
+  auto request = buildRequest(item); // the uploader checks a file's boundary
   if (!request) {
     QPointer<FileAttachmentWrapper> guard(item);
     platform::dispatchMainAsync([guard, timeStamp] {
       platform::NotificationCenter::defaultCenter().post(
-          QStringLiteral("Uploadng_Failed_Notfcaton") + QString::number(timeStamp), guard.data(),
+          QString::fromLatin1(ServiceNames::kUploadFailed) + QString::number(timeStamp),
+          guard.data(),
           {{"success", false}, {"message", QStringLiteral("No valid server address is saved.")}});
     });
     return nullptr;

@@ -31,7 +31,8 @@ public:
   void removeRequest(AttachUploader *uploader);
   void restartUploadRequest();
 
-  // The request of an item; nullopt when the saved domain is not usable.
+  // The request of an item, complete (a file's bytes are read to choose the
+  // boundary); nullopt when the saved domain is not usable.
   static std::optional<UploadRequest> getUrlRequestForData(FileAttachmentWrapper *item);
   // The name sent for an item (with the time when it asks for a default name).
   static QString sentFileName(const FileAttachmentWrapper *item, const QDateTime &nowUtc);
@@ -40,6 +41,8 @@ public:
 
 private:
   AttachmentUploadManager();
+  // The request with a file's boundary left to check (boundaryChecked false).
+  static std::optional<UploadRequest> buildRequest(FileAttachmentWrapper *item);
   void UploadResponse(const platform::Notification &n);
 
   QList<AttachUploader *> items_;

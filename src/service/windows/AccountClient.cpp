@@ -57,7 +57,7 @@ public:
   void storePassword(const QString &password) override { p()->SetStoredPassword(password); }
   void forgetStoredPassword() override { p()->SetStoredPassword(std::nullopt); }
 
-  QString productWebDomain() override { return ServiceSettings::tenantDomain(); }
+  QString productWebDomain() override { return ServiceSettings::productWebDomain(); }
   QUrl termsOfServiceUrl() override { return QUrl(setting("TermsOfServiceURL")); }
   QUrl privacyPolicyUrl() override { return QUrl(setting("PrivacyPolicyURL")); }
 

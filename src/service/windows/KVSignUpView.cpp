@@ -1,6 +1,7 @@
 #include "service/windows/KVSignUpView.h"
 
 #include "platform/UserDefaults.h"
+#include "service/ServiceNames.h"
 #include "service/windows/AccountAlerts.h"
 #include "service/windows/AccountClient.h"
 #include "service/windows/AccountStrings.h"
@@ -20,8 +21,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const char *kSignUpResponse = "SIGNUP_RESPONSE";
 
 QLabel *requiredCaption(const char *key, QWidget *parent) {
   auto *label = new QLabel(parent);
@@ -142,7 +141,8 @@ KVSignUpView::KVSignUpView(QWidget *parent) : QWidget(parent) {
   connect(policyButton, &QPushButton::clicked, this, [this] { privacyPolicyClicked(); });
 
   platform::NotificationCenter::defaultCenter().addObserver(
-      this, "NO_INTERNET", [this](const platform::Notification &) { noInternetConnection(); });
+      this, ServiceNames::kNoInternet,
+      [this](const platform::Notification &) { noInternetConnection(); });
   nameTextField->setFocus();
 }
 
@@ -222,7 +222,8 @@ void KVSignUpView::signUpClicked() {
   if (!observing_) {
     observing_ = true;
     platform::NotificationCenter::defaultCenter().addObserver(
-        this, kSignUpResponse, [this](const platform::Notification &n) { signUpResponse(n); });
+        this, ServiceNames::kSignUpResponse,
+        [this](const platform::Notification &n) { signUpResponse(n); });
   }
   iIndicatorView->showIndicator();
   client.signUp(email, domainUlrTextField->text(), nameTextField->text());
@@ -245,7 +246,7 @@ void KVSignUpView::showSuggestions(const QStringList &names) {
 }
 
 void KVSignUpView::signUpResponse(const platform::Notification &n) {
-  platform::NotificationCenter::defaultCenter().removeObserver(this, kSignUpResponse);
+  platform::NotificationCenter::defaultCenter().removeObserver(this, ServiceNames::kSignUpResponse);
   observing_ = false;
   iIndicatorView->hideIndicator();
 

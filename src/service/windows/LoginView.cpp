@@ -1,6 +1,7 @@
 #include "service/windows/LoginView.h"
 
 #include "platform/UserDefaults.h"
+#include "service/ServiceNames.h"
 #include "service/windows/AccountAlerts.h"
 #include "service/windows/AccountClient.h"
 #include "service/windows/AccountStrings.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-const char *kLoginResponse = "ZC_LOGIN_RESPONSE";
 const QString kSuccessMessage =
     QStringLiteral("Successfully logged in to Korvel.\nStart capturing.");
 
@@ -163,11 +163,11 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent) {
   iLoginID->setFocus();
   setCredentials();
 
-  nc.addObserver(this, "GET_DOMAIN",
+  nc.addObserver(this, ServiceNames::kGetDomain,
                  [this](const platform::Notification &n) { getDomainResponse(n); });
-  nc.addObserver(this, "DOMAIN_NOT_AVAILABLE",
+  nc.addObserver(this, ServiceNames::kDomainNotAvailable,
                  [this](const platform::Notification &) { advanceButtonClicked(true); });
-  nc.addObserver(this, "NO_INTERNET",
+  nc.addObserver(this, ServiceNames::kNoInternet,
                  [this](const platform::Notification &) { noInternetConnection(); });
 
   const QString signupEmail = platform::UserDefaults::standard().stringForKey("SIGNUP_EMAIL");
@@ -213,7 +213,8 @@ void LoginView::observeLoginResponse() {
     return;
   observingLogin_ = true;
   platform::NotificationCenter::defaultCenter().addObserver(
-      this, kLoginResponse, [this](const platform::Notification &n) { LoginResponse(n); });
+      this, ServiceNames::kZCLoginResponse,
+      [this](const platform::Notification &n) { LoginResponse(n); });
 }
 
 void LoginView::Login() {
@@ -255,7 +256,9 @@ void LoginView::LoginApp() {
   ShowWaitIndicator();
   client.setUserID(id);
   client.setServerURL(domain);
-  pendingPassword_ = EmailIDUtil::trimBlanksAndTabs(iPassword->text());
+  // Kept exactly as sent: a later silent sign-in must send what the server
+  // accepted, blanks included.
+  pendingPassword_ = iPassword->text();
 
   opacity_->setOpacity(0.4);
   enableSubViews(false);
@@ -336,7 +339,8 @@ void LoginView::LoginResponse(const platform::Notification &n) {
   restoreForm();
   if (hub)
     hub->notifyStatusBar();
-  platform::NotificationCenter::defaultCenter().removeObserver(this, kLoginResponse);
+  platform::NotificationCenter::defaultCenter().removeObserver(this,
+                                                               ServiceNames::kZCLoginResponse);
   observingLogin_ = false;
 
   const QString password = pendingPassword_;

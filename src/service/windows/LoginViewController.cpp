@@ -1,6 +1,7 @@
 #include "service/windows/LoginViewController.h"
 
 #include "platform/NotificationCenter.h"
+#include "service/ServiceNames.h"
 #include "service/windows/AccountAlerts.h"
 #include "service/windows/AccountClient.h"
 #include "service/windows/AccountStrings.h"
@@ -20,5 +21,5 @@ void LoginViewController::alertEnded(int buttonIndex) {
   if (buttonIndex == 1) // "No"
     return;
   AccountClient::shared().setManualLogoutStatus(true);
-  platform::NotificationCenter::defaultCenter().post("LOGOUTCLEAR");
+  platform::NotificationCenter::defaultCenter().post(ServiceNames::kLogoutClear);
 }

@@ -1,5 +1,6 @@
 #include "service/windows/PasswordWindows.h"
 
+#include "service/ServiceNames.h"
 #include "service/windows/AccountAlerts.h"
 #include "service/windows/AccountClient.h"
 #include "service/windows/AccountStrings.h"
@@ -54,9 +55,9 @@ ForgotPasswordView::ForgotPasswordView(QWidget *parent) : QWidget(parent) {
 
   connect(iForgotPassword, &QPushButton::clicked, this, [this] { ForgotPassword(); });
   auto &nc = platform::NotificationCenter::defaultCenter();
-  nc.addObserver(this, "FORGOT_PASSWORD_RESPONSE",
+  nc.addObserver(this, ServiceNames::kForgotPasswordResponse,
                  [this](const platform::Notification &n) { ForgotPasswordResponse(n); });
-  nc.addObserver(this, "NO_INTERNET",
+  nc.addObserver(this, ServiceNames::kNoInternet,
                  [this](const platform::Notification &) { noInternetConnection(); });
   iEmailAddress->setFocus();
 }
@@ -158,14 +159,14 @@ NResetPasswordView::NResetPasswordView(QWidget *parent) : QWidget(parent) {
 
   connect(resetButton, &QPushButton::clicked, this, [this] { resetButtonClicked(); });
   auto &nc = platform::NotificationCenter::defaultCenter();
-  nc.addObserver(this, "change_password",
+  nc.addObserver(this, ServiceNames::kChangePassword,
                  [this](const platform::Notification &n) { changePasswordComplete(n); });
-  nc.addObserver(this, "NO_INTERNET",
+  nc.addObserver(this, ServiceNames::kNoInternet,
                  [this](const platform::Notification &) { noInternetConnection(); });
   // The provider reports a refused change only in an alert of its own; the
   // request's own result tells this window that the request has ended.
   nc.addObserver(
-      this, "GOT_CHANGE_PASSWORD_RESPONSE_SUCCESS", [this](const platform::Notification &n) {
+      this, ServiceNames::kChangePasswordResult.success, [this](const platform::Notification &n) {
         const QVariantMap value = n.userInfo.value("VALUE").toMap();
         const QVariantMap reply = value.value("Signup_Response").toMap();
         if (reply.contains("success"))
@@ -176,7 +177,7 @@ NResetPasswordView::NResetPasswordView(QWidget *parent) : QWidget(parent) {
         if (!value.contains("error"))
           changeAlert(QStringLiteral("Your password could not be changed. Please try again."));
       });
-  nc.addObserver(this, "GOT_CHANGE_PASSWORD_RESPONSE_FAILURE",
+  nc.addObserver(this, ServiceNames::kChangePasswordResult.failure,
                  [this](const platform::Notification &) {
                    if (waiting_)
                      requestEnded();

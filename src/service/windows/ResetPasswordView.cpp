@@ -1,6 +1,7 @@
 #include "service/windows/ResetPasswordView.h"
 
 #include "platform/NotificationCenter.h"
+#include "service/ServiceNames.h"
 #include "service/windows/AccountWaitIndicator.h"
 #include "service/windows/HeaderLine.h"
 
@@ -64,7 +65,7 @@ ResetPasswordView::ResetPasswordView(QWidget *parent) : QWidget(parent) {
 
   connect(iSetPassword, &QPushButton::clicked, this, [this] { ResetPassword(); });
   platform::NotificationCenter::defaultCenter().addObserver(
-      this, "RESET_PASSWORD_RESPONSE",
+      this, ServiceNames::kResetPasswordResponse,
       [this](const platform::Notification &) { ChangePasswordResponse(); });
   iWaitIndicatorView->hideIndicator();
 }

@@ -1,5 +1,6 @@
 #include "service/windows/SignUpView.h"
 
+#include "service/ServiceNames.h"
 #include "service/windows/AccountWaitIndicator.h"
 #include "service/windows/AccountWindows.h"
 #include "service/windows/EmailIDUtil.h"
@@ -96,9 +97,9 @@ SignUpView::SignUpView(QWidget *parent) : QWidget(parent) {
   connect(iSignUpUserName, &QLineEdit::returnPressed, this, [this] { SignUp(); });
 
   auto &nc = platform::NotificationCenter::defaultCenter();
-  nc.addObserver(this, "SIGNUP_RESPONSE",
+  nc.addObserver(this, ServiceNames::kSignUpResponse,
                  [this](const platform::Notification &n) { SignUpResponse(n); });
-  nc.addObserver(this, "LOGIN_RESPONSE",
+  nc.addObserver(this, ServiceNames::kLoginResponse,
                  [this](const platform::Notification &) { LoginResponse(); });
   iLoginEmail->setFocus();
   iWaitIndicatorView->hideIndicator();

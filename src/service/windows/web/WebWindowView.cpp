@@ -2,6 +2,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "service/ServiceHosts.h"
+#include "service/ServiceNames.h"
 #include "service/windows/AccountClient.h"
 #include "service/windows/AccountWaitIndicator.h"
 #include "service/windows/AccountWindows.h"
@@ -157,7 +158,7 @@ WebWindowController::WebWindowController(QWidget *parent)
 }
 
 void WebWindowController::closeEvent(QCloseEvent *event) {
-  platform::NotificationCenter::defaultCenter().post("Login_Response_Notification", nullptr,
+  platform::NotificationCenter::defaultCenter().post(ServiceNames::kWebLoginResponse, nullptr,
                                                      {{"success", false}});
   hide();
   event->ignore();
