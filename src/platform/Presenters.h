@@ -53,6 +53,7 @@ struct FilePanelRequest {
   QStringList nameFilters;              // "Images (*.png *.gif)"; empty: every file
   bool allowsMultipleSelection = false; // open panels
   bool canChooseDirectories = false;    // open panels: folders instead of files
+  bool canChooseFilesAndDirectories = false; // open panels: files and folders together
   QPointer<QWidget> parent;
 };
 
