@@ -344,9 +344,10 @@ QStringList ShareFilesWindowController::acceptedDropPaths(const QMimeData *data)
     return {};
   QStringList paths;
   for (const QUrl &url : urls) {
-    if (!url.isLocalFile() || url.toLocalFile().isEmpty())
-      return {}; // web links and other non-local items are refused
-    paths << url.toLocalFile();
+    const auto path = AttachmentRules::localPathOfUrl(url);
+    if (!path)
+      return {}; // web links and files of other hosts are refused
+    paths << *path;
   }
   return paths;
 }

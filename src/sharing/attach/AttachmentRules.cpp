@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QList>
+#include <QStringList>
 #include <QUrl>
 
 #include <array>
@@ -37,7 +39,7 @@ QString lowerCaseExtension(const QString &path) {
 }
 
 qint32 contentTypeCodeForPath(const QString &path) {
-  static const std::array<std::pair<qint32, std::initializer_list<const char *>>, 9> table{{
+  static const QList<std::pair<qint32, QStringList>> table{
       {0, {"png", "jpg", "jpeg", "tiff", "gif", "tif", "bmp", "icns"}},
       {11,
        {"mp3", "wav", "aif", "m4a", "mid", "wma", "au", "caf", "aac", "adts", "aifc", "snd",
@@ -50,13 +52,12 @@ qint32 contentTypeCodeForPath(const QString &path) {
       {2, {"zip", "rar"}},
       {6, {"ppt"}},
       {10, {"xls", "xlsx"}},
-  }};
+  };
   const QString ext = lowerCaseExtension(path);
   if (!ext.isEmpty())
     for (const auto &[code, extensions] : table)
-      for (const char *e : extensions)
-        if (ext == QLatin1String(e))
-          return code;
+      if (extensions.contains(ext))
+        return code;
   return 13;
 }
 
@@ -66,15 +67,25 @@ QString comparablePath(const QString &path) {
   return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
 }
 
+std::optional<QString> localPathOfUrl(const QUrl &url) {
+  if (!url.isValid() || !url.isLocalFile())
+    return std::nullopt;
+  const QString host = url.host();
+  if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+    return std::nullopt;
+  QUrl local = url;
+  local.setHost(QString());
+  const QString path = local.toLocalFile();
+  if (path.isEmpty())
+    return std::nullopt;
+  return path;
+}
+
 std::optional<QString> localPathFromHandedText(const QString &text) {
   if (text.trimmed().isEmpty())
     return std::nullopt;
-  if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) {
-    const QUrl url(text);
-    if (!url.isLocalFile() || url.toLocalFile().isEmpty())
-      return std::nullopt;
-    return url.toLocalFile();
-  }
+  if (text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+    return localPathOfUrl(QUrl(text));
   if (text.contains(QLatin1String("://")))
     return std::nullopt;
   if (QFileInfo::exists(text))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 #include <optional>
 
@@ -35,6 +36,10 @@ QString comparablePath(const QString &path);
 // or the path after the entity and percent decoding below. nullopt for a
 // text that names nothing on this computer (a web address, an empty text).
 std::optional<QString> localPathFromHandedText(const QString &text);
+
+// The path of a file URL on this computer (no host, or "localhost");
+// nullopt for web addresses and files on other hosts.
+std::optional<QString> localPathOfUrl(const QUrl &url);
 
 } // namespace AttachmentRules
 

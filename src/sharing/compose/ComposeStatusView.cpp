@@ -26,9 +26,10 @@ QStringList localFiles(const QMimeData *data) {
     return {};
   QStringList paths;
   for (const QUrl &url : data->urls()) {
-    if (!url.isLocalFile())
+    const auto path = AttachmentRules::localPathOfUrl(url);
+    if (!path)
       return {};
-    paths << url.toLocalFile();
+    paths << *path;
   }
   return paths;
 }
