@@ -14,6 +14,13 @@
 
 #include <minizip/unzip.h>
 
+#include <ostream>
+
+// Readable QStrings in failure messages.
+inline void PrintTo(const QString &s, std::ostream *os) {
+  *os << '"' << s.toStdString() << '"';
+}
+
 namespace share_test {
 
 // Writes size bytes of a pattern (never all zero) at dir/relative.
