@@ -129,7 +129,10 @@ void ComposeStatusView::attachCapture() {
     return;
   const QString path = captureFolder_->filePath(QStringLiteral("Capture.png"));
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || !iAttachmentImage.save(&file, "PNG"))
+  if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    return;
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  if (!iAttachmentImage.save(&file, "PNG"))
     return;
   file.close();
   attachFiles({path});
