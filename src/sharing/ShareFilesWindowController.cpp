@@ -80,11 +80,11 @@ void ShareFilesWindowController::buildWindow() {
   imageMedia->setObjectName(QStringLiteral("imageMedia"));
   imageMedia->setFixedSize(120, 85);
   imageMedia->setAlignment(Qt::AlignCenter);
-  imageMousePointer = new QLabel(demoView);
+  // The pointer sits on the picture's corner, as if dragging it in.
+  imageMousePointer = new QLabel(imageMedia);
   imageMousePointer->setObjectName(QStringLiteral("imageMousePointer"));
-  imageMousePointer->setFixedSize(34, 44);
+  imageMousePointer->setGeometry(imageMedia->width() - 36, imageMedia->height() - 44, 34, 44);
   pictures->addWidget(imageMedia);
-  pictures->addWidget(imageMousePointer, 0, Qt::AlignBottom);
   pictures->addStretch(1);
   demo->addLayout(pictures);
   demoImage->setText(QStringLiteral("Drop files and folders here to share them"));
@@ -133,8 +133,7 @@ void ShareFilesWindowController::buildWindow() {
   bottom->addWidget(minimizeButton);
   bottom->addWidget(copyLinksButton);
   connect(addButton, &QPushButton::clicked, this, &ShareFilesWindowController::ShowOpenPanel);
-  connect(minimizeButton, &QPushButton::clicked, this,
-          &ShareFilesWindowController::minimizeWindow);
+  connect(minimizeButton, &QPushButton::clicked, this, &ShareFilesWindowController::minimizeWindow);
   connect(copyLinksButton, &QPushButton::clicked, this, &ShareFilesWindowController::copylinks);
   layout->addWidget(iBottomView);
   copyLinksButton->hide();
@@ -165,11 +164,11 @@ void ShareFilesWindowController::buildWindow() {
 }
 
 void ShareFilesWindowController::appearanceModeChanged() {
-  const QImage media = FontManager::icon(FontName::imageShareImage(),
-                                         ColorManager::colorMenuIcon(), QSizeF(100, 65));
+  const QImage media = FontManager::icon(FontName::imageShareImage(), ColorManager::colorMenuIcon(),
+                                         QSizeF(100, 65));
   imageMedia->setPixmap(media.isNull() ? QPixmap() : QPixmap::fromImage(media));
-  const QImage pointer =
-      FontManager::fontAwesomeIconWithName_textColor_size_style_backgroundColor_borderWidth_borderColor(
+  const QImage pointer = FontManager::
+      fontAwesomeIconWithName_textColor_size_style_backgroundColor_borderWidth_borderColor(
           FontName::imageMousePointerSolid(), BrandColors::orange(), QSizeF(30, 40),
           FontSelection::ByStylePrefix, Qt::transparent, 2, Qt::white);
   imageMousePointer->setPixmap(pointer.isNull() ? QPixmap() : QPixmap::fromImage(pointer));
@@ -214,12 +213,10 @@ void ShareFilesWindowController::rowInserted(int index) {
   auto *view = new FileListView(rowsContainer_);
   rows_.insert(rows_.begin() + index, view);
   rowsLayout_->insertWidget(index, view);
-  connect(view, &FileListView::removeRequested, this, [this](quint64 id) {
-    queue_->remove(queue_->indexOf(id));
-  });
-  connect(view, &FileListView::retryRequested, this, [this](quint64 id) {
-    queue_->retry(queue_->indexOf(id));
-  });
+  connect(view, &FileListView::removeRequested, this,
+          [this](quint64 id) { queue_->remove(queue_->indexOf(id)); });
+  connect(view, &FileListView::retryRequested, this,
+          [this](quint64 id) { queue_->retry(queue_->indexOf(id)); });
   connect(view, &FileListView::linkCopied, this, &ShareFilesWindowController::showCopiedToaster);
   view->SetData(queue_->row(index));
   showList(true);
@@ -439,7 +436,8 @@ void ShareFilesWindowController::closeEvent(QCloseEvent *event) {
       return;
     askingToClose_ = true;
     platform::Presenters::AlertRequest alert;
-    alert.message = QStringLiteral("Closing this window will cancel uploading of the remaining files.");
+    alert.message =
+        QStringLiteral("Closing this window will cancel uploading of the remaining files.");
     alert.buttons = {QStringLiteral("Ok"), QStringLiteral("Cancel")};
     alert.iconName = QStringLiteral("error_message");
     alert.title = QStringLiteral("Korvel");

@@ -74,7 +74,10 @@ public:
   explicit Notes(const QStringList &names) {
     for (const QString &name : names)
       platform::NotificationCenter::defaultCenter().addObserver(
-          name, nullptr, [this](const platform::Notification &n) { seen.append({n.name, n.userInfo}); },
+          name, nullptr,
+          [this](const platform::Notification &n) {
+            seen.append({n.name, n.userInfo});
+          },
           &context_);
   }
   int count(const QString &name) const {

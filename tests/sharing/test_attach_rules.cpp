@@ -29,12 +29,23 @@ TEST(AttachmentRules, RefusedCharactersAreTestedOnTheLastComponent) {
     bool refused;
   };
   const Case cases[] = {
-      {"/home/a/Report 50%.pdf", true}, {"/home/a/a#b.png", true},   {"/x/q?.txt", true},
-      {"/x/a*b", true},                {"/x/a<b", true},            {"/x/a>b", true},
-      {"/x/a|b", true},                {"/x/a\\b", true},           {"/x/a:b", true},
-      {"/x/a\"b", true},               {"/x/a{b", true},            {"/x/a}b", true},
-      {"/x/a~b", true},                {"/x/a^b", true},            {"/x/Report-50.PDF", false},
-      {"/we#ird/dir/plain.txt", false}, {"/x/ünïcødé and blanks.png", false},
+      {"/home/a/Report 50%.pdf", true},
+      {"/home/a/a#b.png", true},
+      {"/x/q?.txt", true},
+      {"/x/a*b", true},
+      {"/x/a<b", true},
+      {"/x/a>b", true},
+      {"/x/a|b", true},
+      {"/x/a\\b", true},
+      {"/x/a:b", true},
+      {"/x/a\"b", true},
+      {"/x/a{b", true},
+      {"/x/a}b", true},
+      {"/x/a~b", true},
+      {"/x/a^b", true},
+      {"/x/Report-50.PDF", false},
+      {"/we#ird/dir/plain.txt", false},
+      {"/x/ünïcødé and blanks.png", false},
       {"/x/folder%/", true},
   };
   for (const Case &c : cases) {
@@ -48,12 +59,12 @@ TEST(AttachmentRules, RefusedCharactersAreTestedOnTheLastComponent) {
 
 TEST(AttachmentRules, ContentTypeCodeByLowerCasedExtension) {
   const std::pair<const char *, int> cases[] = {
-      {"shot.png", 0},      {"SHOT.JPG", 0},      {"icon.icns", 0},   {"song.m4a", 11},
-      {"x.snd2", 11},       {"movie.MOV", 1},     {"clip.webm", 1},   {"a.ts", 1},
-      {"letter.docx", 3},   {"notes.rtf", 5},     {"notes.txt", 5},   {"Report-50.PDF", 4},
-      {"bundle.zip", 2},    {"bundle.rar", 2},    {"deck.ppt", 6},    {"sheet.xlsx", 10},
-      {"archive.7z", 13},   {"a.tar.gz", 13},     {"README", 13},     {".profile", 13},
-      {"trailing.", 13},    {"deck.pptx", 13},    {"/dir.png/file", 13},
+      {"shot.png", 0},    {"SHOT.JPG", 0},   {"icon.icns", 0},      {"song.m4a", 11},
+      {"x.snd2", 11},     {"movie.MOV", 1},  {"clip.webm", 1},      {"a.ts", 1},
+      {"letter.docx", 3}, {"notes.rtf", 5},  {"notes.txt", 5},      {"Report-50.PDF", 4},
+      {"bundle.zip", 2},  {"bundle.rar", 2}, {"deck.ppt", 6},       {"sheet.xlsx", 10},
+      {"archive.7z", 13}, {"a.tar.gz", 13},  {"README", 13},        {".profile", 13},
+      {"trailing.", 13},  {"deck.pptx", 13}, {"/dir.png/file", 13},
   };
   for (const auto &[path, code] : cases)
     EXPECT_EQ(AttachmentRules::contentTypeCodeForPath(path), code) << path;
@@ -62,8 +73,8 @@ TEST(AttachmentRules, ContentTypeCodeByLowerCasedExtension) {
 TEST(AttachmentRules, EntityDecoderStepsRunInOrder) {
   const std::pair<const char *, const char *> cases[] = {
       {"a%20b.png&amp;", "a b.png&"},
-      {"&amp;lt;", "<"},          // step 1 feeds step 4
-      {"%2520", "%20"},           // step 11 runs after step 10
+      {"&amp;lt;", "<"}, // step 1 feeds step 4
+      {"%2520", "%20"},  // step 11 runs after step 10
       {"&quot;&#34;%22", "\"\"\""},
       {"&#47;home&#47;x", "/home/x"},
       {"&%23;&%24;&#39;&#92;", "#$'\\"},
@@ -210,8 +221,8 @@ TEST_F(FolderArchiveTest, AnUnreadableSubFolderFailsInsteadOfLosingItsFiles) {
   writeFile(root, "sub/secret.txt", 10);
   QFile::setPermissions(root + "/sub", QFileDevice::WriteOwner);
   const QString error = FolderArchive::zipFolder(root, zipPath());
-  QFile::setPermissions(root + "/sub", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                           QFileDevice::ExeOwner);
+  QFile::setPermissions(root + "/sub",
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   EXPECT_TRUE(error.contains("sub")) << error.toStdString();
   EXPECT_FALSE(QFileInfo::exists(zipPath()));
 }
@@ -223,20 +234,23 @@ TEST(FolderArchiveNames, NameStampSequenceAndPrivateFolder) {
   const QString folder = FolderArchive::archivesFolder();
   ASSERT_FALSE(folder.isEmpty());
   EXPECT_TRUE(folder.endsWith("/Archives"));
-  EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadOther | QFileDevice::ExeOther |
-                                               QFileDevice::ReadGroup),
+  EXPECT_EQ(QFileInfo(folder).permissions() &
+                (QFileDevice::ReadOther | QFileDevice::ExeOther | QFileDevice::ReadGroup),
             0);
 }
 
 TEST(SizeTexts, ShareRowsAndComposeRows) {
   const std::pair<double, const char *> share[] = {
-      {3.5 * 1048576, "4MB"}, {200, "1KB"},        {1024, "1KB"},       {1025, "2KB"},
-      {1048576, "1024KB"},    {1048577, "2MB"},    {0, "0KB"},          {10 * 1048576, "10MB"},
+      {3.5 * 1048576, "4MB"}, {200, "1KB"},     {1024, "1KB"}, {1025, "2KB"},
+      {1048576, "1024KB"},    {1048577, "2MB"}, {0, "0KB"},    {10 * 1048576, "10MB"},
   };
   for (const auto &[bytes, text] : share)
     EXPECT_EQ(FileListView::sizeText(bytes), text) << bytes;
   const std::pair<double, const char *> compose[] = {
-      {1048576, "1024.00KB"}, {1049600, "1.00MB"}, {0, "0.00KB"}, {1536, "1.50KB"},
+      {1048576, "1024.00KB"},
+      {1049600, "1.00MB"},
+      {0, "0.00KB"},
+      {1536, "1.50KB"},
   };
   for (const auto &[bytes, text] : compose)
     EXPECT_EQ(ComposeAttachmentCell::sizeText(bytes), text) << bytes;
@@ -301,8 +315,9 @@ TEST(ComposeHeaderLayout, TheHeaderGrowsWithTheTokensUpTo80ThenScrolls) {
   };
   // h0 = 30, H = 400.
   const Case cases[] = {
-      {24, 40, {40, 300, 27, false}}, {30, 40, {40, 300, 27, false}}, {50, 40, {60, 280, 50, false}},
-      {70, 60, {80, 260, 70, false}}, {71, 80, {80, 260, 71, true}},  {120, 80, {80, 260, 120, true}},
+      {24, 40, {40, 300, 27, false}},  {30, 40, {40, 300, 27, false}},
+      {50, 40, {60, 280, 50, false}},  {70, 60, {80, 260, 70, false}},
+      {71, 80, {80, 260, 71, true}},   {120, 80, {80, 260, 120, true}},
       {120, 90, {90, 250, 120, true}},
   };
   for (const Case &c : cases) {

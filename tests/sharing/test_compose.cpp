@@ -37,9 +37,8 @@ const QVariantList kTeams{QVariantMap{{"name", "Alpha"}, {"id", 11}, {"m_ID", 1}
                           QVariantMap{{"name", "Bêta Two"}, {"id", 13}, {"m_ID", 3}}};
 
 void postTeams(const QVariantList &teams) {
-  platform::NotificationCenter::defaultCenter().post(SharingNames::teamColleaguesResponse(),
-                                                     nullptr,
-                                                     {{"success", true}, {"user_list", teams}});
+  platform::NotificationCenter::defaultCenter().post(
+      SharingNames::teamColleaguesResponse(), nullptr, {{"success", true}, {"user_list", teams}});
 }
 
 } // namespace
@@ -203,7 +202,8 @@ TEST_F(Compose, ARefusedPostAndAnExpiredSessionAreHandled) {
   server->expireSessions();
   server->clearRequests();
   notes.seen.clear();
-  FeedPoster::post({{"feed_type", "status"}, {"body", "after a while"}, {"attachments", QVariantList{}}});
+  FeedPoster::post(
+      {{"feed_type", "status"}, {"body", "after a while"}, {"attachments", QVariantList{}}});
   ASSERT_TRUE(notes.waitFor(SharingNames::feedPostResponse()));
   EXPECT_EQ(notes.last(SharingNames::feedPostResponse()).value("success"), true);
   EXPECT_EQ(requestsTo("/api/login.json").size(), 1) << "one silent sign-in";

@@ -76,14 +76,13 @@ TEST_F(ShareWindow, ThreeFilesAndAFolderUploadInOrderWithTheirLinks) {
   EXPECT_EQ(uploadedNames(), (QStringList{"one.txt", "two.pdf", "three.png", zipName}));
 
   // The zip the service keeps holds the sub-folder's files.
-  const auto entries = share_test::readZip(
-      [&] {
-        const QString copy = dir.filePath("stored.zip");
-        QFile f(copy);
-        f.open(QIODevice::WriteOnly);
-        f.write(storedContent(w.queue().row(3).item->iAttachmentID));
-        return copy;
-      }());
+  const auto entries = share_test::readZip([&] {
+    const QString copy = dir.filePath("stored.zip");
+    QFile f(copy);
+    f.open(QIODevice::WriteOnly);
+    f.write(storedContent(w.queue().row(3).item->iAttachmentID));
+    return copy;
+  }());
   EXPECT_EQ(QStringList(entries.keys()),
             (QStringList{"sub/", "sub/deeper/", "sub/deeper/z.txt", "sub/y.txt", "x.txt"}));
   EXPECT_EQ(entries.value("sub/y.txt"), share_test::readAll(album + "/sub/y.txt"));
@@ -244,7 +243,8 @@ TEST_F(ShareWindow, ClosingDuringAnUploadAsksAndThenCancelsTheTransfer) {
   EXPECT_TRUE(w.isVisible());
   EXPECT_TRUE(w.queue().isRunning());
 
-  share_test::Notes notes({QStringLiteral("Uploadng_Notfcaton%1").arg(w.queue().row(0).item->iTimeStamp)});
+  share_test::Notes notes(
+      {QStringLiteral("Uploadng_Notfcaton%1").arg(w.queue().row(0).item->iTimeStamp)});
   responder.answerAlert(0); // Ok
   w.close();
   ASSERT_TRUE(waitUntil([&] { return !w.isVisible(); }));
@@ -304,12 +304,10 @@ TEST_F(ShareWindow, TwoBatchesInTwoWindowsKeepTheirOwnProgress) {
   const QString b = share_test::writeFile(dir.path(), "b.bin", 200, 'b');
   ShareFilesWindowController first, second;
   QList<float> firstProgress, secondProgress;
-  QObject::connect(&first.queue(), &ShareUploadQueue::rowChanged, [&](int i) {
-    firstProgress << first.queue().row(i).progress;
-  });
-  QObject::connect(&second.queue(), &ShareUploadQueue::rowChanged, [&](int i) {
-    secondProgress << second.queue().row(i).progress;
-  });
+  QObject::connect(&first.queue(), &ShareUploadQueue::rowChanged,
+                   [&](int i) { firstProgress << first.queue().row(i).progress; });
+  QObject::connect(&second.queue(), &ShareUploadQueue::rowChanged,
+                   [&](int i) { secondProgress << second.queue().row(i).progress; });
   first.attachPaths({a});
   second.attachPaths({b});
   EXPECT_NE(first.queue().row(0).item->iTimeStamp, second.queue().row(0).item->iTimeStamp);
@@ -352,6 +350,12 @@ TEST_F(ShareWindow, TheProgressWindowCountsTheFilesAndCopiesTheLinks) {
   w.minimizedWindow()->detailButton->click();
   EXPECT_TRUE(w.isVisible());
   EXPECT_FALSE(w.minimizedWindow()->isVisible());
+  // Closing the small window brings the list back rather than hiding both.
+  w.minimizeButton->show();
+  w.minimizeWindow();
+  w.minimizedWindow()->close();
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_FALSE(w.minimizedWindow()->isVisible());
 }
 
 TEST_F(ShareWindow, TheGalleryWindowTakesHandedPathsAndEmptiesWhenClosed) {
@@ -359,10 +363,10 @@ TEST_F(ShareWindow, TheGalleryWindowTakesHandedPathsAndEmptiesWhenClosed) {
   const QString viaUrl = share_test::writeFile(dir.path(), "url.txt", 300);
   ShareFilesWindowController w;
   w.show();
-  w.shareFilesWithArray_fromHistoryWindow(
-      {dir.path() + "/with%20blank.txt", QUrl::fromLocalFile(viaUrl).toString(), "",
-       "https://example.com/x.png"},
-      true);
+  w.shareFilesWithArray_fromHistoryWindow({dir.path() + "/with%20blank.txt",
+                                           QUrl::fromLocalFile(viaUrl).toString(), "",
+                                           "https://example.com/x.png"},
+                                          true);
   EXPECT_TRUE(w.isFromHistoryWindow());
   ASSERT_EQ(w.queue().count(), 2);
   EXPECT_EQ(w.queue().row(0).item->iFileStoragePath, spaced);

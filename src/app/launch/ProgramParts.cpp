@@ -44,29 +44,27 @@ KorvelServiceProvider *service() {
 // tells the application object when it has closed, unless another one has
 // taken its place meanwhile.
 void registerSharingWindows(AppDelegate *app) {
-  WindowHub::shared().registerWindow(
-      HubWindow::ShareFiles, {[app] {
-                                auto *w = new ShareFilesWindowController;
-                                QPointer<QWidget> self(w);
-                                w->setDismissHandler([app, self] {
-                                  if (self && app->window(HubWindow::ShareFiles) == self)
-                                    app->dismissShareFileWindow();
-                                });
-                                return w;
-                              },
-                              {}});
-  WindowHub::shared().registerWindow(
-      HubWindow::Compose,
-      {[app] {
-         auto *w = new ComposeController;
-         w->setDismissHandler([app] { app->CloseComposeWindow(); });
-         return w;
-       },
-       [](QWidget *w, const QVariantMap &values) {
-         if (auto *compose = qobject_cast<ComposeController *>(w))
-           compose->configure(values.value("image").value<QImage>(),
-                              values.value("composeType").toInt(), values.value("id").toString());
-       }});
+  const auto makeShare = [app]() -> QWidget * {
+    auto *w = new ShareFilesWindowController;
+    QPointer<QWidget> self(w);
+    w->setDismissHandler([app, self] {
+      if (self && app->window(HubWindow::ShareFiles) == self)
+        app->dismissShareFileWindow();
+    });
+    return w;
+  };
+  const auto makeCompose = [app]() -> QWidget * {
+    auto *w = new ComposeController;
+    w->setDismissHandler([app] { app->CloseComposeWindow(); });
+    return w;
+  };
+  const auto configureCompose = [](QWidget *w, const QVariantMap &values) {
+    if (auto *compose = qobject_cast<ComposeController *>(w))
+      compose->configure(values.value("image").value<QImage>(), values.value("composeType").toInt(),
+                         values.value("id").toString());
+  };
+  WindowHub::shared().registerWindow(HubWindow::ShareFiles, {makeShare, {}});
+  WindowHub::shared().registerWindow(HubWindow::Compose, {makeCompose, configureCompose});
 }
 
 } // namespace

@@ -44,8 +44,9 @@ qint32 contentTypeCodeForPath(const QString &path) {
       {11,
        {"mp3", "wav", "aif", "m4a", "mid", "wma", "au", "caf", "aac", "adts", "aifc", "snd",
         "snd2"}},
-      {1, {"wmv", "mov", "mp4", "avi", "3gp", "m4v", "flv", "mkv", "dv", "mpeg", "mpg", "3g2",
-           "ts", "asf", "asx", "vob", "webm", "m2ts", "ogv"}},
+      {1,
+       {"wmv", "mov", "mp4", "avi", "3gp", "m4v", "flv", "mkv", "dv", "mpeg", "mpg", "3g2", "ts",
+        "asf", "asx", "vob", "webm", "m2ts", "ogv"}},
       {3, {"doc", "docx"}},
       {5, {"txt", "rtf"}},
       {4, {"pdf"}},
@@ -128,9 +129,9 @@ QString QV_DecodeSpecialChars(const QString &text) {
 
 QString QV_DecodeSpecialCharsForAttachmentPath(const QString &text) {
   static const std::array<std::pair<const char *, const char *>, 28> steps{{
-      {"%20", " "}, {"%21", "!"}, {"%22", "\""}, {"%23", "#"}, {"%24", "$"},  {"%25", "%"},
-      {"%26", "&"}, {"%27", "'"}, {"%28", "("},  {"%29", ")"}, {"%40", "@"},  {"%2A", "*"},
-      {"%2B", "+"}, {"%2C", ","}, {"%3A", ":"},  {"%3B", ";"}, {"%3C", "<"},  {"%3D", "="},
+      {"%20", " "}, {"%21", "!"}, {"%22", "\""}, {"%23", "#"},  {"%24", "$"}, {"%25", "%"},
+      {"%26", "&"}, {"%27", "'"}, {"%28", "("},  {"%29", ")"},  {"%40", "@"}, {"%2A", "*"},
+      {"%2B", "+"}, {"%2C", ","}, {"%3A", ":"},  {"%3B", ";"},  {"%3C", "<"}, {"%3D", "="},
       {"%3E", ">"}, {"%3F", "?"}, {"%5B", "["},  {"%5C", "\\"}, {"%5D", "]"}, {"%5E", "^"},
       {"%7B", "{"}, {"%7C", "|"}, {"%7D", "}"},  {"%7E", "~"},
   }};

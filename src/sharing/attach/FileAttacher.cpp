@@ -11,8 +11,7 @@ QString AttachSkips::reasonText(AttachSkipReason reason) {
     QString shown;
     for (const QChar c : AttachmentRules::refusedCharacters())
       shown += (shown.isEmpty() ? QString() : QStringLiteral(" ")) + c;
-    return QStringLiteral("its name holds a character the service does not accept (%1)")
-        .arg(shown);
+    return QStringLiteral("its name holds a character the service does not accept (%1)").arg(shown);
   }
   case AttachSkipReason::Unreadable:
     return QStringLiteral("it could not be read");

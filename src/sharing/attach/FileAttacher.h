@@ -11,13 +11,13 @@
 
 // Why a file was left out when it was attached.
 enum class AttachSkipReason {
-  RefusedCharacter, // its name holds a character the service refuses
-  Unreadable,       // missing, not a regular file, or no read access
-  Empty,            // no bytes to upload
-  Duplicate,        // already in the window's list
-  NotLocalFile,     // a web address or other non-local text
-  FolderNotAccepted,// a folder where only files are taken
-  NotZipped,        // a folder whose archive could not be written
+  RefusedCharacter,  // its name holds a character the service refuses
+  Unreadable,        // missing, not a regular file, or no read access
+  Empty,             // no bytes to upload
+  Duplicate,         // already in the window's list
+  NotLocalFile,      // a web address or other non-local text
+  FolderNotAccepted, // a folder where only files are taken
+  NotZipped,         // a folder whose archive could not be written
 };
 
 struct AttachSkip {

@@ -39,9 +39,9 @@ QString addEntry(zipFile zf, const QString &name, const QFileInfo &info, bool fo
   const int zip64 = !folder && info.size() >= 0xffffffffLL ? 1 : 0;
   // Version made by: 3 (Unix) in the high byte, 2.0 (20) in the low one.
   if (zipOpenNewFileInZip4_64(zf, entry.constData(), &zi, nullptr, 0, nullptr, 0, nullptr,
-                              folder ? 0 : Z_DEFLATED, folder ? 0 : 9, 0, -MAX_WBITS,
-                              DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, (3 << 8) | 20,
-                              kLanguageEncodingFlag, zip64) != ZIP_OK)
+                              folder ? 0 : Z_DEFLATED, folder ? 0 : 9, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                              Z_DEFAULT_STRATEGY, nullptr, 0, (3 << 8) | 20, kLanguageEncodingFlag,
+                              zip64) != ZIP_OK)
     return QStringLiteral("could not add %1").arg(name);
   if (!folder) {
     QFile file(info.filePath());

@@ -85,8 +85,8 @@ void ComposeAttachmentCell::SetData(FileAttachmentWrapper *item) {
   iFileName->setToolTip(item->iFileName);
   iFileSize->setText(sizeText(item->iFileSize));
   iFileStatus->hide();
-  iFileStatus->setIcon(QIcon(FileTypeIcons::named(QStringLiteral("compose_attachement_complete"),
-                                                  QSize(18, 18))));
+  iFileStatus->setIcon(
+      QIcon(FileTypeIcons::named(QStringLiteral("compose_attachement_complete"), QSize(18, 18))));
   const QImage picture = FileTypeIcons::rowImage(*item, QSize(30, 30));
   iFileImage->setPixmap(picture.isNull() ? QPixmap() : QPixmap::fromImage(picture));
 
@@ -137,12 +137,11 @@ void ComposeAttachmentCell::GotUploadResponse(const platform::Notification &n) {
   if (isResult && success && dictionary.typeId() == QMetaType::QVariantMap) {
     uploader_.clear(); // the manager drops a successful uploader itself
     item->iAttachmentPostingStatus = 2;
-    item->iAttachmentID =
-        dictionary.toMap().value(QStringLiteral("FILE_ATTACH_ID")).toLongLong();
+    item->iAttachmentID = dictionary.toMap().value(QStringLiteral("FILE_ATTACH_ID")).toLongLong();
     iFileStatus->setText(QStringLiteral("Attached"));
     iFileStatus->setToolTip(QString());
-    iFileStatus->setIcon(QIcon(FileTypeIcons::named(
-        QStringLiteral("compose_attachement_complete"), QSize(18, 18))));
+    iFileStatus->setIcon(
+        QIcon(FileTypeIcons::named(QStringLiteral("compose_attachement_complete"), QSize(18, 18))));
     iFileStatus->show();
     iWaitIndicatorView->HideIndicator();
     update();

@@ -10,8 +10,8 @@ QVariantMap build(int type, const QString &body, const QVariantList &attachmentI
     post.insert(QStringLiteral("feed_type"), QStringLiteral("status"));
   } else if (type == TeamPost && !tokens.isEmpty()) {
     post.insert(QStringLiteral("feed_type"), QStringLiteral("team"));
-    post.insert(QStringLiteral("visibility"), sendToAllMembers ? QStringLiteral("DEFAULT")
-                                                               : QStringLiteral("EMPLOYEE_ONLY"));
+    post.insert(QStringLiteral("visibility"),
+                sendToAllMembers ? QStringLiteral("DEFAULT") : QStringLiteral("EMPLOYEE_ONLY"));
     QStringList ids;
     for (const QString &token : tokens)
       for (const QVariant &entry : masterList) {

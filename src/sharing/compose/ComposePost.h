@@ -16,8 +16,7 @@ enum Type { StatusPost = 0, TeamPost = 1 };
 // entries whose "name" equals a token, in token order, joined by "," (left
 // out when none matched)}; anything else: an empty dictionary.
 QVariantMap build(int type, const QString &body, const QVariantList &attachmentIds,
-                  const QStringList &tokens, const QVariantList &masterList,
-                  bool sendToAllMembers);
+                  const QStringList &tokens, const QVariantList &masterList, bool sendToAllMembers);
 
 // Text folded for comparisons that ignore case and accents.
 QString folded(const QString &text);

@@ -66,8 +66,8 @@ ComposeView::ComposeView(QWidget *parent) : QWidget(parent) {
   content->addWidget(statusView);
 
   bottomBar_ = new QWidget(this);
-  iAttachmentBtn = new QPushButton(namedIcon("compose_attachment"), QStringLiteral("Attach"),
-                                   bottomBar_);
+  iAttachmentBtn =
+      new QPushButton(namedIcon("compose_attachment"), QStringLiteral("Attach"), bottomBar_);
   iAttachmentBtn->setObjectName(QStringLiteral("iAttachmentBtn"));
   iSelectGroup = new QPushButton(namedIcon("all_team_members"), QString(), bottomBar_);
   iSelectGroup->setObjectName(QStringLiteral("iSelectGroup"));
@@ -98,7 +98,8 @@ ComposeView::ComposeView(QWidget *parent) : QWidget(parent) {
     updateShareButton();
     ResetTokenFieldFrame();
   });
-  connect(iTokenField, &SubClassTokenField::editingCommand, this, &ComposeView::ResetTokenFieldFrame);
+  connect(iTokenField, &SubClassTokenField::editingCommand, this,
+          &ComposeView::ResetTokenFieldFrame);
   connect(statusView, &ComposeStatusView::contentChanged, this, &ComposeView::updateShareButton);
 
   // The team item is offered once a list of teams has arrived.
@@ -242,9 +243,9 @@ void ComposeView::GotComposeFeedRespomse(const platform::Notification &) {
 }
 
 void ComposeView::setControlsEnabled(bool enabled) {
-  for (QWidget *w : std::initializer_list<QWidget *>{iComposeType, iShareBtn, iSelectGroup,
-                                                     iCoworkerList, iTokenField, iAttachmentBtn,
-                                                     iAskQuestionTo})
+  for (QWidget *w :
+       std::initializer_list<QWidget *>{iComposeType, iShareBtn, iSelectGroup, iCoworkerList,
+                                        iTokenField, iAttachmentBtn, iAskQuestionTo})
     w->setEnabled(enabled);
   statusView->setEnabled(enabled);
 }

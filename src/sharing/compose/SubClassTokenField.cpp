@@ -62,8 +62,8 @@ void SubClassTokenField::setTokens(const QStringList &tokens) {
 }
 
 void SubClassTokenField::typed(const QString &text) {
-  const QStringList matches = completions_ && !text.trimmed().isEmpty() ? completions_(text)
-                                                                         : QStringList();
+  const QStringList matches =
+      completions_ && !text.trimmed().isEmpty() ? completions_(text) : QStringList();
   model_->setStringList(matches);
   if (matches.isEmpty()) {
     completer_->popup()->hide();

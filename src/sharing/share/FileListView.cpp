@@ -98,8 +98,8 @@ void FileListView::SetData(const ShareUploadQueue::Row &row) {
   }
 
   const State state = row.state();
-  QString detail = state == State::Packing ? QStringLiteral("Zipping the folder...")
-                                           : sizeText(item.iFileSize);
+  QString detail =
+      state == State::Packing ? QStringLiteral("Zipping the folder...") : sizeText(item.iFileSize);
   QString colour = QStringLiteral("color: grey;");
   if (!row.failure.isEmpty()) {
     detail += QStringLiteral(" \u2013 ") + row.failure;
@@ -160,7 +160,8 @@ void FileListView::setRole(ButtonRole role) {
 void FileListView::cancelButtonClicked() {
   switch (role_) {
   case ButtonRole::CopyLink:
-    platform::Pasteboard::general().writeItems({{QStringLiteral("text/plain"), publicUrl_.toUtf8()}});
+    platform::Pasteboard::general().writeItems(
+        {{QStringLiteral("text/plain"), publicUrl_.toUtf8()}});
     Q_EMIT linkCopied();
     break;
   case ButtonRole::Retry:

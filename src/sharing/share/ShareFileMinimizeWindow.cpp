@@ -2,6 +2,7 @@
 
 #include "ui/IABarIndicator.h"
 
+#include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -72,4 +73,9 @@ void ShareFileMinimizeWindow::showProgress(const QString &uploads, const QString
 
 void ShareFileMinimizeWindow::paintEvent(QPaintEvent *) {
   QPainter(this).fillRect(rect(), Qt::white);
+}
+
+void ShareFileMinimizeWindow::closeEvent(QCloseEvent *event) {
+  event->ignore();
+  Q_EMIT openDetailView();
 }

@@ -33,4 +33,6 @@ Q_SIGNALS:
 
 protected:
   void paintEvent(QPaintEvent *event) override;
+  // Closing it brings the share window back instead of hiding both.
+  void closeEvent(QCloseEvent *event) override;
 };

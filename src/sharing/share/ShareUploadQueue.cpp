@@ -354,8 +354,8 @@ void ShareUploadQueue::reloginFinished(bool success, const QString &message) {
   if (!success) {
     sessionLost_ = true;
     if (row)
-      fail(*row, message.isEmpty() ? QStringLiteral("Korvel could not sign you in again.")
-                                   : message);
+      fail(*row,
+           message.isEmpty() ? QStringLiteral("Korvel could not sign you in again.") : message);
     Q_EMIT sessionLost(message);
   }
   startNext(); // after a sign-in the same row goes first
