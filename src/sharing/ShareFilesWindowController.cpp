@@ -275,7 +275,7 @@ void ShareFilesWindowController::sessionLost(const QString &message) {
 
 void ShareFilesWindowController::attachPaths(const QStringList &paths) {
   showDropOverlay(false);
-  tellSkipped(queue_->attach(paths).message());
+  FileAttacher::tellUser(queue_->attach(paths).message(), this);
 }
 
 void ShareFilesWindowController::shareFilesWithArray_fromHistoryWindow(const QStringList &paths,
@@ -295,19 +295,7 @@ void ShareFilesWindowController::shareFilesWithArray_fromHistoryWindow(const QSt
   const ShareAttachResult result = queue_->attach(local);
   AttachSkips all = notLocal;
   all.append(result.skips);
-  tellSkipped(result.tooMany ? result.message() : all.message());
-}
-
-void ShareFilesWindowController::tellSkipped(const QString &message) {
-  if (message.isEmpty())
-    return;
-  platform::Presenters::AlertRequest alert;
-  alert.message = message;
-  alert.iconName = QStringLiteral("error_message");
-  alert.title = QStringLiteral("Korvel");
-  alert.buttons = {QStringLiteral("Ok")};
-  alert.parent = isVisible() ? this : nullptr;
-  platform::Presenters::beginAlert(alert, {});
+  FileAttacher::tellUser(result.tooMany ? result.message() : all.message(), this);
 }
 
 void ShareFilesWindowController::ShowOpenPanel() {

@@ -91,7 +91,6 @@ private:
   void sessionLost(const QString &message);
   void showDropOverlay(bool shown);
   void showList(bool hasRows);
-  void tellSkipped(const QString &message);
   void finishClose();
 
   std::unique_ptr<ShareUploadQueue> queue_;

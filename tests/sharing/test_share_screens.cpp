@@ -4,6 +4,7 @@
 // the X pointer and the clipboard read back with xclip.
 #include "SharingStandinFixture.h"
 
+#include "ScreenTestSupport.h"
 #include "sharing/ComposeController.h"
 #include "sharing/ShareFilesWindowController.h"
 #include "sharing/SharingNames.h"
@@ -23,42 +24,11 @@
 #include <QTest>
 
 using testing_support::Fault;
+using namespace screen_test;
 using testing_support::waitUntil;
 using State = ShareUploadQueue::State;
 
 namespace {
-
-bool onX11() {
-  return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-QImage shoot(QWidget *w, const QString &name) {
-  QTest::qWait(400); // let the server paint
-  const QImage image = QGuiApplication::primaryScreen()
-                           ->grabWindow(0, w->x(), w->y(), w->width(), w->height())
-                           .toImage();
-  QDir().mkpath("screens");
-  image.save("screens/" + name + ".png");
-  return image;
-}
-
-double share(const QImage &image, const QColor &color, int tolerance = 14) {
-  int hits = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      const QColor c = image.pixelColor(x, y);
-      hits += qAbs(c.red() - color.red()) < tolerance &&
-              qAbs(c.green() - color.green()) < tolerance &&
-              qAbs(c.blue() - color.blue()) < tolerance;
-    }
-  return double(hits) / (image.width() * image.height());
-}
-
-void clickWithXdotool(QWidget *button) {
-  const QPoint at = button->mapToGlobal(button->rect().center());
-  QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()),
-                                QString::number(at.y()), "click", "1"});
-}
 
 // The clipboard as another X client reads it. This process owns the
 // clipboard, so its event loop keeps running while xclip asks for it.
@@ -109,9 +79,9 @@ TEST_F(SharingScreens, ShareWindowRowsInEveryState) {
                  share_test::writeFile(dir.path(), "notes.txt", 200),
                  share_test::writeFile(dir.path(), "demo clip.mp4", 700000),
                  share_test::writeFile(dir.path(), "budget.xlsx", 90000), photo});
-  ASSERT_TRUE(waitUntil([&] {
-    return w.queue().state(2) == State::Uploading && w.queue().row(2).progress > 0.5f;
-  }, 20000));
+  ASSERT_TRUE(waitUntil(
+      [&] { return w.queue().state(2) == State::Uploading && w.queue().row(2).progress > 0.5f; },
+      20000));
   EXPECT_EQ(w.queue().state(0), State::Uploaded);
   EXPECT_EQ(w.queue().state(1), State::Failed);
   EXPECT_EQ(w.queue().state(3), State::Waiting);

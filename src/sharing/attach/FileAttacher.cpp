@@ -1,9 +1,11 @@
 #include "sharing/attach/FileAttacher.h"
 
+#include "platform/Presenters.h"
 #include "sharing/attach/AttachmentRules.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QWidget>
 
 QString AttachSkips::reasonText(AttachSkipReason reason) {
   switch (reason) {
@@ -100,6 +102,18 @@ AttachOutcome fromBytes(const QString &path, const QByteArray &bytes) {
   out.item->setIFileData(bytes);
   describe(*out.item, path, bytes.size());
   return out;
+}
+
+void tellUser(const QString &message, QWidget *window) {
+  if (message.isEmpty())
+    return;
+  platform::Presenters::AlertRequest alert;
+  alert.message = message;
+  alert.iconName = QStringLiteral("error_message");
+  alert.title = QStringLiteral("Korvel");
+  alert.buttons = {QStringLiteral("Ok")};
+  alert.parent = window && window->isVisible() ? window : nullptr;
+  platform::Presenters::beginAlert(alert, {});
 }
 
 } // namespace FileAttacher

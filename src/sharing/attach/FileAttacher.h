@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+class QWidget;
+
 #include <memory>
 #include <optional>
 
@@ -75,5 +77,10 @@ std::optional<AttachSkip> checkName(const QString &path);
 
 // Fills name, size and content-type code of an item (size in bytes).
 void describe(FileAttachmentWrapper &item, const QString &path, qint64 size);
+
+// Tells the user what was left out (AttachSkips::message or another text):
+// an alert with one "Ok", as a sheet on window when it is shown. Nothing for
+// an empty message.
+void tellUser(const QString &message, QWidget *window);
 
 } // namespace FileAttacher

@@ -162,7 +162,7 @@ void ComposeStatusView::attachFiles(const QStringList &paths) {
   for (const QString &path : paths)
     if (auto skip = AttacheFileForString(path))
       skips.add(*skip);
-  tellSkipped(skips);
+  FileAttacher::tellUser(skips.message(), window());
 }
 
 std::optional<AttachSkip> ComposeStatusView::AttacheFileForString(const QString &path) {
@@ -207,18 +207,6 @@ void ComposeStatusView::UpdateWindowSizeAfterAdd(bool grow) {
   const int limit = screen ? screen->availableGeometry().height() - 100 : 10000;
   if (w->height() < limit)
     w->resize(w->width(), w->height() + (grow ? 1 : -1) * ComposeAttachmentCell::kRowHeight);
-}
-
-void ComposeStatusView::tellSkipped(const AttachSkips &skips) {
-  if (skips.isEmpty())
-    return;
-  platform::Presenters::AlertRequest alert;
-  alert.message = skips.message();
-  alert.iconName = QStringLiteral("error_message");
-  alert.title = QStringLiteral("Korvel");
-  alert.buttons = {QStringLiteral("Ok")};
-  alert.parent = isVisible() ? window() : nullptr;
-  platform::Presenters::beginAlert(alert, {});
 }
 
 void ComposeStatusView::dragEnterEvent(QDragEnterEvent *event) {

@@ -81,7 +81,6 @@ protected:
 private:
   void UpdateAttachmentIDList(qint64 attachmentId);
   void attachCapture();
-  void tellSkipped(const AttachSkips &skips);
 
   std::vector<std::unique_ptr<FileAttachmentWrapper>> iAttachmentDataArray;
   std::vector<ComposeAttachmentCell *> rows_;

@@ -270,13 +270,20 @@ void ShareUploadQueue::onProgress(quint64 id, const platform::Notification &n) {
   Q_EMIT progressChanged();
 }
 
-void ShareUploadQueue::onResult(quint64 id, const platform::Notification &n) {
+ShareUploadQueue::Row *ShareUploadQueue::endTransfer(quint64 id) {
   Row *row = rowById(id);
   if (!row || id != uploadingId_)
-    return;
+    return nullptr; // an answer for a row that is no longer uploading
   clearObservers();
   uploadingId_ = 0;
   currentMegabytes_ = 0;
+  return row;
+}
+
+void ShareUploadQueue::onResult(quint64 id, const platform::Notification &n) {
+  Row *row = endTransfer(id);
+  if (!row)
+    return;
   if (!n.userInfo.value(QStringLiteral("success")).toBool()) {
     dropUploader();
     sessionRefused(*row);
@@ -310,12 +317,9 @@ void ShareUploadQueue::onResult(quint64 id, const platform::Notification &n) {
 }
 
 void ShareUploadQueue::onTransferFailed(quint64 id, const platform::Notification &n) {
-  Row *row = rowById(id);
-  if (!row || id != uploadingId_)
+  Row *row = endTransfer(id);
+  if (!row)
     return;
-  clearObservers();
-  uploadingId_ = 0;
-  currentMegabytes_ = 0;
   dropUploader();
   // success YES: the server answered with something unreadable; NO: no answer.
   const bool answered = n.userInfo.value(QStringLiteral("success")).toBool();

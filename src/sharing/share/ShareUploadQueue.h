@@ -103,6 +103,9 @@ private:
   void startRow(Row &row);
   void clearObservers();
   void dropUploader();
+  // The uploading row whose answer came, its observers removed; nullptr
+  // when id is not the row being uploaded.
+  Row *endTransfer(quint64 id);
   void onProgress(quint64 id, const platform::Notification &n);
   void onResult(quint64 id, const platform::Notification &n);
   void onTransferFailed(quint64 id, const platform::Notification &n);
