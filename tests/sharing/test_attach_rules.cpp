@@ -141,7 +141,14 @@ TEST_F(AttachFiles, ItemsWithoutBytesAndOtherSkipsAreNamed) {
     EXPECT_EQ(out.skip->reason, c.reason) << c.path.toStdString();
     skips.add(*out.skip);
   }
-  EXPECT_FALSE(FileAttacher::fromBytes(dir.path() + "/shot.png", {}));
+  EXPECT_EQ(FileAttacher::fromBytes(dir.path() + "/shot.png", {}).skip->reason,
+            AttachSkipReason::Unreadable);
+  EXPECT_EQ(FileAttacher::fromBytes(empty, {}).skip->reason, AttachSkipReason::Empty);
+  const QString saved = writeFile(dir.path(), "saved.png", 64);
+  const AttachOutcome fallback = FileAttacher::fromBytes(saved, {});
+  ASSERT_TRUE(fallback) << "without bytes the saved file is sent";
+  EXPECT_FALSE(fallback.item->hasFileData);
+  EXPECT_EQ(fallback.item->iFileSize, 64.0);
   const AttachOutcome bytes = FileAttacher::fromBytes(dir.path() + "/shot.png", "PNG!");
   ASSERT_TRUE(bytes);
   EXPECT_TRUE(bytes.item->hasFileData);

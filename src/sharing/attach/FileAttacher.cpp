@@ -94,10 +94,8 @@ AttachOutcome fromBytes(const QString &path, const QByteArray &bytes) {
     out.skip = refused;
     return out;
   }
-  if (bytes.isEmpty()) {
-    out.skip = AttachSkip{path, AttachSkipReason::Empty, {}};
-    return out;
-  }
+  if (bytes.isEmpty())
+    return fromFile(path); // the file itself, when it has bytes to send
   out.item = std::make_unique<FileAttachmentWrapper>();
   out.item->setIFileData(bytes);
   describe(*out.item, path, bytes.size());

@@ -69,7 +69,8 @@ namespace FileAttacher {
 AttachOutcome fromFile(const QString &path);
 
 // Bytes the caller already holds (a capture), uploaded under the path's
-// last component; the path is kept as the item's storage path.
+// last component; the path is kept as the item's storage path. Without
+// bytes, the file at the path is taken as by fromFile.
 AttachOutcome fromBytes(const QString &path, const QByteArray &bytes);
 
 // The name rule alone, for work that comes before the item (zipping).
