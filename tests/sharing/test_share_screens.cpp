@@ -17,7 +17,9 @@
 
 #include <QGuiApplication>
 #include <QLabel>
+#include <QDragEnterEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -63,6 +65,17 @@ TEST_F(SharingScreens, ShareWindowRowsInEveryState) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
   const QImage empty = shoot(&w, "share-empty");
   EXPECT_GT(share(empty, QColor(232, 78, 19)), 0.0002) << "the orange pointer of the hint";
+  {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dir.path())});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &enter);
+    ASSERT_TRUE(w.isDropOverlayShown());
+    shoot(&w, "share-drop");
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&w, &leave);
+    EXPECT_FALSE(w.isDropOverlayShown());
+  }
 
   QImage picture(120, 80, QImage::Format_RGB32);
   picture.fill(QColor(40, 120, 200));
