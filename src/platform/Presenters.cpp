@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -72,8 +73,26 @@ int returnCodeOf(QMessageBox *box) {
   return kFirstButtonReturn + index;
 }
 
+// An open panel that takes folders as well as files: "Open" on a selected
+// folder chooses it instead of entering it (a double click still enters).
+class FilesAndFoldersPanel : public QFileDialog {
+public:
+  using QFileDialog::QFileDialog;
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    if (chosen.isEmpty())
+      return;
+    for (const QString &path : chosen)
+      if (!QFileInfo::exists(path))
+        return QFileDialog::accept(); // the dialog says what is wrong
+    QDialog::accept();
+  }
+};
+
 QFileDialog *makePanel(const FilePanelRequest &r) {
-  auto *d = new QFileDialog(r.parent, r.title, r.directory);
+  const bool both = r.kind == FilePanelRequest::Kind::Open && r.canChooseFilesAndDirectories;
+  QFileDialog *d = both ? new FilesAndFoldersPanel(r.parent, r.title, r.directory)
+                        : new QFileDialog(r.parent, r.title, r.directory);
   if (r.kind == FilePanelRequest::Kind::Save) {
     d->setAcceptMode(QFileDialog::AcceptSave);
     d->setFileMode(QFileDialog::AnyFile);
@@ -81,7 +100,11 @@ QFileDialog *makePanel(const FilePanelRequest &r) {
       d->selectFile(r.fileName);
   } else {
     d->setAcceptMode(QFileDialog::AcceptOpen);
-    if (r.canChooseDirectories) {
+    if (both) {
+      d->setOption(QFileDialog::DontUseNativeDialog, true);
+      d->setFileMode(r.allowsMultipleSelection ? QFileDialog::ExistingFiles
+                                               : QFileDialog::ExistingFile);
+    } else if (r.canChooseDirectories) {
       d->setFileMode(QFileDialog::Directory);
       d->setOption(QFileDialog::ShowDirsOnly, true);
     } else {

@@ -53,6 +53,8 @@ struct FilePanelRequest {
   QStringList nameFilters;              // "Images (*.png *.gif)"; empty: every file
   bool allowsMultipleSelection = false; // open panels
   bool canChooseDirectories = false;    // open panels: folders instead of files
+  // Open panels: files and folders together.
+  bool canChooseFilesAndDirectories = false;
   QPointer<QWidget> parent;
 };
 

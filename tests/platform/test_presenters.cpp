@@ -5,8 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace platform::Presenters;
 
@@ -82,4 +88,43 @@ TEST(Presenters, ResponderUninstallsItself) {
     EXPECT_EQ(responder(), &installed);
   }
   EXPECT_EQ(responder(), nullptr);
+}
+
+// An open panel for files and folders together: "Open" on a selected folder
+// chooses it (with the files beside it) instead of entering it.
+TEST(Presenters, FilesAndFoldersPanelChoosesFolders) {
+  QTemporaryDir dir;
+  QDir(dir.path()).mkdir("Album");
+  QFile file(dir.filePath("note.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("x");
+  file.close();
+  FilePanelRequest request;
+  request.directory = dir.path();
+  request.allowsMultipleSelection = true;
+  request.canChooseFilesAndDirectories = true;
+  FilePanelResult got;
+  bool done = false;
+  beginFilePanel(request, [&](const FilePanelResult &r) {
+    got = r;
+    done = true;
+  });
+  QFileDialog *panel = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+      panel = d;
+  ASSERT_NE(panel, nullptr);
+  EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog));
+  panel->selectFile("\"Album\" \"note.txt\"");
+  ASSERT_TRUE(testing_support::waitUntil([&] { return panel->selectedFiles().size() == 2; }));
+  auto *buttons = panel->findChild<QDialogButtonBox *>();
+  ASSERT_NE(buttons, nullptr);
+  QPushButton *open = buttons->button(QDialogButtonBox::Open);
+  ASSERT_TRUE(open && open->isEnabled());
+  open->click();
+  ASSERT_TRUE(testing_support::waitUntil([&] { return done; }));
+  EXPECT_TRUE(got.accepted);
+  QStringList paths = got.paths;
+  paths.sort();
+  EXPECT_EQ(paths, (QStringList{dir.filePath("Album"), dir.filePath("note.txt")}));
 }

@@ -4,6 +4,7 @@
 // screens/ beside the test for a person to look at.
 #include "VideoSiteTestSupport.h"
 
+#include "ScreenTestSupport.h"
 #include "sharing/YoutubeUploadWindowController.h"
 #include "sharing/YoutubeVideoDetailWindowController.h"
 #include "sharing/videosite/VideoSiteThumbnail.h"
@@ -19,44 +20,8 @@
 #include <QScreen>
 #include <QTest>
 
+using namespace screen_test;
 using testing_support::waitUntil;
-
-namespace {
-
-bool onX11() {
-  return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-// What the X server shows of a window, saved under screens/.
-QImage shoot(QWidget *w, const QString &name) {
-  QTest::qWait(300); // let the server paint
-  const QImage image = QGuiApplication::primaryScreen()
-                           ->grabWindow(0, w->x(), w->y(), w->width(), w->height())
-                           .toImage();
-  QDir().mkpath("screens");
-  image.save("screens/" + name + ".png");
-  return image;
-}
-
-// Share of pixels close to the colour.
-double share(const QImage &image, const QColor &color) {
-  int hits = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) {
-      const QColor c = image.pixelColor(x, y);
-      hits += qAbs(c.red() - color.red()) < 12 && qAbs(c.green() - color.green()) < 12 &&
-              qAbs(c.blue() - color.blue()) < 12;
-    }
-  return double(hits) / (image.width() * image.height());
-}
-
-void clickWithXdotool(QWidget *button) {
-  const QPoint at = button->mapToGlobal(button->rect().center());
-  QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(at.x()),
-                                QString::number(at.y()), "click", "1"});
-}
-
-} // namespace
 
 class VideoSiteScreensTest : public VideoSiteWindowTest {
 protected:

@@ -1,5 +1,7 @@
 #include "Service.h"
 
+#include "Feed.h"
+
 #include "Crypto.h"
 #include "Multipart.h"
 #include "PartWriter.h"
@@ -712,8 +714,8 @@ void Service::feedPost(Ctx &c) {
   if (!requireSession(c, &u))
     return;
   const QJsonObject feed = c.qvRequest().value("feed").toObject();
-  if (feed.value("feed_type").toString() != QLatin1String("team"))
-    return c.error(QStringLiteral("Invalid feed."), 1000);
+  if (const QString refused = checkFeedPost(feed, u.id, m_store); !refused.isEmpty())
+    return c.error(refused, 1000);
   const qint64 id = m_store.addFeed(u.id, QJsonDocument(feed).toJson(QJsonDocument::Compact));
   c.ok({{"feed", QJsonObject{{"id", id}}}});
 }

@@ -14,6 +14,8 @@
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceLog.h"
 #include "service/windows/AccountWindows.h"
+#include "sharing/ComposeController.h"
+#include "sharing/ShareFilesWindowController.h"
 #include "sharing/YoutubeUploadWindowController.h"
 #include "ui/ColorManager.h"
 #include "ui/FontManager.h"
@@ -38,6 +40,33 @@ KorvelServiceProvider *service() {
   return KorvelServiceProvider::sharedInstance();
 }
 
+// The share and compose windows, made by the window hub's openers. Each
+// tells the application object when it has closed, unless another one has
+// taken its place meanwhile.
+void registerSharingWindows(AppDelegate *app) {
+  const auto makeShare = [app]() -> QWidget * {
+    auto *w = new ShareFilesWindowController;
+    QPointer<QWidget> self(w);
+    w->setDismissHandler([app, self] {
+      if (self && app->window(HubWindow::ShareFiles) == self)
+        app->dismissShareFileWindow();
+    });
+    return w;
+  };
+  const auto makeCompose = [app]() -> QWidget * {
+    auto *w = new ComposeController;
+    w->setDismissHandler([app] { app->CloseComposeWindow(); });
+    return w;
+  };
+  const auto configureCompose = [](QWidget *w, const QVariantMap &values) {
+    if (auto *compose = qobject_cast<ComposeController *>(w))
+      compose->configure(values.value("image").value<QImage>(), values.value("composeType").toInt(),
+                         values.value("id").toString());
+  };
+  WindowHub::shared().registerWindow(HubWindow::ShareFiles, {makeShare, {}});
+  WindowHub::shared().registerWindow(HubWindow::Compose, {makeCompose, configureCompose});
+}
+
 } // namespace
 
 ProgramParts::ProgramParts() : ProgramParts(Options{}) {}
@@ -52,10 +81,13 @@ ProgramParts::ProgramParts(const Options &options)
   // The editor reaches the video-site upload window through this.
   static YoutubeUploadHandoff videoSiteHandoff;
   VideoSiteHandoff::install(&videoSiteHandoff);
+  registerSharingWindows(app_);
 }
 
 ProgramParts::~ProgramParts() {
   VideoSiteHandoff::install(nullptr);
+  WindowHub::shared().unregisterWindow(HubWindow::ShareFiles);
+  WindowHub::shared().unregisterWindow(HubWindow::Compose);
   auto &steps = LaunchSteps::shared();
   for (const char *name : kStepNames)
     steps.registerStep(QLatin1String(name), nullptr);

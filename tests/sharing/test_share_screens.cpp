@@ -1,0 +1,155 @@
+// The share files and compose windows on a real X display: rows in every
+// state, the progress window and the compose window are written to screens/
+// beside the test for a person to look at; "Copy all links" is pressed with
+// the X pointer and the clipboard read back with xclip.
+#include "SharingStandinFixture.h"
+
+#include "ScreenTestSupport.h"
+#include "sharing/ComposeController.h"
+#include "sharing/ShareFilesWindowController.h"
+#include "sharing/SharingNames.h"
+#include "sharing/compose/ComposeStatusView.h"
+#include "sharing/compose/ComposeView.h"
+#include "sharing/compose/SubClassTokenField.h"
+#include "sharing/share/FileListView.h"
+#include "sharing/share/ShareFileMinimizeWindow.h"
+#include "ui/FontManager.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QDragEnterEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+using testing_support::Fault;
+using namespace screen_test;
+using testing_support::waitUntil;
+using State = ShareUploadQueue::State;
+
+namespace {
+
+// The clipboard as another X client reads it. This process owns the
+// clipboard, so its event loop keeps running while xclip asks for it.
+QString xclipboard() {
+  QProcess xclip;
+  xclip.start("xclip", {"-o", "-selection", "clipboard"});
+  waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 5000);
+  if (xclip.state() != QProcess::NotRunning) {
+    xclip.kill();
+    xclip.waitForFinished(1000);
+  }
+  return QString::fromUtf8(xclip.readAllStandardOutput());
+}
+
+} // namespace
+
+class SharingScreens : public SharingStandin {
+protected:
+  void SetUp() override {
+    if (!onX11())
+      GTEST_SKIP() << "needs the X display of the Xvfb fixture";
+    SharingStandin::SetUp();
+    FontManager::registerFonts(); // the launch does this in the program
+  }
+};
+
+TEST_F(SharingScreens, ShareWindowRowsInEveryState) {
+  ShareFilesWindowController w;
+  w.move(80, 60);
+  w.resize(600, 420);
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  const QImage empty = shoot(&w, "share-empty");
+  EXPECT_GT(share(empty, QColor(232, 78, 19)), 0.0002) << "the orange pointer of the hint";
+  {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dir.path())});
+    QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &enter);
+    ASSERT_TRUE(w.isDropOverlayShown());
+    shoot(&w, "share-drop");
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(&w, &leave);
+    EXPECT_FALSE(w.isDropOverlayShown());
+  }
+
+  QImage picture(120, 80, QImage::Format_RGB32);
+  picture.fill(QColor(40, 120, 200));
+  const QString photo = dir.filePath("holiday photo.png");
+  picture.save(photo);
+  Fault html;
+  html.status = 500;
+  html.body = "<html>busy</html>";
+  html.contentType = "text/html";
+  server->injectFault("/fu", passThrough());
+  server->injectFault("/fu", html);
+  server->injectFault("/fu", passThrough(6000));
+  w.attachPaths({share_test::writeFile(dir.path(), "Quarterly report.pdf", 3 * 1048576 + 500000),
+                 share_test::writeFile(dir.path(), "notes.txt", 200),
+                 share_test::writeFile(dir.path(), "demo clip.mp4", 700000),
+                 share_test::writeFile(dir.path(), "budget.xlsx", 90000), photo});
+  ASSERT_TRUE(waitUntil(
+      [&] { return w.queue().state(2) == State::Uploading && w.queue().row(2).progress > 0.5f; },
+      20000));
+  EXPECT_EQ(w.queue().state(0), State::Uploaded);
+  EXPECT_EQ(w.queue().state(1), State::Failed);
+  EXPECT_EQ(w.queue().state(3), State::Waiting);
+  const QImage rows = shoot(&w, "share-rows");
+  EXPECT_GT(share(rows, QColor(232, 78, 19), 40), 0.002) << "the orange progress bar";
+  EXPECT_GT(share(rows, QColor(179, 38, 30), 30), 0.0003) << "the failure, in red";
+  EXPECT_GT(share(rows, QColor(40, 120, 200), 10), 0.001) << "the photo shows itself";
+
+  w.minimizeButton->click();
+  ShareFileMinimizeWindow *mini = w.minimizedWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(mini));
+  shoot(mini, "share-minimized");
+  EXPECT_TRUE(mini->uploadsLabel->text().startsWith("Uploading 3 of 5"));
+  mini->detailButton->click();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+
+  ASSERT_TRUE(waitUntil([&] { return !w.queue().isRunning(); }, 30000));
+  shoot(&w, "share-finished");
+  ASSERT_TRUE(w.copyLinksButton->isVisible());
+  clickWithXdotool(w.copyLinksButton);
+  ASSERT_TRUE(waitUntil([&] { return xclipboard().split('\n').size() == 4; }, 5000))
+      << xclipboard().toStdString();
+  EXPECT_EQ(xclipboard().split('\n'), w.queue().links());
+  shoot(&w, "share-copied");
+}
+
+TEST_F(SharingScreens, ComposeWindow) {
+  ComposeController c;
+  platform::NotificationCenter::defaultCenter().post(
+      SharingNames::teamColleaguesResponse(), nullptr,
+      {{"success", true},
+       {"user_list", QVariantList{QVariantMap{{"name", "Design"}, {"id", 21}},
+                                  QVariantMap{{"name", "Engineering"}, {"id", 22}},
+                                  QVariantMap{{"name", "Support"}, {"id", 23}}}}});
+  QImage capture(160, 100, QImage::Format_RGB32);
+  capture.fill(QColor(250, 200, 60));
+  c.configure(capture, 1, "-1");
+  c.move(80, 60);
+  c.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+  Fault html;
+  html.status = 500;
+  html.body = "<html>busy</html>";
+  html.contentType = "text/html";
+  ComposeView *view = c.view();
+  ASSERT_TRUE(waitUntil([&] { return view->statusView->AttachmentIDList().size() == 1; }, 20000));
+  server->injectFault("/fu", html);
+  view->statusView->attachFiles({share_test::writeFile(dir.path(), "minutes.docx", 40000)});
+  for (const char *typed : {"des", "eng"}) {
+    QTest::keyClicks(view->iTokenField->lineEdit(), typed);
+    QTest::keyClick(view->iTokenField->lineEdit(), Qt::Key_Return);
+  }
+  view->statusView->iStatusMessage->setPlainText("The new capture flow is ready for review.");
+  ASSERT_TRUE(waitUntil([&] { return !view->statusView->hasUploadsRunning(); }, 20000));
+  EXPECT_EQ(view->iTokenField->tokens(), (QStringList{"Design", "Engineering"}));
+  const QImage shot = shoot(&c, "compose");
+  EXPECT_GT(share(shot, QColor(235, 235, 235), 4), 0.02) << "the grey attachment rows";
+}
