@@ -2,6 +2,9 @@
 
 // A signed-in account on the stand-in service for the share and compose
 // window tests; alerts of the windows are answered by a test responder.
+#include "support/TestResponder.h"
+#include "support/InMemoryKeychain.h"
+#include "support/ServiceTestAccess.h"
 #include "ShareTestSupport.h"
 #include "service/StandinFixture.h"
 
@@ -23,7 +26,7 @@ protected:
     ASSERT_TRUE(dir.isValid());
     platform::Keychain::setShared(std::make_unique<platform::InMemoryKeychain>());
     AccountClient::shared().setSessionPassword(QString());
-    KorvelServiceProvider::resetSharedInstanceForTests();
+    KorvelServiceProviderTestAccess::resetSharedInstance();
     p = KorvelServiceProvider::sharedInstance();
     p->hooks.showErrorAlert = [this](const QString &t) { errorAlerts << t; };
     p->hooks.showAlert = [this](const QString &t) { alerts << t; };
@@ -42,7 +45,7 @@ protected:
     auto *manager = AttachmentUploadManager::SharedInstance();
     while (!manager->iUploadItems().isEmpty())
       manager->cancelUploadItem();
-    KorvelServiceProvider::resetSharedInstanceForTests();
+    KorvelServiceProviderTestAccess::resetSharedInstance();
     platform::Keychain::setShared(nullptr);
   }
   void signIn() {

@@ -13,7 +13,7 @@ enum class ServiceType : qint32 {
   SignUp = 2,
   Login = 3,
   TeamColleagues = 4, // no starter
-  UpdatePost = 5,     // no starter
+  UpdatePost = 5,     // the compose window's feed post
   ResetPassword = 6,  // no starter
   ForgotPassword = 7,
   VersionCheck = 8,

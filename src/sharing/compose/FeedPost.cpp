@@ -7,6 +7,8 @@
 namespace {
 
 const char *kResult = "POST_FEED_RESPONSE";
+constexpr ServiceNames::Result kFeedResult{"POST_FEED_RESPONSE_SUCCESS",
+                                           "POST_FEED_RESPONSE_FAILURE"};
 
 KorvelServiceProvider *provider() {
   return KorvelServiceProvider::sharedInstance();
@@ -70,7 +72,7 @@ void enqueue(const QVariantMap &feed, bool isRetry) {
   observeResults();
   KorvelServiceProvider *p = provider();
   JSONRequest description = JSONRequestBuilder::CreatePostIdeaRequest();
-  description.addServiceType(5);
+  description.addServiceType(ServiceType::UpdatePost);
   const qint32 id = p->GetCurrentTransactionID();
   description.addTransactionId(id);
   auto *service = new FeedPostService(feed);
@@ -84,22 +86,7 @@ void enqueue(const QVariantMap &feed, bool isRetry) {
 } // namespace
 
 FeedPostService::FeedPostService(QVariantMap feed_)
-    : EnvelopeService(QString::fromLatin1(kResult), QStringLiteral("feed_response")),
-      feed(std::move(feed_)) {}
-
-QString FeedPostService::GetMessage() {
-  return storeBody({{QStringLiteral("qv_request"), QVariantMap{{QStringLiteral("feed"), feed}}}});
-}
-
-void FeedPostService::prepareUrlAndHeadProps() {
-  JSONRequestParam->addHttpRequestType(QStringLiteral("POST"));
-  GetMessage();
-  buildServiceUrlWithName(QStringLiteral("/api/feeds.json"));
-}
-
-QString FeedPostService::GetDomainURL() {
-  return provider()->GetServerURL().value_or(QString());
-}
+    : ServiceRequest(&kFeedResult, QStringLiteral("feed_response")), feed(std::move(feed_)) {}
 
 bool FeedPostService::deliverNeither(const QVariantMap &) {
   // A JSON answer with neither envelope key: the post was not taken.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "service/requests/SignInServices.h"
+#include "service/requests/ServiceRequest.h"
 
 #include <QVariantMap>
 
@@ -9,18 +9,16 @@
 // body {"qv_request": {"feed": the post dictionary}}. It runs in the service
 // provider's request queue (service type 5), so an expired session is
 // renewed by the provider's silent re-login and the post sent once more.
-class FeedPostService : public EnvelopeService {
+class FeedPostService : public ServiceRequest {
   Q_OBJECT
 public:
   explicit FeedPostService(QVariantMap feed);
   QVariantMap feed;
-  QString GetMessage() override;
-  void prepareUrlAndHeadProps() override;
-  QString GetDomainURL() override;
-  QString GetHostName() override { return GetDomainURL(); }
-  QString GetCookie() override { return sessionCookieForSavedDomain(); }
 
 protected:
+  QString method() const override { return QStringLiteral("POST"); }
+  QString path() const override { return QStringLiteral("/api/feeds.json"); }
+  std::optional<QVariantMap> body() override { return qvRequest({{QStringLiteral("feed"), feed}}); }
   bool deliverNeither(const QVariantMap &reply) override;
 };
 
