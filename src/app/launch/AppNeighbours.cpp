@@ -3,6 +3,7 @@
 #include "app/core/AppDelegate.h"
 #include "app/regions/CustomizeFixedRegionWndowController.h"
 #include "app/regions/FixedRegionCaptureWindowController.h"
+#include "preferences/PreferencesParts.h"
 #include "service/KorvelServiceProvider.h"
 
 namespace {
@@ -120,4 +121,9 @@ void AppNeighbours::implicitLogin(const QString &userId, const QString &password
 
 void AppNeighbours::setIsImplicitUpdate(bool implicit) {
   service()->isImplicitUpdate = implicit;
+}
+
+bool AppNeighbours::startUpdateDownload(const QUrl &url,
+                                        std::function<void(bool, const QString &)> done) {
+  return PreferencesParts::startUpdateDownload(url, std::move(done));
 }

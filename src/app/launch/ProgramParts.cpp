@@ -10,6 +10,7 @@
 #include "drawing/SKTToolPaletteController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "preferences/PreferencesParts.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceLog.h"
 #include "service/windows/AccountWindows.h"
@@ -30,6 +31,8 @@ const char *const kStepNames[] = {
     "AppDelegate::observeImplicitVersionUpdateResponse",
     "SKTToolPaletteController::sharedToolPaletteController",
     "Logger::redirectConsoleLogToApplicationDirectory",
+    "WhatsNewManager::displayWhatNew",
+    "CrashReporting::start",
 };
 
 KorvelServiceProvider *service() {
@@ -46,6 +49,7 @@ ProgramParts::ProgramParts(const Options &options)
   wireCaptureRoad(options);
   wireAccountWindows();
   wireUiKit();
+  preferences_ = std::make_unique<PreferencesParts>();
   registerLaunchSteps();
 }
 
@@ -67,6 +71,7 @@ ProgramParts::~ProgramParts() {
   ServiceLog::setSink({});
   IACenteringClipView::setIsVideoProvider(nullptr);
   delete accountWindows_.data();
+  preferences_.reset();
   observers_.reset(); // its observers go with it
 }
 
@@ -156,4 +161,6 @@ void ProgramParts::registerLaunchSteps() {
                      [] { SKTToolPaletteController::sharedToolPaletteController(); });
   steps.registerStep("Logger::redirectConsoleLogToApplicationDirectory",
                      [] { Logger::sharedInstance().redirectConsoleLogToApplicationDirectory(); });
+  steps.registerStep("WhatsNewManager::displayWhatNew", [] { PreferencesParts::displayWhatsNew(); });
+  steps.registerStep("CrashReporting::start", [] { PreferencesParts::startCrashReporting(); });
 }

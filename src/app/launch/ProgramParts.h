@@ -13,6 +13,7 @@ class CaptureController;
 class CapturePrompts;
 class ImageInfoManager;
 class PasswordKeyring;
+class PreferencesParts;
 class ProviderAccountService;
 namespace platform {
 class ScreenGrabber;
@@ -60,4 +61,5 @@ private:
   std::unique_ptr<ImageInfoManager> imageInfo_;
   std::unique_ptr<PasswordKeyring> keyring_;
   std::unique_ptr<CaptureController> capture_;
+  std::unique_ptr<PreferencesParts> preferences_;
 };
