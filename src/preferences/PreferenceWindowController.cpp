@@ -1,6 +1,7 @@
 #include "preferences/PreferenceWindowController.h"
 
 #include "app/core/AppDelegate.h"
+#include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Presenters.h"
 #include "preferences/DiagnosticBundle.h"
@@ -495,9 +496,11 @@ PreferenceWindowController::PreferenceWindowController(QWidget *parent)
 
 void PreferenceWindowController::closeEvent(QCloseEvent *event) {
   QWidget::closeEvent(event);
-  AppDelegate *app = AppDelegate::getAppDelegate();
-  if (!dismissing_ && app->window(HubWindow::Preferences) == this) {
-    dismissing_ = true;
-    app->dismissPreferenceWindow();
-  }
+  // Closed from its title bar: the hub lets it go once this event is done
+  // (when the hub itself closes it, it no longer holds it by then).
+  platform::dispatchMainAsync([self = QPointer<PreferenceWindowController>(this)] {
+    AppDelegate *app = AppDelegate::getAppDelegate();
+    if (self && app->window(HubWindow::Preferences) == self)
+      app->dismissPreferenceWindow();
+  });
 }

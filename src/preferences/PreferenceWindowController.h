@@ -125,5 +125,4 @@ protected:
 
 private:
   PreferenceView *view_;
-  bool dismissing_ = false;
 };
