@@ -15,20 +15,14 @@ AboutView::AboutView(QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 24, 24, 24);
   layout->setSpacing(10);
-  logo_->setPixmap(QIcon(QStringLiteral(":/images/korvel_logo.svg")).pixmap(96, 96));
+  logo_->setPixmap(QIcon(QStringLiteral(":/images/korvel_logo.svg")).pixmap(QSize(200, 60)));
   layout->addWidget(logo_, 0, Qt::AlignHCenter);
-  auto *name = new QLabel(QCoreApplication::applicationName(), this);
-  QFont f = name->font();
-  f.setPointSizeF(f.pointSizeF() * 1.6);
-  f.setBold(true);
-  name->setFont(f);
-  layout->addWidget(name, 0, Qt::AlignHCenter);
   version_->setText(QStringLiteral("Version %1").arg(QCoreApplication::applicationVersion()));
   layout->addWidget(version_, 0, Qt::AlignHCenter);
   company_->setText(PreferenceSettings::makerLine());
   layout->addWidget(company_, 0, Qt::AlignHCenter);
   // A white card in both appearances: its texts are dark.
-  for (QLabel *l : {name, version_, company_}) {
+  for (QLabel *l : {version_, company_}) {
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, QColor(40, 40, 40));
     l->setPalette(p);
@@ -47,5 +41,5 @@ AboutWindowController::AboutWindowController(QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
-  resize(320, 280);
+  resize(320, 200);
 }

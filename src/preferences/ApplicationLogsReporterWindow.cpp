@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,6 +87,8 @@ ApplicationLogsReporterView::ApplicationLogsReporterView(QWidget *parent)
   userInfo_->setObjectName(QStringLiteral("UserInfoLabel"));
   userInfo_->setReadOnly(true);
   userInfo_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  // The report's columns line up at tab stops of four characters.
+  userInfo_->setTabStopDistance(4 * QFontMetricsF(userInfo_->font()).horizontalAdvance(QLatin1Char(' ')));
   userInfo_->setFixedHeight(130);
   sentLayout->addWidget(userInfo_);
   auto *filesRow = new QHBoxLayout;

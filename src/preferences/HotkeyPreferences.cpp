@@ -7,11 +7,15 @@
 #include "preferences/PreferenceHooks.h"
 #include "preferences/PreferenceStrings.h"
 #include "ui/BrandColors.h"
+#include "ui/FontManager.h"
+#include "ui/FontName.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -106,6 +110,24 @@ void alertOn(QWidget *parent, const QString &message) {
   platform::Presenters::beginAlert(r, [](int) {});
 }
 
+// A header row: white title and information icon on the theme orange.
+void styleHeader(HotKeyHeaderTableCellView *header) {
+  header->setAttribute(Qt::WA_StyledBackground);
+  header->setStyleSheet(QStringLiteral("#sectionCell { background: %1; } QLabel { color: white; }")
+                            .arg(BrandColors::orange().name()));
+  QPushButton *info = header->infoButton();
+  const QImage icon = FontManager::icon(FontName::imageInfo(), Qt::white, QSizeF(25, 25));
+  if (!icon.isNull()) {
+    info->setText(QString());
+    info->setIcon(QIcon(QPixmap::fromImage(icon)));
+    info->setIconSize(QSize(18, 18));
+  }
+  info->setFlat(true);
+  info->setFixedSize(25, 25);
+  info->setStyleSheet(QStringLiteral("QPushButton { border: none; color: white; }"));
+  info->setToolTip(HotKeyHeaderTableCellView::helpText());
+}
+
 } // namespace
 
 HotkeyPreferencesView::HotkeyPreferencesView(QWidget *parent)
@@ -188,6 +210,7 @@ void HotkeyPreferencesView::reloadTable() {
     if (HotkeyRows::isHeader(record)) {
       auto *header = new HotKeyHeaderTableCellView(record.title);
       header->setObjectName(QStringLiteral("sectionCell"));
+      styleHeader(header);
       table_->setCellWidget(row, 0, header);
       table_->setRowHeight(row, 30);
       continue;
@@ -195,6 +218,12 @@ void HotkeyPreferencesView::reloadTable() {
     auto *cell = new HotKeyTableCellView;
     cell->setObjectName(QStringLiteral("hotKeyCell"));
     cell->setupUIForHotkey_index_disableControls(record, row, disable);
+    // The recorder draws on white in either appearance: dark text on it.
+    QPalette rp = cell->shortcutRecorder()->palette();
+    rp.setColor(QPalette::Active, QPalette::Text, QColor(30, 30, 30));
+    rp.setColor(QPalette::Inactive, QPalette::Text, QColor(30, 30, 30));
+    rp.setColor(QPalette::Disabled, QPalette::Text, QColor(140, 140, 140));
+    cell->shortcutRecorder()->setPalette(rp);
     // Duplicates are refused against the combinations being edited here.
     cell->setConflictFinder([this, row](const HotKeyObject &candidate) {
       return HotkeyRows::conflictingTitle(arrayAllHotKeys, candidate, row);

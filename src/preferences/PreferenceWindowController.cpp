@@ -6,6 +6,7 @@
 #include "platform/Presenters.h"
 #include "preferences/DiagnosticBundle.h"
 #include "preferences/HotkeyPreferences.h"
+#include "preferences/KorvelLogo.h"
 #include "preferences/PreferenceHooks.h"
 #include "preferences/PreferenceStrings.h"
 #include "preferences/SharedConstants.h"
@@ -246,9 +247,7 @@ QWidget *PreferenceView::makeUpdatesTab() {
   auto *layout = new QVBoxLayout(tab);
   layout->setContentsMargins(20, 20, 20, 20);
   layout->setSpacing(10);
-  auto *logo = new QLabel(tab);
-  logo->setPixmap(QIcon(QStringLiteral(":/images/korvel_logo.svg")).pixmap(64, 64));
-  layout->addWidget(logo, 0, Qt::AlignHCenter);
+  layout->addWidget(KorvelLogo::make(tab, 40), 0, Qt::AlignHCenter);
   versionLabel_ = new QLabel(tab);
   versionLabel_->setObjectName(QStringLiteral("versionLabel"));
   versionLabel_->setAlignment(Qt::AlignCenter);
@@ -491,7 +490,7 @@ PreferenceWindowController::PreferenceWindowController(QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
-  resize(560, 560);
+  resize(560, 520);
 }
 
 void PreferenceWindowController::closeEvent(QCloseEvent *event) {

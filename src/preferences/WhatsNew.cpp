@@ -1,9 +1,9 @@
 #include "preferences/WhatsNew.h"
 
 #include "platform/UserDefaults.h"
+#include "preferences/KorvelLogo.h"
 #include "preferences/SharedConstants.h"
 
-#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -27,9 +27,7 @@ WhatsNewViewController::WhatsNewViewController(QWidget *parent)
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 20);
   layout->setSpacing(12);
-  auto *logo = new QLabel(this);
-  logo->setPixmap(QIcon(QStringLiteral(":/images/korvel_logo.svg")).pixmap(56, 56));
-  layout->addWidget(logo, 0, Qt::AlignHCenter);
+  layout->addWidget(KorvelLogo::make(this, 40), 0, Qt::AlignHCenter);
   version_->setText(SW_CONSTANTS::versionNumberText(QCoreApplication::applicationVersion()));
   version_->setAlignment(Qt::AlignCenter);
   layout->addWidget(version_);
@@ -57,15 +55,12 @@ WhatsNewWindowController::WhatsNewWindowController(QWidget *parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(view_);
   resize(480, 440);
-  connect(view_, &WhatsNewViewController::btnContinueDidClicked, this, [this] {
-    WhatsNewManager::saveWhatsNewVersion();
-    accept();
-  });
+  connect(view_, &WhatsNewViewController::btnContinueDidClicked, this, &QDialog::accept);
 }
 
-void WhatsNewWindowController::closeEvent(QCloseEvent *event) {
+void WhatsNewWindowController::done(int result) {
   WhatsNewManager::saveWhatsNewVersion();
-  QDialog::closeEvent(event);
+  QDialog::done(result);
 }
 
 bool WhatsNewManager::isDue() {

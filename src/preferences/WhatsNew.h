@@ -36,8 +36,8 @@ public:
   explicit WhatsNewWindowController(QWidget *parent = nullptr);
   WhatsNewViewController *viewController() const { return view_; }
 
-protected:
-  void closeEvent(QCloseEvent *event) override;
+  // Every ending (the button, the close button, Escape) marks it as seen.
+  void done(int result) override;
 
 private:
   WhatsNewViewController *view_;

@@ -23,6 +23,7 @@ protected:
     QCoreApplication::setApplicationVersion("2.4.0");
     // Shown windows are recorded and closed the way the user does.
     WhatsNewManager::setRunner([this](WhatsNewWindowController &w) {
+      w.show();
       shown << w.viewController()->version()->text();
       if (closeWithButton)
         QTest::mouseClick(w.viewController()->startCapturing(), Qt::LeftButton);
@@ -52,6 +53,12 @@ TEST_F(WhatsNewTest, ShownOnTheFirstLaunchAndAfterAVersionChangeOnly) {
   WhatsNewManager::displayWhatNew();
   WhatsNewManager::displayWhatNew();
   EXPECT_EQ(shown, (QStringList{"Version 2.4.0", "Version 2.5.0"}));
+  EXPECT_EQ(d.stringForKey("WhatsNewVersion"), "2.5.0");
+
+  d.remove("WhatsNewVersion"); // and so does Escape
+  WhatsNewWindowController w;
+  w.show();
+  QTest::keyClick(&w, Qt::Key_Escape);
   EXPECT_EQ(d.stringForKey("WhatsNewVersion"), "2.5.0");
 }
 
