@@ -2,10 +2,6 @@
 
 #include "service/windows/AccountStrings.h"
 
-#include <QFile>
-#include <QHash>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStringList>
 
 namespace PreferenceStrings {
@@ -13,16 +9,8 @@ namespace PreferenceStrings {
 namespace {
 
 const QHash<QString, QString> &table() {
-  static const QHash<QString, QString> strings = [] {
-    QHash<QString, QString> out;
-    QFile file(QStringLiteral(":/strings/preferences.en.json"));
-    if (file.open(QIODevice::ReadOnly)) {
-      const QJsonObject obj = QJsonDocument::fromJson(file.readAll()).object();
-      for (auto it = obj.begin(); it != obj.end(); ++it)
-        out.insert(it.key(), it.value().toString());
-    }
-    return out;
-  }();
+  static const QHash<QString, QString> strings =
+      AccountStrings::loadTable(QStringLiteral(":/strings/preferences.en.json"));
   return strings;
 }
 

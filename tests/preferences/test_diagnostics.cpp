@@ -17,13 +17,6 @@ namespace {
 
 using namespace DiagnosticBundle;
 
-void writeFile(const QString &path, const QByteArray &data) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write(data);
-}
-
 QByteArray readFile(const QString &path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -118,11 +111,11 @@ TEST(SystemReport, MemoryScreensAndSignedOutLines) {
 }
 
 TEST_F(DiagnosticsTest, ArchiveHoldsTheMaskedLogsAndOurCrashReports) {
-  writeFile(console, "started\nPOST /api/login.json {\"password\": \"hunter2\"}\nCookie: _tessel_session_id=abc123\n");
-  writeFile(logFile, "Capture saved\n");
-  writeFile(crashReportsFolder() + "/Korvel_4242.crash", "Reason: Signal 11 was raised.\n");
-  writeFile(crashReportsFolder() + "/korvel-helper_1.crash", "Reason: lower case name\n");
-  writeFile(crashReportsFolder() + "/Firefox_77.crash", "not ours\n");
+  writeTestFile(console, "started\nPOST /api/login.json {\"password\": \"hunter2\"}\nCookie: _tessel_session_id=abc123\n");
+  writeTestFile(logFile, "Capture saved\n");
+  writeTestFile(crashReportsFolder() + "/Korvel_4242.crash", "Reason: Signal 11 was raised.\n");
+  writeTestFile(crashReportsFolder() + "/korvel-helper_1.crash", "Reason: lower case name\n");
+  writeTestFile(crashReportsFolder() + "/Firefox_77.crash", "not ours\n");
 
   const std::optional<QString> archive = GetApplicationCrashReports();
   ASSERT_TRUE(archive.has_value());
@@ -155,7 +148,7 @@ TEST_F(DiagnosticsTest, ArchiveNameUsesAnAsciiDate) {
 }
 
 TEST_F(DiagnosticsTest, AFailedZipIsAnErrorNotAPath) {
-  writeFile(logFile, "line\n");
+  writeTestFile(logFile, "line\n");
   // Folders where the archive would go: the zip cannot be written.
   const QDateTime now = QDateTime::currentDateTime();
   for (int s = 0; s < 5; ++s)
@@ -167,7 +160,7 @@ TEST_F(DiagnosticsTest, AFailedZipIsAnErrorNotAPath) {
 
 TEST(ZipArchiveTest, AMissingFileFailsAndLeavesNoArchive) {
   QTemporaryDir dir;
-  writeFile(dir.filePath("a.txt"), "a");
+  writeTestFile(dir.filePath("a.txt"), "a");
   const QString zip = dir.filePath("out.zip");
   QString error;
   EXPECT_FALSE(ZipArchive::create(zip, dir.path(), {"a.txt", "missing.txt"}, &error));
@@ -177,8 +170,8 @@ TEST(ZipArchiveTest, AMissingFileFailsAndLeavesNoArchive) {
 }
 
 TEST_F(DiagnosticsTest, ClearLogsDeletesBothFiles) {
-  writeFile(console, "c");
-  writeFile(logFile, "l");
+  writeTestFile(console, "c");
+  writeTestFile(logFile, "l");
   ClearLogs();
   EXPECT_FALSE(QFileInfo::exists(console));
   EXPECT_FALSE(QFileInfo::exists(logFile));
@@ -186,8 +179,8 @@ TEST_F(DiagnosticsTest, ClearLogsDeletesBothFiles) {
 }
 
 TEST_F(DiagnosticsTest, TheEmailReportCarriesMaskedCopiesOfTheLogs) {
-  writeFile(console, "token=s3cr3t-value\n");
-  writeFile(logFile, "ok\n");
+  writeTestFile(console, "token=s3cr3t-value\n");
+  writeTestFile(logFile, "ok\n");
   MailDraft seen;
   setMailComposer([&](const MailDraft &d) {
     seen = d;

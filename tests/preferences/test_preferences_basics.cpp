@@ -2,6 +2,7 @@
 // colour, the preference probe, the window under the pointer, the update
 // address rules and the signature check.
 #include "PreferencesTestSupport.h"
+#include "SigningKey.h"
 
 #include "platform/grab/WindowList.h"
 #include "preferences/PreferenceSettings.h"
@@ -11,7 +12,6 @@
 #include "preferences/VersionDonwloadManager.h"
 #include "service/KorvelServiceProvider.h"
 
-#include <openssl/evp.h>
 
 namespace {
 
@@ -147,23 +147,10 @@ TEST(UpdateRules, ProgressIsAShareOfTheAnnouncedLength) {
 }
 
 TEST(UpdateRules, Ed25519SignaturesAreCheckedAgainstTheKey) {
-  EVP_PKEY *key = nullptr;
-  EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-  ASSERT_EQ(EVP_PKEY_keygen_init(ctx), 1);
-  ASSERT_EQ(EVP_PKEY_keygen(ctx, &key), 1);
-  EVP_PKEY_CTX_free(ctx);
-  QByteArray pub(32, '\0');
-  size_t len = 32;
-  EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char *>(pub.data()), &len);
+  const SigningKey key;
+  const QByteArray pub = key.publicKey();
   const QByteArray data = "installer bytes";
-  QByteArray sig(64, '\0');
-  size_t sigLen = 64;
-  EVP_MD_CTX *md = EVP_MD_CTX_new();
-  EVP_DigestSignInit(md, nullptr, nullptr, nullptr, key);
-  EVP_DigestSign(md, reinterpret_cast<unsigned char *>(sig.data()), &sigLen,
-                 reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()));
-  EVP_MD_CTX_free(md);
-  EVP_PKEY_free(key);
+  const QByteArray sig = key.rawSignature(data);
 
   EXPECT_TRUE(UpdateSignature::verify(data, sig, pub));
   EXPECT_FALSE(UpdateSignature::verify(data + "!", sig, pub));

@@ -1,7 +1,7 @@
 // The problem report against the stand-in service: the five steps with
 // their bodies and headers, the byte-exact upload, retries, the per-report
 // retry counter, the busy state, and the form in front of it.
-#include "PreferencesTestSupport.h"
+#include "PreferencesStandin.h"
 
 #include "platform/Folders.h"
 #include "platform/http/Tls.h"
@@ -36,32 +36,14 @@ using testing_support::StandinServer;
 const QString kReportUser = QStringLiteral("reports@maker.test");
 const QString kReportPassword = QStringLiteral("rEp0rt7");
 
-void writeFile(const QString &path, const QByteArray &data) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile f(path);
-  f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  f.write(data);
-}
-
-class ProblemReportTest : public PreferencesTest {
+class ProblemReportTest : public PreferencesStandinTest {
 protected:
   static void SetUpTestSuite() {
-    testing_support::StandinOptions options;
-    options.passwordKey = ServiceSettings::passwordKey();
-    options.apiCredential = ServiceSettings::basicCredential();
-    server = new StandinServer(options);
-    platform::UserDefaults::standard().setValue(platform::http::kCaFileSettingKey, server->caFile());
+    PreferencesStandinTest::SetUpTestSuite();
     reportUserId = server->addUser(kReportUser, kReportPassword, "reports", "Reports");
   }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
   void SetUp() override {
-    PreferencesTest::SetUp();
-    ASSERT_TRUE(server->isRunning()) << server->errorString().toStdString();
-    server->clearFaults();
-    server->clearRequests();
+    PreferencesStandinTest::SetUp();
     auto &d = platform::UserDefaults::standard();
     d.setValue("ReportDestinationHost", server->host());
     d.setValue("ReportDestinationUser", kReportUser);
@@ -71,8 +53,8 @@ protected:
     const QString folder = DiagnosticBundle::applicationFilesDirectory();
     QDir(folder).removeRecursively();
     platform::Folders::ensureFolder(folder, 0700);
-    writeFile(folder + "/console.log", "boot\nAuthorization: Basic c2VjcmV0\n");
-    writeFile(folder + "/LogFile.txt", "Capture saved\n");
+    writeTestFile(folder + "/console.log", "boot\nAuthorization: Basic c2VjcmV0\n");
+    writeTestFile(folder + "/LogFile.txt", "Capture saved\n");
   }
   static QList<RecordedRequest> report() {
     QList<RecordedRequest> out;
@@ -106,7 +88,6 @@ protected:
     server->injectFault(path, f);
   }
 
-  static inline StandinServer *server = nullptr;
   static inline qint64 reportUserId = 0;
 };
 
@@ -193,7 +174,7 @@ TEST_F(ProblemReportTest, AllFiveStepsReachTheServiceWithTheirBodies) {
   EXPECT_EQ(QString::number(sent.value("id").toInteger()), attachments[0].toString());
   QTemporaryDir dir;
   const QString received = dir.filePath("received.zip");
-  writeFile(received, QByteArray::fromBase64(sent.value("contentBase64").toString().toLatin1()));
+  writeTestFile(received, QByteArray::fromBase64(sent.value("contentBase64").toString().toLatin1()));
   EXPECT_EQ(ZipArchive::entryNames(received), std::optional<QStringList>({"console.log", "LogFile.txt"}));
   const QByteArray console = ZipArchive::readEntry(received, "console.log").value_or("");
   EXPECT_TRUE(console.startsWith("boot\n"));

@@ -3,6 +3,7 @@
 // signature, where the file goes, the up-to-date popover, and failures that
 // can be retried and never lock capture out.
 #include "PreferencesStandin.h"
+#include "SigningKey.h"
 
 #include "preferences/PreferencesParts.h"
 #include "preferences/UpdateCheck.h"
@@ -15,37 +16,8 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 
-#include <openssl/evp.h>
 
 namespace {
-
-// A test key pair of the update signature, made for this run.
-struct SigningKey {
-  EVP_PKEY *key = nullptr;
-  SigningKey() {
-    EVP_PKEY_CTX *ctx = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-    EVP_PKEY_keygen_init(ctx);
-    EVP_PKEY_keygen(ctx, &key);
-    EVP_PKEY_CTX_free(ctx);
-  }
-  ~SigningKey() { EVP_PKEY_free(key); }
-  QString publicKeyBase64() const {
-    QByteArray pub(32, '\0');
-    size_t len = 32;
-    EVP_PKEY_get_raw_public_key(key, reinterpret_cast<unsigned char *>(pub.data()), &len);
-    return QString::fromLatin1(pub.toBase64());
-  }
-  QByteArray sign(const QByteArray &data) const {
-    QByteArray sig(64, '\0');
-    size_t len = 64;
-    EVP_MD_CTX *md = EVP_MD_CTX_new();
-    EVP_DigestSignInit(md, nullptr, nullptr, nullptr, key);
-    EVP_DigestSign(md, reinterpret_cast<unsigned char *>(sig.data()), &len,
-                   reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()));
-    EVP_MD_CTX_free(md);
-    return sig.toBase64() + "\n";
-  }
-};
 
 class UpdateCheckTest : public PreferencesStandinTest {
 protected:
