@@ -8,8 +8,8 @@
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceSettings.h"
 #include "service/windows/EmailIDUtil.h"
-#include "ui/LogRedaction.h"
 #include "ui/CustomActivityIndicator.h"
+#include "ui/LogRedaction.h"
 #include "ui/WaitIndicatorView.h"
 
 #include <QCoreApplication>
@@ -88,7 +88,8 @@ ApplicationLogsReporterView::ApplicationLogsReporterView(QWidget *parent)
   userInfo_->setReadOnly(true);
   userInfo_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   // The report's columns line up at tab stops of four characters.
-  userInfo_->setTabStopDistance(4 * QFontMetricsF(userInfo_->font()).horizontalAdvance(QLatin1Char(' ')));
+  userInfo_->setTabStopDistance(
+      4 * QFontMetricsF(userInfo_->font()).horizontalAdvance(QLatin1Char(' ')));
   userInfo_->setFixedHeight(130);
   sentLayout->addWidget(userInfo_);
   auto *filesRow = new QHBoxLayout;
@@ -118,7 +119,8 @@ ApplicationLogsReporterView::ApplicationLogsReporterView(QWidget *parent)
   });
   connect(report_, &ProblemReport::sent, this, [this] {
     if (bShowWindow)
-      DiagnosticBundle::showErrorAlertWithInformativeText(QStringLiteral("Report successfully sent."));
+      DiagnosticBundle::showErrorAlertWithInformativeText(
+          QStringLiteral("Report successfully sent."));
     close();
   });
   connect(report_, &ProblemReport::failed, this, [this] {
@@ -142,8 +144,9 @@ void ApplicationLogsReporterView::refreshContents() {
     const QFileInfo fi(path);
     names << QStringLiteral("%1 (%2)").arg(fi.fileName(), sizeText(fi.size()));
   }
-  attachments_->setText(names.isEmpty() ? QStringLiteral("No log files yet.")
-                                        : QStringLiteral("Logs: ") + names.join(QStringLiteral(", ")));
+  attachments_->setText(names.isEmpty()
+                            ? QStringLiteral("No log files yet.")
+                            : QStringLiteral("Logs: ") + names.join(QStringLiteral(", ")));
 }
 
 QString ApplicationLogsReporterView::maskedLogsPreview() {

@@ -60,7 +60,8 @@ void putNumber(int fd, long value) {
   char *p = buf + sizeof buf;
   *--p = '\0';
   const bool negative = value < 0;
-  unsigned long v = negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+  unsigned long v =
+      negative ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
   do {
     *--p = char('0' + v % 10);
     v /= 10;
@@ -159,7 +160,8 @@ bool install(const QString &folder) {
   if (app.isEmpty())
     app = QStringLiteral("Korvel");
   const QString name = QStringLiteral("%1_%2.crash").arg(app).arg(::getpid());
-  if (!copyInto(g_reportPath, sizeof g_reportPath, QFile::encodeName(folder + QLatin1Char('/') + name)) ||
+  if (!copyInto(g_reportPath, sizeof g_reportPath,
+                QFile::encodeName(folder + QLatin1Char('/') + name)) ||
       !copyInto(g_markerPath, sizeof g_markerPath, QFile::encodeName(markerPath(folder))) ||
       !copyInto(g_reportName, sizeof g_reportName, QFile::encodeName(name)))
     return false;

@@ -97,7 +97,8 @@ bool defaultCompose(const MailDraft &draft) {
     body += QStringLiteral("\n\nLogs: %1").arg(draft.attachments.join(QStringLiteral(", ")));
   QUrl url(QStringLiteral("mailto:") + draft.recipient);
   QUrlQuery q;
-  q.addQueryItem(QStringLiteral("subject"), QString::fromLatin1(QUrl::toPercentEncoding(draft.subject)));
+  q.addQueryItem(QStringLiteral("subject"),
+                 QString::fromLatin1(QUrl::toPercentEncoding(draft.subject)));
   q.addQueryItem(QStringLiteral("body"), QString::fromLatin1(QUrl::toPercentEncoding(body)));
   url.setQuery(q);
   return QDesktopServices::openUrl(url);
@@ -170,12 +171,14 @@ QString cleanPath(const QString &text) {
 }
 
 QString systemVersionString() {
-  return QStringLiteral("%1 (kernel %2)").arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion());
+  return QStringLiteral("%1 (kernel %2)")
+      .arg(QSysInfo::prettyProductName(), QSysInfo::kernelVersion());
 }
 
 QString GetEmailBody(const SystemFacts &f) {
   QString s;
-  s += QStringLiteral("Report received from %1\n").arg(f.userName.isEmpty() ? QStringLiteral("user...") : f.userName);
+  s += QStringLiteral("Report received from %1\n")
+           .arg(f.userName.isEmpty() ? QStringLiteral("user...") : f.userName);
   s += QStringLiteral("\nApplication\t   : %1").arg(f.applicationName);
   s += QStringLiteral("\nVersion\t\t   : %1").arg(f.version);
   s += QStringLiteral("\nMachine Name : %1").arg(f.machineName);
@@ -186,12 +189,16 @@ QString GetEmailBody(const SystemFacts &f) {
   const QSize main = f.screens.value(0);
   s += QStringLiteral("\nMain Screen\t   : %1 x %2\t").arg(main.width()).arg(main.height());
   for (int i = 1; i < f.screens.size(); ++i)
-    s += QStringLiteral("Display %1 : %2 x %3\t").arg(i + 1).arg(f.screens[i].width()).arg(f.screens[i].height());
+    s += QStringLiteral("Display %1 : %2 x %3\t")
+             .arg(i + 1)
+             .arg(f.screens[i].width())
+             .arg(f.screens[i].height());
   const bool signedIn = !f.userId.isEmpty() && f.hasSession;
   if (signedIn)
     s += QStringLiteral("\nDomain URL\t   : %1").arg(f.domain);
   s += QStringLiteral("\nUser email\t: %1").arg(signedIn ? f.userId : QString());
-  s += QStringLiteral("\nTime\t\t: %1").arg(QLocale::c().toString(f.now, QStringLiteral("dd-MM-yyyy HH:mm:ss AP")));
+  s += QStringLiteral("\nTime\t\t: %1")
+           .arg(QLocale::c().toString(f.now, QStringLiteral("dd-MM-yyyy HH:mm:ss AP")));
   return s;
 }
 

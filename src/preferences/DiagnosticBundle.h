@@ -16,7 +16,7 @@ namespace DiagnosticBundle {
 
 // Facts about the machine and the session that the system report shows.
 struct SystemFacts {
-  QString userName;    // display name of the signed-in user; empty: none
+  QString userName; // display name of the signed-in user; empty: none
   QString applicationName;
   QString version;
   QString machineName; // host name

@@ -15,8 +15,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
-#include <QPixmap>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -95,9 +95,10 @@ QString conflictingTitle(const QList<HotKeyObject> &rows, const HotKeyObject &ca
 namespace {
 
 HotKeyDictionary storedDefaults() {
-  const QVariantMap stored =
-      platform::UserDefaults::standard().dictionaryForKey(QLatin1String(HotKeyStore::kDefaultStored));
-  return stored.isEmpty() ? HotKeyDictionary::factoryDefaults() : HotKeyDictionary::fromVariant(stored);
+  const QVariantMap stored = platform::UserDefaults::standard().dictionaryForKey(
+      QLatin1String(HotKeyStore::kDefaultStored));
+  return stored.isEmpty() ? HotKeyDictionary::factoryDefaults()
+                          : HotKeyDictionary::fromVariant(stored);
 }
 
 void alertOn(QWidget *parent, const QString &message) {
@@ -194,7 +195,8 @@ void HotkeyPreferencesView::showRows(const HotKeyDictionary &dict) {
 }
 
 void HotkeyPreferencesView::loadHotKeysFromLocalStore() {
-  showRows(HotKeyStore::hasStored() ? HotKeyStore::readStored() : HotKeyDictionary::factoryDefaults());
+  showRows(HotKeyStore::hasStored() ? HotKeyStore::readStored()
+                                    : HotKeyDictionary::factoryDefaults());
 }
 
 void HotkeyPreferencesView::resetDefaultHotKeysFromLocalStore() {

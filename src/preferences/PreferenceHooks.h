@@ -12,12 +12,12 @@ class QLabel;
 // video-site client, the browser). The program installs them at start-up;
 // tests install fakes. Each has a working or harmless default.
 struct PreferenceHooks {
-  std::function<void()> logoutUser;         // default: the service client's logout hook
-  std::function<QString()> userPassword;    // default: the stored password in the keyring
-  std::function<void()> signoutYoutube;     // video-site sign-out; default: nothing
-  std::function<void()> cancelUploadItem;   // default: nothing
-  std::function<void()> removeAllFileData;  // default: the service client's file-model hook
-  std::function<void()> hotkeysDataUpdated; // default: AppDelegate::hotkeysDataUpdated
+  std::function<void()> logoutUser;          // default: the service client's logout hook
+  std::function<QString()> userPassword;     // default: the stored password in the keyring
+  std::function<void()> signoutYoutube;      // video-site sign-out; default: nothing
+  std::function<void()> cancelUploadItem;    // default: nothing
+  std::function<void()> removeAllFileData;   // default: the service client's file-model hook
+  std::function<void()> hotkeysDataUpdated;  // default: AppDelegate::hotkeysDataUpdated
   std::function<bool(const QUrl &)> openUrl; // default: the desktop's browser
   // Loads the account photo into the label; default: a plain download over
   // https (the web image cache replaces it once the gallery has one).

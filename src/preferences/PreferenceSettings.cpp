@@ -24,8 +24,7 @@ bool isNumber(const QString &text) {
 
 // host[:port] of a URL, as the settings spell hosts.
 QString authority(const QUrl &url) {
-  return url.port() > 0 ? url.host() + QLatin1Char(':') + QString::number(url.port())
-                        : url.host();
+  return url.port() > 0 ? url.host() + QLatin1Char(':') + QString::number(url.port()) : url.host();
 }
 
 } // namespace
@@ -46,10 +45,18 @@ void registerDefaults() {
   });
 }
 
-QString reportHost() { return str("ReportDestinationHost"); }
-QString reportTeam() { return str("ReportDestinationTeam"); }
-QString reportUser() { return str("ReportDestinationUser"); }
-QString reportUserID() { return str("ReportDestinationUserID"); }
+QString reportHost() {
+  return str("ReportDestinationHost");
+}
+QString reportTeam() {
+  return str("ReportDestinationTeam");
+}
+QString reportUser() {
+  return str("ReportDestinationUser");
+}
+QString reportUserID() {
+  return str("ReportDestinationUserID");
+}
 QString reportPassword() {
   registerDefaults();
   return UserDefaults::standard().stringForKey(QStringLiteral("ReportDestinationPassword"));
@@ -60,8 +67,12 @@ bool reportAccountConfigured() {
          isNumber(reportUserID()) && isNumber(reportTeam()) && !reportPassword().isEmpty();
 }
 
-QString updateHost() { return str("UpdateHost"); }
-QString updatePublicKey() { return str("UpdatePublicKey"); }
+QString updateHost() {
+  return str("UpdateHost");
+}
+QString updatePublicKey() {
+  return str("UpdatePublicKey");
+}
 
 bool isAllowedUpdateUrl(const QUrl &url) {
   const QString host = updateHost();
@@ -70,6 +81,8 @@ bool isAllowedUpdateUrl(const QUrl &url) {
          authority(url).compare(host, Qt::CaseInsensitive) == 0;
 }
 
-QString makerLine() { return str("AboutMakerLine"); }
+QString makerLine() {
+  return str("AboutMakerLine");
+}
 
 } // namespace PreferenceSettings

@@ -62,7 +62,8 @@ QPixmap placeholderPhoto(const QString &name, int d) {
   f.setBold(true);
   p.setFont(f);
   p.setPen(Qt::white);
-  p.drawText(QRect(0, 0, d, d), Qt::AlignCenter, name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
+  p.drawText(QRect(0, 0, d, d), Qt::AlignCenter,
+             name.isEmpty() ? QStringLiteral("?") : name.left(1).toUpper());
   return pm;
 }
 
@@ -212,7 +213,8 @@ QWidget *PreferenceView::makeGeneralTab() {
   auto *capture = new QGroupBox(QStringLiteral("Captures"), tab);
   auto *cl = new QVBoxLayout(capture);
   autoCopy_ = new QCheckBox(QStringLiteral("Copy each capture to the clipboard"), capture);
-  includeInfo_ = new QCheckBox(QStringLiteral("Add the image information below each capture"), capture);
+  includeInfo_ =
+      new QCheckBox(QStringLiteral("Add the image information below each capture"), capture);
   cl->addWidget(autoCopy_);
   cl->addWidget(includeInfo_);
   layout->addWidget(capture);
@@ -282,7 +284,8 @@ QWidget *PreferenceView::makeUpdatesTab() {
 void PreferenceView::setUI() {
   nameLabel_->setText(QStringLiteral("You are logged in as:"));
   const QString name = service()->GetUserName().value_or(QString());
-  emailLabel_->setText(QStringLiteral("%1 (%2)").arg(name, service()->GetUserID().value_or(QString())));
+  emailLabel_->setText(
+      QStringLiteral("%1 (%2)").arg(name, service()->GetUserID().value_or(QString())));
   const QString domain = service()->GetServerURL().value_or(QString());
   domainLabel_->setText(QStringLiteral("https://") + domain);
   const QVariantMap settings = service()->GetPrefrenceSettings();
@@ -310,7 +313,8 @@ float PreferenceView::getStorageValue() {
 void PreferenceView::updateStorageValue() {
   storage_->setIsTextNeeded(true);
   const SingleUser *u = UserManger::sharedInstance()->getCurrentuser();
-  storage_->setTextToBeDrawn(u->allowedStorage.isEmpty() ? QStringLiteral("\u2014") : getStorageText());
+  storage_->setTextToBeDrawn(u->allowedStorage.isEmpty() ? QStringLiteral("\u2014")
+                                                         : getStorageText());
   storage_->setProgressValue(qBound(0.0f, getStorageValue(), 1.0f));
 }
 
@@ -333,8 +337,8 @@ void PreferenceView::autoCopyClipboardCheckButton() {
 }
 
 void PreferenceView::domainButtonClicked() {
-  const QUrl url = ServiceHosts::httpsUrl(service()->GetServerURL().value_or(QString()),
-                                          QStringLiteral("/"));
+  const QUrl url =
+      ServiceHosts::httpsUrl(service()->GetServerURL().value_or(QString()), QStringLiteral("/"));
   if (url.isValid())
     PreferenceHooks::shared().open(url);
 }

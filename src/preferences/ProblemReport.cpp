@@ -63,10 +63,10 @@ QString ProblemReport::sessionCookie(const QString &token) {
 
 QByteArray ProblemReport::loginBody(const Destination &d, const QString &version,
                                     const QString &appId, const QString &uniqueId) {
-  const QJsonObject user{{"api_key", "Korvel"},           {"password", d.password},
-                         {"current_version", version},    {"username", d.user},
-                         {"device_token", ""},            {"client_id", "mac"},
-                         {"app_id", appId},               {"unique_id", uniqueId}};
+  const QJsonObject user{
+      {"api_key", "Korvel"}, {"password", d.password}, {"current_version", version},
+      {"username", d.user},  {"device_token", ""},     {"client_id", "mac"},
+      {"app_id", appId},     {"unique_id", uniqueId}};
   return QJsonDocument(QJsonObject{{"qv_request", QJsonObject{{"user", user}}}})
       .toJson(QJsonDocument::Compact);
 }
@@ -81,8 +81,8 @@ QByteArray ProblemReport::feedBody(const QVariantMap &feed) {
 QByteArray ProblemReport::uploadBody(const QString &fileName, const QByteArray &zip) {
   QByteArray body;
   body += "--" + kBoundary + "\r\n";
-  body += "Content-Disposition: form-data; name=\"pics\"; filename=\"" + fileName.toUtf8() +
-          "\"\r\n";
+  body +=
+      "Content-Disposition: form-data; name=\"pics\"; filename=\"" + fileName.toUtf8() + "\"\r\n";
   body += "Content-Type: application/zip\r\n\r\n";
   body += zip;
   body += "\r\n\r\n--" + kBoundary + "--\r\n";
@@ -140,9 +140,9 @@ void ProblemReport::fireLoginRequest() {
   KorvelServiceProvider *provider = KorvelServiceProvider::sharedInstance();
   const QString version = provider->hooks.appVersion ? provider->hooks.appVersion()
                                                      : QCoreApplication::applicationVersion();
-  sendJSONRequest(Login, dest_.login(),
-                  loginBody(dest_, version, platform::Folders::bundleIdentifier(),
-                            provider->GetDeviceUDID()));
+  sendJSONRequest(
+      Login, dest_.login(),
+      loginBody(dest_, version, platform::Folders::bundleIdentifier(), provider->GetDeviceUDID()));
 }
 
 void ProblemReport::firePostLoginRequest() {
@@ -173,8 +173,8 @@ void ProblemReport::sendJSONRequest(int step, const QString &url, const QByteArr
   request.setRawHeader("HOST", dest_.serverUrl.toUtf8());
   QString cookie = sessionCookie(sessionId_);
   if (step == PostLogin)
-    cookie += QStringLiteral(";%1=%2").arg(QStringLiteral("unique_id"),
-                                           KorvelServiceProvider::sharedInstance()->GetDeviceUDID());
+    cookie += QStringLiteral(";%1=%2").arg(
+        QStringLiteral("unique_id"), KorvelServiceProvider::sharedInstance()->GetDeviceUDID());
   request.setRawHeader("Cookie", cookie.toUtf8());
   request.setRawHeader("Content-Type", "application/json");
   request.setRawHeader("Authorization", "Basic " + ServiceSettings::basicCredential().toUtf8());
@@ -182,8 +182,7 @@ void ProblemReport::sendJSONRequest(int step, const QString &url, const QByteArr
   request.setRawHeader("User-Agent", "mac");
   request.setRawHeader("Content-Length", QByteArray::number(body.size()));
   // One worker per step sends it and hands the answer to the main thread.
-  platform::dispatchGlobal([self = QPointer<ProblemReport>(this), request, body, generation,
-                            step] {
+  platform::dispatchGlobal([self = QPointer<ProblemReport>(this), request, body, generation, step] {
     platform::http::HttpSendOptions options;
     options.timeoutMs = kJsonTimeoutMs;
     const HttpResult result = platform::http::sendBlocking(request, "POST", body, options);
@@ -261,21 +260,20 @@ void ProblemReport::uploadReportsZipFile() {
                 answer.value(QStringLiteral("status")).toInt() == 200)
               zipFileUploadResponse(answer);
             else
-              FailWithError(Upload, result.transportCode != 0 ? result.errorText
-                                                              : QStringLiteral("The upload was refused."));
+              FailWithError(Upload, result.transportCode != 0
+                                        ? result.errorText
+                                        : QStringLiteral("The upload was refused."));
           });
   upload_->start();
 }
 
 void ProblemReport::zipFileUploadResponse(const QVariantMap &answer) {
   const QVariantList info = answer.value(QStringLiteral("info")).toList();
-  const qint64 id = info.isEmpty()
-                        ? 0
-                        : info.first().toMap().value(QStringLiteral("id")).toLongLong();
+  const qint64 id =
+      info.isEmpty() ? 0 : info.first().toMap().value(QStringLiteral("id")).toLongLong();
   if (id <= 0)
     return FailWithError(Upload, QStringLiteral("The upload answer holds no attachment."));
-  const QString systemReport =
-      systemReport_ ? systemReport_() : DiagnosticBundle::GetEmailBody();
+  const QString systemReport = systemReport_ ? systemReport_() : DiagnosticBundle::GetEmailBody();
   feedDict_ = {{"is_ack", "false"},
                {"attachments", QVariantList{QString::number(id)}},
                {"body", reportText(systemReport, email_, issue_)},

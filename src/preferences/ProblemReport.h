@@ -70,8 +70,8 @@ public:
   void setSystemReportMaker(std::function<QString()> maker) { systemReport_ = std::move(maker); }
 
   // Wire formats.
-  static QByteArray loginBody(const Destination &d, const QString &version,
-                              const QString &appId, const QString &uniqueId);
+  static QByteArray loginBody(const Destination &d, const QString &version, const QString &appId,
+                              const QString &uniqueId);
   static QByteArray feedBody(const QVariantMap &feed);
   static QByteArray uploadBody(const QString &fileName, const QByteArray &zip);
   static QString reportText(const QString &systemReport, const QString &email,

@@ -37,8 +37,8 @@ void UpdateCheck::stopObserving() {
   if (!observing_)
     return;
   observing_ = false;
-  platform::NotificationCenter::defaultCenter().removeObserver(this,
-                                                               QStringLiteral("VERSION_UPDATE_RESPONSE"));
+  platform::NotificationCenter::defaultCenter().removeObserver(
+      this, QStringLiteral("VERSION_UPDATE_RESPONSE"));
 }
 
 void UpdateCheck::checkForUpdate() {
@@ -83,7 +83,8 @@ void UpdateCheck::checkForUpdateResponse(const std::optional<QVariantMap> &userI
     return;
   }
   if (!userInfo->contains(QStringLiteral("app_version"))) {
-    if (userInfo->value(QStringLiteral("message")).toString() == QLatin1String("App type Not Found."))
+    if (userInfo->value(QStringLiteral("message")).toString() ==
+        QLatin1String("App type Not Found."))
       upToDate();
     return;
   }

@@ -11,14 +11,16 @@ namespace UserPhoto {
 void load(QLabel *label, const QUrl &url) {
   if (!label)
     return;
-  for (auto *old : label->findChildren<platform::http::HttpTransfer *>(QString(), Qt::FindDirectChildrenOnly))
+  for (auto *old :
+       label->findChildren<platform::http::HttpTransfer *>(QString(), Qt::FindDirectChildrenOnly))
     old->deleteLater(); // deleting cancels it
   if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
     return;
   platform::http::HttpExchange exchange;
   exchange.url = url;
   exchange.timeoutMs = 60000;
-  auto *transfer = new platform::http::HttpTransfer(exchange, platform::http::HttpTransfer::BodyDelivery::Collect, label);
+  auto *transfer = new platform::http::HttpTransfer(
+      exchange, platform::http::HttpTransfer::BodyDelivery::Collect, label);
   QObject::connect(transfer, &platform::http::HttpTransfer::downloadProgress, transfer,
                    [transfer](qint64 received, qint64) {
                      if (received > kMaxBytes)
@@ -46,7 +48,8 @@ QPixmap rounded(const QImage &image, int diameter) {
   QPainterPath clip;
   clip.addEllipse(0, 0, d, d);
   p.setClipPath(clip);
-  const QImage scaled = image.scaled(d, d, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+  const QImage scaled =
+      image.scaled(d, d, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
   p.drawImage((d - scaled.width()) / 2, (d - scaled.height()) / 2, scaled);
   return out;
 }

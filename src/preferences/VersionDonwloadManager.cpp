@@ -26,8 +26,9 @@ QString transferError(const HttpResult &r) {
 
 } // namespace
 
-VersionDonwloadManager *VersionDonwloadManager::initWithUrl_andDelegate(
-    const QUrl &url, VersionDownloaderDelegate *delegate) {
+VersionDonwloadManager *
+VersionDonwloadManager::initWithUrl_andDelegate(const QUrl &url,
+                                                VersionDownloaderDelegate *delegate) {
   auto *m = new VersionDonwloadManager(url, delegate);
   m->start();
   return m;

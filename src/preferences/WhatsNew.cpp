@@ -22,8 +22,8 @@ WhatsNewManager::Runner &runner() {
 } // namespace
 
 WhatsNewViewController::WhatsNewViewController(QWidget *parent)
-    : QWidget(parent), textView_(new QTextEdit(this)),
-      startCapturing_(new QPushButton(this)), version_(new QLabel(this)) {
+    : QWidget(parent), textView_(new QTextEdit(this)), startCapturing_(new QPushButton(this)),
+      version_(new QLabel(this)) {
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 20);
   layout->setSpacing(12);

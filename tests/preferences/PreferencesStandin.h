@@ -16,7 +16,8 @@ protected:
     options.passwordKey = ServiceSettings::passwordKey();
     options.apiCredential = ServiceSettings::basicCredential();
     server = new testing_support::StandinServer(options);
-    platform::UserDefaults::standard().setValue(platform::http::kCaFileSettingKey, server->caFile());
+    platform::UserDefaults::standard().setValue(platform::http::kCaFileSettingKey,
+                                                server->caFile());
   }
   static void TearDownTestSuite() {
     delete server;

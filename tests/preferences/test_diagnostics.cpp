@@ -45,7 +45,8 @@ TEST(DiagnosticPaths, CleanUpDecodesAndCutsAsTheReportExpects) {
   const struct {
     const char *in, *out;
   } cases[] = {
-      {"file:///Users/jo/Library/Logs/Korvel%20Helper.crash", "/Users/jo/Library/Logs/Korvel Helper.crash"},
+      {"file:///Users/jo/Library/Logs/Korvel%20Helper.crash",
+       "/Users/jo/Library/Logs/Korvel Helper.crash"},
       {"file:///home/jo/a%2520b%3F.log", "/home/jo/a b?.log"}, // "%25" becomes "%", then decoded
       {"/home/jo/%22x%22%23.txt", "/home/jo/\"x\"#.txt"},
       {"FILE:///tmp/caf%C3%A9.log", "/tmp/café.log"},
@@ -81,19 +82,18 @@ SystemFacts facts() {
 }
 
 TEST(SystemReport, HoldsEveryPartInOrder) {
-  EXPECT_EQ(GetEmailBody(facts()),
-            "Report received from Jo Smith\n"
-            "\nApplication\t   : Korvel"
-            "\nVersion\t\t   : 2.3.1"
-            "\nMachine Name : jo-laptop"
-            "\nOS\t\t\t   : Debian GNU/Linux 12 (bookworm)"
-            "\nMemory\t\t   : 16 GB"
-            "\nProcessor\t   : Test CPU @ 2.00GHz"
-            "\nModel\t\t   : Box 9"
-            "\nMain Screen\t   : 1920 x 1080\t"
-            "\nDomain URL\t   : acme.korvel.test"
-            "\nUser email\t: jo@acme.com"
-            "\nTime\t\t: 09-03-2024 14:05:07 PM");
+  EXPECT_EQ(GetEmailBody(facts()), "Report received from Jo Smith\n"
+                                   "\nApplication\t   : Korvel"
+                                   "\nVersion\t\t   : 2.3.1"
+                                   "\nMachine Name : jo-laptop"
+                                   "\nOS\t\t\t   : Debian GNU/Linux 12 (bookworm)"
+                                   "\nMemory\t\t   : 16 GB"
+                                   "\nProcessor\t   : Test CPU @ 2.00GHz"
+                                   "\nModel\t\t   : Box 9"
+                                   "\nMain Screen\t   : 1920 x 1080\t"
+                                   "\nDomain URL\t   : acme.korvel.test"
+                                   "\nUser email\t: jo@acme.com"
+                                   "\nTime\t\t: 09-03-2024 14:05:07 PM");
 }
 
 TEST(SystemReport, MemoryScreensAndSignedOutLines) {
@@ -105,13 +105,15 @@ TEST(SystemReport, MemoryScreensAndSignedOutLines) {
   const QString body = GetEmailBody(f);
   EXPECT_TRUE(body.startsWith("Report received from user...\n"));
   EXPECT_TRUE(body.contains("\nMemory\t\t   : 15 GB\n"));
-  EXPECT_TRUE(body.contains("\nMain Screen\t   : 1920 x 1080\tDisplay 2 : 1280 x 1024\tDisplay 3 : 800 x 600\t\n"));
+  EXPECT_TRUE(body.contains(
+      "\nMain Screen\t   : 1920 x 1080\tDisplay 2 : 1280 x 1024\tDisplay 3 : 800 x 600\t\n"));
   EXPECT_FALSE(body.contains("Domain URL"));
   EXPECT_TRUE(body.contains("\nUser email\t: \nTime"));
 }
 
 TEST_F(DiagnosticsTest, ArchiveHoldsTheMaskedLogsAndOurCrashReports) {
-  writeTestFile(console, "started\nPOST /api/login.json {\"password\": \"hunter2\"}\nCookie: _tessel_session_id=abc123\n");
+  writeTestFile(console, "started\nPOST /api/login.json {\"password\": \"hunter2\"}\nCookie: "
+                         "_tessel_session_id=abc123\n");
   writeTestFile(logFile, "Capture saved\n");
   writeTestFile(crashReportsFolder() + "/Korvel_4242.crash", "Reason: Signal 11 was raised.\n");
   writeTestFile(crashReportsFolder() + "/korvel-helper_1.crash", "Reason: lower case name\n");
@@ -121,16 +123,19 @@ TEST_F(DiagnosticsTest, ArchiveHoldsTheMaskedLogsAndOurCrashReports) {
   ASSERT_TRUE(archive.has_value());
   const std::optional<QStringList> names = ZipArchive::entryNames(*archive);
   ASSERT_TRUE(names.has_value()) << "not a readable zip";
-  EXPECT_EQ(*names, (QStringList{"Korvel_4242.crash", "korvel-helper_1.crash", "console.log", "LogFile.txt"}));
+  EXPECT_EQ(*names, (QStringList{"Korvel_4242.crash", "korvel-helper_1.crash", "console.log",
+                                 "LogFile.txt"}));
   const QByteArray sentConsole = ZipArchive::readEntry(*archive, "console.log").value_or("");
   EXPECT_TRUE(sentConsole.startsWith("started\n"));
   EXPECT_FALSE(sentConsole.contains("hunter2"));
   EXPECT_FALSE(sentConsole.contains("abc123"));
-  EXPECT_EQ(ZipArchive::readEntry(*archive, "LogFile.txt"), std::optional<QByteArray>("Capture saved\n"));
+  EXPECT_EQ(ZipArchive::readEntry(*archive, "LogFile.txt"),
+            std::optional<QByteArray>("Capture saved\n"));
   // The logs themselves are untouched, the staging folder is gone.
   EXPECT_TRUE(readFile(console).contains("hunter2"));
   EXPECT_FALSE(QFileInfo::exists(stagingFolder()));
-  EXPECT_EQ(QFileInfo(*archive).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+  EXPECT_EQ(QFileInfo(*archive).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup),
+            0);
 
   // A second archive replaces the first.
   const std::optional<QString> second = GetApplicationCrashReports();

@@ -28,8 +28,8 @@ int run(const QString &program, const QStringList &args, QString *out = nullptr)
 // The window's id, or empty when none shows within the time.
 QString findWindow(const QString &title, int seconds) {
   QString out;
-  run("timeout", {QString::number(seconds), "xdotool", "search", "--sync", "--onlyvisible",
-                  "--name", title},
+  run("timeout",
+      {QString::number(seconds), "xdotool", "search", "--sync", "--onlyvisible", "--name", title},
       &out);
   return out.split('\n', Qt::SkipEmptyParts).value(0);
 }
@@ -73,7 +73,8 @@ TEST_F(FirstLaunch, WhatsNewHoldsTheLaunchUntilItsButtonIsPressed) {
   // The launch waits: no autostart entry while the window is up.
   EXPECT_FALSE(testing_support::waitUntil(
       [] { return QFile::exists(platform::Autostart::entryPath()); }, 1000));
-  run("import", {"-window", id, QStringLiteral(KORVEL_SCREENS_DIR) + "/whats-new-first-launch.png"});
+  run("import",
+      {"-window", id, QStringLiteral(KORVEL_SCREENS_DIR) + "/whats-new-first-launch.png"});
 
   QString geometry;
   ASSERT_EQ(run("xdotool", {"getwindowgeometry", "--shell", id}, &geometry), 0);

@@ -37,12 +37,13 @@ protected:
   }
   static HotKeyObject region(const char *size, const char *key) {
     const QString s = QString::fromLatin1(size);
-    return HotKeyObject::initWithDictionary({{"title", s.section(' ', 0, 0) + " x " + s.section(' ', 1, 1)},
-                                             {"shortcutKey", key},
-                                             {"shortcutModifier", 0x180000},
-                                             {"width", s.section(' ', 0, 0)},
-                                             {"height", s.section(' ', 1, 1)},
-                                             {"position", "Center"}});
+    return HotKeyObject::initWithDictionary(
+        {{"title", s.section(' ', 0, 0) + " x " + s.section(' ', 1, 1)},
+         {"shortcutKey", key},
+         {"shortcutModifier", 0x180000},
+         {"width", s.section(' ', 0, 0)},
+         {"height", s.section(' ', 1, 1)},
+         {"position", "Center"}});
   }
 };
 
@@ -75,8 +76,7 @@ TEST_F(HotkeyPrefsTest, WithoutRegionsElevenRowsAndAnEmptyRegionGroup) {
   auto v = open();
   EXPECT_EQ(v->numberOfRowsInTableView(), 11);
   v->okButtonHotkeysAction();
-  const QVariantMap raw =
-      platform::UserDefaults::standard().dictionaryForKey(HotKeyStore::kStored);
+  const QVariantMap raw = platform::UserDefaults::standard().dictionaryForKey(HotKeyStore::kStored);
   ASSERT_TRUE(raw.contains(HotKeyStore::kCaptureRegionKeys));
   EXPECT_TRUE(raw.value(HotKeyStore::kCaptureRegionKeys).toList().isEmpty());
   EXPECT_EQ(HotKeyStore::readStored(), d);
@@ -161,9 +161,10 @@ TEST_F(HotkeyPrefsTest, DuplicateCombinationsAreRefusedWithAMessage) {
   settle();
   EXPECT_EQ(closed.size(), 0);
   ASSERT_EQ(responder->alerts().size(), before + 1);
-  EXPECT_EQ(responder->alerts().last().message,
-            QString::fromUtf8("\u201cCapture Region\u201d and \u201c1280 x 1024\u201d both use ⇧⌘R. "
-                              "Choose another combination for one of them."));
+  EXPECT_EQ(
+      responder->alerts().last().message,
+      QString::fromUtf8("\u201cCapture Region\u201d and \u201c1280 x 1024\u201d both use ⇧⌘R. "
+                        "Choose another combination for one of them."));
   EXPECT_EQ(HotKeyStore::readStored(), HotKeyDictionary::factoryDefaults());
   EXPECT_FALSE(calls.contains("hotkeysDataUpdated"));
 }

@@ -32,7 +32,8 @@ protected:
     provider->SetUserID(kEmail);
     provider->SetUserName(QStringLiteral("Ann"));
     ASSERT_TRUE(provider->SetStoredPassword(kPassword));
-    provider->SetPrefrenceSettings(QVariantMap{{"LogInfoKey", 1}, {"IncludeInfoKey", 0}, {"AutoCopyClipboardKey", 1}});
+    provider->SetPrefrenceSettings(
+        QVariantMap{{"LogInfoKey", 1}, {"IncludeInfoKey", 0}, {"AutoCopyClipboardKey", 1}});
     SingleUser *u = UserManger::sharedInstance()->getCurrentuser();
     u->allowedStorage.clear();
     u->comsumedUnit.clear();
@@ -73,8 +74,8 @@ TEST_F(PreferenceWindowTest, OpeningAsksForTheStorageButNeverSendsThePassword) {
     app->dismissPreferenceWindow();
     settle();
   }
-  EXPECT_EQ(seenPaths(), (QStringList{"/api/users/promote_korvel.json",
-                                      "/api/users/promote_korvel.json"}));
+  EXPECT_EQ(seenPaths(),
+            (QStringList{"/api/users/promote_korvel.json", "/api/users/promote_korvel.json"}));
 }
 
 TEST_F(PreferenceWindowTest, TheFormShowsTheAccountAndStoresEachSettingAtOnce) {
@@ -189,20 +190,23 @@ TEST_F(PreferenceWindowTest, ResetCacheForgetsTheAccountAndClosesTheWindow) {
   EXPECT_FALSE(platform::UserDefaults::standard().contains("_setting_dict"));
   EXPECT_FALSE(provider->GetStoredPassword().has_value());
   EXPECT_EQ(app->window(HubWindow::Preferences), nullptr);
-  EXPECT_EQ(calls.filter(QRegularExpression("^(signoutYoutube|cancelUploadItem|removeAllFileData)$")),
-            (QStringList{"signoutYoutube", "cancelUploadItem", "removeAllFileData"}));
+  EXPECT_EQ(
+      calls.filter(QRegularExpression("^(signoutYoutube|cancelUploadItem|removeAllFileData)$")),
+      (QStringList{"signoutYoutube", "cancelUploadItem", "removeAllFileData"}));
 }
 
 TEST_F(PreferenceWindowTest, TheLogInAnswerRefreshesOrEndsTheSession) {
   PreferenceView *v = open();
   ASSERT_TRUE(waitIdle());
   provider->SetUserName(QStringLiteral("Ann B."));
-  platform::NotificationCenter::defaultCenter().post("ZC_LOGIN_RESPONSE", nullptr, {{"success", true}});
+  platform::NotificationCenter::defaultCenter().post("ZC_LOGIN_RESPONSE", nullptr,
+                                                     {{"success", true}});
   EXPECT_EQ(v->emailLabel()->text(), "Ann B. (ann@korvel.test)");
 
   provider->isImplicitLogin = true;
   platform::NotificationCenter::defaultCenter().post(
-      "ZC_LOGIN_RESPONSE", nullptr, {{"success", false}, {"message", "Your account is suspended."}});
+      "ZC_LOGIN_RESPONSE", nullptr,
+      {{"success", false}, {"message", "Your account is suspended."}});
   settle();
   EXPECT_TRUE(calls.contains("logoutUser"));
   EXPECT_TRUE(alertMessages().contains("Your account is suspended."));
@@ -227,7 +231,8 @@ TEST_F(PreferenceWindowTest, TheUpdateAreaAsksForTheNetworkAndShowsThePopover) {
   EXPECT_EQ(v->donwloadCompletionLabel()->text(), "Checking for update.");
   EXPECT_TRUE(v->circularIndicator()->iIsAnimating());
   ASSERT_TRUE(testing_support::waitUntil([&] { return v->popover()->isVisibleTo(v); }, 15000))
-      << v->donwloadCompletionLabel()->text().toStdString() << " " << seenPaths().join(',').toStdString();
+      << v->donwloadCompletionLabel()->text().toStdString() << " "
+      << seenPaths().join(',').toStdString();
   EXPECT_EQ(v->popover()->text(), "Korvel is up to date.");
   EXPECT_TRUE(v->donwloadCompletionLabel()->text().isEmpty());
   EXPECT_FALSE(v->circularIndicator()->iIsAnimating());

@@ -12,7 +12,6 @@
 #include "preferences/VersionDonwloadManager.h"
 #include "service/KorvelServiceProvider.h"
 
-
 namespace {
 
 struct StorageCase {
@@ -26,12 +25,12 @@ TEST(StorageFigures, BothFiguresAreConvertedFromTheirUnits) {
       {"512 MB", "2 GB", 0.25},
       {"1 TB", "2 TB", 0.5},
       {"500 GB", "1 TB", 500.0 / 1024.0},
-      {"512 MB", "1024 MB", 0.5},      // an allowed figure in MB is converted too
-      {"256 KB", "512 KB", 0.5},       // and one in KB
+      {"512 MB", "1024 MB", 0.5}, // an allowed figure in MB is converted too
+      {"256 KB", "512 KB", 0.5},  // and one in KB
       {"1 GB", "2048 MB", 0.5},
       {"1.25 MB", "2 GB", 1.25 / 1024.0 / 2.0},
       {"0 MB", "2 GB", 0.0},
-      {"3 GB", "2 GB", 1.5},           // over the limit shows as such
+      {"3 GB", "2 GB", 1.5}, // over the limit shows as such
   };
   for (const auto &c : cases)
     EXPECT_NEAR(StorageFigures::usedFraction(c.consumed, c.allowed), c.fraction, 1e-6)
@@ -70,7 +69,9 @@ class FakeWindowList : public platform::WindowList {
 public:
   std::optional<std::vector<platform::WindowListEntry>> windows;
   std::optional<qint64> front;
-  std::optional<std::vector<platform::WindowListEntry>> onScreenWindows() override { return windows; }
+  std::optional<std::vector<platform::WindowListEntry>> onScreenWindows() override {
+    return windows;
+  }
   std::optional<qint64> frontmostPid() override { return front; }
 };
 
@@ -95,7 +96,7 @@ TEST(SharedConstants, WindowUnderThePointerPrefersTheActiveApplication) {
   list.front = 99;
   EXPECT_EQ(SW_CONSTANTS::appFront(list, {150, 150}), "Firefox"); // the front-most there
   EXPECT_EQ(SW_CONSTANTS::appFront(list, {10, 10}), "Firefox");   // the panel is not layer 0
-  EXPECT_EQ(SW_CONSTANTS::appFront(list, {1500, 900}), "");      // the desktop
+  EXPECT_EQ(SW_CONSTANTS::appFront(list, {1500, 900}), "");       // the desktop
   list.windows.reset();
   EXPECT_EQ(SW_CONSTANTS::appFront(list, {150, 150}), "");
 }

@@ -59,7 +59,8 @@ protected:
     p->SetServerURL(QStringLiteral("acme.korvel.app"));
     p->SetUserID(QStringLiteral("ann.lee@acme.com"));
     p->SetUserName(QStringLiteral("Ann Lee"));
-    p->SetPrefrenceSettings(QVariantMap{{"LogInfoKey", 1}, {"IncludeInfoKey", 0}, {"AutoCopyClipboardKey", 1}});
+    p->SetPrefrenceSettings(
+        QVariantMap{{"LogInfoKey", 1}, {"IncludeInfoKey", 0}, {"AutoCopyClipboardKey", 1}});
     SingleUser *u = UserManger::sharedInstance()->getCurrentuser();
     u->comsumedUnit = "1.25 GB";
     u->allowedStorage = "2 GB";

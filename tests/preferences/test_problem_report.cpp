@@ -80,7 +80,8 @@ protected:
     EXPECT_FALSE(r.isBusy()); // every ending ends the busy state
     return sent.size() == 1;
   }
-  static void failPath(const QString &path, int count, const QByteArray &body = {}, int status = 500) {
+  static void failPath(const QString &path, int count, const QByteArray &body = {},
+                       int status = 500) {
     testing_support::Fault f;
     f.status = status;
     f.body = body;
@@ -93,7 +94,8 @@ protected:
 
 TEST_F(ProblemReportTest, AllFiveStepsReachTheServiceWithTheirBodies) {
   ProblemReport r;
-  r.setSystemReportMaker([] { return QStringLiteral("Report received from Jo\n\nApplication\t   : Korvel"); });
+  r.setSystemReportMaker(
+      [] { return QStringLiteral("Report received from Jo\n\nApplication\t   : Korvel"); });
   ASSERT_TRUE(sendAndWait(r, "The editor froze."));
   ASSERT_TRUE(testing_support::waitUntil([] { return report().size() == 5; }));
   const QList<RecordedRequest> rs = report();
@@ -113,14 +115,15 @@ TEST_F(ProblemReportTest, AllFiveStepsReachTheServiceWithTheirBodies) {
   EXPECT_EQ(login.header("User-Agent"), "mac");
   EXPECT_EQ(login.header("Cookie"), "");
   const QJsonObject user = login.jsonBody().value("qv_request").toObject().value("user").toObject();
-  EXPECT_EQ(user, (QJsonObject{{"api_key", "Korvel"},
-                               {"password", QString::fromLatin1(kReportPassword.toUtf8().toBase64())},
-                               {"current_version", QCoreApplication::applicationVersion()},
-                               {"username", kReportUser},
-                               {"device_token", ""},
-                               {"client_id", "mac"},
-                               {"app_id", "org.korvel.Korvel"},
-                               {"unique_id", udid}}));
+  EXPECT_EQ(user,
+            (QJsonObject{{"api_key", "Korvel"},
+                         {"password", QString::fromLatin1(kReportPassword.toUtf8().toBase64())},
+                         {"current_version", QCoreApplication::applicationVersion()},
+                         {"username", kReportUser},
+                         {"device_token", ""},
+                         {"client_id", "mac"},
+                         {"app_id", "org.korvel.Korvel"},
+                         {"unique_id", udid}}));
   EXPECT_EQ(login.header("Content-Length").toLongLong(), login.bodySize);
 
   // 2. Post-login: the session and the device.
@@ -174,8 +177,10 @@ TEST_F(ProblemReportTest, AllFiveStepsReachTheServiceWithTheirBodies) {
   EXPECT_EQ(QString::number(sent.value("id").toInteger()), attachments[0].toString());
   QTemporaryDir dir;
   const QString received = dir.filePath("received.zip");
-  writeTestFile(received, QByteArray::fromBase64(sent.value("contentBase64").toString().toLatin1()));
-  EXPECT_EQ(ZipArchive::entryNames(received), std::optional<QStringList>({"console.log", "LogFile.txt"}));
+  writeTestFile(received,
+                QByteArray::fromBase64(sent.value("contentBase64").toString().toLatin1()));
+  EXPECT_EQ(ZipArchive::entryNames(received),
+            std::optional<QStringList>({"console.log", "LogFile.txt"}));
   const QByteArray console = ZipArchive::readEntry(received, "console.log").value_or("");
   EXPECT_TRUE(console.startsWith("boot\n"));
   EXPECT_FALSE(console.contains("c2VjcmV0"));
@@ -187,9 +192,16 @@ TEST_F(ProblemReportTest, AnEmptyDescriptionLeavesOutItsPart) {
   r.setSystemReportMaker([] { return QStringLiteral("SYS"); });
   ASSERT_TRUE(sendAndWait(r, ""));
   const QList<RecordedRequest> rs = report();
-  const auto feed = std::find_if(rs.begin(), rs.end(), [](const auto &q) { return q.path == "/api/feeds.json"; });
+  const auto feed =
+      std::find_if(rs.begin(), rs.end(), [](const auto &q) { return q.path == "/api/feeds.json"; });
   ASSERT_NE(feed, rs.end());
-  EXPECT_EQ(feed->jsonBody().value("qv_request").toObject().value("feed").toObject().value("body").toString(),
+  EXPECT_EQ(feed->jsonBody()
+                .value("qv_request")
+                .toObject()
+                .value("feed")
+                .toObject()
+                .value("body")
+                .toString(),
             "SYS\nUser Email Id: jo@acme.com");
 }
 
@@ -201,9 +213,9 @@ TEST_F(ProblemReportTest, AFailingStepIsTriedAgainUpToTheLimitThenGivesUp) {
   failPath("/api/post_login.json", -1);
   EXPECT_FALSE(sendAndWait(r, "x"));
   // One login, then the failing post-login five times; nothing after it.
-  EXPECT_EQ(paths(report()), (QStringList{"/api/login.json", "/api/post_login.json",
-                                          "/api/post_login.json", "/api/post_login.json",
-                                          "/api/post_login.json", "/api/post_login.json"}));
+  EXPECT_EQ(paths(report()),
+            (QStringList{"/api/login.json", "/api/post_login.json", "/api/post_login.json",
+                         "/api/post_login.json", "/api/post_login.json", "/api/post_login.json"}));
   EXPECT_EQ(r.retryCounter(), 0);
   EXPECT_TRUE(r.sessionId().isEmpty());
 }
@@ -229,7 +241,7 @@ TEST_F(ProblemReportTest, AnswersThatLeadNowhereEndTheReport) {
     int status;
   };
   const Case cases[] = {
-      {"/api/login.json", R"({"qv_response": {"nothing": 1}})", 200},  // no session in it
+      {"/api/login.json", R"({"qv_response": {"nothing": 1}})", 200}, // no session in it
       {"/api/login.json", "not json", 200},
       {"/api/feeds.json", "<html>", 200},
       {"/fu", R"({"status": 500, "info": []})", 200},

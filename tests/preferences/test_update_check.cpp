@@ -16,7 +16,6 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 
-
 namespace {
 
 class UpdateCheckTest : public PreferencesStandinTest {
@@ -74,7 +73,8 @@ TEST_F(UpdateCheckTest, ANewerVersionDownloadsWithProgressAndIsKeptWhenItsSignat
   ASSERT_TRUE(f.open(QIODevice::ReadOnly));
   EXPECT_EQ(f.readAll(), package);
   EXPECT_FALSE(QFileInfo(saved).isExecutable()); // never run, never opened
-  EXPECT_EQ(QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{"korvel-9.0.0.tar.gz"});
+  EXPECT_EQ(QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden),
+            QStringList{"korvel-9.0.0.tar.gz"});
   EXPECT_FALSE(check.isSpinning());
   EXPECT_TRUE(check.statusText().contains(saved)); // the user is told where it is
 
@@ -186,16 +186,21 @@ TEST_F(UpdateCheckTest, AFailedForcedDownloadNeverLocksCaptureOut) {
   serve("korvel-9.4.0.tar.gz", package);
   serve("korvel-9.4.0.tar.gz.sig", key.sign(package));
   std::optional<std::pair<bool, QString>> result;
-  ASSERT_TRUE(PreferencesParts::startUpdateDownload(
-      QUrl(d.stringForKey("UPDATE_URL")), [&](bool ok, const QString &e) { result = {ok, e}; }));
+  ASSERT_TRUE(PreferencesParts::startUpdateDownload(QUrl(d.stringForKey("UPDATE_URL")),
+                                                    [&](bool ok, const QString &e) {
+                                                      result = {ok, e};
+                                                    }));
   ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 30000));
   EXPECT_TRUE(result->first);
   ASSERT_FALSE(responder->alerts().isEmpty());
-  EXPECT_TRUE(responder->alerts().last().message.contains(downloadFolder() + "/korvel-9.4.0.tar.gz"));
+  EXPECT_TRUE(
+      responder->alerts().last().message.contains(downloadFolder() + "/korvel-9.4.0.tar.gz"));
 
   result.reset();
   PreferencesParts::startUpdateDownload(QUrl(server->baseUrl().toString() + "/downloads/none.tgz"),
-                                        [&](bool ok, const QString &e) { result = {ok, e}; });
+                                        [&](bool ok, const QString &e) {
+                                          result = {ok, e};
+                                        });
   ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 30000));
   EXPECT_FALSE(result->first);
   EXPECT_FALSE(result->second.isEmpty());

@@ -107,7 +107,8 @@ TEST_F(WhatsNewTest, TheProgramRunsTheStepsAndMakesTheWindows) {
     EXPECT_TRUE(qobject_cast<AboutWindowController *>(app->window(HubWindow::About)));
     app->DismissAboutWindowController();
     app->ShowReportProblem();
-    auto *report = qobject_cast<ApplicationLogsReporterWindow *>(app->window(HubWindow::ReportProblem));
+    auto *report =
+        qobject_cast<ApplicationLogsReporterWindow *>(app->window(HubWindow::ReportProblem));
     ASSERT_TRUE(report);
     EXPECT_TRUE(report->isVisible());
     report->close();

@@ -55,8 +55,9 @@ bool ReportHost::configure(const QCommandLineParser &parser) {
 }
 
 qint64 ReportHost::ensureAccount(const QString &user, const QString &password) {
-  return m_store.addOrReplaceUser(user, password, QStringLiteral("reports"),
-                                  QStringLiteral("Korvel problem reports"), false)
+  return m_store
+      .addOrReplaceUser(user, password, QStringLiteral("reports"),
+                        QStringLiteral("Korvel problem reports"), false)
       .id;
 }
 

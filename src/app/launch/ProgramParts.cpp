@@ -161,6 +161,7 @@ void ProgramParts::registerLaunchSteps() {
                      [] { SKTToolPaletteController::sharedToolPaletteController(); });
   steps.registerStep("Logger::redirectConsoleLogToApplicationDirectory",
                      [] { Logger::sharedInstance().redirectConsoleLogToApplicationDirectory(); });
-  steps.registerStep("WhatsNewManager::displayWhatNew", [] { PreferencesParts::displayWhatsNew(); });
+  steps.registerStep("WhatsNewManager::displayWhatNew",
+                     [] { PreferencesParts::displayWhatsNew(); });
   steps.registerStep("CrashReporting::start", [] { PreferencesParts::startCrashReporting(); });
 }
