@@ -186,7 +186,9 @@ bool install(const QString &folder) {
     if (g_handles[sig])
       ::sigaction(sig, &sa, nullptr);
   }
-  g_previousTerminate = std::set_terminate(onTerminate);
+  const std::terminate_handler before = std::set_terminate(onTerminate);
+  if (before != onTerminate) // installed again: keep the one from before the first time
+    g_previousTerminate = before;
   g_events = 0;
   g_installed = true;
   return true;

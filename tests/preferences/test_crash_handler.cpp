@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <exception>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -132,6 +133,21 @@ TEST_F(CrashHandlerTest, TheNextStartLogsTheCrashAsAnErrorAndOffersTheReport) {
   CrashHandler::start(folder);
   settle();
   EXPECT_EQ(responder->alerts().size(), 1);
+}
+
+TEST_F(CrashHandlerTest, UninstallingGivesTheHandlersBack) {
+  const std::terminate_handler mine = [] { std::abort(); };
+  std::set_terminate(mine);
+  ASSERT_TRUE(CrashHandler::install(folder));
+  ASSERT_TRUE(CrashHandler::install(folder)); // a second start changes nothing
+  struct sigaction sa {};
+  sigaction(SIGSEGV, nullptr, &sa);
+  EXPECT_NE(sa.sa_handler, SIG_DFL);
+  CrashHandler::uninstall();
+  sigaction(SIGSEGV, nullptr, &sa);
+  EXPECT_EQ(sa.sa_handler, SIG_DFL);
+  EXPECT_EQ(std::get_terminate(), mine);
+  std::set_terminate(nullptr);
 }
 
 TEST_F(CrashHandlerTest, RelaunchAloneSendsNothing) {
