@@ -34,9 +34,14 @@ PORT_FILE="$RUN/port"
 # The stand-in decrypts login passwords with the key Korvel encrypts them
 # with: Korvel's "ServicePasswordKey" setting, whose default is this value.
 PASSWORD_KEY="${KORVEL_PASSWORD_KEY:-6f1c2a9e4b7d30858e2f61c9a4d07b3e}"
+# The problem-report account on the stand-in; Korvel learns it from the
+# KORVEL_REPORT_* variables below (it has no report account of its own).
+REPORT_USER="reports@korvel.localhost"
+REPORT_PASSWORD="${KORVEL_STANDIN_REPORT_PASSWORD:-report1}"
 
 "$STANDIN" --data-dir "$DATA" --tls-dir "$DATA/tls" --host 127.0.0.1 --port 0 \
   --port-file "$PORT_FILE" --demo --password-key "$PASSWORD_KEY" \
+  --report-account "$REPORT_USER:$REPORT_PASSWORD" --report-team 1 \
   --log-file "$DATA/requests.log" >"$RUN/banner" &
 STANDIN_PID=$!
 
@@ -63,6 +68,13 @@ if [ ! -s "$PORT_FILE" ]; then
   exit 1
 fi
 PORT="$(cat "$PORT_FILE")"
+for _ in $(seq 1 50); do
+  grep -q '^REPORT ' "$RUN/banner" 2>/dev/null && break
+  sleep 0.1
+done
+read -r _ _ REPORT_ID REPORT_TEAM < <(grep '^REPORT ' "$RUN/banner" || echo "REPORT - 0 0")
+export KORVEL_REPORT_USER="$REPORT_USER" KORVEL_REPORT_PASSWORD="$REPORT_PASSWORD"
+export KORVEL_REPORT_USER_ID="$REPORT_ID" KORVEL_REPORT_TEAM="$REPORT_TEAM"
 
 export KORVEL_SERVICE_BASE_URL="https://127.0.0.1:$PORT"
 export KORVEL_CA_FILE="$DATA/tls/ca.pem"

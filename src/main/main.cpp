@@ -13,6 +13,7 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   app.setApplicationName("Korvel");
   app.setOrganizationName("Korvel");
+  app.setApplicationVersion(KORVEL_VERSION);
   app.setQuitOnLastWindowClosed(false);
   platform::installQuitOnSignals();
 

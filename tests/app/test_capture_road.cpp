@@ -534,7 +534,8 @@ TEST_F(CaptureRoad, DownloadThatCannotStartIsReported) {
   ASSERT_FALSE(prompts.asked.isEmpty());
   EXPECT_TRUE(
       prompts.asked.last().startsWith("error:The new version of Korvel could not be downloaded."));
-  EXPECT_TRUE(platform::UserDefaults::standard().boolForKey("force_update"));
+  // A forced update that cannot be downloaded does not lock capture out.
+  EXPECT_FALSE(platform::UserDefaults::standard().boolForKey("force_update"));
   app->downloadFailed("HTTP 404");
   EXPECT_TRUE(prompts.asked.last().endsWith("HTTP 404"));
 }

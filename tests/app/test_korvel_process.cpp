@@ -33,6 +33,7 @@ struct KorvelProcessTest : ::testing::Test {
     auto &d = platform::UserDefaults::standard();
     d.setValue("k_DISABLE_HOT_KEYS", true);
     d.setValue("isFirstTime", "NO");
+    d.setValue("WhatsNewVersion", KORVEL_VERSION); // no What's New window in the way
     d.synchronize();
   }
   void TearDown() override {

@@ -3,6 +3,7 @@
 
 #include "Control.h"
 #include "Crypto.h"
+#include "Report.h"
 #include "Service.h"
 #include "Store.h"
 #include "Tls.h"
@@ -101,6 +102,7 @@ int main(int argc, char **argv) {
   QCommandLineOption quietOpt("quiet", "No request log.");
   parser.addOptions({dataOpt, tlsOpt, hostOpt, portOpt, portFileOpt, publicHostOpt, keyOpt, credOpt,
                      demoOpt, demoPwOpt, versionOpt, logOpt, quietOpt});
+  standin::ReportHost::addOptions(parser);
   parser.process(app);
 
   const QString host = parser.value(hostOpt);
@@ -191,6 +193,11 @@ int main(int argc, char **argv) {
                  "domain %s\n",
                  qPrintable(pw), qPrintable(config.publicHost));
   }
+
+  standin::ReportHost report(store, config.controlToken);
+  if (!report.configure(parser))
+    return 2;
+  report.install(server); // before the service's catch-all routes
 
   standin::Control control;
   standin::Service service(config, store, control);

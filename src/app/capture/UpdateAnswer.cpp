@@ -90,6 +90,9 @@ void UpdateAnswer::downloadComplete() {
 }
 
 void UpdateAnswer::downloadFailed(const QString &error) {
+  // A forced update that cannot be downloaded must not keep the user from
+  // capturing: the next version check asks again.
+  platform::UserDefaults::standard().setValue(QStringLiteral("force_update"), false);
   QString message = QObject::tr("The new version of Korvel could not be downloaded.");
   if (!error.isEmpty())
     message += QLatin1Char('\n') + error;

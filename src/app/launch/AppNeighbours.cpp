@@ -3,6 +3,7 @@
 #include "app/regions/CustomizeFixedRegionWndowController.h"
 #include "app/regions/FixedRegionCaptureWindowController.h"
 #include "appcore/AppDelegate.h"
+#include "preferences/PreferencesParts.h"
 #include "recording/CamRecordingWindow.h"
 #include "recording/ScreenRecordingWindowController.h"
 #include "service/KorvelServiceProvider.h"
@@ -164,4 +165,9 @@ void AppNeighbours::implicitLogin(const QString &userId, const QString &password
 
 void AppNeighbours::setIsImplicitUpdate(bool implicit) {
   service()->isImplicitUpdate = implicit;
+}
+
+bool AppNeighbours::startUpdateDownload(const QUrl &url,
+                                        std::function<void(bool, const QString &)> done) {
+  return PreferencesParts::startUpdateDownload(url, std::move(done));
 }

@@ -6,8 +6,8 @@ class AppDelegate;
 
 // The capture road's neighbours in the running program: the application
 // object's window hub and menus, the fixed-region windows, and the hosted
-// service client. What no part of the program offers yet (the screen and
-// update download) answers "not available".
+// service client. What no part of the program offers yet answers "not
+// available".
 class AppNeighbours : public CaptureNeighbours {
 public:
   explicit AppNeighbours(AppDelegate *app) : app_(app) {}
@@ -47,6 +47,8 @@ public:
   QString userID() override;
   void implicitLogin(const QString &userId, const QString &password) override;
   void setIsImplicitUpdate(bool implicit) override;
+  bool startUpdateDownload(const QUrl &url,
+                           std::function<void(bool, const QString &)> done) override;
 
 private:
   AppDelegate *app_;

@@ -11,6 +11,7 @@
 #include "drawing/SKTToolPaletteController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "preferences/PreferencesParts.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceLog.h"
 #include "service/windows/AccountWindows.h"
@@ -34,6 +35,8 @@ const char *const kStepNames[] = {
     "AppDelegate::observeImplicitVersionUpdateResponse",
     "SKTToolPaletteController::sharedToolPaletteController",
     "Logger::redirectConsoleLogToApplicationDirectory",
+    "WhatsNewManager::displayWhatNew",
+    "CrashReporting::start",
 };
 
 KorvelServiceProvider *service() {
@@ -77,6 +80,7 @@ ProgramParts::ProgramParts(const Options &options)
   wireCaptureRoad(options);
   wireAccountWindows();
   wireUiKit();
+  preferences_ = std::make_unique<PreferencesParts>();
   registerLaunchSteps();
   // The editor reaches the video-site upload window through this.
   static YoutubeUploadHandoff videoSiteHandoff;
@@ -107,6 +111,7 @@ ProgramParts::~ProgramParts() {
   ServiceLog::setSink({});
   IACenteringClipView::setIsVideoProvider(nullptr);
   delete accountWindows_.data();
+  preferences_.reset();
   observers_.reset(); // its observers go with it
 }
 
@@ -198,4 +203,7 @@ void ProgramParts::registerLaunchSteps() {
                      [] { SKTToolPaletteController::sharedToolPaletteController(); });
   steps.registerStep("Logger::redirectConsoleLogToApplicationDirectory",
                      [] { Logger::sharedInstance().redirectConsoleLogToApplicationDirectory(); });
+  steps.registerStep("WhatsNewManager::displayWhatNew",
+                     [] { PreferencesParts::displayWhatsNew(); });
+  steps.registerStep("CrashReporting::start", [] { PreferencesParts::startCrashReporting(); });
 }

@@ -13,6 +13,7 @@ class CaptureController;
 class CapturePrompts;
 class ImageInfoManager;
 class PasswordKeyring;
+class PreferencesParts;
 class ProviderAccountService;
 class RecorderBridge;
 namespace platform {
@@ -62,4 +63,5 @@ private:
   std::unique_ptr<PasswordKeyring> keyring_;
   std::unique_ptr<CaptureController> capture_;
   std::unique_ptr<RecorderBridge> recorderBridge_;
+  std::unique_ptr<PreferencesParts> preferences_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 // The account windows' string table: localized keys and their texts, loaded
@@ -11,6 +12,10 @@ QString text(const QString &key);
 
 // The font family named by the localized key "Font_Lucida_Grande".
 QString linkFontFamily();
+
+// A string table: a JSON object of key and text in a resource file; empty
+// when it cannot be read.
+QHash<QString, QString> loadTable(const QString &resource);
 
 } // namespace AccountStrings
 

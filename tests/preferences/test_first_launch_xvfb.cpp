@@ -1,0 +1,104 @@
+// The korvel program's first launch on the test X server: What's New comes
+// up before anything else and holds the launch until it is closed with its
+// button (driven with xdotool); the next launch goes straight on.
+#include "platform/Autostart.h"
+#include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <signal.h>
+
+namespace {
+
+int run(const QString &program, const QStringList &args, QString *out = nullptr) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(15000);
+  if (out)
+    *out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// The window's id, or empty when none shows within the time.
+QString findWindow(const QString &title, int seconds) {
+  QString out;
+  run("timeout",
+      {QString::number(seconds), "xdotool", "search", "--sync", "--onlyvisible", "--name", title},
+      &out);
+  return out.split('\n', Qt::SkipEmptyParts).value(0);
+}
+
+struct FirstLaunch : ::testing::Test {
+  void SetUp() override {
+    if (QGuiApplication::platformName() != "xcb")
+      GTEST_SKIP() << "needs the test X server";
+    auto &d = platform::UserDefaults::standard();
+    d.setValue("k_DISABLE_HOT_KEYS", true); // the keyboard stays with the hotkey tests
+    d.setValue("isFirstTime", "NO");
+    d.remove("WhatsNewVersion");
+    d.synchronize();
+    QFile::remove(platform::Autostart::entryPath());
+  }
+  void TearDown() override {
+    if (korvel.state() != QProcess::NotRunning) {
+      ::kill(pid_t(korvel.processId()), SIGTERM);
+      if (!korvel.waitForFinished(10000))
+        korvel.kill();
+    }
+  }
+  void start() {
+    korvel.setProgram(KORVEL_BINARY);
+    korvel.setProcessChannelMode(QProcess::ForwardedChannels);
+    korvel.start();
+    ASSERT_TRUE(korvel.waitForStarted(5000));
+  }
+  void stop() {
+    ::kill(pid_t(korvel.processId()), SIGTERM);
+    ASSERT_TRUE(korvel.waitForFinished(10000));
+    EXPECT_EQ(korvel.exitCode(), 0);
+  }
+  QProcess korvel;
+};
+
+TEST_F(FirstLaunch, WhatsNewHoldsTheLaunchUntilItsButtonIsPressed) {
+  start();
+  const QString id = findWindow("What's New in Korvel", 15);
+  ASSERT_FALSE(id.isEmpty()) << "no What's New window";
+  // The launch waits: no autostart entry while the window is up.
+  EXPECT_FALSE(testing_support::waitUntil(
+      [] { return QFile::exists(platform::Autostart::entryPath()); }, 1000));
+  run("import",
+      {"-window", id, QStringLiteral(KORVEL_SCREENS_DIR) + "/whats-new-first-launch.png"});
+
+  QString geometry;
+  ASSERT_EQ(run("xdotool", {"getwindowgeometry", "--shell", id}, &geometry), 0);
+  const auto value = [&](const char *key) {
+    return QRegularExpression(QString("%1=(\\d+)").arg(key)).match(geometry).captured(1).toInt();
+  };
+  // "Start Capturing" sits centred at the bottom of the window.
+  const int x = value("X") + value("WIDTH") / 2;
+  const int y = value("Y") + value("HEIGHT") - 37;
+  ASSERT_EQ(run("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"}), 0);
+
+  ASSERT_TRUE(testing_support::waitUntil(
+      [] { return QFile::exists(platform::Autostart::entryPath()); }, 15000))
+      << "the launch did not go on";
+  platform::UserDefaults::standard().synchronize();
+  stop();
+
+  // Seen: the next launch does not show it.
+  QFile::remove(platform::Autostart::entryPath());
+  start();
+  ASSERT_TRUE(testing_support::waitUntil(
+      [] { return QFile::exists(platform::Autostart::entryPath()); }, 15000));
+  EXPECT_TRUE(findWindow("What's New in Korvel", 2).isEmpty());
+  stop();
+}
+
+} // namespace
