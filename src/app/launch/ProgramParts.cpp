@@ -3,9 +3,9 @@
 #include "app/capture/CaptureController.h"
 #include "app/capture/ImageInfoManager.h"
 #include "app/launch/AppNeighbours.h"
-#include "app/launch/RecorderBridge.h"
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/PresenterPrompts.h"
+#include "app/launch/RecorderBridge.h"
 #include "app/launch/ServiceBridges.h"
 #include "appcore/AppDelegate.h"
 #include "drawing/SKTToolPaletteController.h"
@@ -32,6 +32,7 @@ const char *const kStepNames[] = {
     "AppDelegate::observeImplicitVersionUpdateResponse",
     "SKTToolPaletteController::sharedToolPaletteController",
     "Logger::redirectConsoleLogToApplicationDirectory",
+    "CaptureController::prepareFirstCapture",
 };
 
 KorvelServiceProvider *service() {
@@ -166,4 +167,7 @@ void ProgramParts::registerLaunchSteps() {
                      [] { SKTToolPaletteController::sharedToolPaletteController(); });
   steps.registerStep("Logger::redirectConsoleLogToApplicationDirectory",
                      [] { Logger::sharedInstance().redirectConsoleLogToApplicationDirectory(); });
+  CaptureController *road = capture_.get();
+  steps.registerStep("CaptureController::prepareFirstCapture",
+                     [road] { road->prepareFirstCapture(); });
 }
