@@ -33,20 +33,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "BenchStats.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> v) {
-  if (v.empty())
-    return 0;
-  std::sort(v.begin(), v.end());
-  const size_t n = v.size();
-  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 void waitFor(int ms) {
   QElapsedTimer t;

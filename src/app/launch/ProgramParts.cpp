@@ -9,6 +9,7 @@
 #include "app/launch/ServiceBridges.h"
 #include "appcore/AppDelegate.h"
 #include "drawing/SKTToolPaletteController.h"
+#include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "service/KorvelServiceProvider.h"
@@ -21,6 +22,8 @@
 #include "ui/Logger.h"
 
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPixmap>
 
 namespace {
@@ -38,6 +41,41 @@ const char *const kStepNames[] = {
 KorvelServiceProvider *service() {
   return KorvelServiceProvider::sharedInstance();
 }
+
+// A menu icon drawn from the icon font the first time it is painted, not
+// when the menu is built: the tray's menu is built at launch, and neither
+// its glyphs nor the fonts are needed before it first opens.
+class GlyphIconEngine : public QIconEngine {
+public:
+  explicit GlyphIconEngine(const QString &glyph) : glyph_(glyph) {}
+  QIconEngine *clone() const override { return new GlyphIconEngine(*this); }
+  QString key() const override { return QStringLiteral("KorvelGlyph"); }
+  void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override {
+    drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    return drawn().pixmap(size, mode, state);
+  }
+  QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    return drawn().actualSize(size, mode, state);
+  }
+
+private:
+  const QIcon &drawn() {
+    if (!done_) {
+      done_ = true;
+      FontManager::loadFonts(); // nothing when the launch has loaded them already
+      const QImage image = FontManager::icon(glyph_, ColorManager::colorMenuIcon(), QSizeF(16, 16));
+      if (!image.isNull())
+        icon_ = QIcon(QPixmap::fromImage(image));
+    }
+    return icon_;
+  }
+
+  QString glyph_;
+  bool done_ = false;
+  QIcon icon_;
+};
 
 } // namespace
 
@@ -139,15 +177,18 @@ void ProgramParts::wireAccountWindows() {
 
 void ProgramParts::wireUiKit() {
   app_->setIconProvider([](const QString &glyph) {
-    const QImage image = FontManager::icon(glyph, ColorManager::colorMenuIcon(), QSizeF(16, 16));
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+    return glyph.isEmpty() ? QIcon() : QIcon(new GlyphIconEngine(glyph));
   });
   IACenteringClipView::setIsVideoProvider([] { return AppDelegate::getAppDelegate()->isVideo; });
 }
 
 void ProgramParts::registerLaunchSteps() {
   auto &steps = LaunchSteps::shared();
-  steps.registerStep("FontManager::loadFonts", [] { FontManager::loadFonts(); });
+  // The icon fonts load on the event loop's first turn, after the tray icon
+  // is up: nothing drawn at launch needs them (menu icons are drawn when
+  // the menu first opens, and load them then if need be).
+  steps.registerStep("FontManager::loadFonts",
+                     [] { platform::dispatchMainAsync([] { FontManager::loadFonts(); }); });
   steps.registerStep("ColorManager::addThemeObserver", [] { ColorManager::addThemeObserver(); });
   steps.registerStep("AppDelegate::setUpNewPreferenceKeys",
                      [] { service()->AddMissingPrefrenceSettings(); });
