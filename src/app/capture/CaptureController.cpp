@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QPainter>
 #include <QScreen>
 #include <QWidget>
 
@@ -396,14 +397,23 @@ void CaptureController::prepareEditorFrame() {
   if (spareEditorFrame_ || editor_ || !screen)
     return;
   // The frame an editor adopts (as it adopts the one a closed editor left):
-  // its native window exists and its backing store has its buffer for the
-  // whole screen (kept when the window is smaller), so the first editor
-  // does not make them while the user waits.
+  // its native window exists, and its backing store has been sized to the
+  // screen and painted once, so the first editor paints into memory that
+  // is already mapped (the store keeps its buffer when the window is
+  // smaller).
   auto frame = std::make_unique<QWidget>(nullptr, Qt::Window);
   frame->setAttribute(Qt::WA_DeleteOnClose, false);
   frame->winId();
-  if (QBackingStore *store = frame->backingStore())
-    store->resize(screen->size());
+  if (QBackingStore *store = frame->backingStore()) {
+    const QRect all(QPoint(), screen->size());
+    store->resize(all.size());
+    store->beginPaint(all);
+    if (QPaintDevice *device = store->paintDevice()) {
+      QPainter painter(device);
+      painter.fillRect(all, Qt::black);
+    }
+    store->endPaint();
+  }
   spareEditorFrame_ = std::move(frame);
 }
 
