@@ -1,106 +1,226 @@
-// Hotkey to editor window for a full-screen capture: the median of 20 runs
-// of the whole road and of each stage (grab, image-info strip, clipboard,
-// editor window), plus the PNG encode of the clipboard copy, which runs on a
-// worker thread and is not on the road. The first run is shown apart: it
-// makes the grab segment and the editor's window, which later runs reuse,
-// and pays for loading fonts and styles once.
+// Hotkey to the editor's first paint for a full-screen capture, the first
+// one after a fresh launch apart from the warm ones after it.
+//
+// Each sample is a fresh process (this program run again with --child) that
+// launches as korvel does (the program's parts, the launch sequence, the
+// real screen grabber), waits until the launch has gone idle, then captures
+// the full screen a few times as the hotkey does. The clock of a capture
+// runs from the command to the end of the editor window's first paint
+// (after the frame has been drawn and handed to the display server); the
+// stages (grab, image-info strip, clipboard, editor window) are the road's
+// own times. Fresh launches alternate between the normal launch, which
+// readies the first capture once idle, and one without that warm-up, so the
+// two are compared in the same run. The PNG encode of the clipboard copy
+// runs on a worker thread, off the road, and is shown apart.
+//   xvfb-run -a -s "-screen 0 3840x2160x24" build/bench/capture/bench_capture
+// Options: --launches N (fresh launches each way, default 5), --captures N
+// (captures per launch, default 8).
 #include "app/capture/CaptureClipboard.h"
 #include "app/capture/CaptureController.h"
-#include "app/launch/PresenterPrompts.h"
-#include "app/capture/ImageInfoManager.h"
+#include "app/launch/LaunchSteps.h"
+#include "app/launch/Launcher.h"
+#include "app/launch/ProgramParts.h"
 #include "appcore/AppDelegate.h"
 #include "editor/CanvasWindowController.h"
 #include "platform/UserDefaults.h"
-#include "platform/grab/ScreenGrabber.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWidget>
-#include <QWindow>
+
+#include "BenchStats.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace {
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0
-                   : (v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2);
-}
-} // namespace
 
-int main(int argc, char **argv) {
-  QTemporaryDir home;
-  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+void waitFor(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Calls `done` once the first paint of `window` (or of a widget in it) has
+// been drawn and flushed: the paint runs inside the repaint that delivers
+// it, so the zero timer fires after the whole frame.
+class FirstPaint : public QObject {
+public:
+  FirstPaint(QWidget *window, std::function<void()> done)
+      : window_(window), done_(std::move(done)) {
+    qApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == window_) {
+      seen_ = true;
+      qApp->removeEventFilter(this);
+      QTimer::singleShot(0, qApp, done_);
+    }
+    return false;
+  }
+
+private:
+  QPointer<QWidget> window_;
+  std::function<void()> done_;
+  bool seen_ = false;
+};
+
+// One fresh launch: prints "screen W H" and one "capture" line per capture.
+int runChild(int argc, char **argv, bool warmUp, int captures) {
   QApplication qapp(argc, argv);
   if (QGuiApplication::platformName() != QLatin1String("xcb")) {
     std::fprintf(stderr, "bench_capture needs an X display (run it under xvfb-run)\n");
     return 1;
   }
-  const int runs = 20;
+  qapp.setQuitOnLastWindowClosed(false);
   platform::UserDefaults::standard().setValue(
       "Prefrence_Settings",
       QVariantMap{{"LogInfoKey", 1}, {"IncludeInfoKey", 1}, {"AutoCopyClipboardKey", 1}});
+  platform::UserDefaults::standard().setValue("isFirstTime", "NO");
+  platform::UserDefaults::standard().setValue("k_DISABLE_HOT_KEYS", true);
 
+  ProgramParts parts;
+  LaunchSteps::shared().registerStep("Logger::redirectConsoleLogToApplicationDirectory", nullptr);
+  Launcher::Options options;
+  options.singleInstance = false;
+  options.loginItem = false;
+  options.splash = false;
+  options.warmUpDelayMs = warmUp ? 1000 : -1;
+  Launcher launcher(options);
+  launcher.applicationWillFinishLaunching();
+  launcher.applicationDidFinishLaunching();
   AppDelegate *app = AppDelegate::getAppDelegate();
-  app->sessionSource = [] { return QStringLiteral("bench"); };
-  auto grabber = platform::makeScreenGrabber();
-  PresenterPrompts prompts;
-  ImageInfoManager info;
-  CaptureController road(
-      app, CaptureController::Parts{grabber.get(), &prompts, nullptr, &info, nullptr});
-  app->setCaptureCommands(&road);
+  app->sessionSource = [] { return QStringLiteral("bench"); }; // captures need a session
+  CaptureController *road = parts.captureController();
+  waitFor(3000); // the launch's later work, and the warm-up, have run
 
-  std::vector<double> total, grab, strip, clip, window, png;
-  QSize captured;
-  for (int i = 0; i < runs; ++i) {
-    bool shown = false;
-    QMetaObject::Connection c =
-        QObject::connect(&road, &CaptureController::editorOpened, [&](CanvasWindowController *e) {
-          QWindow *w = e->window()->windowHandle();
-          while (w && !w->isExposed())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-          shown = true;
-        });
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  std::printf("screen %d %d\n", screen.width(), screen.height());
+  for (int i = 0; i < captures; ++i) {
+    bool painted = false;
     QElapsedTimer clock;
+    std::unique_ptr<FirstPaint> watch;
+    QMetaObject::Connection c =
+        QObject::connect(road, &CaptureController::editorOpened, [&](CanvasWindowController *e) {
+          watch = std::make_unique<FirstPaint>(e->window(), [&] { painted = true; });
+        });
     clock.start();
     app->FullScreenCapture(); // as the hotkey does
-    while (!shown)
+    while (!painted && clock.elapsed() < 30000)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    total.push_back(clock.nsecsElapsed() / 1e6);
+    const double total = clock.nsecsElapsed() / 1e6;
     QObject::disconnect(c);
-    const auto &t = road.lastStageTimes();
-    grab.push_back(t.grab / 1e6);
-    strip.push_back(t.strip / 1e6);
-    clip.push_back(t.clipboard / 1e6);
-    window.push_back(t.window / 1e6);
-    captured = app->GetSelectedImage().size();
-
+    const auto &t = road->lastStageTimes();
     QElapsedTimer enc;
     enc.start();
-    const QByteArray bytes = CaptureMimeData::encodePng(app->GetSelectedImage());
-    png.push_back(enc.nsecsElapsed() / 1e6);
-
-    road.canvas()->setIsSaved(true);
+    const QByteArray png = CaptureMimeData::encodePng(app->GetSelectedImage());
+    const double pngMs = enc.nsecsElapsed() / 1e6;
+    std::printf("capture %d %.2f %.2f %.2f %.2f %.2f %.2f %d\n", i, total, t.grab / 1e6,
+                t.strip / 1e6, t.clipboard / 1e6, t.window / 1e6, pngMs, painted ? 1 : 0);
+    std::fflush(stdout);
+    if (road->canvas())
+      road->canvas()->setIsSaved(true);
     app->DismissCanvasWindowController();
-    QCoreApplication::processEvents();
+    waitFor(100);
   }
-  const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
-  std::printf("full-screen capture, screen %dx%d, capture with strip %dx%d, median of %d runs\n",
-              screen.width(), screen.height(), captured.width(), captured.height(), runs);
-  std::printf("%-34s %10s %10s\n", "", "median", "first run");
-  const auto row = [](const char *name, const std::vector<double> &v) {
-    std::printf("%-34s %7.1f ms %7.1f ms\n", name, median(v), v.empty() ? 0.0 : v.front());
+  return 0;
+}
+
+struct Capture {
+  double total, grab, strip, clip, window, png;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+  int launches = 5, captures = 8;
+  bool child = false, warmUp = true;
+  for (int i = 1; i < argc; ++i) {
+    const QByteArray a = argv[i];
+    if (a == "--child")
+      child = true;
+    else if (a == "--no-warm-up")
+      warmUp = false;
+    else if (a == "--launches" && i + 1 < argc)
+      launches = std::max(1, atoi(argv[++i]));
+    else if (a == "--captures" && i + 1 < argc)
+      captures = std::max(2, atoi(argv[++i]));
+  }
+  if (child)
+    return runChild(argc, argv, warmUp, captures);
+
+  QCoreApplication qapp(argc, argv);
+  QTemporaryDir home;
+  qputenv("HOME", QFile::encodeName(home.path()));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path() + "/config"));
+  qputenv("XDG_DATA_HOME", QFile::encodeName(home.path() + "/data"));
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path() + "/cache"));
+
+  // first[mode] holds the first capture of each launch, warm[mode] the rest.
+  std::map<bool, std::vector<Capture>> first, warm;
+  QSize screen;
+  for (int l = 0; l < launches; ++l) {
+    for (const bool mode : {true, false}) {
+      QProcess p;
+      QStringList args{"--child", "--captures", QString::number(captures)};
+      if (!mode)
+        args << "--no-warm-up";
+      p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      p.start(QCoreApplication::applicationFilePath(), args);
+      if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "a launch failed\n");
+        return 1;
+      }
+      for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.value(0) == "screen" && f.size() == 3)
+          screen = QSize(f[1].toInt(), f[2].toInt());
+        if (f.value(0) != "capture" || f.size() != 9)
+          continue;
+        if (f[8] != "1") {
+          std::fprintf(stderr, "an editor was not painted within 30 s\n");
+          return 1;
+        }
+        const Capture c{f[2].toDouble(), f[3].toDouble(), f[4].toDouble(),
+                        f[5].toDouble(), f[6].toDouble(), f[7].toDouble()};
+        (f[1] == "0" ? first : warm)[mode].push_back(c);
+      }
+    }
+  }
+
+  std::printf("full-screen capture, screen %dx%d: hotkey to the editor's first paint;\n"
+              "first capture after a fresh launch (median of %d launches each way) and\n"
+              "the warm ones after it (median of %d)\n",
+              screen.width(), screen.height(), launches, launches * (captures - 1));
+  std::printf("%-28s %9s %9s %9s %9s %9s\n", "", "total", "grab", "strip", "clipboard", "window");
+  const auto row = [](const char *name, const std::vector<Capture> &v) {
+    const auto m = [&](double Capture::*field) {
+      std::vector<double> x;
+      for (const Capture &c : v)
+        x.push_back(c.*field);
+      return median(x);
+    };
+    std::printf("%-28s %6.1f ms %6.1f ms %6.1f ms %6.1f ms %6.1f ms\n", name, m(&Capture::total),
+                m(&Capture::grab), m(&Capture::strip), m(&Capture::clip), m(&Capture::window));
   };
-  row("  hotkey to editor window shown", total);
-  row("    grab", grab);
-  row("    image-info strip", strip);
-  row("    clipboard", clip);
-  row("    editor window", window);
-  row("  PNG encode (worker thread)", png);
-  app->setCaptureCommands(nullptr);
+  row("first, launch readies it", first[true]);
+  row("warm, launch readies it", warm[true]);
+  row("first, without readying", first[false]);
+  row("warm, without readying", warm[false]);
+  std::vector<double> png;
+  for (const Capture &c : warm[true])
+    png.push_back(c.png);
+  std::printf("PNG encode of the clipboard copy (worker thread, off the road): %.1f ms\n",
+              median(png));
+  std::printf("goal: first and warm capture both under 150 ms at 3840x2160\n");
   return 0;
 }

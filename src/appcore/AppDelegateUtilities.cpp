@@ -4,11 +4,8 @@
 #include "platform/Folders.h"
 #include "platform/media/MediaEngine.h"
 
-#include <QAudioDevice>
-#include <QCameraDevice>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMediaDevices>
 #include <QScreen>
 #include <QWidget>
 
@@ -83,11 +80,11 @@ double AppDelegate::getScaleFactor() {
 }
 
 bool AppDelegate::isAudioAccess() {
-  return !QMediaDevices::audioInputs().isEmpty();
+  return platform::CaptureDevices::hasAudioInput();
 }
 
 bool AppDelegate::isVideoAccess() {
-  return !QMediaDevices::videoInputs().isEmpty();
+  return platform::CaptureDevices::hasVideoInput();
 }
 
 QString AppDelegate::applicationFilesDirectory() {

@@ -7,9 +7,6 @@
 #include <QApplication>
 
 int main(int argc, char **argv) {
-  // The in-app web window (Qt WebEngine) needs shared GL contexts, set
-  // before the application object exists.
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication app(argc, argv);
   app.setApplicationName("Korvel");
   app.setOrganizationName("Korvel");

@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 using testing_support::waitUntil;
@@ -171,6 +173,29 @@ TEST_F(CaptureRoad, NextEditorLoadsIntoTheWindowTheLastOneLeft) {
   ASSERT_NE(editor(), nullptr);
   EXPECT_TRUE(editor()->closeButtonEnabled());
   EXPECT_TRUE(editor()->window()->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+}
+
+TEST_F(CaptureRoad, ReadiedFirstCaptureOpensInThePreparedFrame) {
+  int editorWarmUps = 0;
+  road->editorWarmUp = [&] { ++editorWarmUps; };
+  road->prepareFirstCapture();
+  EXPECT_EQ(grabber.prepared, 1);
+  EXPECT_EQ(editorWarmUps, 1);
+  ASSERT_TRUE(road->hasSpareEditorFrame());
+  const QWidgetList before = QApplication::topLevelWidgets();
+
+  const QImage image = patternImage(300, 200);
+  captureRegion(image);
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_FALSE(road->hasSpareEditorFrame());
+  EXPECT_TRUE(before.contains(editor()->window())) << "the editor made a window of its own";
+  EXPECT_TRUE(editor()->window()->isVisible());
+  EXPECT_EQ(editor()->window()->grab().toImage().convertToFormat(QImage::Format_RGB32), image);
+
+  // Readying again while an editor is open leaves its window alone.
+  road->prepareFirstCapture();
+  EXPECT_FALSE(road->hasSpareEditorFrame());
+  EXPECT_EQ(editorWarmUps, 2);
 }
 
 TEST_F(CaptureRoad, CancelledGrabOpensNothingEvenAfterAnEarlierCapture) {

@@ -1,6 +1,7 @@
 // The korvel program itself under the test X server: it starts, a second
 // copy replaces it, it writes its autostart entry, and SIGTERM ends it
-// cleanly.
+// cleanly. It starts light: it does not link the libraries that only some
+// windows need, and none of them is mapped once it has started.
 #include "platform/Autostart.h"
 #include "platform/Folders.h"
 #include "platform/UserDefaults.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
 
 #include <signal.h>
 
@@ -73,6 +76,49 @@ TEST_F(KorvelProcessTest, StartsTakesOverAndExitsZeroOnSigterm) {
   ASSERT_TRUE(second->waitForFinished(10000));
   EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second->exitCode(), 0);
+}
+
+// Libraries that only some windows load, when they first open; the
+// web-view module and the recorder's engine bring them in.
+const struct {
+  const char *what;
+  const char *pattern; // in a library's file name
+} kHeavyLibraries[] = {
+    {"Qt WebEngine", "libQt6WebEngine"}, {"Qt Multimedia", "libQt6Multimedia"},
+    {"Qt Quick", "libQt6Quick"},         {"Qt QML", "libQt6Qml"},
+    {"libavdevice", "libavdevice"},      {"Mesa's OpenGL driver", "libGLX_mesa"},
+    {"an OpenGL DRI driver", "_dri.so"},
+};
+
+TEST(KorvelLinkage, NeedsNoLibraryThatOnlySomeWindowsUse) {
+  QProcess readelf;
+  readelf.start("readelf", {"--dynamic", KORVEL_BINARY});
+  ASSERT_TRUE(readelf.waitForFinished(30000));
+  ASSERT_EQ(readelf.exitCode(), 0) << readelf.readAllStandardError().toStdString();
+  const QString dynamic = QString::fromUtf8(readelf.readAllStandardOutput());
+  QStringList needed;
+  static const QRegularExpression entry(R"(\(NEEDED\)\s+Shared library: \[([^\]]+)\])");
+  for (auto it = entry.globalMatch(dynamic); it.hasNext();)
+    needed << it.next().captured(1);
+  ASSERT_TRUE(needed.join(' ').contains("libQt6Widgets")) << "could not read the NEEDED entries";
+  for (const auto &heavy : kHeavyLibraries)
+    EXPECT_FALSE(needed.join(' ').contains(heavy.pattern))
+        << "korvel links " << heavy.what << ": " << needed.join(' ').toStdString();
+}
+
+TEST_F(KorvelProcessTest, StartedTrayMapsNoOpenGlWebEngineOrMultimedia) {
+  const QString socket = platform::Folders::privateTemp() + "/instance.sock";
+  first = startKorvel();
+  ASSERT_TRUE(first->waitForStarted(5000));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return QFile::exists(socket); }, 15000));
+  QTest::qWait(1500); // the launch's later work runs
+  ASSERT_EQ(first->state(), QProcess::Running);
+  QFile maps(QStringLiteral("/proc/%1/maps").arg(first->processId()));
+  ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+  const QByteArray mapped = maps.readAll();
+  ASSERT_TRUE(mapped.contains("libQt6Widgets"));
+  for (const auto &heavy : kHeavyLibraries)
+    EXPECT_FALSE(mapped.contains(heavy.pattern)) << "a started korvel has " << heavy.what;
 }
 
 } // namespace

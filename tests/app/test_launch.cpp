@@ -64,6 +64,27 @@ TEST_F(LaunchTest, WithASessionTheAccountRequestsAreQueuedInOrder) {
   EXPECT_EQ(app->devicesArray.size(), 1);
 }
 
+// The first capture is readied once, after the launch, when idle; never
+// while launching, and not at all when turned off.
+TEST_F(LaunchTest, FirstCaptureIsReadiedOnceWhenIdleAfterLaunching) {
+  struct Case {
+    int delayMs;
+    int runs;
+  } cases[] = {{0, 1}, {30, 1}, {-1, 0}};
+  for (const auto &c : cases) {
+    int runs = 0;
+    LaunchSteps::shared().registerStep("CaptureController::prepareFirstCapture",
+                                       [&runs] { ++runs; });
+    options.warmUpDelayMs = c.delayMs;
+    Launcher launcher(options);
+    launcher.applicationDidFinishLaunching();
+    EXPECT_EQ(runs, 0) << "not while launching";
+    testing_support::waitUntil([&] { return runs > 0; }, 300);
+    EXPECT_EQ(runs, c.runs) << "delay " << c.delayMs;
+    LaunchSteps::shared().registerStep("CaptureController::prepareFirstCapture", nullptr);
+  }
+}
+
 TEST_F(LaunchTest, WithoutASessionNothingIsRequestedAndTheLogInNoteAppears) {
   Launcher launcher(options);
   launcher.applicationDidFinishLaunching();

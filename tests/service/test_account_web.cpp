@@ -1,18 +1,16 @@
 // The in-app web window: address, session cookie, developer tools, cookie
-// check and close box. Runs Chromium offscreen.
+// check and close box. Runs Chromium offscreen, from the web-view module
+// loaded as the program loads it.
 #include "AccountTestSupport.h"
 
 #include "service/windows/AccountWindows.h"
+#include "service/windows/web/WebView.h"
 #include "service/windows/web/WebWindowView.h"
 
 #include "support/TestSupport.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QWebEngineCookieStore>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -62,7 +60,7 @@ TEST_F(WebWindowTest, SessionGoesAsACookieOfTheSavedDomainNeverInTheAddress) {
     WebWindowView *v = open(c.url, c.state);
     EXPECT_EQ(v->window()->windowTitle(), c.title);
     EXPECT_EQ(v->window()->size(), c.size);
-    EXPECT_EQ(v->webView()->page()->requestedUrl(), QUrl(c.url));
+    EXPECT_EQ(v->webView()->requestedUrl(), QUrl(c.url));
     EXPECT_FALSE(v->webView()->url().toString().contains("SESSION-TOKEN-123"));
     EXPECT_FALSE(v->webView()->url().toString().contains("tessel_session_id"));
     EXPECT_EQ(v->LogoutOnClose(), c.state == 1);
@@ -91,8 +89,7 @@ TEST_F(WebWindowTest, NoSessionNoCookie) {
 TEST_F(WebWindowTest, NoDeveloperTools) {
   WebWindowView *v = open("data:text/html,<p>hi</p>", 2);
   EXPECT_FALSE(v->developerToolsAvailable());
-  EXPECT_EQ(v->webView()->page()->devToolsPage(), nullptr);
-  EXPECT_TRUE(v->profile()->isOffTheRecord());
+  EXPECT_TRUE(v->webView()->isOffTheRecord());
 }
 
 // Only the first "otp_success" cookie counts, and only "true" closes.
@@ -112,7 +109,7 @@ TEST_F(WebWindowTest, OtpCookieClosesTheWindowOnlyWhenTrue) {
     for (const auto &[value, path] : c.cookies) {
       QNetworkCookie cookie("otp_success", value);
       cookie.setPath(path);
-      v->profile()->cookieStore()->setCookie(cookie, QUrl("https://127.0.0.1:9/"));
+      v->webView()->setCookie(cookie, QUrl("https://127.0.0.1:9/"));
       ASSERT_TRUE(waitUntil(
           [&] {
             for (const auto &k : v->cookies())

@@ -15,6 +15,7 @@ public:
   QList<QRect> rectsAsked;
   int regionSelections = 0;
   int fullScreenGrabs = 0;
+  int prepared = 0;
 
   bool canRecordScreen() const override { return allowed; }
   void selectRegion(Completion done) override {
@@ -30,6 +31,7 @@ public:
     done(next());
   }
   bool isBusy() const override { return false; }
+  void prepare() override { ++prepared; }
 
 private:
   QImage next() { return answers.isEmpty() ? QImage() : answers.takeFirst(); }

@@ -12,13 +12,19 @@
 #include "editor/CanvasWindowController.h"
 #include "platform/Dispatch.h"
 #include "platform/UserDefaults.h"
+#include "platform/grab/ImageMemory.h"
 #include "platform/grab/ScreenGrabber.h"
 
+#include <QBackingStore>
 #include <QClipboard>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QPainter>
+#include <QScreen>
 #include <QWidget>
+
+#include <cmath>
 
 CaptureController::CaptureController(AppDelegate *app, const Parts &parts, QObject *parent)
     : QObject(parent), app_(app), grabber_(parts.grabber), prompts_(parts.prompts),
@@ -355,6 +361,60 @@ void CaptureController::handOff(Mode mode, const QImage &image) {
   neighbours_->attachEditorMenus(mode == Mode::Gif);
   app_->isCanvasLoaded = true;
   emit editorOpened(editor);
+}
+
+// ---- the first capture ----
+
+void CaptureController::prepareFirstCapture() {
+  if (grabber_)
+    grabber_->prepare();
+  int stripRows = 0;
+  if (imageInfo_) {
+    // A strip for a full-width capture: fonts, text layout, window list.
+    QImage sample(640, 400, QImage::Format_RGB32);
+    sample.fill(Qt::white);
+    stripRows = std::max(0, int(imageInfo_->mergeAppInfoWithImage(sample).height()) - 400);
+  }
+  // A capture holds two screen-sized images: the grab and the grab with
+  // its strip. Both land in memory mapped now (and kept for later ones).
+  QSize largest;
+  for (QScreen *screen : QGuiApplication::screens()) {
+    const qreal dpr = screen->devicePixelRatio();
+    const QSize pixels =
+        (QSizeF(screen->size()) * dpr).toSize() + QSize(0, int(std::ceil(stripRows * dpr)));
+    if (qint64(pixels.width()) * pixels.height() > qint64(largest.width()) * largest.height())
+      largest = pixels;
+  }
+  if (!largest.isEmpty())
+    platform::reserveLargeImages(largest, QImage::Format_RGB32, 2);
+  prepareEditorFrame();
+  if (editorWarmUp)
+    editorWarmUp();
+}
+
+void CaptureController::prepareEditorFrame() {
+  QScreen *screen = QGuiApplication::primaryScreen();
+  if (spareEditorFrame_ || editor_ || !screen)
+    return;
+  // The frame an editor adopts (as it adopts the one a closed editor left):
+  // its native window exists, and its backing store has been sized to the
+  // screen and painted once, so the first editor paints into memory that
+  // is already mapped (the store keeps its buffer when the window is
+  // smaller).
+  auto frame = std::make_unique<QWidget>(nullptr, Qt::Window);
+  frame->setAttribute(Qt::WA_DeleteOnClose, false);
+  frame->winId();
+  if (QBackingStore *store = frame->backingStore()) {
+    const QRect all(QPoint(), screen->size());
+    store->resize(all.size());
+    store->beginPaint(all);
+    if (QPaintDevice *device = store->paintDevice()) {
+      QPainter painter(device);
+      painter.fillRect(all, Qt::black);
+    }
+    store->endPaint();
+  }
+  spareEditorFrame_ = std::move(frame);
 }
 
 void CaptureController::dismissCanvas() {

@@ -109,6 +109,17 @@ public:
 
   const StageTimes &lastStageTimes() const { return times_; }
 
+  // Readies what the first capture would otherwise set up and fault in,
+  // once the program is idle after launch: the grabber's memory shared with
+  // the display server, the image-info strip's fonts and window list, a
+  // spare editor window frame with a backing store of the screen's size,
+  // and then whatever `editorWarmUp` prepares for the editor.
+  void prepareFirstCapture();
+  // The editor's own preparation (its widgets, styles, caches); empty by
+  // default. Runs last in prepareFirstCapture.
+  std::function<void()> editorWarmUp;
+  bool hasSpareEditorFrame() const { return spareEditorFrame_ != nullptr; }
+
 signals:
   // A new editor is on screen.
   void editorOpened(CanvasWindowController *editor);
@@ -127,6 +138,7 @@ private:
   void replaceEditorThen(std::function<void()> open);
   void finishCapture(const QImage &grabbed, bool copyMerged);
   void handOff(Mode mode, const QImage &image);
+  void prepareEditorFrame();
   void notAvailable(const QString &what);
   void openWebcam(bool still, int deviceIndex, const QString &feature);
 

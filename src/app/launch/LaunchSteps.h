@@ -27,6 +27,10 @@
 //                                     palette, made without showing it (drawing)
 //   "Logger::redirectConsoleLogToApplicationDirectory"  standard error to
 //                                     "console.log" (UI kit)
+// and, once the program is idle after launching (Launcher::Options::
+// warmUpDelayMs), when registered:
+//   "CaptureController::prepareFirstCapture"  what the first capture needs
+//                                     (capture road)
 class LaunchSteps {
 public:
   static LaunchSteps &shared();

@@ -162,6 +162,12 @@ void Launcher::applicationDidFinishLaunching() {
     app->accountService()->getFileList();
     app->accountService()->getUserPromotData();
   }
+  // Once idle: what the first capture needs, so it is as quick as the next.
+  if (options_.warmUpDelayMs >= 0 && steps.has("CaptureController::prepareFirstCapture"))
+    platform::dispatchMainAfter(options_.warmUpDelayMs, this, [] {
+      if (LaunchSteps::shared().has("CaptureController::prepareFirstCapture"))
+        LaunchSteps::shared().run("CaptureController::prepareFirstCapture");
+    });
 }
 
 void Launcher::showSplashOnFirstRun() {

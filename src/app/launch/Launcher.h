@@ -30,6 +30,8 @@ public:
     bool reachability = true;
     bool splash = true;
     int popoverDelayMs = 1000;
+    // How long after launching the first capture is readied; negative: never.
+    int warmUpDelayMs = 1500;
     // Replace the platform's hotkeys and camera list (tests).
     platform::GlobalHotkeys *hotkeys = nullptr;
     std::function<QList<platform::CaptureDevice>()> devices;

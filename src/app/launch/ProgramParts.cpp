@@ -3,12 +3,13 @@
 #include "app/capture/CaptureController.h"
 #include "app/capture/ImageInfoManager.h"
 #include "app/launch/AppNeighbours.h"
-#include "app/launch/RecorderBridge.h"
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/PresenterPrompts.h"
+#include "app/launch/RecorderBridge.h"
 #include "app/launch/ServiceBridges.h"
 #include "appcore/AppDelegate.h"
 #include "drawing/SKTToolPaletteController.h"
+#include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "preferences/PreferencesParts.h"
@@ -24,6 +25,8 @@
 #include "ui/Logger.h"
 
 #include <QIcon>
+#include <QIconEngine>
+#include <QPainter>
 #include <QPixmap>
 
 namespace {
@@ -37,6 +40,7 @@ const char *const kStepNames[] = {
     "Logger::redirectConsoleLogToApplicationDirectory",
     "WhatsNewManager::displayWhatNew",
     "CrashReporting::start",
+    "CaptureController::prepareFirstCapture",
 };
 
 KorvelServiceProvider *service() {
@@ -69,6 +73,40 @@ void registerSharingWindows(AppDelegate *app) {
   WindowHub::shared().registerWindow(HubWindow::ShareFiles, {makeShare, {}});
   WindowHub::shared().registerWindow(HubWindow::Compose, {makeCompose, configureCompose});
 }
+// A menu icon drawn from the icon font the first time it is painted, not
+// when the menu is built: the tray's menu is built at launch, and neither
+// its glyphs nor the fonts are needed before it first opens.
+class GlyphIconEngine : public QIconEngine {
+public:
+  explicit GlyphIconEngine(const QString &glyph) : glyph_(glyph) {}
+  QIconEngine *clone() const override { return new GlyphIconEngine(*this); }
+  QString key() const override { return QStringLiteral("KorvelGlyph"); }
+  void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override {
+    drawn().paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    return drawn().pixmap(size, mode, state);
+  }
+  QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+    return drawn().actualSize(size, mode, state);
+  }
+
+private:
+  const QIcon &drawn() {
+    if (!done_) {
+      done_ = true;
+      FontManager::loadFonts(); // nothing when the launch has loaded them already
+      const QImage image = FontManager::icon(glyph_, ColorManager::colorMenuIcon(), QSizeF(16, 16));
+      if (!image.isNull())
+        icon_ = QIcon(QPixmap::fromImage(image));
+    }
+    return icon_;
+  }
+
+  QString glyph_;
+  bool done_ = false;
+  QIcon icon_;
+};
 
 } // namespace
 
@@ -175,15 +213,18 @@ void ProgramParts::wireAccountWindows() {
 
 void ProgramParts::wireUiKit() {
   app_->setIconProvider([](const QString &glyph) {
-    const QImage image = FontManager::icon(glyph, ColorManager::colorMenuIcon(), QSizeF(16, 16));
-    return image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image));
+    return glyph.isEmpty() ? QIcon() : QIcon(new GlyphIconEngine(glyph));
   });
   IACenteringClipView::setIsVideoProvider([] { return AppDelegate::getAppDelegate()->isVideo; });
 }
 
 void ProgramParts::registerLaunchSteps() {
   auto &steps = LaunchSteps::shared();
-  steps.registerStep("FontManager::loadFonts", [] { FontManager::loadFonts(); });
+  // The icon fonts load on the event loop's first turn, after the tray icon
+  // is up: nothing drawn at launch needs them (menu icons are drawn when
+  // the menu first opens, and load them then if need be).
+  steps.registerStep("FontManager::loadFonts",
+                     [] { platform::dispatchMainAsync([] { FontManager::loadFonts(); }); });
   steps.registerStep("ColorManager::addThemeObserver", [] { ColorManager::addThemeObserver(); });
   steps.registerStep("AppDelegate::setUpNewPreferenceKeys",
                      [] { service()->AddMissingPrefrenceSettings(); });
@@ -206,4 +247,7 @@ void ProgramParts::registerLaunchSteps() {
   steps.registerStep("WhatsNewManager::displayWhatNew",
                      [] { PreferencesParts::displayWhatsNew(); });
   steps.registerStep("CrashReporting::start", [] { PreferencesParts::startCrashReporting(); });
+  CaptureController *road = capture_.get();
+  steps.registerStep("CaptureController::prepareFirstCapture",
+                     [road] { road->prepareFirstCapture(); });
 }

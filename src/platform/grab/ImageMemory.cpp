@@ -2,8 +2,12 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -12,8 +16,66 @@ namespace {
 constexpr qsizetype kLargeBytes = 4 << 20;
 constexpr size_t kHugePage = 2 << 20;
 
-void freePixels(void *pixels) {
-  std::free(pixels);
+struct Block {
+  void *pixels = nullptr;
+  size_t bytes = 0;
+};
+
+// The reserve. Images are freed on whatever thread drops the last copy.
+struct Reserve {
+  std::mutex mutex;
+  std::vector<Block> blocks;
+  size_t keep = 0;       // how many blocks to hold at most
+  size_t blockBytes = 0; // the size of each
+};
+
+Reserve &reserve() {
+  static Reserve *r = new Reserve; // never destroyed: images may outlive statics
+  return *r;
+}
+
+size_t rounded(size_t bytes) {
+  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+Block allocate(size_t bytes) {
+  Block b;
+  if (posix_memalign(&b.pixels, kHugePage, bytes) != 0)
+    return {};
+  b.bytes = bytes;
+#ifdef MADV_HUGEPAGE
+  madvise(b.pixels, bytes, MADV_HUGEPAGE);
+#endif
+  return b;
+}
+
+void release(void *info) {
+  auto *block = static_cast<Block *>(info);
+  {
+    Reserve &r = reserve();
+    std::lock_guard lock(r.mutex);
+    if (r.blocks.size() < r.keep && block->bytes == r.blockBytes) {
+      r.blocks.push_back(*block);
+      delete block;
+      return;
+    }
+  }
+  std::free(block->pixels);
+  delete block;
+}
+
+// A block of at least `bytes`: from the reserve when one fits.
+Block take(size_t bytes) {
+  {
+    Reserve &r = reserve();
+    std::lock_guard lock(r.mutex);
+    if (!r.blocks.empty() && r.blockBytes >= bytes) {
+      const Block b = r.blocks.back();
+      r.blocks.pop_back();
+      return b;
+    }
+  }
+  return allocate(rounded(bytes));
 }
 } // namespace
 
@@ -26,18 +88,56 @@ QImage makeLargeImage(const QSize &size, QImage::Format format) {
   const qsizetype bytes = bytesPerLine * size.height();
   if (bytes < kLargeBytes || bytesPerLine > std::numeric_limits<int>::max())
     return QImage(size, format);
-  const size_t rounded = (size_t(bytes) + kHugePage - 1) / kHugePage * kHugePage;
-  void *pixels = nullptr;
-  if (posix_memalign(&pixels, kHugePage, rounded) != 0)
+  const Block b = take(size_t(bytes));
+  if (!b.pixels)
     return QImage(size, format); // QImage reports its own failure as a null image
-#ifdef MADV_HUGEPAGE
-  madvise(pixels, rounded, MADV_HUGEPAGE);
-#endif
-  QImage image(static_cast<uchar *>(pixels), size.width(), size.height(), bytesPerLine, format,
-               freePixels, pixels);
+  auto *block = new Block(b);
+  QImage image(static_cast<uchar *>(b.pixels), size.width(), size.height(), bytesPerLine, format,
+               release, block);
   if (image.isNull())
-    std::free(pixels);
+    release(block);
   return image;
+}
+
+void reserveLargeImages(const QSize &size, QImage::Format format, int count) {
+  const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+  const size_t bytesPerLine = ((size_t(std::max(0, size.width())) * depth + 31) / 32) * 4;
+  const size_t bytes = rounded(bytesPerLine * size_t(std::max(0, size.height())));
+  std::vector<Block> dropped;
+  size_t missing = 0;
+  {
+    Reserve &r = reserve();
+    std::lock_guard lock(r.mutex);
+    if (r.blockBytes != bytes)
+      dropped.swap(r.blocks);
+    r.keep = bytes >= size_t(kLargeBytes) ? size_t(std::max(0, count)) : 0;
+    r.blockBytes = bytes;
+    while (r.blocks.size() > r.keep) {
+      dropped.push_back(r.blocks.back());
+      r.blocks.pop_back();
+    }
+    missing = r.keep - r.blocks.size();
+  }
+  for (const Block &b : dropped)
+    std::free(b.pixels);
+  for (size_t i = 0; i < missing; ++i) {
+    Block b = allocate(bytes);
+    if (!b.pixels)
+      break;
+    std::memset(b.pixels, 0, b.bytes); // maps every page now
+    Reserve &r = reserve();
+    std::lock_guard lock(r.mutex);
+    if (r.blocks.size() < r.keep && r.blockBytes == b.bytes)
+      r.blocks.push_back(b);
+    else
+      std::free(b.pixels);
+  }
+}
+
+qsizetype reservedLargeImageBytes() {
+  Reserve &r = reserve();
+  std::lock_guard lock(r.mutex);
+  return qsizetype(r.blocks.size() * r.blockBytes);
 }
 
 } // namespace platform

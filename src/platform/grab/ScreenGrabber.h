@@ -36,6 +36,11 @@ public:
 
   // A region selection or portal request is still open.
   virtual bool isBusy() const = 0;
+
+  // Readies, while the program is idle, what the first grab would otherwise
+  // set up and fault in (memory shared with the display server), so that
+  // it is as quick as the ones after it. Nothing by default.
+  virtual void prepare() {}
 };
 
 // The grabber for this session: the X11 one on an X session, the desktop

@@ -31,6 +31,21 @@ bool X11ScreenGrabber::isBusy() const {
   return !overlay_.isNull();
 }
 
+void X11ScreenGrabber::prepare() {
+  if (!shm_)
+    return;
+  // The segment grows to the largest read it has served: the largest screen.
+  QRect largest;
+  for (QScreen *screen : QGuiApplication::screens()) {
+    const QRect native(screen->geometry().topLeft(),
+                       (QSizeF(screen->geometry().size()) * screen->devicePixelRatio()).toSize());
+    if (qint64(native.width()) * native.height() > qint64(largest.width()) * largest.height())
+      largest = native;
+  }
+  if (!largest.isEmpty())
+    shm_->prepare(largest.intersected(QRect(QPoint(), shm_->rootSize())));
+}
+
 QImage X11ScreenGrabber::grabOnScreen(QScreen *screen, const QRect &local) {
   const qreal dpr = screen->devicePixelRatio();
   if (shm_) {

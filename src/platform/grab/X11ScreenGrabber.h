@@ -28,6 +28,8 @@ public:
   void grabScreenUnderPointer(Completion done) override;
   void grabRect(const QRect &rect, Completion done) override;
   bool isBusy() const override;
+  // Makes the shared segment for the largest screen and has it filled.
+  void prepare() override;
 
   // The rectangle (global points) of every screen it touches, composed at
   // the device pixel ratio of the screen under its centre.

@@ -139,12 +139,7 @@ bool XcbShmScreenReader::ensureSegment(size_t bytes) {
   return true;
 }
 
-QImage XcbShmScreenReader::read(const QRect &nativeRect) {
-  if (nativeRect.isEmpty() || !QRect(QPoint(), d->rootSize).contains(nativeRect))
-    return {};
-  const size_t rowBytes = size_t(nativeRect.width()) * 4;
-  if (!ensureSegment(rowBytes * size_t(nativeRect.height())))
-    return {};
+bool XcbShmScreenReader::getImage(const QRect &nativeRect) {
   xcb_generic_error_t *error = nullptr;
   Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
       d->conn,
@@ -152,10 +147,26 @@ QImage XcbShmScreenReader::read(const QRect &nativeRect) {
                         uint16_t(nativeRect.width()), uint16_t(nativeRect.height()), ~0u,
                         XCB_IMAGE_FORMAT_Z_PIXMAP, d->seg, 0),
       &error));
-  if (error || !reply) {
-    std::free(error);
+  const bool ok = !error && reply;
+  std::free(error);
+  return ok;
+}
+
+bool XcbShmScreenReader::prepare(const QRect &nativeRect) {
+  if (nativeRect.isEmpty() || !QRect(QPoint(), d->rootSize).contains(nativeRect))
+    return false;
+  const size_t bytes = size_t(nativeRect.width()) * 4 * size_t(nativeRect.height());
+  // The server's write puts every page of the segment in memory; this side
+  // then only maps pages that exist when it first reads them.
+  return ensureSegment(bytes) && getImage(nativeRect);
+}
+
+QImage XcbShmScreenReader::read(const QRect &nativeRect) {
+  if (nativeRect.isEmpty() || !QRect(QPoint(), d->rootSize).contains(nativeRect))
     return {};
-  }
+  const size_t rowBytes = size_t(nativeRect.width()) * 4;
+  if (!ensureSegment(rowBytes * size_t(nativeRect.height())) || !getImage(nativeRect))
+    return {};
   QImage image = makeLargeImage(nativeRect.size(), QImage::Format_RGB32);
   if (image.isNull())
     return {};

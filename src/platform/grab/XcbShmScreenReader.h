@@ -28,6 +28,11 @@ public:
   // rectangle leaves the root window, or the server refused).
   QImage read(const QRect &nativeRect);
 
+  // Makes the segment for reads of that size now and has the server fill
+  // it once, so the first read finds its memory in place. False when the
+  // segment cannot be made or filled.
+  bool prepare(const QRect &nativeRect);
+
   // The root window's size in pixels.
   QSize rootSize() const;
 
@@ -35,6 +40,7 @@ private:
   struct State;
   explicit XcbShmScreenReader(std::unique_ptr<State> state);
   bool ensureSegment(size_t bytes);
+  bool getImage(const QRect &nativeRect);
   void dropSegment();
 
   std::unique_ptr<State> d;

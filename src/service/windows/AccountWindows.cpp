@@ -8,10 +8,10 @@
 #include "service/windows/NoticeWindows.h"
 #include "service/windows/PasswordWindows.h"
 
-#ifdef KORVEL_HAVE_WEBENGINE
+#include "service/windows/web/WebViewModule.h"
 #include "service/windows/web/WebWindowView.h"
-#endif
 
+#include <QDebug>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -189,18 +189,21 @@ void AccountWindows::DismissAlertWindowController() {
 }
 
 void AccountWindows::ShowWebWindowControllerWithURl_State(const QString &url, int state) {
-#ifdef KORVEL_HAVE_WEBENGINE
+  // The page comes from the web-view module, loaded now on first use.
+  QString error;
+  WebViewFactory *pages = WebViewModule::factory(&error);
+  if (!pages) {
+    qWarning().noquote() << error;
+    ShowAlertWindowWithInfo(error);
+    return;
+  }
   release(web_);
-  auto *window = new WebWindowController;
+  auto *window = new WebWindowController(*pages);
   web_ = window;
   if (QScreen *screen = QGuiApplication::primaryScreen())
     window->move(screen->availableGeometry().center() - QPoint(300, 320));
   bringForward(window);
   window->SetUrl_State(url, state);
-#else
-  Q_UNUSED(url)
-  Q_UNUSED(state)
-#endif
 }
 
 void AccountWindows::CloseWebWindowController() {

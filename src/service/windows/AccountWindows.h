@@ -62,8 +62,9 @@ public:
   AlertWindowController *alertWindow() const { return alert_; }
 
   // The in-app web window for the account's security pages (state 1
-  // two-factor authentication, state 2 security levels). Built only with Qt
-  // WebEngine; without it the opener does nothing.
+  // two-factor authentication, state 2 security levels). Its page comes from
+  // the web-view module, loaded on first use; when the module is missing or
+  // cannot be loaded, the notice window says so instead.
   void ShowWebWindowControllerWithURl_State(const QString &url, int state);
   void CloseWebWindowController();
   QWidget *webWindow() const { return web_; }

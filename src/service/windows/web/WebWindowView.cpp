@@ -6,6 +6,7 @@
 #include "service/windows/AccountClient.h"
 #include "service/windows/AccountWaitIndicator.h"
 #include "service/windows/AccountWindows.h"
+#include "service/windows/web/WebView.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -13,10 +14,6 @@
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <QWebEngineCookieStore>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineView>
 
 const char *const WebWindowView::kSessionCookieName = "_tessel_session_id";
 
@@ -28,36 +25,22 @@ bool sameCookie(const QNetworkCookie &a, const QNetworkCookie &b) {
 
 } // namespace
 
-WebWindowView::WebWindowView(QWidget *parent) : QWidget(parent) {
+WebWindowView::WebWindowView(WebViewFactory &pages, QWidget *parent) : QWidget(parent) {
   setObjectName("WebWindowView");
-  // No storage name: an off-the-record profile, nothing reaches the disk.
-  profile_ = new QWebEngineProfile;
-  profile_->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-  profile_->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-  QWebEngineCookieStore *store = profile_->cookieStore();
-  connect(store, &QWebEngineCookieStore::cookieAdded, this,
-          [this](const QNetworkCookie &c) { cookieAdded(c); });
-  connect(store, &QWebEngineCookieStore::cookieRemoved, this,
-          [this](const QNetworkCookie &c) { cookieRemoved(c); });
-
-  iWebView = new QWebEngineView(this);
-  iWebView->setPage(new QWebEnginePage(profile_, iWebView));
-  // No inspector: no developer-tools page and no "Inspect" in the menu.
-  iWebView->pageAction(QWebEnginePage::InspectElement)->setVisible(false);
-  iWebView->pageAction(QWebEnginePage::ViewSource)->setVisible(false);
+  iWebView = pages.createWebView(this);
+  iWebView->cookieAdded = [this](const QNetworkCookie &c) { cookieAdded(c); };
+  iWebView->cookieRemoved = [this](const QNetworkCookie &c) { cookieRemoved(c); };
+  iWebView->loadFinished = [this](bool) { loadFinished(); };
 
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->addWidget(iWebView);
+  layout->addWidget(iWebView->widget());
   iWaitIndicatorView = new AccountWaitIndicator(this);
-
-  connect(iWebView, &QWebEngineView::loadFinished, this, [this](bool) { loadFinished(); });
 }
 
 WebWindowView::~WebWindowView() {
-  // The page goes before its profile.
-  delete iWebView;
-  delete profile_;
+  // The page goes first: its callbacks reach this window's members.
+  delete iWebView->widget();
 }
 
 bool WebWindowView::isBusy() const {
@@ -65,8 +48,7 @@ bool WebWindowView::isBusy() const {
 }
 
 bool WebWindowView::developerToolsAvailable() const {
-  return iWebView->page()->devToolsPage() != nullptr ||
-         iWebView->pageAction(QWebEnginePage::InspectElement)->isVisible();
+  return iWebView->developerToolsAvailable();
 }
 
 QNetworkCookie WebWindowView::sessionCookie(const QString &token) {
@@ -84,8 +66,7 @@ void WebWindowView::passSession() {
   if (token.isEmpty() || !ServiceHosts::isValidHost(domain))
     return;
   // A host-only cookie of the saved domain: no other site ever gets it.
-  profile_->cookieStore()->setCookie(sessionCookie(token),
-                                     ServiceHosts::httpsUrl(domain, QStringLiteral("/")));
+  iWebView->setCookie(sessionCookie(token), ServiceHosts::httpsUrl(domain, QStringLiteral("/")));
 }
 
 void WebWindowView::SetUrl_State(const QString &url, int state) {
@@ -149,8 +130,8 @@ void WebWindowView::ReadCookies() {
   }
 }
 
-WebWindowController::WebWindowController(QWidget *parent)
-    : QDialog(parent), view_(new WebWindowView(this)) {
+WebWindowController::WebWindowController(WebViewFactory &pages, QWidget *parent)
+    : QDialog(parent), view_(new WebWindowView(pages, this)) {
   setObjectName("WebWindowController");
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -7,17 +7,18 @@
 #include <QWidget>
 
 class AccountWaitIndicator;
-class QWebEngineProfile;
-class QWebEngineView;
+class WebView;
+class WebViewFactory;
 
 // The in-app web window for the account's security pages: state 1 two-factor
 // authentication, state 2 security levels. The session travels as a cookie
 // for the saved domain, never in the address. The page runs in a private
-// in-memory profile, without developer tools.
+// in-memory profile, without developer tools; the page itself comes from
+// the web-view module (WebView.h).
 class WebWindowView : public QWidget {
   Q_OBJECT
 public:
-  explicit WebWindowView(QWidget *parent = nullptr);
+  explicit WebWindowView(WebViewFactory &pages, QWidget *parent = nullptr);
   ~WebWindowView() override;
 
   void SetUrl_State(const QString &url, int state);
@@ -25,8 +26,7 @@ public:
   bool LogoutOnClose() const { return iCurrentState == 1; }
   int currentState() const { return iCurrentState; }
 
-  QWebEngineView *webView() const { return iWebView; }
-  QWebEngineProfile *profile() const { return profile_; }
+  WebView *webView() const { return iWebView; }
   bool isBusy() const;
   bool developerToolsAvailable() const;
   // The cookies of this window's profile, in the order they arrived.
@@ -43,8 +43,7 @@ private:
   void cookieRemoved(const QNetworkCookie &cookie);
   void passSession();
 
-  QWebEngineProfile *profile_;
-  QWebEngineView *iWebView;
+  WebView *iWebView;
   AccountWaitIndicator *iWaitIndicatorView;
   int iCurrentState = 0;
   QList<QNetworkCookie> cookies_;
@@ -55,7 +54,7 @@ private:
 class WebWindowController : public QDialog {
   Q_OBJECT
 public:
-  explicit WebWindowController(QWidget *parent = nullptr);
+  explicit WebWindowController(WebViewFactory &pages, QWidget *parent = nullptr);
   void SetUrl_State(const QString &url, int state) { view_->SetUrl_State(url, state); }
   WebWindowView *webWindowView() const { return view_; }
 

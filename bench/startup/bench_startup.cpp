@@ -1,0 +1,377 @@
+// Start-up to the tray icon and idle memory of Korvel, beside a minimal Qt
+// Widgets tray program, launched in turns in the same run.
+//
+// The bench is the display's system tray (the XEmbed protocol): it owns the
+// tray selection before any program starts, and the clock of a launch runs
+// from just before the program is spawned to the moment its icon's dock
+// request reaches the tray. The program is then left alone for a few
+// seconds (its idle work runs) and its resident memory and mapped shared
+// libraries are read from /proc. Every program gets the same fresh home
+// folder and environment. Run it under an X server without another tray:
+//   xvfb-run -a -s "-screen 0 1920x1080x24" bench_startup [options]
+// Options: --rounds N (default 7), --idle S (seconds before the memory is
+// read, default 6), --program LABEL=PATH (more programs, e.g. an older
+// build; the defaults are "minimal" and "korvel").
+#include <xcb/xcb.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "BenchStats.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+double nowMs() {
+  return std::chrono::duration<double, std::milli>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// ---- The tray ----
+
+class TrayHost {
+public:
+  bool open() {
+    int screenNumber = 0;
+    conn_ = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(conn_))
+      return false;
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+      xcb_screen_next(&it);
+    screen_ = it.data;
+    width_ = screen_->width_in_pixels;
+    height_ = screen_->height_in_pixels;
+    selection_ = atom("_NET_SYSTEM_TRAY_S" + std::to_string(screenNumber));
+    opcode_ = atom("_NET_SYSTEM_TRAY_OPCODE");
+    xembed_ = atom("_XEMBED");
+    pidAtom_ = atom("_NET_WM_PID");
+    const xcb_atom_t manager = atom("MANAGER");
+
+    window_ = xcb_generate_id(conn_);
+    const uint32_t values[] = {screen_->black_pixel, 1,
+                               XCB_EVENT_MASK_STRUCTURE_NOTIFY |
+                                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
+    xcb_create_window(conn_, XCB_COPY_FROM_PARENT, window_, screen_->root, 0, 0, 240, 32, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
+                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    const uint32_t horizontal = 0;
+    xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_SYSTEM_TRAY_ORIENTATION"),
+                        XCB_ATOM_CARDINAL, 32, 1, &horizontal);
+    xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_SYSTEM_TRAY_VISUAL"),
+                        XCB_ATOM_VISUALID, 32, 1, &screen_->root_visual);
+    xcb_map_window(conn_, window_);
+    xcb_set_selection_owner(conn_, window_, selection_, XCB_CURRENT_TIME);
+    auto *owner =
+        xcb_get_selection_owner_reply(conn_, xcb_get_selection_owner(conn_, selection_), nullptr);
+    const bool ours = owner && owner->owner == window_;
+    std::free(owner);
+    if (!ours)
+      return false;
+    xcb_client_message_event_t m{};
+    m.response_type = XCB_CLIENT_MESSAGE;
+    m.format = 32;
+    m.window = screen_->root;
+    m.type = manager;
+    m.data.data32[0] = XCB_CURRENT_TIME;
+    m.data.data32[1] = selection_;
+    m.data.data32[2] = window_;
+    xcb_send_event(conn_, false, screen_->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&m));
+    xcb_flush(conn_);
+    return true;
+  }
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  // Serves the tray until `deadline` (ms on the bench's clock), or until an
+  // icon of `pid` docks when `pid` is not 0. Answers the dock time, or -1.
+  double serve(double deadline, pid_t pid) {
+    for (;;) {
+      while (xcb_generic_event_t *e = xcb_poll_for_event(conn_)) {
+        const double at = nowMs();
+        const pid_t docked = handle(e);
+        std::free(e);
+        if (pid && docked == pid)
+          return at;
+      }
+      const double left = deadline - nowMs();
+      if (left <= 0)
+        return -1;
+      pollfd p{xcb_get_file_descriptor(conn_), POLLIN, 0};
+      ::poll(&p, 1, int(std::min(left, 50.0)) + 1);
+      if (xcb_connection_has_error(conn_))
+        return -1;
+    }
+  }
+
+private:
+  xcb_atom_t atom(const std::string &name) {
+    auto *r = xcb_intern_atom_reply(
+        conn_, xcb_intern_atom(conn_, 0, uint16_t(name.size()), name.c_str()), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+  }
+
+  pid_t windowPid(xcb_window_t w) {
+    auto *r = xcb_get_property_reply(
+        conn_, xcb_get_property(conn_, 0, w, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    pid_t pid = 0;
+    if (r && xcb_get_property_value_length(r) >= 4)
+      pid = pid_t(*static_cast<uint32_t *>(xcb_get_property_value(r)));
+    std::free(r);
+    return pid;
+  }
+
+  // Embeds a docking icon as a tray does; answers the pid of its owner.
+  pid_t handle(xcb_generic_event_t *e) {
+    if ((e->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+      return 0;
+    auto *m = reinterpret_cast<xcb_client_message_event_t *>(e);
+    if (m->type != opcode_ || m->data.data32[1] != 0) // SYSTEM_TRAY_REQUEST_DOCK
+      return 0;
+    const xcb_window_t icon = m->data.data32[2];
+    const pid_t pid = windowPid(icon);
+    xcb_reparent_window(conn_, icon, window_, int16_t(24 * (slot_++ % 10)), 4);
+    const uint32_t size[] = {22, 22};
+    xcb_configure_window(conn_, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+    xcb_map_window(conn_, icon);
+    xcb_client_message_event_t n{};
+    n.response_type = XCB_CLIENT_MESSAGE;
+    n.format = 32;
+    n.window = icon;
+    n.type = xembed_;
+    n.data.data32[0] = XCB_CURRENT_TIME;
+    n.data.data32[1] = 0; // XEMBED_EMBEDDED_NOTIFY
+    n.data.data32[3] = window_;
+    xcb_send_event(conn_, false, icon, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&n));
+    xcb_flush(conn_);
+    return pid;
+  }
+
+  xcb_connection_t *conn_ = nullptr;
+  xcb_screen_t *screen_ = nullptr;
+  xcb_window_t window_ = 0;
+  xcb_atom_t selection_ = 0, opcode_ = 0, xembed_ = 0, pidAtom_ = 0;
+  int width_ = 0, height_ = 0;
+  int slot_ = 0;
+};
+
+// ---- A launched program ----
+
+struct Sample {
+  double startMs = -1;
+  double rssMiB = 0, anonMiB = 0, fileMiB = 0, shmemMiB = 0;
+  int libraries = 0;
+  std::set<std::string> heavy;
+};
+
+// Libraries that only some windows need; none should be mapped at idle.
+const std::vector<std::pair<std::string, std::string>> kHeavy = {
+    {"WebEngine", "Qt6WebEngine"}, {"Quick/QML", "libQt6Qml"}, {"Quick/QML", "libQt6Quick"},
+    {"Multimedia", "Multimedia"},  {"FFmpeg", "libavcodec"},   {"FFmpeg", "libavformat"},
+    {"FFmpeg", "libavdevice"},     {"OpenGL", "libGLX_mesa"},  {"OpenGL", "dri.so"},
+    {"OpenGL", "libLLVM"},         {"OpenGL", "libgallium"},   {"OpenGL", "libEGL_mesa"},
+};
+
+void readMemory(pid_t pid, Sample &s) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string key;
+  double kib = 0;
+  std::string line;
+  while (std::getline(status, line)) {
+    std::istringstream in(line);
+    in >> key >> kib;
+    if (key == "VmRSS:")
+      s.rssMiB = kib / 1024;
+    else if (key == "RssAnon:")
+      s.anonMiB = kib / 1024;
+    else if (key == "RssFile:")
+      s.fileMiB = kib / 1024;
+    else if (key == "RssShmem:")
+      s.shmemMiB = kib / 1024;
+  }
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> libs;
+  while (std::getline(maps, line)) {
+    const auto slash = line.find('/');
+    if (slash == std::string::npos)
+      continue;
+    const std::string path = line.substr(slash);
+    if (path.find(".so") == std::string::npos)
+      continue;
+    libs.insert(path);
+    for (const auto &[group, pattern] : kHeavy)
+      if (path.find(pattern) != std::string::npos)
+        s.heavy.insert(group);
+  }
+  s.libraries = int(libs.size());
+}
+
+void stop(pid_t pid) {
+  ::kill(pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (::waitpid(pid, nullptr, WNOHANG) == pid)
+      return;
+    ::usleep(20000);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+}
+
+Sample launch(TrayHost &tray, const std::string &path, double idleSeconds) {
+  Sample s;
+  std::vector<char *> argv{const_cast<char *>(path.c_str()), nullptr};
+  // The programs' own output would only mix with the figures.
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const double t0 = nowMs();
+  const int spawned = posix_spawn(&pid, path.c_str(), &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) {
+    std::fprintf(stderr, "cannot start %s\n", path.c_str());
+    return s;
+  }
+  const double docked = tray.serve(t0 + 30000, pid);
+  if (docked >= 0) {
+    s.startMs = docked - t0;
+    tray.serve(nowMs() + idleSeconds * 1000, 0);
+    readMemory(pid, s);
+  } else {
+    std::fprintf(stderr, "%s: no tray icon within 30 s\n", path.c_str());
+  }
+  stop(pid);
+  tray.serve(nowMs() + 200, 0); // let the icon go before the next launch
+  return s;
+}
+
+std::string makeHome() {
+  char tmpl[] = "/tmp/korvel-startup-XXXXXX";
+  const char *dir = ::mkdtemp(tmpl);
+  if (!dir)
+    return {};
+  const std::string home = dir;
+  for (const char *sub : {"/config", "/data", "/cache", "/runtime"})
+    ::mkdir((home + sub).c_str(), 0700);
+  ::setenv("HOME", home.c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+  ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+  ::setenv("XDG_RUNTIME_DIR", (home + "/runtime").c_str(), 1);
+  return home;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  int rounds = 7;
+  double idle = 6;
+  std::vector<std::pair<std::string, std::string>> programs = {{"minimal", KORVEL_MINIMAL_TRAY},
+                                                               {"korvel", KORVEL_EXECUTABLE}};
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--rounds" && i + 1 < argc)
+      rounds = std::max(1, std::atoi(argv[++i]));
+    else if (a == "--idle" && i + 1 < argc)
+      idle = std::atof(argv[++i]);
+    else if (a == "--program" && i + 1 < argc) {
+      const std::string p = argv[++i];
+      const auto eq = p.find('=');
+      if (eq == std::string::npos) {
+        std::fprintf(stderr, "--program takes LABEL=PATH\n");
+        return 2;
+      }
+      programs.emplace_back(p.substr(0, eq), p.substr(eq + 1));
+    } else {
+      std::fprintf(stderr, "usage: %s [--rounds N] [--idle S] [--program LABEL=PATH]...\n",
+                   argv[0]);
+      return 2;
+    }
+  }
+  TrayHost tray;
+  if (!tray.open()) {
+    std::fprintf(stderr, "bench_startup needs an X display without another system tray\n");
+    return 1;
+  }
+  const std::string home = makeHome();
+  if (home.empty())
+    return 1;
+
+  // One launch of each first, not counted: the first run of Korvel shows
+  // its welcome window, and the files come into the page cache.
+  for (const auto &[label, path] : programs)
+    launch(tray, path, 1);
+  std::map<std::string, std::vector<Sample>> samples;
+  for (int r = 0; r < rounds; ++r)
+    for (const auto &[label, path] : programs)
+      samples[label].push_back(launch(tray, path, idle));
+
+  std::printf("start-up to the tray icon (dock request seen by the bench's tray), screen %dx%d,\n"
+              "median of %d launches taken in turns; memory after %.0f s idle\n",
+              tray.width(), tray.height(), rounds, idle);
+  std::printf("%-10s %9s %9s %9s %9s  %-22s %5s  %s\n", "program", "start", "min", "max", "vs min.",
+              "idle RSS (anon/file/shm)", "libs", "heavy libraries mapped");
+  const double minimal = [&] {
+    std::vector<double> v;
+    for (const Sample &s : samples["minimal"])
+      if (s.startMs >= 0)
+        v.push_back(s.startMs);
+    return median(v);
+  }();
+  for (const auto &[label, path] : programs) {
+    std::vector<double> start, rss, anon, file, shm, libs;
+    std::set<std::string> heavy;
+    for (const Sample &s : samples[label]) {
+      if (s.startMs < 0)
+        continue;
+      start.push_back(s.startMs);
+      rss.push_back(s.rssMiB);
+      anon.push_back(s.anonMiB);
+      file.push_back(s.fileMiB);
+      shm.push_back(s.shmemMiB);
+      libs.push_back(s.libraries);
+      heavy.insert(s.heavy.begin(), s.heavy.end());
+    }
+    if (start.empty()) {
+      std::printf("%-10s no launch reached the tray\n", label.c_str());
+      continue;
+    }
+    std::string heavyList;
+    for (const std::string &h : heavy)
+      heavyList += (heavyList.empty() ? "" : ", ") + h;
+    char memory[64];
+    std::snprintf(memory, sizeof memory, "%5.1f MiB (%.0f/%.0f/%.0f)", median(rss), median(anon),
+                  median(file), median(shm));
+    std::printf("%-10s %6.0f ms %6.0f ms %6.0f ms %8.2fx  %-22s %5.0f  %s\n", label.c_str(),
+                median(start), *std::min_element(start.begin(), start.end()),
+                *std::max_element(start.begin(), start.end()),
+                minimal > 0 ? median(start) / minimal : 0.0, memory, median(libs),
+                heavyList.empty() ? "none" : heavyList.c_str());
+  }
+  std::printf("goals: start-up within 1.50x of the minimal program; idle RSS under 60 MiB\n");
+  return 0;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QNetworkCookie>
+#include <QUrl>
+#include <QtPlugin>
+
+#include <functional>
+
+class QWidget;
+
+// One web page in a private, in-memory profile (nothing reaches the disk)
+// without developer tools. The web-view module (korvel_webview, built from
+// engine/) makes it over Qt WebEngine and is loaded the first time a web
+// window opens, so the program itself never links WebEngine. This header
+// is all that the module and the program share: keep it free of anything
+// the module would have to link.
+class WebView {
+public:
+  virtual ~WebView() = default;
+  // The view to lay out; deleting it deletes this object too.
+  virtual QWidget *widget() = 0;
+  virtual void load(const QUrl &url) = 0;
+  // Puts the cookie in the page's cookie store, for the site at `origin`.
+  virtual void setCookie(const QNetworkCookie &cookie, const QUrl &origin) = 0;
+  virtual QUrl requestedUrl() const = 0;
+  virtual QUrl url() const = 0;
+  virtual bool developerToolsAvailable() const = 0;
+  virtual bool isOffTheRecord() const = 0;
+
+  // Set by the owner; called on the main thread.
+  std::function<void(bool ok)> loadFinished;
+  std::function<void(const QNetworkCookie &)> cookieAdded;
+  std::function<void(const QNetworkCookie &)> cookieRemoved;
+};
+
+// The module's root object implements this.
+class WebViewFactory {
+public:
+  virtual ~WebViewFactory() = default;
+  // A new page inside `parent` (which owns it).
+  virtual WebView *createWebView(QWidget *parent) = 0;
+};
+
+#define KorvelWebViewFactory_iid "org.korvel.Korvel.WebViewFactory/1"
+Q_DECLARE_INTERFACE(WebViewFactory, KorvelWebViewFactory_iid)
