@@ -282,6 +282,13 @@ std::string makeHome() {
   ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
   ::setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
   ::setenv("XDG_RUNTIME_DIR", (home + "/runtime").c_str(), 1);
+  // A user who has seen What's New and the first-run splash: the launch
+  // measured is the everyday one, not the first one that waits for them.
+  ::mkdir((home + "/config/Korvel").c_str(), 0700);
+  if (FILE *f = std::fopen((home + "/config/Korvel/org.korvel.Korvel.conf").c_str(), "w")) {
+    std::fprintf(f, "[General]\nWhatsNewVersion=%s\nisFirstTime=NO\n", KORVEL_VERSION);
+    std::fclose(f);
+  }
   return home;
 }
 
