@@ -28,6 +28,10 @@ struct ServiceHooks {
   std::function<void(qint64)> fileManagerSetTotalCount;
   std::function<void(const QVariantList &)> fileManagerProcessFiles;
   std::function<void()> fileManagerRemoveAllData;
+  // Which request the file-list page that follows answers: its type filter
+  // ("4,6", "4", "6", "-1" or the other files' filter) and page number.
+  // Told before fileManagerSetTotalCount.
+  std::function<void(const QString &filter, qint64 page)> fileManagerPageAnswered;
   std::function<void(const QString &name, const QString &email)> crashReporterUser;
   std::function<QString()> appVersion; // default: the application's version
 };

@@ -238,6 +238,9 @@ void KorvelServiceProvider::GotFilesResponse(const QVariantMap &v) {
   if (isQueued(service)) {
     if (v.contains("qv_response")) {
       const QVariantMap response = v.value("qv_response").toMap();
+      if (auto *page = qobject_cast<GetFilesServiceService *>(service);
+          page && hooks.fileManagerPageAnswered)
+        hooks.fileManagerPageAnswered(page->docType, page->pageIndex);
       if (hooks.fileManagerSetTotalCount)
         hooks.fileManagerSetTotalCount(response.value("total_count").toLongLong());
       if (hooks.fileManagerProcessFiles)

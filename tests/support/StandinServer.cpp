@@ -328,3 +328,33 @@ QJsonObject RecordedRequest::jsonBody() const {
 }
 
 } // namespace testing_support
+
+namespace testing_support {
+
+qint64 StandinServer::uploadFile(const QString &sessionToken, qint64 userId,
+                                 const QString &fileName, const QByteArray &content,
+                                 const QString &contentType) {
+  if (d->port == 0)
+    return 0;
+  auto client = d->client();
+  QUrlQuery query;
+  query.addQueryItem("tessel_id", QString::number(userId));
+  query.addQueryItem("_tessel_session_id", sessionToken);
+  const std::string path = "/fu?" + query.toString(QUrl::FullyEncoded).toStdString();
+  httplib::MultipartFormDataItems items{
+      {"file_object", content.toStdString(), fileName.toStdString(),
+       contentType.isEmpty() ? "application/octet-stream" : contentType.toStdString()}};
+  httplib::Result r = client->Post(path, items);
+  if (!r || r->status != 200)
+    return 0;
+  const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object();
+  return o.value("info").toArray().at(0).toObject().value("id").toInteger();
+}
+
+bool StandinServer::setFileTime(qint64 fileId, qint64 updatedAt) {
+  return control("POST", "/__standin/files/time", {{"id", fileId}, {"updated_at", updatedAt}})
+      .value("ok")
+      .toBool();
+}
+
+} // namespace testing_support

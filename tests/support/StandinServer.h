@@ -131,6 +131,13 @@ public:
   // PKCS#7) of the UTF-8 password under the key.
   static QByteArray encryptPassword(const QString &password, const QString &key);
 
+  // Uploads a file as the account's client would (multipart to /fu with
+  // the session in the query); answers the new file's id, 0 on failure.
+  qint64 uploadFile(const QString &sessionToken, qint64 userId, const QString &fileName,
+                    const QByteArray &content, const QString &contentType = QString());
+  // Back-dates a file's update time (seconds since 1970).
+  bool setFileTime(qint64 fileId, qint64 updatedAt);
+
   // Low-level control call; answers the parsed JSON reply ({} on failure).
   QJsonObject control(const QString &method, const QString &path,
                       const QJsonObject &body = {}) const;

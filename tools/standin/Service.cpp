@@ -991,6 +991,16 @@ void Service::handleControl(Ctx &c) {
     m_store.endAllSessions();
     return c.sendJson({{"ok", true}});
   }
+  if (p == "/files/time" && m == "POST") {
+    // Back-dates a file (tests of lists that span several days).
+    std::optional<FileRecord> r = m_store.file(body.value("id").toInteger());
+    if (!r)
+      return c.sendJson({{"error", "no such file"}}, 404);
+    r->updatedAt = body.value("updated_at").toInteger(r->updatedAt);
+    r->createdAt = std::min(r->createdAt, r->updatedAt);
+    m_store.updateFile(*r);
+    return c.sendJson({{"ok", true}});
+  }
   if (p == "/mail" && m == "GET")
     return c.sendJson({{"mail", m_control.mail()}});
   if (p == "/version" && m == "POST") {

@@ -9,9 +9,11 @@
 #include "app/launch/ServiceBridges.h"
 #include "appcore/AppDelegate.h"
 #include "drawing/SKTToolPaletteController.h"
+#include "gallery/GalleryParts.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "preferences/PreferenceHooks.h"
 #include "preferences/PreferencesParts.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceLog.h"
@@ -119,6 +121,9 @@ ProgramParts::ProgramParts(const Options &options)
   wireAccountWindows();
   wireUiKit();
   preferences_ = std::make_unique<PreferencesParts>();
+  gallery_ = std::make_unique<GalleryParts>();
+  // The account photo goes through the gallery's web image cache.
+  PreferenceHooks::shared().loadUserPhoto = &GalleryParts::loadImageIntoLabel;
   registerLaunchSteps();
   // The editor reaches the video-site upload window through this.
   static YoutubeUploadHandoff videoSiteHandoff;
@@ -149,6 +154,8 @@ ProgramParts::~ProgramParts() {
   ServiceLog::setSink({});
   IACenteringClipView::setIsVideoProvider(nullptr);
   delete accountWindows_.data();
+  PreferenceHooks::shared().loadUserPhoto = nullptr;
+  gallery_.reset();
   preferences_.reset();
   observers_.reset(); // its observers go with it
 }

@@ -11,6 +11,7 @@ class AppDelegate;
 class AppNeighbours;
 class CaptureController;
 class CapturePrompts;
+class GalleryParts;
 class ImageInfoManager;
 class PasswordKeyring;
 class PreferencesParts;
@@ -64,4 +65,5 @@ private:
   std::unique_ptr<CaptureController> capture_;
   std::unique_ptr<RecorderBridge> recorderBridge_;
   std::unique_ptr<PreferencesParts> preferences_;
+  std::unique_ptr<GalleryParts> gallery_;
 };
