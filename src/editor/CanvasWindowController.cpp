@@ -1,49 +1,60 @@
 #include "editor/CanvasWindowController.h"
 
 #include "appcore/AppDelegate.h"
+#include "drawing/SKTDocument.h"
+#include "drawing/SKTToolPaletteController.h"
+#include "drawing/canvas/GraphicsSelection.h"
+#include "drawing/canvas/SKTGraphicView.h"
+#include "drawing/canvas/SKTZoomingScrollView.h"
+#include "editor/hooks/EditorMakerHooks.h"
+#include "editor/hooks/EditorOutputHooks.h"
+#include "editor/hooks/EditorVideoHooks.h"
 #include "platform/UserDefaults.h"
 
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QPaintEvent>
-#include <QPainter>
-#include <QPixmap>
+#include <QHBoxLayout>
 #include <QScreen>
-#include <QScrollArea>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 #include <QWidget>
 
 #include <cmath>
 
-namespace {
-// Shows the capture as it is, without converting it to a pixmap first.
-class CaptureView : public QLabel {
-public:
-  QImage image;
-  void paintEvent(QPaintEvent *event) override {
-    if (image.isNull()) {
-      QLabel::paintEvent(event);
-      return;
-    }
-    QPainter p(this);
-    p.drawImage(event->rect(), image,
-                QRectF(QPointF(event->rect().topLeft()) * image.devicePixelRatio(),
-                       QSizeF(event->rect().size()) * image.devicePixelRatio()));
-  }
-};
-} // namespace
-
-CanvasWindowController::CanvasWindowController(QObject *parent) : QObject(parent) {}
+CanvasWindowController::CanvasWindowController(QObject *parent) : QObject(parent) {
+  document_ = new SKTDocument(this);
+  selection_ = new GraphicsSelection(this);
+}
 
 CanvasWindowController::~CanvasWindowController() {
+  if (!cleanedUp_) {
+    if (videoContent_)
+      videoContent_->cleanup();
+    if (makerContent_)
+      makerContent_->cleanup();
+  }
+  videoContent_.reset();
+  makerContent_.reset();
   if (window_) {
     closingForGood_ = true;
     window_->removeEventFilter(this);
     delete window_.data();
   }
+}
+
+void CanvasWindowController::setIsGif(bool gif) {
+  if (!window_)
+    gif_ = gif; // fixed once the window has loaded
+}
+
+void CanvasWindowController::setIsVideo(bool video) {
+  if (!window_)
+    video_ = video;
+}
+
+EditorMode CanvasWindowController::mode() const {
+  return video_ ? EditorMode::Video : gif_ ? EditorMode::Gif : EditorMode::Image;
 }
 
 QWidget *CanvasWindowController::window() {
@@ -70,9 +81,81 @@ std::unique_ptr<QWidget> CanvasWindowController::takeWindowFrame() {
     return nullptr;
   delete frame->layout();
   qDeleteAll(frame->findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
-  imageLabel_ = nullptr;
-  scroll_ = nullptr;
   return frame;
+}
+
+void CanvasWindowController::buildViews(QWidget *w) {
+  auto *root = new QVBoxLayout(w);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  auto *pages = new QStackedLayout;
+  root->addLayout(pages, 1);
+
+  // Image mode: the canvas in its zooming scroll view.
+  zoomingScrollView_ = new SKTZoomingScrollView(w);
+  zoomingScrollView_->setObjectName(QStringLiteral("_zoomingScrollView"));
+  zoomingScrollView_->setMinimumSize(1, 1);
+  graphicViewImage_ = new SKTGraphicView;
+  graphicViewImage_->setObjectName(QStringLiteral("graphicViewImage"));
+  zoomingScrollView_->setDocumentView(graphicViewImage_);
+  pages->addWidget(zoomingScrollView_);
+
+  // Video mode: the movie's area with its canvas, the side panel and the
+  // control bar, filled by the video content.
+  videoParentView_ = new QWidget(w);
+  videoParentView_->setObjectName(QStringLiteral("videoParentView"));
+  auto *videoGrid = new QVBoxLayout(videoParentView_);
+  auto *videoRow = new QHBoxLayout;
+  auto *playerArea = new QWidget(videoParentView_);
+  playerArea->setObjectName(QStringLiteral("videoContainer"));
+  graphicViewVideo_ = new SKTGraphicView(playerArea);
+  graphicViewVideo_->setObjectName(QStringLiteral("graphicViewVideo"));
+  auto *sidePanel = new QWidget(videoParentView_);
+  sidePanel->setObjectName(QStringLiteral("videoSidePanel"));
+  auto *controlBar = new QWidget(videoParentView_);
+  controlBar->setObjectName(QStringLiteral("playerControlView"));
+  videoRow->addWidget(playerArea, 1);
+  videoRow->addWidget(sidePanel);
+  videoGrid->addLayout(videoRow, 1);
+  videoGrid->addWidget(controlBar);
+  pages->addWidget(videoParentView_);
+
+  // GIF mode: the frame list, the canvas in its own scroll view, previews.
+  gifParentView_ = new QWidget(w);
+  gifParentView_->setObjectName(QStringLiteral("gifParentView"));
+  auto *gifRow = new QHBoxLayout(gifParentView_);
+  auto *framesPanel = new QWidget(gifParentView_);
+  framesPanel->setObjectName(QStringLiteral("gifFramesPanel"));
+  gifScrollView_ = new SKTZoomingScrollView(gifParentView_);
+  gifScrollView_->setObjectName(QStringLiteral("gifScrollView"));
+  graphicViewGif_ = new SKTGraphicView;
+  graphicViewGif_->setObjectName(QStringLiteral("graphicViewGif"));
+  gifScrollView_->setDocumentView(graphicViewGif_);
+  auto *previewArea = new QWidget(gifParentView_);
+  previewArea->setObjectName(QStringLiteral("vwGifPreview"));
+  previewArea->hide();
+  auto *propertiesBar = new QWidget(w);
+  propertiesBar->setObjectName(QStringLiteral("vwPreviewAs"));
+  gifRow->addWidget(framesPanel);
+  gifRow->addWidget(gifScrollView_, 1);
+  gifRow->addWidget(previewArea);
+  pages->addWidget(gifParentView_);
+
+  graphicView_ = video_ ? graphicViewVideo_ : gif_ ? graphicViewGif_ : graphicViewImage_;
+  pages->setCurrentWidget(video_ ? videoParentView_.data()
+                          : gif_ ? gifParentView_.data()
+                                 : static_cast<QWidget *>(zoomingScrollView_.data()));
+  graphicView_->delegate = this;
+  graphicView_->bindSelection(selection_);
+  graphicView_->bindGraphics(document_);
+
+  if (video_) {
+    EditorVideoContainers containers{playerArea, sidePanel, controlBar, graphicViewVideo_};
+    videoContent_ = EditorVideoHooks::get().makeVideoContent(*this, containers);
+  } else if (gif_) {
+    EditorMakerContainers containers{framesPanel, propertiesBar, previewArea, graphicViewGif_};
+    makerContent_ = EditorMakerHooks::get().makeMakerContent(*this, containers);
+  }
 }
 
 void CanvasWindowController::windowDidLoad() {
@@ -80,17 +163,6 @@ void CanvasWindowController::windowDidLoad() {
   w->setObjectName(QStringLiteral("CanvasWindowController"));
   w->setWindowTitle(QStringLiteral("Korvel"));
   w->setAttribute(Qt::WA_DeleteOnClose, false);
-  auto *layout = new QVBoxLayout(w);
-  layout->setContentsMargins(0, 0, 0, 0);
-  scroll_ = new QScrollArea(w);
-  scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setMinimumSize(1, 1); // small captures get small windows
-  scroll_->setAlignment(Qt::AlignCenter);
-  imageLabel_ = new CaptureView;
-  imageLabel_->setAlignment(Qt::AlignCenter);
-  scroll_->setWidget(imageLabel_);
-  scroll_->setWidgetResizable(false);
-  layout->addWidget(scroll_);
   w->installEventFilter(this);
   window_ = w;
 
@@ -98,7 +170,7 @@ void CanvasWindowController::windowDidLoad() {
   AppDelegate *app = AppDelegate::getAppDelegate();
   auto &defaults = platform::UserDefaults::standard();
   if (!defaults.contains(QStringLiteral("PixelateValue")))
-    defaults.setValue(QStringLiteral("PixelateValue"), 10);
+    defaults.setValue(QStringLiteral("PixelateValue"), 10.0);
   app->strokeWidth = 5;
   app->setStepIncrementCounter(0);
   app->stepRadius = 50;
@@ -108,22 +180,18 @@ void CanvasWindowController::windowDidLoad() {
   app->iSelectedVideoFileName = QString();
   saved_ = false;
 
-  if (gif_ || video_) {
-    imageLabel_->setText(gif_ ? tr("The GIF and movie maker is not available yet.")
-                              : tr("The movie editor is not available yet."));
-    imageLabel_->adjustSize();
-  } else if (!image_.isNull()) {
-    setImage(image_);
-  }
+  buildViews(w);
+  if (!video_)
+    setImage(image_.isNull() ? app->GetSelectedImage() : image_);
 }
 
 void CanvasWindowController::setImage(const QImage &image) {
   image_ = image;
-  if (!imageLabel_)
+  if (!graphicViewImage_ || video_)
     return;
-  static_cast<CaptureView *>(imageLabel_)->image = image;
-  imageLabel_->resize(image.deviceIndependentSize().toSize());
-  imageLabel_->update();
+  graphicView_->setSelectedImage(image);
+  graphicView_->resetCropHistory(image);
+  graphicView_->resize(image.deviceIndependentSize().toSize());
 }
 
 void CanvasWindowController::showWindow() {
@@ -170,8 +238,9 @@ bool CanvasWindowController::eventFilter(QObject *watched, QEvent *event) {
 
 void CanvasWindowController::closeThisWindow() {
   if (saved_) {
-    if (onDismissRequested)
-      onDismissRequested();
+    if (videoContent_)
+      videoContent_->prepareToClose(false);
+    dismissEditor();
     return;
   }
   if (!askSaveBeforeClosing)
@@ -180,19 +249,36 @@ void CanvasWindowController::closeThisWindow() {
   askSaveBeforeClosing([self](int code) {
     if (!self)
       return;
-    if (code == 1)
+    if (code == 1) {
       self->QuickShareWithZelcor();
-    else if (code == -1 && self->onDismissRequested)
-      self->onDismissRequested();
+    } else if (code == -1) {
+      if (self->videoContent_)
+        self->videoContent_->prepareToClose(true);
+      self->dismissEditor();
+    }
   });
 }
 
+void CanvasWindowController::dismissEditor() {
+  if (onDismissRequested)
+    onDismissRequested();
+}
+
 void CanvasWindowController::cleanup() {
+  if (cleanedUp_)
+    return;
+  cleanedUp_ = true;
+  if (videoContent_)
+    videoContent_->cleanup();
+  if (makerContent_)
+    makerContent_->cleanup();
   AppDelegate *app = AppDelegate::getAppDelegate();
   app->clearSelectedImage();
   app->iSelectedVideoUrl = QUrl();
-  if (imageLabel_)
-    static_cast<CaptureView *>(imageLabel_)->image = QImage();
+  if (graphicView_) {
+    graphicView_->delegate = nullptr;
+    graphicView_->clearImage();
+  }
   image_ = QImage();
   if (window_) {
     closingForGood_ = true;
@@ -201,8 +287,8 @@ void CanvasWindowController::cleanup() {
 }
 
 void CanvasWindowController::report(const QString &message) {
-  if (reportError)
-    reportError(message);
+  if (presentError)
+    presentError(message);
 }
 
 void CanvasWindowController::release() {
@@ -221,62 +307,136 @@ void CanvasWindowController::release() {
   deleteLater();
 }
 
+// ---- Output: everything that leaves the editor goes through the hooks ----
+
 void CanvasWindowController::QuickShareWithZelcor() {
-  report(tr("Uploading to Korvel is not available yet. Your capture is still open."));
+  EditorOutputHooks::get().QuickShareWithZelcor(*this);
 }
-
 void CanvasWindowController::copyToClipboard() {
-  if (image_.isNull()) {
-    report(tr("There is no capture to copy."));
-    return;
-  }
-  QGuiApplication::clipboard()->setImage(image_);
+  EditorOutputHooks::get().copyToClipboard(*this);
 }
-
 void CanvasWindowController::saveLocally() {
-  report(tr("Saving to a file is not available yet."));
+  EditorOutputHooks::get().saveLocally(*this);
 }
 void CanvasWindowController::btnSaveAsVideoAction() {
-  report(tr("Saving as a movie is not available yet."));
+  EditorOutputHooks::get().btnSaveAsVideoAction(*this);
 }
 void CanvasWindowController::btnSaveAsGifAction() {
-  report(tr("Saving as a GIF is not available yet."));
+  EditorOutputHooks::get().btnSaveAsGifAction(*this);
 }
 void CanvasWindowController::ShareWithZelcor() {
-  report(tr("Uploading to Korvel is not available yet. Your capture is still open."));
+  EditorOutputHooks::get().ShareWithZelcor(*this);
 }
 void CanvasWindowController::EditNameAndTags() {
-  report(tr("Editing the name and tags is not available yet."));
+  EditorOutputHooks::get().EditNameAndTags(*this);
 }
 void CanvasWindowController::emailAttachment() {
-  report(tr("Sending by e-mail is not available yet."));
+  EditorOutputHooks::get().emailAttachment(*this);
 }
 void CanvasWindowController::sendLink() {
-  report(tr("Sending a link is not available yet."));
+  EditorOutputHooks::get().sendLink(*this);
 }
 void CanvasWindowController::print() {
-  report(tr("Printing is not available yet."));
+  EditorOutputHooks::get().print(*this);
 }
 void CanvasWindowController::clearAllAnnotations() {
-  report(tr("Annotations are not available in this editor yet."));
+  EditorOutputHooks::get().clearAllAnnotations(*this);
 }
+
+void CanvasWindowController::showAnnotationForSpecificTime() {
+  if (videoContent_)
+    videoContent_->showAnnotationForSpecificTime();
+}
+
+// ---- Edit menu ----
+
 void CanvasWindowController::undo() {
-  report(tr("Annotations are not available in this editor yet."));
+  if (graphicView_)
+    graphicView_->undo();
 }
 void CanvasWindowController::redo() {
-  report(tr("Annotations are not available in this editor yet."));
+  if (graphicView_)
+    graphicView_->redo();
 }
 void CanvasWindowController::selectAll() {
-  report(tr("Annotations are not available in this editor yet."));
+  if (graphicView_)
+    graphicView_->selectAll();
 }
 void CanvasWindowController::deselectAll() {
-  report(tr("Annotations are not available in this editor yet."));
+  if (graphicView_)
+    graphicView_->deselectAll();
 }
 
-void CanvasWindowController::setGifFramesDataForEdit(const QVariantMap &) {
-  report(tr("The GIF and movie maker is not available yet."));
+// ---- GIF mode ----
+
+void CanvasWindowController::setGifFramesDataForEdit(const QVariantMap &frames) {
+  window();
+  if (makerContent_)
+    makerContent_->setGifFramesDataForEdit(frames);
 }
 
-void CanvasWindowController::setImagesToCreateGiforMovie(const QList<QImage> &) {
-  report(tr("The GIF and movie maker is not available yet."));
+void CanvasWindowController::setImagesToCreateGiforMovie(const QList<QImage> &images) {
+  window();
+  if (makerContent_)
+    makerContent_->setImagesToCreateGiforMovie(images);
 }
+
+// ---- EditorDocumentAccess ----
+
+QImage CanvasWindowController::imageRepresentation() {
+  if (!graphicView_)
+    return image_;
+  QImage flat = graphicView_->imageRepresentation();
+  // An opaque capture stays opaque, in its own pixel format.
+  if (!image_.isNull() && !image_.hasAlphaChannel() && flat.format() != image_.format())
+    flat = flat.convertToFormat(image_.format());
+  return flat;
+}
+
+void CanvasWindowController::zoomCanvasScrollViewToDefault() {
+  SKTZoomingScrollView *scroll = gif_ ? gifScrollView_.data() : zoomingScrollView_.data();
+  if (scroll)
+    scroll->setFactor(1.0);
+}
+
+bool CanvasWindowController::isFullScreen() const {
+  return window_ && window_->isFullScreen();
+}
+
+void CanvasWindowController::selectDefaultTool() {
+  SKTToolPaletteController::sharedToolPaletteController().selectArrowTool();
+}
+
+// ---- GraphicViewDelegate ----
+
+void CanvasWindowController::toolDidSelect(SKTGraphicPtr graphic) {
+  if (videoContent_ && graphic)
+    videoContent_->graphicSelected(graphic, false);
+}
+void CanvasWindowController::doubleClickSelected(bool) {}
+void CanvasWindowController::mouseEnteredGraphic(SKTGraphicPtr) {}
+void CanvasWindowController::mouseExitedGraphic(SKTGraphicPtr) {}
+void CanvasWindowController::setImageInCanvas(const QImage &) {}
+void CanvasWindowController::magnifyValue(double) {}
+void CanvasWindowController::pixelateValue(double) {}
+void CanvasWindowController::addGraphicsForVideo(SKTGraphicPtr graphic) {
+  if (videoContent_)
+    videoContent_->addGraphicsForVideo(graphic);
+}
+void CanvasWindowController::deleteGraphicsForVideo(const SKTGraphicList &graphics) {
+  if (videoContent_)
+    videoContent_->deleteGraphicsForVideo(graphics);
+}
+void CanvasWindowController::refreshGraphicsForVideo(const SKTGraphicList &graphics) {
+  if (videoContent_)
+    videoContent_->refreshGraphicsForVideo(graphics);
+}
+void CanvasWindowController::mouseClickedGraphic() {
+  if (videoContent_)
+    videoContent_->mouseClickedGraphic();
+}
+void CanvasWindowController::didClickUndo() {}
+void CanvasWindowController::rightMouseDownGraphic(SKTGraphicPtr) {}
+void CanvasWindowController::addedArrowCaptionGraphic_withEvent(SKTGraphicPtr, QMouseEvent *) {}
+void CanvasWindowController::graphicDrawnSelected(bool) {}
+void CanvasWindowController::graphicAddedForEditing() {}

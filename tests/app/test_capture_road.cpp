@@ -6,6 +6,7 @@
 #include "app/capture/ImageInfoManager.h"
 #include "app/capture/UpdateAnswer.h"
 #include "appcore/AppDelegate.h"
+#include "drawing/canvas/SKTGraphicView.h"
 #include "editor/CanvasWindowController.h"
 #include "platform/UserDefaults.h"
 #include "platform/grab/ScreenGrabber.h"
@@ -159,9 +160,9 @@ TEST_F(CaptureRoad, NextEditorLoadsIntoTheWindowTheLastOneLeft) {
   ASSERT_NE(editor(), nullptr);
   EXPECT_EQ(editor()->window(), first.data());
   EXPECT_TRUE(first->isVisible());
-  EXPECT_EQ(first->size(), QSize(120, 90));
   // It shows the new capture, and nothing of the old one.
-  EXPECT_EQ(first->grab().toImage().convertToFormat(QImage::Format_RGB32), second);
+  EXPECT_EQ(editor()->graphicView()->grab().toImage().convertToFormat(QImage::Format_RGB32),
+            second);
   EXPECT_FALSE(editor()->isSaved());
 
   // A window whose close button was turned off is not handed on.
@@ -190,7 +191,7 @@ TEST_F(CaptureRoad, ReadiedFirstCaptureOpensInThePreparedFrame) {
   EXPECT_FALSE(road->hasSpareEditorFrame());
   EXPECT_TRUE(before.contains(editor()->window())) << "the editor made a window of its own";
   EXPECT_TRUE(editor()->window()->isVisible());
-  EXPECT_EQ(editor()->window()->grab().toImage().convertToFormat(QImage::Format_RGB32), image);
+  EXPECT_EQ(editor()->graphicView()->grab().toImage().convertToFormat(QImage::Format_RGB32), image);
 
   // Readying again while an editor is open leaves its window alone.
   road->prepareFirstCapture();
@@ -421,7 +422,7 @@ TEST_F(Paste, ImageOpensTheEditor) {
   QGuiApplication::clipboard()->setImage(patternImage(70, 50));
   app->pasteFromClipboard();
   ASSERT_NE(editor(), nullptr);
-  EXPECT_EQ(editor()->window()->size(), QSize(70, 50));
+  EXPECT_EQ(editor()->graphicView()->image(), patternImage(70, 50));
 }
 
 TEST_F(Paste, FileIsOpenedUnderItsExactName) {
