@@ -40,6 +40,7 @@ QIcon EditorToolbar::glyph(const QString &name, const QColor &color, double turn
 }
 
 void EditorToolbar::applyIcons(EditorMode mode) {
+  FontManager::loadFonts(); // nothing when the launch has loaded them
   const QColor icon = ColorManager::colorCanvasIcon();
   const QColor gray = ColorManager::colorCanvasToolSaveGray();
   const QColor undoRedo = ColorManager::colorCanvasToolUndoRedo();
