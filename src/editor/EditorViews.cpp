@@ -65,7 +65,7 @@ ColorControl colorControl(QWidget *parent, const char *button, const char *swatc
                           const char *label, const QString &text) {
   ColorControl c;
   c.button = named(new QToolButton(parent), button);
-  c.button->setFixedSize(40, 52);
+  c.button->setFixedSize(48, 52);
   c.button->setAutoRaise(true);
   c.button->setFocusPolicy(Qt::NoFocus);
   auto *column = new QVBoxLayout(c.button);

@@ -76,7 +76,7 @@ void showNotice(QWidget *container, const QString &text) {
   label->setObjectName(QStringLiteral("notAvailableNotice"));
   label->setAlignment(Qt::AlignCenter);
   label->setWordWrap(true);
-  label->setStyleSheet(QStringLiteral("color: white; font-size: 15px;"));
+  label->setStyleSheet(QStringLiteral("color: rgb(60,60,60); font-size: 15px;"));
   auto *layout = container->layout() ? container->layout() : new QVBoxLayout(container);
   layout->addWidget(label);
 }
