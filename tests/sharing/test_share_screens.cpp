@@ -172,7 +172,7 @@ TEST_F(SharingScreens, UploadWindowLinkWindowAndNotice) {
   app->isReachable = true;
   const QString big = share_test::writeFile(dir.path(), "Korvel_capture.png", 4 * 1024 * 1024, 'k');
   Fault slow;
-  slow.delayMs = 2500;
+  slow.delayMs = 4000;
   server->injectFault("/fu", slow);
   UploadRequestInfo info;
   info.tags = "demo";
@@ -180,7 +180,7 @@ TEST_F(SharingScreens, UploadWindowLinkWindowAndNotice) {
   auto *w = qobject_cast<UploadWindowController *>(app->uploader());
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(waitUntil([&] { return w->statusText() == "Generating URL..."; }, 20000));
-  shoot(w, "upload_generating_url");
+  shoot(w, "upload_generating_url", 50);
   ASSERT_TRUE(
       waitUntil([&] { return w->phase() == UploadWindowController::Phase::Uploaded; }, 20000));
   const QImage done = shoot(w, "upload_uploaded");

@@ -15,9 +15,12 @@
 namespace {
 
 QLabel *infoIcon(QWidget *parent, const QString &tip) {
-  auto *l = new QLabel(QStringLiteral("ⓘ"), parent);
+  auto *l = new QLabel(QStringLiteral("i"), parent);
   l->setToolTip(tip);
-  l->setStyleSheet(QStringLiteral("color: rgb(140,140,140); font-size: 14px;"));
+  l->setAlignment(Qt::AlignCenter);
+  l->setFixedSize(15, 15);
+  l->setStyleSheet(QStringLiteral("color: rgb(120,120,120); border: 1px solid rgb(150,150,150); "
+                                  "border-radius: 7px; font-size: 10px; font-weight: bold;"));
   return l;
 }
 

@@ -1,6 +1,7 @@
 #include "sharing/upload/UploadConfirmWindow.h"
 
 #include "appcore/AppDelegate.h"
+#include "platform/NamedImages.h"
 #include "sharing/link/LinkRules.h"
 
 #include <QDesktopServices>
@@ -19,7 +20,7 @@ UploadConfirmWindow::UploadConfirmWindow(QWidget *parent)
   setFixedWidth(380);
 
   iImageView = new QLabel(this);
-  iImageView->setPixmap(QIcon(QStringLiteral(":/images/error_message.png")).pixmap(48, 48));
+  iImageView->setPixmap(platform::namedIcon(QStringLiteral("error_message")).pixmap(48, 48));
   iInfoLabel = new QLabel(this);
   iInfoLabel->setWordWrap(true);
   iOpenLink = new QPushButton(tr("Open your dromly capture"), this);
