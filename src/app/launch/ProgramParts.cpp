@@ -11,6 +11,7 @@
 #include "drawing/SKTToolPaletteController.h"
 #include "gallery/GalleryParts.h"
 #include "gallery/tags/EditorNameTagDialog.h"
+#include "output/EditorOutput.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/grab/ScreenGrabber.h"
@@ -135,9 +136,13 @@ ProgramParts::ProgramParts(const Options &options)
   // confirmation windows, and the editor's name-and-tags dialog.
   SharingUploadRoad::install();
   EditorNameTagDialog::install();
+  // Everything that leaves the editor.
+  static EditorOutput editorOutput;
+  EditorOutputHooks::install(&editorOutput);
 }
 
 ProgramParts::~ProgramParts() {
+  EditorOutputHooks::install(nullptr);
   NameTagDialog::setOpener({});
   SharingUploadRoad::uninstall();
   VideoSiteHandoff::install(nullptr);
