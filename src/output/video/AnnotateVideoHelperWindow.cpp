@@ -32,6 +32,7 @@ QPushButton *stepButton(const QString &iconClass, const QString &tip, QWidget *p
   b->setFlat(true);
   b->setFixedSize(22, 16);
   b->setToolTip(tip);
+  FontManager::registerFonts(); // loaded once; the window may open before the tray did
   const QImage icon = FontManager::
       fontAwesomeIconWithName_textColor_size_style_backgroundColor_borderWidth_borderColor(
           iconClass, Qt::black, QSizeF(20, 20), FontSelection::ByStylePrefix, Qt::transparent, 0,
@@ -47,6 +48,8 @@ AnnotateVideoHelperWindow::AnnotateVideoHelperWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
   setWindowTitle(QStringLiteral("Annotation time"));
   setAutoFillBackground(true);
+  // White with black text whatever the editor's window style says.
+  setStyleSheet(QStringLiteral("background-color: white; color: black;"));
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);
   pal.setColor(QPalette::WindowText, Qt::black);

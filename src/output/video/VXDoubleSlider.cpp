@@ -43,7 +43,7 @@ void VXDoubleSlider::setupLabels() {
     label->setTextInteractionFlags(Qt::NoTextInteraction);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     QFont font(QStringLiteral("HelveticaNeue"));
-    font.setPointSizeF(10);
+    font.setPixelSize(10); // ten points as the layout's 30-point labels expect
     label->setFont(font);
     label->setStyleSheet(QStringLiteral("background: transparent; color: black;"));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -41,6 +41,7 @@ VideoAnnotationCollectionViewItem::VideoAnnotationCollectionViewItem(QWidget *pa
   btnDelete_->setFlat(true);
   btnDelete_->setFixedSize(22, 22);
   btnDelete_->setToolTip(QStringLiteral("Delete"));
+  FontManager::registerFonts();
   const QImage trash = FontManager::
       fontAwesomeIconWithName_textColor_size_style_backgroundColor_borderWidth_borderColor(
           FontName::delete_(), Qt::white, QSizeF(15, 15), FontSelection::ByStylePrefix,

@@ -400,6 +400,7 @@ void VideoAnnotationController::setVideoPreviewHelperText() {
   QFont font(QStringLiteral("AvenirNext-Medium"));
   font.setPointSize(h.pointSize);
   label->setFont(font);
+  label->setWordWrap(!h.centred); // the header stays on one line
   label->setText(h.text);
   label->setAlignment(h.centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop));
   label->setFixedHeight(h.height);

@@ -82,6 +82,7 @@ void VideoAnnotationMode::build(SKTGraphicView *canvas, const Containers &contai
     built_ << controls_.data();
   }
   if (containers.list) {
+    FontManager::registerFonts();
     auto *panel = containers.list;
     auto *layout = qobject_cast<QVBoxLayout *>(panel->layout());
     if (!layout)
@@ -90,7 +91,7 @@ void VideoAnnotationMode::build(SKTGraphicView *canvas, const Containers &contai
     helperText_->setWordWrap(true);
     helperText_->setAutoFillBackground(true);
     helperText_->setStyleSheet(
-        QStringLiteral("background: #c8c8c8; color: black; border-radius: 5px; padding: 4px;"));
+        QStringLiteral("background: #c8c8c8; color: black; border-radius: 5px; padding: 0px 4px;"));
     list_ = new VideoAnnotationListView(panel);
     btnPreview_ = new QPushButton(QStringLiteral("  Preview Video"), panel);
     btnPreview_->setIcon(QIcon(QPixmap::fromImage(
