@@ -11,6 +11,7 @@
 #include "output/video/AnnotationPictures.h"
 #include "output/video/VideoAnnotationController.h"
 #include "output/video/VideoExportController.h"
+#include "output/video/VideoOutputDefaults.h"
 #include "platform/Folders.h"
 
 #include <QDir>
@@ -131,6 +132,50 @@ TEST(VideoExportHandoff, ByCommandAndExtension) {
   e.convertVideo(S::SaveOnline);
   e.annototatedVideoGenerated("/x/a.mp4", {});
   EXPECT_EQ(errors, QStringList{"Uploading the video is not available yet."});
+}
+
+TEST(VideoExportHandoff, ClosedUploadGatesMakeNoMovie) {
+  Handoffs h;
+  VideoExportHandoff handoff = h.make();
+  int asked = 0;
+  handoff.uploadGatesPass = [&asked] {
+    ++asked;
+    return false;
+  };
+  VideoExportController e(nullptr, handoff);
+  e.startDelayMs = 60000;
+  e.convertVideo(VideoExportController::Sender::SaveOnline);
+  EXPECT_EQ(asked, 1);
+  EXPECT_FALSE(e.isExporting());
+  EXPECT_TRUE(h.menus.isEmpty());
+  // Saving locally does not ask the upload's gates.
+  e.convertVideo(VideoExportController::Sender::SaveLocally);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(e.isExporting());
+}
+
+TEST(VideoSavePanel, CopiesWholeOrNotAtAll) {
+  EXPECT_EQ(VideoOutputDefaults::withMovieExtension("/a/clip"), "/a/clip.mp4");
+  EXPECT_EQ(VideoOutputDefaults::withMovieExtension("/a/clip.mov"), "/a/clip.mov");
+  QTemporaryDir dir;
+  const QString from = dir.filePath("in.mp4");
+  QFile f(from);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(QByteArray(3 << 20, 'x')); // three chunks
+  f.close();
+  const QString to = dir.filePath("out.mp4");
+  QFile old(to);
+  ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+  old.write("old");
+  old.close();
+  QString error;
+  ASSERT_TRUE(VideoOutputDefaults::copyMovie(from, to, &error)) << error.toStdString();
+  EXPECT_EQ(QFileInfo(to).size(), 3 << 20);
+  // A missing source leaves the target as it was.
+  EXPECT_FALSE(VideoOutputDefaults::copyMovie(dir.filePath("none.mp4"), to, &error));
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_EQ(QFileInfo(to).size(), 3 << 20);
+  EXPECT_FALSE(VideoOutputDefaults::copyMovie(from, dir.filePath("no/such/dir/x.mp4"), &error));
 }
 
 TEST(VideoExportRun, FailedExportClosesTheProgressAndSaysWhy) {

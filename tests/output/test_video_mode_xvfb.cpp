@@ -13,6 +13,8 @@
 #include "output/video/VideoControlBar.h"
 #include "output/video/VideoPlayerView.h"
 
+#include <QPushButton>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -97,16 +99,18 @@ TEST(VideoModeOnDisplay, PlaysDrawsAndLists) {
 
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  QTest::qWait(300);
+  // The first frame comes from the decoder's thread (the machine may be busy).
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !mode.playerView()->currentFrame().isNull(); }, 10000));
   const QImage first = mode.playerView()->currentFrame();
-  ASSERT_FALSE(first.isNull()); // the first frame came through
 
-  // Play for about 1.6 s of wall time.
+  // Play until more than a second of the movie has gone by.
   mode.controlBar()->playButton()->click();
-  QTest::qWait(1600);
-  EXPECT_GT(mode.player()->currentTime().seconds(), 1.0);
   EXPECT_EQ(mode.controlBar()->playImage(), "PauseWhite");
-  EXPECT_GT(media_test::difference(first, mode.playerView()->currentFrame()), 1.0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mode.player()->currentTime().seconds() > 1.2; }, 5000));
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return media_test::difference(first, mode.playerView()->currentFrame()) > 1.0; },
+      5000));
+  EXPECT_NE(mode.controlBar()->timeLabel()->text().left(5), "00:00");
 
   // Draw a rectangle with the real pointer: the press pauses the movie.
   const QPoint a = canvas->mapToGlobal(QPoint(80, 60));

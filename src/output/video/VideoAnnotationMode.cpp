@@ -1,11 +1,13 @@
 #include "output/video/VideoAnnotationMode.h"
 
+#include "appcore/AppDelegate.h"
 #include "drawing/canvas/SKTGraphicView.h"
 #include "output/video/MediaEnginePlayer.h"
 #include "output/video/MovieFrameSource.h"
 #include "output/video/VideoAnnotationController.h"
 #include "output/video/VideoAnnotationListView.h"
 #include "output/video/VideoControlBar.h"
+#include "output/video/VideoOutputDefaults.h"
 #include "output/video/VideoPlayerView.h"
 #include "ui/FontManager.h"
 #include "ui/FontName.h"
@@ -119,20 +121,48 @@ void VideoAnnotationMode::build(SKTGraphicView *canvas, const Containers &contai
     connect(btnPreview_, &QPushButton::clicked, annotations_.get(),
             &VideoAnnotationController::btnPreviewDidClicked);
 
-  export_ = std::make_unique<VideoExportController>(annotations_.get(), handoff_);
-  export_->setSource(movie_, selectedFileName_);
-  export_->setWindow(canvas ? canvas->window() : nullptr);
+  makeExporter();
   if (player_)
     annotations_->observerRun(); // slider, label and visibility at the start
 }
 
 void VideoAnnotationMode::setExportHandoff(VideoExportHandoff handoff) {
   handoff_ = std::move(handoff);
-  if (annotations_) {
-    export_ = std::make_unique<VideoExportController>(annotations_.get(), handoff_);
-    export_->setSource(movie_, selectedFileName_);
-    export_->setWindow(annotations_->canvas() ? annotations_->canvas()->window() : nullptr);
-  }
+  if (annotations_)
+    makeExporter();
+}
+
+void VideoAnnotationMode::makeExporter() {
+  QWidget *window = annotations_->canvas() ? annotations_->canvas()->window() : nullptr;
+  export_ = std::make_unique<VideoExportController>(annotations_.get(), completed(handoff_));
+  export_->setSource(movie_, selectedFileName_);
+  export_->setWindow(window);
+}
+
+VideoExportHandoff VideoAnnotationMode::completed(VideoExportHandoff h) {
+  QWidget *window =
+      annotations_ && annotations_->canvas() ? annotations_->canvas()->window() : nullptr;
+  if (!h.showError)
+    h.showError = [](const QString &message) {
+      AppDelegate::getAppDelegate()->ShowAlertWindowController(message);
+    };
+  if (!h.enableMenuItems)
+    h.enableMenuItems = [](bool on) { AppDelegate::getAppDelegate()->enableMenuItems(on); };
+  defaults_ = std::make_unique<VideoOutputDefaults>(window, h.showError);
+  VideoOutputDefaults *d = defaults_.get();
+  if (!h.opensavePanelForVideoWithUrl)
+    h.opensavePanelForVideoWithUrl = [d](const QUrl &u) { d->opensavePanelForVideoWithUrl(u); };
+  if (!h.startUploadVideoWithUrl)
+    h.startUploadVideoWithUrl = [this, d](const QUrl &u) {
+      d->startUploadVideoWithUrl(u, selectedVideoTags_);
+    };
+  if (!h.uploadGatesPass)
+    h.uploadGatesPass = [d] { return d->uploadGatesPass(); };
+  if (!h.showYoutubeUploadWindowWithVideoUrl)
+    h.showYoutubeUploadWindowWithVideoUrl = [d](const QUrl &u) {
+      d->showYoutubeUploadWindowWithVideoUrl(u);
+    };
+  return h;
 }
 
 void VideoAnnotationMode::setSelectedFileName(const QString &name) {
@@ -168,6 +198,7 @@ void VideoAnnotationMode::teardown() {
   if (annotations_)
     annotations_->closeTimeEditor();
   export_.reset();
+  defaults_.reset();
   annotations_.reset();
   if (playerView_ && playerView_->canvas())
     playerView_->canvas()->setParent(nullptr); // the canvas is the editor's

@@ -19,6 +19,7 @@ class MediaEnginePlayer;
 class MovieFrameSource;
 class VideoAnnotationController;
 class VideoAnnotationListView;
+class VideoOutputDefaults;
 class VideoControlBar;
 class VideoPlayer;
 class VideoPlayerView;
@@ -63,9 +64,13 @@ public:
   QPushButton *previewButton() const { return btnPreview_; }
   QLabel *helperText() const { return helperText_; }
 
-  // Where exported movies go next (save panel, upload, video site) and the
-  // menu and error hooks; set before the first export.
+  // Where exported movies go next and the menu and error hooks. What is
+  // left empty is served here: the save panel, the upload road, the
+  // video-site window through its hand-off, the application object's menu
+  // items and error alert.
   void setExportHandoff(VideoExportHandoff handoff);
+  // Tags for the next upload of the video (comma-joined).
+  void setSelectedVideoTags(const QString &tags) { selectedVideoTags_ = tags; }
   void setSelectedFileName(const QString &name);
 
   // The output actions of video mode: export, then save, upload or hand to
@@ -79,6 +84,8 @@ public:
 
 private:
   void build(SKTGraphicView *canvas, const Containers &containers);
+  VideoExportHandoff completed(VideoExportHandoff handoff);
+  void makeExporter();
 
   QUrl movie_;
   QSize movieSize_;
@@ -96,6 +103,8 @@ private:
   std::unique_ptr<VideoExportController> export_;
   VideoExportHandoff handoff_;
   QString selectedFileName_;
+  QString selectedVideoTags_;
+  std::unique_ptr<VideoOutputDefaults> defaults_;
 };
 
 } // namespace output::video

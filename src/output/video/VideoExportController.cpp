@@ -26,6 +26,8 @@ void VideoExportController::setSource(const QUrl &movie, const QString &selected
 void VideoExportController::convertVideo(Sender sender) {
   if (exporting_)
     return; // one export at a time
+  if (sender == Sender::SaveOnline && handoff_.uploadGatesPass && !handoff_.uploadGatesPass())
+    return; // no movie is made for an upload that cannot start
   exporting_ = true;
   if (!progress_)
     progress_ = new VideoAnnotationProgress(window_);

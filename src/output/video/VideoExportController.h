@@ -22,6 +22,9 @@ struct VideoExportHandoff {
   std::function<void(const QUrl &)> startUploadVideoWithUrl;
   std::function<void(const QUrl &)> showYoutubeUploadWindowWithVideoUrl;
   std::function<void(const QUrl &, bool saveLocally)> convertToMPEG4_saveLocally;
+  // Asked before an export meant for the hosted service: false stops it
+  // (whoever answers tells the user why).
+  std::function<bool()> uploadGatesPass;
   std::function<void(bool)> enableMenuItems; // the status menu's capture items
   std::function<void(const QString &)> showError;
 };

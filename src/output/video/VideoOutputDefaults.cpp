@@ -1,6 +1,7 @@
 #include "output/video/VideoOutputDefaults.h"
 
 #include "appcore/VideoSiteHandoff.h"
+#include "output/UploadRoad.h"
 #include "platform/Folders.h"
 #include "platform/Presenters.h"
 
@@ -66,6 +67,18 @@ void VideoOutputDefaults::opensavePanelForVideoWithUrl(const QUrl &movie) {
         if (!copyMovie(source, withMovieExtension(result.path()), &error) && showError)
           showError(error);
       });
+}
+
+bool VideoOutputDefaults::uploadGatesPass() {
+  return UploadRoad::get().passGates(window_);
+}
+
+void VideoOutputDefaults::startUploadVideoWithUrl(const QUrl &movie, const QString &tags) {
+  UploadRequestInfo info;
+  info.tags = tags;
+  // The road tells the user when the upload cannot start; the exported
+  // file stays in the export folder either way.
+  UploadRoad::get().uploadFile(movie.toLocalFile(), info, window_);
 }
 
 void VideoOutputDefaults::showYoutubeUploadWindowWithVideoUrl(const QUrl &movie) {

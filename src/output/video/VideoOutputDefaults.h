@@ -24,6 +24,12 @@ public:
   // without an extension; the file is copied to the chosen place
   // (completely, or not at all).
   void opensavePanelForVideoWithUrl(const QUrl &movie);
+  // The upload to the hosted service through the upload road, with the
+  // tags chosen for the video (comma-joined, may be empty).
+  void startUploadVideoWithUrl(const QUrl &movie, const QString &tags = {});
+  // Whether an upload may start now (asked before the export is made; the
+  // road tells the user why not).
+  bool uploadGatesPass();
   // The video-site upload window, made once and reused: the title is
   // "Korvel_<dd-MM-yyyy-HH-mm-ss>.mp4", the file the exported movie.
   void showYoutubeUploadWindowWithVideoUrl(const QUrl &movie);
