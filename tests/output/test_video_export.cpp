@@ -9,6 +9,7 @@
 #include "drawing/canvas/SKTGraphicView.h"
 #include "output/video/AnnotateVideoHelper.h"
 #include "output/video/AnnotationPictures.h"
+#include "output/video/MediaEnginePlayer.h"
 #include "output/video/VideoAnnotationController.h"
 #include "output/video/VideoExportController.h"
 #include "output/video/VideoOutputDefaults.h"
@@ -274,4 +275,45 @@ TEST(VideoExportRun, RedRectangleShowsFromThreeToSeven) {
   ASSERT_TRUE(again.wait(60000));
   EXPECT_EQ(h.calls.last(), "upload:" + QDir(annotateVideoFolder()).filePath("recfinal-2.mp4"));
   EXPECT_TRUE(QFileInfo::exists(out));
+}
+
+// The player on the media engine: frames for the clock's time, the observer
+// at whole seconds, and the end of the movie reached, not cut short.
+TEST(MediaEnginePlayerRun, PlaysToTheEndAndSeeks) {
+  MediaEnginePlayer missing;
+  QString error;
+  EXPECT_FALSE(missing.open("/nonexistent/movie.mov", &error));
+  EXPECT_FALSE(error.isEmpty());
+
+  QTemporaryDir dir;
+  const QString movie = dir.filePath("short.mov");
+  ASSERT_TRUE(makeMovie(movie, 2.5, "320x180", "25", false));
+  MediaEnginePlayer player;
+  QSignalSpy frames(&player, &VideoPlayer::frameChanged);
+  QSignalSpy observed(&player, &VideoPlayer::timeObserved);
+  ASSERT_TRUE(player.open(movie, &error)) << error.toStdString();
+  EXPECT_EQ(player.info().displaySize(), QSize(320, 180));
+  EXPECT_NEAR(player.duration().seconds(), 2.5, 0.05);
+  ASSERT_TRUE(frames.wait(10000));
+  EXPECT_EQ(frames.last().first().value<QImage>().size(), QSize(320, 180));
+
+  player.seek(MediaTime::fromSeconds(1.2));
+  EXPECT_EQ(observed.size(), 1);
+  EXPECT_EQ(player.currentTime(), (MediaTime{1200, 1000}));
+  EXPECT_EQ(player.rate(), 0);
+
+  observed.clear();
+  player.play();
+  EXPECT_EQ(player.rate(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player.reachedEnd(); }, 10000));
+  EXPECT_EQ(player.rate(), 0);
+  EXPECT_EQ(player.currentTime(), player.duration()); // the last second was played
+  // play, the whole second 2, the end
+  EXPECT_GE(observed.size(), 3);
+  // Playing again starts from the beginning.
+  player.play();
+  EXPECT_FALSE(player.reachedEnd());
+  EXPECT_LT(player.currentTime().seconds(), 0.5);
+  player.pause();
+  EXPECT_EQ(player.rate(), 0);
 }
