@@ -67,8 +67,14 @@ void VideoAnnotationMode::build(SKTGraphicView *canvas, const Containers &contai
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(playerView_);
     playerView_->setMovieSize(movieSize_);
-    if (canvas)
+    windowPlacesCanvas_ = containers.windowPlacesCanvas;
+    if (canvas && windowPlacesCanvas_) {
+      canvas->setAttribute(Qt::WA_TranslucentBackground);
+      canvas->setAutoFillBackground(false);
+      canvas->raise(); // over the picture
+    } else if (canvas) {
       playerView_->setCanvas(canvas);
+    }
     if (player_)
       connect(player_, &VideoPlayer::frameChanged, playerView_, &VideoPlayerView::showFrame);
     built_ << playerView_.data();
@@ -192,6 +198,17 @@ void VideoAnnotationMode::uploadVideoToYoutube() {
   export_->convertVideo(VideoExportController::Sender::None);
 }
 
+void VideoAnnotationMode::layoutChanged(const QRectF &movieRect) {
+  if (!playerView_)
+    return;
+  if (windowPlacesCanvas_) {
+    // The picture view fills the player's area, so the two share coordinates.
+    playerView_->setPictureRect(movieRect.toAlignedRect());
+    if (annotations_ && annotations_->canvas())
+      annotations_->canvas()->raise();
+  }
+}
+
 void VideoAnnotationMode::teardown() {
   if (player_)
     player_->pause();
@@ -202,6 +219,8 @@ void VideoAnnotationMode::teardown() {
   annotations_.reset();
   if (playerView_ && playerView_->canvas())
     playerView_->canvas()->setParent(nullptr); // the canvas is the editor's
+  if (playerView_)
+    disconnect(playerView_, nullptr, this, nullptr);
   for (const QPointer<QWidget> &w : std::as_const(built_))
     delete w.data();
   built_.clear();

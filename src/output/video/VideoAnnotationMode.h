@@ -38,6 +38,10 @@ public:
     QWidget *player = nullptr;   // the movie with the canvas over it
     QWidget *controls = nullptr; // play button, position slider, time label
     QWidget *list = nullptr;     // helper text, annotation list, preview button
+    // The window keeps the canvas in the player's area and places it over
+    // the movie itself (see layoutChanged); otherwise the player view holds
+    // and places the canvas.
+    bool windowPlacesCanvas = false;
   };
 
   explicit VideoAnnotationMode(QObject *parent = nullptr);
@@ -79,6 +83,10 @@ public:
   void saveVideoOnline();
   void uploadVideoToYoutube();
 
+  // The window placed the canvas anew at `movieRect` (player area
+  // coordinates): the picture follows it.
+  void layoutChanged(const QRectF &movieRect);
+
   // Stops playback, closes the time editor and drops the pieces.
   void teardown();
 
@@ -99,6 +107,7 @@ private:
   QPointer<QLabel> helperText_;
   QPointer<QPushButton> btnPreview_;
   QList<QPointer<QWidget>> built_;
+  bool windowPlacesCanvas_ = false;
   std::unique_ptr<VideoAnnotationController> annotations_;
   std::unique_ptr<VideoExportController> export_;
   VideoExportHandoff handoff_;

@@ -33,7 +33,14 @@ void VideoPlayerView::setCanvas(SKTGraphicView *canvas) {
   placeCanvas();
 }
 
+void VideoPlayerView::setPictureRect(const QRect &rect) {
+  placedRect_ = rect;
+  update();
+}
+
 QRect VideoPlayerView::pictureRect() const {
+  if (!placedRect_.isEmpty())
+    return placedRect_;
   if (movieSize_.isEmpty())
     return rect();
   const QSize fitted = platform::media::fitInside(movieSize_, size());

@@ -22,6 +22,10 @@ public:
   QSize movieSize() const { return movieSize_; }
   // The canvas over the picture (reparented into this view, not owned).
   void setCanvas(SKTGraphicView *canvas);
+  // Where the picture goes when the window places the canvas itself (its
+  // aspect-fit rectangle of the movie); an empty rectangle goes back to
+  // fitting the picture inside this view.
+  void setPictureRect(const QRect &rect);
   SKTGraphicView *canvas() const;
 
   void showFrame(const QImage &frame);
@@ -37,6 +41,7 @@ private:
   void placeCanvas();
 
   QSize movieSize_;
+  QRect placedRect_;
   QImage frame_;
   QPointer<SKTGraphicView> canvas_;
 };
