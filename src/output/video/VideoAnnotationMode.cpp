@@ -156,6 +156,10 @@ VideoExportHandoff VideoAnnotationMode::completed(VideoExportHandoff h) {
     h.enableMenuItems = [](bool on) { AppDelegate::getAppDelegate()->enableMenuItems(on); };
   defaults_ = std::make_unique<VideoOutputDefaults>(window, h.showError);
   VideoOutputDefaults *d = defaults_.get();
+  d->onSaved = [this] {
+    if (onSaved)
+      onSaved();
+  };
   if (!h.opensavePanelForVideoWithUrl)
     h.opensavePanelForVideoWithUrl = [d](const QUrl &u) { d->opensavePanelForVideoWithUrl(u); };
   if (!h.startUploadVideoWithUrl)

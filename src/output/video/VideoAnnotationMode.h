@@ -75,6 +75,8 @@ public:
   void setExportHandoff(VideoExportHandoff handoff);
   // Tags for the next upload of the video (comma-joined).
   void setSelectedVideoTags(const QString &tags) { selectedVideoTags_ = tags; }
+  // Called when an exported movie was really saved or uploaded.
+  std::function<void()> onSaved;
   void setSelectedFileName(const QString &name);
 
   // The output actions of video mode: export, then save, upload or hand to

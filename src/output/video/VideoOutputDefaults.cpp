@@ -59,13 +59,18 @@ void VideoOutputDefaults::opensavePanelForVideoWithUrl(const QUrl &movie) {
   request.parent = window_;
   const QString source = movie.toLocalFile();
   const ErrorFn showError = showError_;
+  const std::function<void()> saved = onSaved;
   platform::Presenters::beginFilePanel(
-      request, [source, showError](const platform::Presenters::FilePanelResult &result) {
+      request, [source, showError, saved](const platform::Presenters::FilePanelResult &result) {
         if (!result.accepted || result.path().isEmpty())
           return;
         QString error;
-        if (!copyMovie(source, withMovieExtension(result.path()), &error) && showError)
+        if (copyMovie(source, withMovieExtension(result.path()), &error)) {
+          if (saved)
+            saved();
+        } else if (showError) {
           showError(error);
+        }
       });
 }
 
@@ -76,6 +81,11 @@ bool VideoOutputDefaults::uploadGatesPass() {
 void VideoOutputDefaults::startUploadVideoWithUrl(const QUrl &movie, const QString &tags) {
   UploadRequestInfo info;
   info.tags = tags;
+  const std::function<void()> saved = onSaved;
+  info.finished = [saved](bool uploaded) {
+    if (uploaded && saved)
+      saved();
+  };
   // The road tells the user when the upload cannot start; the exported
   // file stays in the export folder either way.
   UploadRoad::get().uploadFile(movie.toLocalFile(), info, window_);

@@ -18,6 +18,10 @@ class VideoOutputDefaults {
 public:
   using ErrorFn = std::function<void(const QString &)>;
   VideoOutputDefaults(QWidget *window, ErrorFn showError);
+
+  // Called once a movie has really been saved or uploaded (the editor then
+  // counts its work as saved).
+  std::function<void()> onSaved;
   ~VideoOutputDefaults();
 
   // The movie save panel: no name proposed, ".mp4" added to a name typed
