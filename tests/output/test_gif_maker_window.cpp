@@ -12,6 +12,7 @@
 #include "output/maker/GifFramesPanel.h"
 #include "output/maker/GifMakerContent.h"
 #include "output/maker/MakerToolbar.h"
+#include "output/maker/MoviePreviewPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,7 @@ struct HostWindow {
     grid->addWidget(toolbar, 0, 0, 1, 2);
     grid->addWidget(frames, 1, 0);
     grid->addWidget(centre, 1, 1);
+    grid->setColumnStretch(1, 1);
     canvas->bindGraphics(&document);
     canvas->bindSelection(&selection);
     scroll->setWidget(canvas);
@@ -143,4 +145,24 @@ TEST(GifMakerWindow, OpensWithThreeImagesAndSwitchesFramesOnClick) {
   // The canvas shows the green frame.
   const QPoint centre = host.canvas->mapTo(&host.window, host.canvas->rect().center());
   EXPECT_GT(QColor(shot.pixel(centre + QPoint(-200, -150))).green(), 100);
+
+  // The previews: the GIF animates in place, the movie plays on the media engine.
+  MakerPreviewPanel *preview = content.previewPanel();
+  QString previewPath;
+  QObject::connect(&content.maker(), &GifMaker::previewReady,
+                   [&](GifMaker::Format, const QString &p) { previewPath = p; });
+  preview->preview(GifMaker::Format::Gif);
+  ASSERT_TRUE(waitUntil([&] { return !previewPath.isEmpty(); }));
+  EXPECT_TRUE(preview->isVisible());
+  EXPECT_EQ(preview->title()->text(), "GIF Preview");
+  QTest::qWait(300);
+  host.window.grab().save(screenshotDir() + "/gif-maker-preview-gif.png");
+  previewPath.clear();
+  preview->preview(GifMaker::Format::Movie);
+  ASSERT_TRUE(waitUntil([&] { return !previewPath.isEmpty(); }));
+  EXPECT_EQ(preview->title()->text(), "Video Preview");
+  ASSERT_TRUE(waitUntil([&] { return preview->moviePlayer()->framesShown() >= 3; }));
+  host.window.grab().save(screenshotDir() + "/gif-maker-preview-movie.png");
+  preview->closePanel();
+  EXPECT_FALSE(host.previewArea->isVisible());
 }

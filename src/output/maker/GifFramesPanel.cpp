@@ -193,6 +193,7 @@ GifFramesPanel::GifFramesPanel(GifMaker &maker, QWidget *parent)
   addMore_->setStyleSheet(QStringLiteral("color: rgb(232, 78, 19); font-weight: bold;"));
   totals_->setAlignment(Qt::AlignCenter);
   totals_->setWordWrap(true);
+  totals_->setStyleSheet(QStringLiteral("font-size: 10px;"));
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(list_, 1);

@@ -60,6 +60,7 @@ MakerToolbar::MakerToolbar(GifMaker &maker, QWidget *parent)
   for (QWidget *w : {static_cast<QWidget *>(size_), static_cast<QWidget *>(background_),
                      static_cast<QWidget *>(keepAspect_), static_cast<QWidget *>(preview_)})
     layout->addWidget(w);
+  layout->addStretch();
 
   connect(size_, &QPushButton::clicked, this, [this] {
     QMenu menu(this);
