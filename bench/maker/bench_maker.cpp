@@ -227,7 +227,7 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     return runMaker(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
   }
-  QCoreApplication app(argc, argv);
+  QApplication app(argc, argv); // the pictures are drawn with fonts
   QStringList args = app.arguments().mid(1);
   QString dir = QDir::tempPath() + "/korvel-bench-maker";
   if (!args.isEmpty() && args.first().startsWith('/'))

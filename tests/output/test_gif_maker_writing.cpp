@@ -5,9 +5,11 @@
 #include "MediaTestSupport.h"
 #include "support/TestResponder.h"
 
+#include "appcore/AppDelegate.h"
 #include "drawing/SKTDocument.h"
 #include "drawing/canvas/GraphicsSelection.h"
 #include "drawing/canvas/SKTGraphicView.h"
+#include "output/UploadRoad.h"
 #include "output/maker/GifMaker.h"
 #include "output/maker/MakerFileNames.h"
 #include "platform/Folders.h"
@@ -95,6 +97,28 @@ bool near(QRgb a, QColor b, int tolerance = 40) {
   return qAbs(qRed(a) - b.red()) <= tolerance && qAbs(qGreen(a) - b.green()) <= tolerance &&
          qAbs(qBlue(a) - b.blue()) <= tolerance;
 }
+
+// The upload road as the sharing library would install it: records the files.
+class RecordingRoad : public OutputUploadRoad {
+public:
+  RecordingRoad() { UploadRoad::install(this); }
+  ~RecordingRoad() override { UploadRoad::install(nullptr); }
+  bool passGates(QWidget *) override {
+    ++gateCalls;
+    return open;
+  }
+  bool uploadFile(const QString &path, const UploadRequestInfo &info, QWidget *) override {
+    uploaded << path;
+    tags << info.tags;
+    if (info.finished)
+      info.finished(true);
+    return true;
+  }
+  bool isUploading() const override { return false; }
+  bool open = true;
+  int gateCalls = 0;
+  QStringList uploaded, tags;
+};
 
 class MakerTest : public ::testing::Test {
 protected:
@@ -277,19 +301,23 @@ TEST_F(MakerTest, SaveAsGifWritesDelaysAndEndlessLoopUnderTheChosenFormatsName) 
 
 TEST_F(MakerTest, QuickShareWritesIntoTheExportFolderAndStartsTheUpload) {
   threeFrames();
-  // Without the upload road nothing is written and nothing pretends to work.
+  // Closed gates (no session, another upload running, no road): nothing
+  // is written and nothing pretends to work.
+  RecordingRoad road;
+  road.open = false;
   maker->createAndUploadToZelcorWithTypeGif(false);
-  ASSERT_EQ(responder.alerts().size(), 1);
-  EXPECT_TRUE(responder.alerts().first().message.contains("not available yet"));
+  EXPECT_EQ(road.gateCalls, 1);
   EXPECT_FALSE(QDir(MakerFileNames::exportFolder()).exists());
 
-  QStringList uploaded;
-  maker->uploadFile = [&](const QString &path) {
-    uploaded << path;
-    return true;
-  };
+  road.open = true;
+  bool saved = false;
+  maker->uploadTags = [] { return QStringLiteral("demo,gif"); };
+  maker->onUploaded = [&](bool uploaded) { saved = uploaded; };
+  const QStringList &uploaded = road.uploaded;
   maker->createAndUploadToZelcorWithTypeGif(false);
   ASSERT_TRUE(waitUntil([&] { return !uploaded.isEmpty(); }));
+  EXPECT_EQ(road.tags.first(), "demo,gif");
+  EXPECT_TRUE(saved);
   const QFileInfo movie(uploaded.first());
   EXPECT_EQ(movie.absolutePath(), MakerFileNames::exportFolder());
   EXPECT_TRUE(movie.fileName().contains(QRegularExpression("^Korvel\\d+\\.mp4$")))
@@ -332,12 +360,23 @@ TEST_F(MakerTest, AFailedWriteIsReportedOnEveryRoute) {
   QFile blocker(MakerFileNames::exportFolder());
   ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
   blocker.close();
-  bool uploadCalled = false;
-  maker->uploadFile = [&](const QString &) { return uploadCalled = true; };
+  RecordingRoad road;
   maker->createAndUploadToZelcorWithTypeGif(true);
   ASSERT_TRUE(waitUntil([&] { return responder.alerts().size() == 2; }));
-  EXPECT_FALSE(uploadCalled);
+  EXPECT_TRUE(road.uploaded.isEmpty());
   QFile::remove(MakerFileNames::exportFolder());
+
+  // The quick share's file cannot take its place (a folder of that name).
+  AppDelegate::getAppDelegate()->iSelectedVideoFileName = "blocked.gif";
+  ASSERT_TRUE(QDir().mkpath(MakerFileNames::exportFolder() + "/blocked.gif"));
+  finished = false;
+  maker->createAndUploadToZelcorWithTypeGif(true);
+  ASSERT_TRUE(waitUntil([&] { return finished; }));
+  EXPECT_FALSE(ok);
+  ASSERT_EQ(responder.alerts().size(), 3);
+  EXPECT_TRUE(responder.alerts()[2].message.startsWith("\nError Creating GIF"));
+  EXPECT_TRUE(road.uploaded.isEmpty());
+  AppDelegate::getAppDelegate()->iSelectedVideoFileName.clear();
 }
 
 TEST_F(MakerTest, PreviewsGoToThePrivateFolderAndReplaceEachOther) {

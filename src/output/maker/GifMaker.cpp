@@ -3,6 +3,7 @@
 #include "appcore/AppDelegate.h"
 #include "drawing/SKTDocument.h"
 #include "drawing/canvas/SKTGraphicView.h"
+#include "output/UploadRoad.h"
 #include "output/maker/MakerFileNames.h"
 #include "output/maker/MakerProgressWindow.h"
 #include "platform/Dispatch.h"
@@ -380,11 +381,8 @@ void GifMaker::createAndUploadToZelcorWithTypeGif(bool gif) {
   if (frames_.isEmpty())
     return;
   const Format format = gif ? Format::Gif : Format::Movie;
-  if (!uploadFile) {
-    showAlertWithMsg(QStringLiteral("Saving online is not available yet."));
-    return;
-  }
-  if (uploadGates && !uploadGates())
+  // Nothing is made when the upload cannot start (the road says why).
+  if (!UploadRoad::get().passGates(window_))
     return;
   const QString folder = MakerFileNames::exportFolder();
   if (!platform::Folders::ensureFolder(folder)) {
@@ -412,8 +410,13 @@ void GifMaker::createAndUploadToZelcorWithTypeGif(bool gif) {
       return;
     }
     Q_EMIT self->writeFinished(format, result->path, true);
-    if (self->uploadFile)
-      self->uploadFile(result->path);
+    UploadRequestInfo info;
+    info.tags = self->uploadTags ? self->uploadTags() : QString();
+    info.finished = [self](bool uploaded) {
+      if (self && self->onUploaded)
+        self->onUploaded(uploaded);
+    };
+    UploadRoad::get().uploadFile(result->path, info, self->window_);
   });
 }
 

@@ -44,11 +44,8 @@ public:
   std::function<void(QSize)> sizeWindowFor;
   // Tags for the quick share's upload.
   std::function<QString()> uploadTags;
-  // The quick share's file is written: hand it to the upload. Answers
-  // false when the upload did not start (the user has been told why).
-  std::function<bool(const QString &path)> uploadFile;
-  // Whether an upload may start now (asked before any file is made).
-  std::function<bool()> uploadGates;
+  // The quick share's upload ended (true: the file is on the service).
+  std::function<void(bool uploaded)> onUploaded;
 
   // ---- Frames in ----
   void setImagesToCreateGiforMovie(const QList<QImage> &images);
@@ -94,7 +91,8 @@ public:
   void saveTo(const QString &path, Format format, bool pathConfirmed = true);
   // The save panel: GIF or MP4, the chosen name given the format's extension.
   void openSavePanelForGifOrMovie();
-  // Writes into the export folder and hands the file to the upload.
+  // Writes into the export folder and hands the file to the upload road
+  // (output/UploadRoad.h), after the road's gates let it start.
   void createAndUploadToZelcorWithTypeGif(bool gif);
   // A preview in the private temporary folder, at `size`.
   void makePreview(Format format, QSize size);
