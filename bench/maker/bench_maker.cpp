@@ -18,6 +18,8 @@
 #include "drawing/SKTDocument.h"
 #include "drawing/canvas/GraphicsSelection.h"
 #include "drawing/canvas/SKTGraphicView.h"
+#include "appcore/AppDelegate.h"
+#include "output/maker/FrameRenderer.h"
 #include "output/maker/GifMaker.h"
 
 #include <QApplication>
@@ -127,6 +129,20 @@ int runMaker(const QString &dir, const QString &scenario) {
   maker.sizes().add(size);
   maker.chooseSize(maker.sizes().sizes().indexOf(size));
 
+  // What the running program has made long before a maker writes: the
+  // application object and the fonts (the first text drawn loads them).
+  AppDelegate::getAppDelegate();
+  double flattenMs = 0;
+  {
+    FrameFlattener flattener;
+    const SKTGraphicList graphics = annotations(kFrames);
+    QElapsedTimer t;
+    flattener.flatten(frameImage(0), graphics); // warm-up
+    t.start();
+    flattener.flatten(frameImage(1), graphics);
+    flattenMs = t.nsecsElapsed() / 1e6;
+  }
+
   const double before = residentMiB();
   qint64 longestGapNs = 0;
   QElapsedTimer gap;
@@ -155,8 +171,8 @@ int runMaker(const QString &dir, const QString &scenario) {
   const double seconds = clock.nsecsElapsed() / 1e9;
   ticker.stop();
   canvas.cleanUp();
-  std::printf("%d %.3f %.1f %.1f %lld\n", ok ? 1 : 0, seconds, longestGapNs / 1e6, before,
-              (long long)QFileInfo(written).size());
+  std::printf("%d %.3f %.1f %.1f %lld %.1f\n", ok ? 1 : 0, seconds, longestGapNs / 1e6, before,
+              (long long)QFileInfo(written).size(), flattenMs);
   return ok ? 0 : 1;
 }
 
@@ -245,17 +261,18 @@ int main(int argc, char **argv) {
 
   std::printf("maker: %d frames 1920x1080, %d annotations each, %d s per frame\n", kFrames,
               kGraphicsPerFrame, kDurationSeconds);
-  std::printf("%-9s %9s %14s %12s %12s %12s\n", "scenario", "seconds", "longest stall",
-              "before MiB", "peak MiB", "file KiB");
+  std::printf("%-9s %9s %14s %12s %12s %12s %12s\n", "scenario", "seconds", "longest stall",
+              "before MiB", "peak MiB", "file KiB", "1 flatten");
   for (const QString &s : scenarios) {
     const Run r = spawn({QCoreApplication::applicationFilePath(), "--child", dir, s}, true);
     const QList<QByteArray> f = r.out.trimmed().split(' ');
-    if (!r.ok || f.size() < 5) {
+    if (!r.ok || f.size() < 6) {
       std::printf("%-9s failed\n", qPrintable(s));
       continue;
     }
-    std::printf("%-9s %9.2f %11.1f ms %12.0f %12.0f %12.0f\n", qPrintable(s), f[1].toDouble(),
-                f[2].toDouble(), f[3].toDouble(), r.peakMiB, f[4].toDouble() / 1024.0);
+    std::printf("%-9s %9.2f %11.1f ms %12.0f %12.0f %12.0f %9.1f ms\n", qPrintable(s),
+                f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), r.peakMiB,
+                f[4].toDouble() / 1024.0, f[5].toDouble());
   }
 
   // The reference: ffmpeg on the same pictures, no annotations, 1920x1080.

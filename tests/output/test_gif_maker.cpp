@@ -172,6 +172,9 @@ TEST_F(FrameIntakeTest, EachFileIsCheckedAndTheSkippedOnesNamed) {
   const QString message = FrameIntake::userMessage(false, plan.skipped);
   EXPECT_TRUE(message.contains("notes.png (not an image)")) << message.toStdString();
   EXPECT_TRUE(message.contains("old.png (in the trash)")) << message.toStdString();
+  EXPECT_TRUE(message.startsWith("Can't access files from trash directory"));
+  EXPECT_EQ(FrameIntake::userMessage(true, {}), "Maximum allowed file size is 1 GB");
+  EXPECT_TRUE(FrameIntake::userMessage(false, {}).isEmpty());
 }
 
 // ---------------------------------------------------------------------------

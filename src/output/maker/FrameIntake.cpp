@@ -5,6 +5,8 @@
 #include <QImageReader>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace FrameIntake {
@@ -94,6 +96,11 @@ QString userMessage(bool overLimit, const QList<Skipped> &skipped) {
   QStringList lines;
   if (overLimit)
     lines << QStringLiteral("Maximum allowed file size is 1 GB");
+  const bool trashed = std::any_of(skipped.begin(), skipped.end(), [](const Skipped &s) {
+    return s.reason == QStringLiteral("in the trash");
+  });
+  if (trashed)
+    lines << QStringLiteral("Can't access files from trash directory");
   if (!skipped.isEmpty()) {
     if (!lines.isEmpty())
       lines << QString();
