@@ -112,8 +112,11 @@ QFileDialog *makePanel(const FilePanelRequest &r) {
                                                : QFileDialog::ExistingFile);
     }
   }
-  if (!r.nameFilters.isEmpty())
+  if (!r.nameFilters.isEmpty()) {
     d->setNameFilters(r.nameFilters);
+    if (!r.selectedNameFilter.isEmpty())
+      d->selectNameFilter(r.selectedNameFilter);
+  }
   d->setWindowModality(r.parent ? Qt::WindowModal : Qt::ApplicationModal);
   return d;
 }
@@ -123,6 +126,7 @@ FilePanelResult resultOf(QFileDialog *d, int code) {
   result.accepted = code == QDialog::Accepted && !d->selectedFiles().isEmpty();
   if (result.accepted)
     result.paths = d->selectedFiles();
+  result.selectedNameFilter = d->selectedNameFilter();
   return result;
 }
 
