@@ -4,7 +4,7 @@
 #include "gallery/FileManager.h"
 #include "gallery/GalleryManager.h"
 #include "gallery/LocalCopies.h"
-#include "gallery/NameTagRules.h"
+#include "output/NameTagRules.h"
 #include "gallery/TagStore.h"
 #include "platform/Folders.h"
 #include "platform/UserDefaults.h"

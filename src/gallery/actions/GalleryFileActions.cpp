@@ -5,7 +5,7 @@
 #include "gallery/GalleryAlerts.h"
 #include "gallery/GalleryWindowController.h"
 #include "gallery/LocalCopies.h"
-#include "gallery/NameTagRules.h"
+#include "output/NameTagRules.h"
 #include "gallery/TagStore.h"
 #include "gallery/actions/FileOpener.h"
 #include "gallery/actions/GalleryPopups.h"

@@ -1,6 +1,6 @@
 #include "gallery/tags/RenameAndTagWindowController.h"
 
-#include "gallery/NameTagRules.h"
+#include "output/NameTagRules.h"
 #include "gallery/TagStore.h"
 #include "gallery/tags/TagSearchResultsView.h"
 #include "gallery/tags/TagView.h"
