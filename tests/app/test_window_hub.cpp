@@ -11,10 +11,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -336,6 +339,26 @@ TEST_F(HubTest, MenuItemsWhoseWindowIsMissingTellTheUser) {
     EXPECT_EQ(shown, QStringList{c.message});
   }
   app->setAlertPresenter({});
+}
+
+// A window that will not close, as an editor with an unsaved capture.
+class StubbornWindow : public QWidget {
+protected:
+  void closeEvent(QCloseEvent *e) override { e->ignore(); }
+};
+
+TEST_F(HubTest, ExitEndsTheEventLoopEvenWhenAWindowWouldNotClose) {
+  StubbornWindow editor;
+  editor.show();
+  QWidget trayIcon; // stands in for the tray icon's own window
+  trayIcon.show();
+  QEventLoop loop;
+  bool ended = false;
+  QTimer::singleShot(0, app, [this] { app->QuitApplication(); });
+  QTimer::singleShot(3000, &loop, [&loop] { loop.exit(1); });
+  ended = loop.exec() == 0;
+  EXPECT_TRUE(ended) << "Exit left the program running";
+  EXPECT_TRUE(trayIcon.isVisible()) << "no window is closed on the way out";
 }
 
 TEST_F(HubTest, ErrorAlertGoesThroughThePresenter) {

@@ -475,7 +475,11 @@ void AppDelegate::gotoWeb() {
 }
 
 void AppDelegate::QuitApplication() {
-  QCoreApplication::quit();
+  // exit(), not quit(): quit() first asks every window to close, and a
+  // window that refuses (an editor asking about its capture) cancels the
+  // quit after the tray icon's own window has closed, leaving the program
+  // running with no icon to reach it by.
+  QCoreApplication::exit(0);
 }
 
 void AppDelegate::closeFixedRegionCaptureWindow() {
