@@ -265,6 +265,8 @@ TEST(ShortcutRecorderLooks, FieldAndTextFollowTheLightOrDarkPalette) {
     field.resize(160, 24);
     field.setKeyCode_andModifierFlags(0x10000 + 'R', 0x120000); // a character key: "R"
     const QImage shot = field.grab().toImage();
+    if (const QString dir = qEnvironmentVariable("KORVEL_SCREENSHOT_DIR"); !dir.isEmpty())
+      shot.save(dir + (dark ? "/hotkey-field-dark.png" : "/hotkey-field-light.png"));
     const QColor box = shot.pixelColor(6, shot.height() / 2);
     const QColor text = field.palette().color(QPalette::Text);
     EXPECT_GT(std::abs(box.lightness() - text.lightness()), 120)
