@@ -141,8 +141,11 @@ QFileDialog *makePanel(const FilePanelRequest &r) {
                                                : QFileDialog::ExistingFile);
     }
   }
-  if (!r.nameFilters.isEmpty())
+  if (!r.nameFilters.isEmpty()) {
     d->setNameFilters(r.nameFilters);
+    if (!r.selectedNameFilter.isEmpty())
+      d->selectNameFilter(r.selectedNameFilter);
+  }
   d->setWindowModality(r.parent ? Qt::WindowModal : Qt::ApplicationModal);
   return d;
 }
@@ -152,6 +155,7 @@ FilePanelResult resultOf(QFileDialog *d, int code) {
   result.accepted = code == QDialog::Accepted && !d->selectedFiles().isEmpty();
   if (result.accepted)
     result.paths = d->selectedFiles();
+  result.selectedNameFilter = d->selectedNameFilter();
   return result;
 }
 

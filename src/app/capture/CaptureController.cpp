@@ -361,7 +361,7 @@ void CaptureController::handOff(Mode mode, const QImage &image) {
     if (self)
       self->prompts_->askSaveCapture(std::move(answer));
   };
-  editor->reportError = [self](const QString &message) {
+  editor->presentError = [self](const QString &message) {
     if (self)
       self->prompts_->showError(message);
   };
