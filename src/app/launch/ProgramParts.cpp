@@ -12,6 +12,7 @@
 #include "gallery/GalleryParts.h"
 #include "gallery/tags/EditorNameTagDialog.h"
 #include "output/EditorOutput.h"
+#include "output/maker/MakerHooks.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/grab/ScreenGrabber.h"
@@ -144,10 +145,16 @@ ProgramParts::ProgramParts(const Options &options)
   // Everything that leaves the editor.
   static EditorOutput editorOutput;
   EditorOutputHooks::install(&editorOutput);
+  // The GIF mode's content and the File menu's quick saves of it.
+  static OutputMakerHooks makerHooks;
+  EditorMakerHooks::install(&makerHooks);
+  EditorOutput::setMakerQuickSave(&OutputMakerHooks::quickSave);
 }
 
 ProgramParts::~ProgramParts() {
   EditorOutputHooks::install(nullptr);
+  EditorMakerHooks::install(nullptr);
+  EditorOutput::setMakerQuickSave({});
   NameTagDialog::setOpener({});
   SharingUploadRoad::uninstall();
   VideoSiteHandoff::install(nullptr);
