@@ -64,12 +64,14 @@ TEST(GifMakerInEditor, OpensWithThreeImages) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(e->window()));
   ASSERT_NE(e->makerContent(), nullptr);
 
+  e->setIsSaved(true); // opened empty: nothing to save yet
   e->setImagesToCreateGiforMovie({picture(QColor(200, 60, 40), "1"),
                                   picture(QColor(40, 140, 60), "2"),
                                   picture(QColor(40, 80, 180), "3")});
   auto *panel = e->window()->findChild<GifFramesPanel *>();
   ASSERT_NE(panel, nullptr);
   ASSERT_TRUE(waitUntil([&] { return panel->list()->model()->rowCount() == 3; }));
+  EXPECT_FALSE(e->isSaved()) << "frames are work the close question must not lose";
   ASSERT_TRUE(waitUntil([&] { return panel->isVisible(); }));
   EXPECT_EQ(panel->totalsLabel()->text(), "Total Frames: 3  |  Total Duration: 6 secs");
   auto *toolbar = e->window()->findChild<MakerToolbar *>();

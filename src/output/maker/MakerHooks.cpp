@@ -27,6 +27,12 @@ public:
       if (alive_ && uploaded)
         editor_.setIsSaved(true);
     };
+    // Frames added, removed, reordered or edited are work the close
+    // question must not lose; an empty maker has nothing to save.
+    QObject::connect(&maker, &GifMaker::framesChanged, &maker, [this, &maker] {
+      if (alive_ && !maker.frames().isEmpty())
+        editor_.setIsSaved(false);
+    });
   }
   ~MakerContentAdapter() override { content_.cleanup(); }
 
