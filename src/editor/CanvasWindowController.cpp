@@ -26,6 +26,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -300,9 +301,9 @@ void CanvasWindowController::setUpObservers() {
       QLatin1String(DrawingNotifications::ViewSelected), nullptr,
       [self](const platform::Notification &note) {
         if (self)
-          self->iCurrentSelectedView_ =
+          self->iCurrentSelectedView_ = qobject_cast<QWidget *>(
               note.userInfo.value(QLatin1String(DrawingNotifications::SelectedViewKey))
-                  .value<QWidget *>();
+                  .value<QObject *>());
       },
       context);
   center.addObserver(
@@ -450,6 +451,8 @@ void CanvasWindowController::applyWindowFrame(const QRectF &frame) {
   const bool was = sizing_;
   sizing_ = true;
   window_->setGeometry(client);
+  appliedClientSize_ = client.size();
+  frameApplied_.start();
   sizing_ = was;
 }
 
@@ -547,7 +550,13 @@ void CanvasWindowController::windowDidExitFullScreen() {
 }
 
 void CanvasWindowController::windowDidResize() {
-  if (video_ || gif_ || inFullScreenMode_ || sizing_)
+  if (video_ || gif_ || inFullScreenMode_ || sizing_ || !window_)
+    return;
+  // The window keeps the frame its capture gives it. A size the window
+  // system settles on just after a frame was set is left alone, so the
+  // two never chase each other.
+  if (window_->size() == appliedClientSize_ ||
+      (frameApplied_.isValid() && frameApplied_.elapsed() < 250))
     return;
   SetWindowSize(AppDelegate::getAppDelegate()->GetSelectedImage().deviceIndependentSize());
 }
@@ -576,6 +585,9 @@ bool CanvasWindowController::eventFilter(QObject *watched, QEvent *event) {
           closeThisWindow();
         return true;
       }
+      break;
+    case QEvent::Resize:
+      windowDidResize();
       break;
     case QEvent::WindowStateChange:
       if (window_->isFullScreen() && !inFullScreenMode_)

@@ -8,6 +8,7 @@
 #include "editor/EditorViews.h"
 #include "editor/hooks/EditorDocumentAccess.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QMenu>
@@ -272,4 +273,6 @@ private:
   bool cleanedUp_ = false;
   bool inFullScreenMode_ = false;
   bool sizing_ = false; // guards the resize handler against re-entry
+  QSize appliedClientSize_;
+  QElapsedTimer frameApplied_;
 };
