@@ -388,6 +388,18 @@ void CanvasWindowController::popUpSaveMenu() {
   menu->popup(QCursor::pos());
 }
 
+void CanvasWindowController::warmUp() {
+  QWidget scratch(nullptr, Qt::Window);
+  scratch.setAttribute(Qt::WA_DontShowOnScreen);
+  EditorViews views = EditorViews::build(&scratch);
+  EditorToolbar toolbar(views);
+  toolbar.applyIcons(EditorMode::Image);
+  scratch.ensurePolished();
+  for (QWidget *w : scratch.findChildren<QWidget *>())
+    w->ensurePolished();
+  scratch.layout()->activate();
+}
+
 // ---------------------------------------------------------------------------
 // Capture image
 

@@ -208,6 +208,12 @@ public:
   void graphicDrawnSelected(bool selected) override;
   void graphicAddedForEditing() override;
 
+  // Readies what the first editor of the process would otherwise set up
+  // while the user waits (style sheets, fonts and glyphs of the toolbar):
+  // builds the window's views once, hidden, and throws them away. Run once
+  // the launch has gone idle.
+  static void warmUp();
+
   // ---- Collaborators and views (tests, benches, the output library) ----
   const EditorViews &views() const { return views_; }
   SKTGraphicView *graphicViewImage() const { return views_.graphicViewImage; }
