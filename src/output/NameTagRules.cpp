@@ -1,4 +1,4 @@
-#include "gallery/NameTagRules.h"
+#include "output/NameTagRules.h"
 
 #include <QRegularExpression>
 #include <QStringList>
