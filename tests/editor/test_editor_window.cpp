@@ -2,6 +2,8 @@
 // state, closing and teardown.
 #include "EditorTestSupport.h"
 
+#include "app/Fakes.h"
+
 #include "appcore/menu/EditorMenus.h"
 #include "drawing/canvas/SKTZoomingScrollView.h"
 #include "editor/EditorColors.h"
@@ -642,6 +644,43 @@ TEST_F(Window, AWindowResizedByHandReturnsToTheFrameOfItsCapture) {
   QCoreApplication::processEvents();
   EXPECT_EQ(editor->window()->size(), applied);
   expectRect(editor->lastWindowFrame(), QRectF(90.5, 127.5, 1229, 742));
+}
+
+} // namespace
+
+namespace {
+
+// Records what the capture road would put on the clipboard.
+struct ClipboardRecorder : FakeCaptureCommands {
+  QList<QImage> copied;
+  void copyToClipboardImageAutomatically(const QImage &image) override { copied << image; }
+};
+
+TEST_F(Window, TheCopyASecondAfterACropIsFlattenedOffTheCanvas) {
+  platform::UserDefaults::standard().setValue(
+      "Prefrence_Settings", QVariantMap{{"AutoCopyClipboardKey", 1}, {"IncludeInfoKey", 0}});
+  ClipboardRecorder road;
+  AppDelegate::getAppDelegate()->setCaptureCommands(&road);
+  open(EditorMode::Image, gradientImage(1000, 800));
+  QTest::qWait(150);
+  editor->performToolAction("DrawPixelate:");
+  drag({500, 400}, {700, 600});
+  editor->views().cropButton->click();
+  drag({100, 100}, {900, 700});
+  canvas()->repaint();
+  const int children = int(canvas()->findChildren<QWidget *>().size());
+  editor->applyCropDidClicked();
+  const SKTGraphicList before = editor->document()->graphics(); // the crop frame is gone
+  EXPECT_TRUE(road.copied.isEmpty()) << "a second later, not at once";
+  QTest::qWait(1200);
+  ASSERT_EQ(road.copied.size(), 1);
+  EXPECT_EQ(road.copied[0].size(), QSize(800, 600));
+  EXPECT_EQ(road.copied[0], canvas()->imageRepresentation()) << "the annotated, cropped image";
+  EXPECT_EQ(int(canvas()->findChildren<QWidget *>().size()), children)
+      << "nothing added to the live canvas";
+  EXPECT_EQ(editor->document()->graphics(), before);
+  AppDelegate::getAppDelegate()->setCaptureCommands(nullptr);
+  platform::UserDefaults::standard().remove("Prefrence_Settings");
 }
 
 } // namespace
