@@ -100,8 +100,11 @@ int main(int argc, char **argv) {
     hub->setCanvas(editor);
     hub->setSelectedImage(image);
     editor->setImage(image);
+    const double made = clock.nsecsElapsed() / 1e6;
     QWidget *w = editor->window();
+    const double loaded = clock.nsecsElapsed() / 1e6;
     editor->SetWindowSize(image.deviceIndependentSize());
+    const double sized = clock.nsecsElapsed() / 1e6;
     PaintWatch watch(w);
     editor->showWindow();
     if (!watch.wait(10000)) {
@@ -109,6 +112,9 @@ int main(int argc, char **argv) {
       return 1;
     }
     openMs.push_back(clock.nsecsElapsed() / 1e6);
+    if (n == 0 || n == editors - 1)
+      std::printf("editor %d: made %.1f, window loaded %.1f, sized %.1f, painted %.1f ms\n", n,
+                  made, loaded, sized, openMs.back());
 
     if (n == editors - 1) {
       // The drawing pass: an arrow dragged diagonally, one repaint per move.

@@ -26,6 +26,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -300,9 +301,9 @@ void CanvasWindowController::setUpObservers() {
       QLatin1String(DrawingNotifications::ViewSelected), nullptr,
       [self](const platform::Notification &note) {
         if (self)
-          self->iCurrentSelectedView_ =
+          self->iCurrentSelectedView_ = qobject_cast<QWidget *>(
               note.userInfo.value(QLatin1String(DrawingNotifications::SelectedViewKey))
-                  .value<QWidget *>();
+                  .value<QObject *>());
       },
       context);
   center.addObserver(
@@ -387,6 +388,18 @@ void CanvasWindowController::popUpSaveMenu() {
   menu->popup(QCursor::pos());
 }
 
+void CanvasWindowController::warmUp() {
+  QWidget scratch(nullptr, Qt::Window);
+  scratch.setAttribute(Qt::WA_DontShowOnScreen);
+  EditorViews views = EditorViews::build(&scratch);
+  EditorToolbar toolbar(views);
+  toolbar.applyIcons(EditorMode::Image);
+  scratch.ensurePolished();
+  for (QWidget *w : scratch.findChildren<QWidget *>())
+    w->ensurePolished();
+  scratch.layout()->activate();
+}
+
 // ---------------------------------------------------------------------------
 // Capture image
 
@@ -450,6 +463,8 @@ void CanvasWindowController::applyWindowFrame(const QRectF &frame) {
   const bool was = sizing_;
   sizing_ = true;
   window_->setGeometry(client);
+  appliedClientSize_ = client.size();
+  frameApplied_.start();
   sizing_ = was;
 }
 
@@ -547,7 +562,13 @@ void CanvasWindowController::windowDidExitFullScreen() {
 }
 
 void CanvasWindowController::windowDidResize() {
-  if (video_ || gif_ || inFullScreenMode_ || sizing_)
+  if (video_ || gif_ || inFullScreenMode_ || sizing_ || !window_)
+    return;
+  // The window keeps the frame its capture gives it. A size the window
+  // system settles on just after a frame was set is left alone, so the
+  // two never chase each other.
+  if (window_->size() == appliedClientSize_ ||
+      (frameApplied_.isValid() && frameApplied_.elapsed() < 250))
     return;
   SetWindowSize(AppDelegate::getAppDelegate()->GetSelectedImage().deviceIndependentSize());
 }
@@ -576,6 +597,9 @@ bool CanvasWindowController::eventFilter(QObject *watched, QEvent *event) {
           closeThisWindow();
         return true;
       }
+      break;
+    case QEvent::Resize:
+      windowDidResize();
       break;
     case QEvent::WindowStateChange:
       if (window_->isFullScreen() && !inFullScreenMode_)

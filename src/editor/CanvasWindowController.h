@@ -8,6 +8,7 @@
 #include "editor/EditorViews.h"
 #include "editor/hooks/EditorDocumentAccess.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QMenu>
@@ -207,6 +208,12 @@ public:
   void graphicDrawnSelected(bool selected) override;
   void graphicAddedForEditing() override;
 
+  // Readies what the first editor of the process would otherwise set up
+  // while the user waits (style sheets, fonts and glyphs of the toolbar):
+  // builds the window's views once, hidden, and throws them away. Run once
+  // the launch has gone idle.
+  static void warmUp();
+
   // ---- Collaborators and views (tests, benches, the output library) ----
   const EditorViews &views() const { return views_; }
   SKTGraphicView *graphicViewImage() const { return views_.graphicViewImage; }
@@ -272,4 +279,6 @@ private:
   bool cleanedUp_ = false;
   bool inFullScreenMode_ = false;
   bool sizing_ = false; // guards the resize handler against re-entry
+  QSize appliedClientSize_;
+  QElapsedTimer frameApplied_;
 };

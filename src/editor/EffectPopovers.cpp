@@ -175,6 +175,7 @@ void EffectPopovers::placeDisableView() {
 }
 
 void EffectPopovers::setCroppingViewStart(bool on) {
+  const bool changed = cropping_ != on;
   cropping_ = on;
   const bool gif = host_.mode() == EditorMode::Gif;
   v_.btnApplyCrop->setVisible(on);
@@ -191,7 +192,7 @@ void EffectPopovers::setCroppingViewStart(bool on) {
   v_.sep2->setVisible(!gif && !on);
   if (gif) {
     v_.gifFramesPanel->setVisible(!on);
-    if (EditorMakerContent *maker = host_.maker())
+    if (EditorMakerContent *maker = host_.maker(); maker && changed)
       maker->setCropMode(on);
   }
 }

@@ -7,6 +7,7 @@
 #include "app/launch/Launcher.h"
 #include "app/launch/ProgramParts.h"
 #include "appcore/AppDelegate.h"
+#include "appcore/menu/EditorMenus.h"
 #include "drawing/SKTDocument.h"
 #include "drawing/SKTToolPaletteController.h"
 #include "drawing/canvas/SKTGraphicView.h"
@@ -41,6 +42,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -221,6 +223,44 @@ TEST_F(ProgramAgainstStandin, FullScreenHotkeyOpensTheEditorAndASecondCaptureAsk
   EXPECT_EQ(app->GetCanvas(), nullptr);
   EXPECT_EQ(app->canvasWindow(), nullptr);
   EXPECT_FALSE(app->isCanvasLoaded);
+}
+
+TEST_F(ProgramAgainstStandin, RegionHotkeyOpensTheEditorWithItsToolbarAndItsToolsDraw) {
+  signInThroughTheLoginWindow();
+  const quint32 region = 1;
+  QImage capture(640, 400, QImage::Format_RGB32);
+  capture.fill(QColor(230, 235, 240));
+  grabber.answers << capture;
+  hotkeys.press(region);
+  ASSERT_TRUE(waitUntil([&] { return app->GetCanvas() != nullptr; }));
+  auto *editor = dynamic_cast<CanvasWindowController *>(app->GetCanvas());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(grabber.regionSelections, 1);
+  QWidget *window = editor->window();
+  ASSERT_TRUE(waitUntil([&] { return window->isVisible(); }));
+  // The real editor: its toolbar with glyph icons over the capture.
+  const EditorViews &v = editor->views();
+  ASSERT_NE(v.iToolBar, nullptr);
+  EXPECT_TRUE(v.iToolBar->isVisible());
+  for (QToolButton *b : v.toolButtons()) {
+    EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+    EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+  }
+  EXPECT_EQ(editor->graphicView()->image(), capture);
+  // The arrow is the default tool; a drag on the canvas draws one, and the
+  // Edit menu's Undo follows.
+  ASSERT_TRUE(waitUntil([&] { return editor->lastSelectedGraphicString() == "DrawArrow:"; }));
+  SKTGraphicView *canvas = editor->graphicView();
+  QTest::mousePress(canvas, Qt::LeftButton, {}, QPoint(100, 100));
+  QTest::mouseMove(canvas, QPoint(200, 150));
+  QTest::mouseMove(canvas, QPoint(300, 200));
+  QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(300, 200));
+  ASSERT_TRUE(waitUntil([&] { return editor->document()->graphics().size() == 1; }));
+  EXPECT_EQ(editor->document()->graphics()[0]->className(), "SKTArrow");
+  EXPECT_FALSE(editor->isSaved());
+  EXPECT_TRUE(app->editorMenuBar()->editItemEnabled(2)) << "Undo";
+  editor->setIsSaved(true);
+  app->DismissCanvasWindowController();
 }
 
 // The product's main road: a capture, an arrow drawn with the X pointer,

@@ -2,6 +2,8 @@
 // state, closing and teardown.
 #include "EditorTestSupport.h"
 
+#include "app/Fakes.h"
+
 #include "appcore/menu/EditorMenus.h"
 #include "drawing/canvas/SKTZoomingScrollView.h"
 #include "editor/EditorColors.h"
@@ -9,6 +11,7 @@
 #include "editor/EditorZoom.h"
 #include "editor/EffectPopovers.h"
 #include "editor/GraphicContextMenu.h"
+#include "editor/hooks/EditorMakerHooks.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
@@ -470,7 +473,7 @@ TEST_F(Window, OnlyDeleteOrBackspaceRemovesTheOverlayShapeUnderThePointerAndUndo
   auto *host = new QWidget(editor->window());
   auto *shape = new QWidget(host);
   platform::NotificationCenter::defaultCenter().post(
-      {"VIEW_SELECTED", nullptr, {{"SELECTED_VIEW", QVariant::fromValue<QWidget *>(shape)}}});
+      {"VIEW_SELECTED", nullptr, {{"SELECTED_VIEW", QVariant::fromValue<QObject *>(shape)}}});
   ASSERT_EQ(editor->currentSelectedView(), shape);
   QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
   EXPECT_FALSE(editor->keyDown(&letter));
@@ -533,6 +536,151 @@ TEST_F(Window, OutputControlsAndTheContextMenuGoThroughTheHooks) {
   canvas()->copy();
   editor->contextMenus()->rightMouseDownGraphic(nullptr, false);
   EXPECT_TRUE(enabled().contains("Paste"));
+}
+
+} // namespace
+
+namespace {
+
+// A maker content that records what the editor asks of it.
+class FakeMaker : public EditorMakerHooks, public EditorMakerContent {
+public:
+  QStringList calls;
+  QImage cropped;
+  std::unique_ptr<EditorMakerContent> makeMakerContent(EditorDocumentAccess &,
+                                                       const EditorMakerContainers &c) override {
+    EXPECT_NE(c.framesPanel, nullptr);
+    EXPECT_NE(c.canvas, nullptr);
+    struct Forward : EditorMakerContent {
+      FakeMaker *f;
+      explicit Forward(FakeMaker *f) : f(f) {}
+      void setImagesToCreateGiforMovie(const QList<QImage> &) override { f->calls << "images"; }
+      void setGifFramesDataForEdit(const QVariantMap &) override { f->calls << "frames"; }
+      void openSavePanelForGifOrMovie() override {}
+      void openQuickSaveGiforMp4Options() override {}
+      void createAndUploadToZelcorWithTypeGif(bool) override {}
+      void applyCroppedImage(const QImage &image) override {
+        f->cropped = image;
+        f->calls << "crop";
+      }
+      void setCropMode(bool on) override { f->calls << (on ? "cropMode" : "noCropMode"); }
+      void backgroundColorChanged(const QColor &, bool preview) override {
+        f->calls << (preview ? "previewBackground" : "canvasBackground");
+      }
+      void layoutChanged(const QRectF &) override {}
+      void cleanup() override { f->calls << "cleanup"; }
+    };
+    return std::make_unique<Forward>(this);
+  }
+  void setImagesToCreateGiforMovie(const QList<QImage> &) override {}
+  void setGifFramesDataForEdit(const QVariantMap &) override {}
+  void openSavePanelForGifOrMovie() override {}
+  void openQuickSaveGiforMp4Options() override {}
+  void createAndUploadToZelcorWithTypeGif(bool) override {}
+  void applyCroppedImage(const QImage &) override {}
+  void setCropMode(bool) override {}
+  void backgroundColorChanged(const QColor &, bool) override {}
+  void layoutChanged(const QRectF &) override {}
+  void cleanup() override {}
+};
+
+TEST_F(Window, GifModeCropsTheFrameThroughTheMakerAndKeepsTheZoom) {
+  FakeMaker maker;
+  EditorMakerHooks::install(&maker);
+  open(EditorMode::Gif);
+  EXPECT_EQ(canvas(), editor->graphicViewGif());
+  EXPECT_DOUBLE_EQ(editor->gifGraphicFrame().width(), 1440 - 200);
+  // The maker puts a frame on the canvas.
+  const QImage frame = gradientImage(600, 400);
+  canvas()->setSelectedImage(frame);
+  canvas()->resetCropHistory(frame);
+  QTest::qWait(150);
+  editor->zoom()->btnDecrementZoomAction();
+  const double zoom = editor->zoom()->zoomFactor();
+  editor->views().cropButton->click();
+  EXPECT_TRUE(editor->views().gifFramesPanel->isHidden());
+  drag({50, 50}, {250, 150});
+  canvas()->repaint();
+  editor->applyCropDidClicked();
+  EXPECT_EQ(maker.cropped.size(), QSize(200, 100));
+  EXPECT_FALSE(editor->views().gifFramesPanel->isHidden());
+  EXPECT_EQ(editor->zoom()->zoomFactor(), zoom);
+  EXPECT_EQ(maker.calls, (QStringList{"cropMode", "crop", "noCropMode"}));
+  // The shared colour dialog's background colours go to the maker.
+  editor->colors()->openBackgroundColor(true);
+  editor->colors()->changeColor(Qt::cyan);
+  EXPECT_EQ(maker.calls.last(), "previewBackground");
+  EXPECT_EQ(platform::UserDefaults::standard().colorForKey("CanvasBGColor"), QColor(Qt::cyan));
+  EditorColors::closePanels();
+  dismiss();
+  EXPECT_EQ(maker.calls.last(), "cleanup");
+  EditorMakerHooks::install(nullptr);
+}
+
+TEST_F(Window, AVideoEditorHasNoCropHistoryNoUndoAndTakesTheVisibleScreen) {
+  open(EditorMode::Video);
+  EXPECT_EQ(canvas(), editor->graphicViewVideo());
+  EXPECT_TRUE(canvas()->arrCroppedImages().isEmpty());
+  EXPECT_EQ(editor->lastWindowFrame(), QRectF(0, 0, 1440, 875));
+  editor->document()->insertGraphic_atIndex(SKTGraphic::create("SKTRectangle"), 0);
+  EXPECT_FALSE(editor->canUndo());
+  EXPECT_FALSE(editor->isSaved());
+  EXPECT_FALSE(editor->defaultToolPending()) << "the video content chooses its own tool";
+  // Sizing again changes nothing of the frame.
+  editor->SetWindowSize(QSizeF(1280, 720));
+  EXPECT_EQ(editor->lastWindowFrame(), QRectF(0, 0, 1440, 875));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Window, AWindowResizedByHandReturnsToTheFrameOfItsCapture) {
+  open(EditorMode::Image);
+  QCoreApplication::processEvents();
+  const QSize applied = editor->window()->size();
+  QTest::qWait(300);
+  editor->window()->resize(700, 500);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(editor->window()->size(), applied);
+  expectRect(editor->lastWindowFrame(), QRectF(90.5, 127.5, 1229, 742));
+}
+
+} // namespace
+
+namespace {
+
+// Records what the capture road would put on the clipboard.
+struct ClipboardRecorder : FakeCaptureCommands {
+  QList<QImage> copied;
+  void copyToClipboardImageAutomatically(const QImage &image) override { copied << image; }
+};
+
+TEST_F(Window, TheCopyASecondAfterACropIsFlattenedOffTheCanvas) {
+  platform::UserDefaults::standard().setValue(
+      "Prefrence_Settings", QVariantMap{{"AutoCopyClipboardKey", 1}, {"IncludeInfoKey", 0}});
+  ClipboardRecorder road;
+  AppDelegate::getAppDelegate()->setCaptureCommands(&road);
+  open(EditorMode::Image, gradientImage(1000, 800));
+  QTest::qWait(150);
+  editor->performToolAction("DrawPixelate:");
+  drag({500, 400}, {700, 600});
+  editor->views().cropButton->click();
+  drag({100, 100}, {900, 700});
+  canvas()->repaint();
+  const int children = int(canvas()->findChildren<QWidget *>().size());
+  editor->applyCropDidClicked();
+  const SKTGraphicList before = editor->document()->graphics(); // the crop frame is gone
+  EXPECT_TRUE(road.copied.isEmpty()) << "a second later, not at once";
+  QTest::qWait(1200);
+  ASSERT_EQ(road.copied.size(), 1);
+  EXPECT_EQ(road.copied[0].size(), QSize(800, 600));
+  EXPECT_EQ(road.copied[0], canvas()->imageRepresentation()) << "the annotated, cropped image";
+  EXPECT_EQ(int(canvas()->findChildren<QWidget *>().size()), children)
+      << "nothing added to the live canvas";
+  EXPECT_EQ(editor->document()->graphics(), before);
+  AppDelegate::getAppDelegate()->setCaptureCommands(nullptr);
+  platform::UserDefaults::standard().remove("Prefrence_Settings");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/launch/ServiceBridges.h"
 #include "appcore/AppDelegate.h"
 #include "drawing/SKTToolPaletteController.h"
+#include "editor/CanvasWindowController.h"
 #include "gallery/GalleryParts.h"
 #include "gallery/tags/EditorNameTagDialog.h"
 #include "output/EditorOutput.h"
@@ -221,6 +222,7 @@ void ProgramParts::wireCaptureRoad(const Options &options) {
       app_, CaptureController::Parts{grabber, prompts, neighbours_.get(), imageInfo_.get(),
                                      keyring_.get()});
   app_->setCaptureCommands(capture_.get());
+  capture_->editorWarmUp = [] { CanvasWindowController::warmUp(); };
   CaptureController *road = capture_.get();
   app_->setForcedUpdateAlert([road] { road->showForcedUpdateAlert(); });
   recorderBridge_ = std::make_unique<RecorderBridge>(app_);
