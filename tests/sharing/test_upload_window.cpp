@@ -11,6 +11,7 @@
 
 #include "appcore/AppDelegate.h"
 #include "output/ImageOutputActions.h"
+#include "output/mail/MailComposer.h"
 #include "platform/Pasteboard.h"
 #include "sharing/link/GetLinkWindowController.h"
 #include "sharing/link/LinkRules.h"
@@ -274,6 +275,27 @@ TEST_F(UploadRoadTest, FailedConversionIsAnErrorAndNothingIsUploaded) {
       << qPrintable(alertText(responder));
   EXPECT_EQ(AppDelegate::getAppDelegate()->uploader(), nullptr);
   EXPECT_TRUE(requestsTo("/fu").isEmpty());
+}
+
+TEST_F(UploadRoadTest, EmailModeMailsTheLinkAsOneArgumentAndCloses) {
+  QList<QStringList> mails;
+  MailComposer::setLauncher([&](const QString &program, const QStringList &args, QString *) {
+    mails << (QStringList{program} + args);
+    return true;
+  });
+  KorvelServiceProvider::sharedInstance()->SetUserName(QStringLiteral("Sam \"O'Neil\" $(id)"));
+  std::optional<bool> result;
+  ASSERT_TRUE(upload(png("mail.png"), "", &result, true));
+  ASSERT_TRUE(closed());
+  MailComposer::setLauncher({});
+  EXPECT_EQ(result, std::optional<bool>(true));
+  ASSERT_EQ(mails.size(), 1);
+  const QString link = clipboardText();
+  ASSERT_TRUE(link.startsWith(server->baseUrl().toString() + "/s/"));
+  EXPECT_EQ(mails.first(),
+            (QStringList{"xdg-email", "--utf8", "--subject", "Korvel screenshot", "--body",
+                         "Hello,\nI would like to share a file with you on Korvel by Zelcor.\n" +
+                             link + "\n\nThanks,\nSam \"O'Neil\" $(id)"}));
 }
 
 TEST_F(UploadRoadTest, CaptureCountsAsSavedOnlyOnceItIsStored) {
