@@ -10,6 +10,7 @@
 #include "editor/CanvasWindowController.h"
 #include "editor/ScreenInfo.h"
 #include "platform/UserDefaults.h"
+#include "platform/grab/RegionSelectionOverlay.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "support/FakeScreenGrabber.h"
 
@@ -318,6 +319,39 @@ TEST_F(CaptureRoad, FixedRegionGrabCapturesExactlyTheRectangle) {
   EXPECT_EQ(grabber.rectsAsked, QList<QRect>{QRect(10, 21, 320, 280)});
   ASSERT_NE(editor(), nullptr);
   EXPECT_EQ(editor()->graphicView()->image(), patternImage(320, 280));
+}
+
+TEST_F(CaptureRoad, FixedRegionFrameIsOffTheScreenBeforeItsRegionIsRead) {
+  neighbours.frameUp = true;
+  bool frameUpAtGrab = true;
+  grabber.beforeRectGrab = [&] { frameUpAtGrab = neighbours.frameUp; };
+  grabber.answers << patternImage(320, 280);
+  app->clickScreenShotWithRegion(QRect(10, 21, 320, 280));
+  EXPECT_TRUE(neighbours.calls.contains("closeFixedRegionFrame"));
+  EXPECT_TRUE(grabber.rectsAsked.isEmpty())
+      << "read before the windows under the frame are redrawn";
+  ASSERT_TRUE(waitUntil([&] { return !grabber.rectsAsked.isEmpty(); }, 3000));
+  EXPECT_FALSE(frameUpAtGrab);
+  EXPECT_EQ(grabber.rectsAsked, QList<QRect>{QRect(10, 21, 320, 280)});
+  ASSERT_TRUE(waitUntil([&] { return editor() != nullptr; }, 3000));
+}
+
+TEST(RegionOverlay, SizeTagShowsThePixelsTheCaptureWillHave) {
+  const struct {
+    QRect points;
+    qreal dpr;
+    QRect pixels;
+    const char *tag;
+  } cases[] = {
+      {QRect(0, 0, 500, 300), 2.0, QRect(0, 0, 1000, 600), "1000 × 600"},
+      {QRect(10, 20, 500, 300), 1.0, QRect(10, 20, 500, 300), "500 × 300"},
+      {QRect(10, 20, 501, 301), 1.5, QRect(15, 30, 752, 452), "752 × 452"},
+  };
+  for (const auto &c : cases) {
+    const QRect px = platform::RegionSelectionOverlay::pixelRect(c.points, c.dpr);
+    EXPECT_EQ(px, c.pixels) << c.dpr;
+    EXPECT_EQ(platform::RegionSelectionOverlay::sizeLabel(px.size()), QString::fromUtf8(c.tag));
+  }
 }
 
 TEST(FixedRegionPlacement, PositionsOnTheScreen) {
@@ -661,6 +695,23 @@ TEST_F(CaptureRoad, MovieOpenerSizesTheEditorToTheTrack) {
   EXPECT_EQ(editor()->graphicView()->canvasSize(), QSizeF(320, 240));
   app->iSelectedVideoUrl = QUrl::fromLocalFile(dir.filePath("missing.mp4"));
   EXPECT_EQ(app->getTrackDimentions(), QSize(0, 0));
+}
+
+TEST_F(CaptureRoad, OnlyAMakerWithFramesAsksToSaveWhenItCloses) {
+  app->openNextCreateGifCanvas();
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_TRUE(app->isGif);
+  editor()->closeThisWindow();
+  settle();
+  EXPECT_FALSE(prompts.asked.contains("save")) << "no capture exists to save";
+  EXPECT_EQ(editor(), nullptr);
+
+  prompts.asked.clear();
+  app->openCanvasInCreateGIForMovie({patternImage(10, 10)});
+  ASSERT_NE(editor(), nullptr);
+  editor()->closeThisWindow();
+  settle();
+  EXPECT_TRUE(prompts.asked.contains("save")) << "frames were added: they are a capture";
 }
 
 TEST_F(CaptureRoad, GifMakerOpenerSaysPlainlyItIsNotThereYet) {

@@ -26,6 +26,7 @@
 #include "sharing/upload/SharingUploadRoad.h"
 #include "ui/ColorManager.h"
 #include "ui/FontManager.h"
+#include "ui/FontName.h"
 #include "ui/IACenteringClipView.h"
 #include "ui/Logger.h"
 
@@ -101,7 +102,11 @@ private:
     if (!done_) {
       done_ = true;
       FontManager::loadFonts(); // nothing when the launch has loaded them already
-      const QImage image = FontManager::icon(glyph_, ColorManager::colorMenuIcon(), QSizeF(16, 16));
+      // Menus name their icons by role ("captureRegion"); a class string
+      // ("far fa-paste") is taken as it is.
+      const QString role = FontName::forRole(glyph_);
+      const QImage image = FontManager::icon(role.isEmpty() ? glyph_ : role,
+                                             ColorManager::colorMenuIcon(), QSizeF(16, 16));
       if (!image.isNull())
         icon_ = QIcon(QPixmap::fromImage(image));
     }
