@@ -10,6 +10,8 @@
 #include "output/MediaTestSupport.h"
 
 #include "appcore/AppDelegate.h"
+#include "output/ImageOutputActions.h"
+#include "output/mail/MailComposer.h"
 #include "platform/Pasteboard.h"
 #include "sharing/link/GetLinkWindowController.h"
 #include "sharing/link/LinkRules.h"
@@ -273,6 +275,57 @@ TEST_F(UploadRoadTest, FailedConversionIsAnErrorAndNothingIsUploaded) {
       << qPrintable(alertText(responder));
   EXPECT_EQ(AppDelegate::getAppDelegate()->uploader(), nullptr);
   EXPECT_TRUE(requestsTo("/fu").isEmpty());
+}
+
+TEST_F(UploadRoadTest, EmailModeMailsTheLinkAsOneArgumentAndCloses) {
+  QList<QStringList> mails;
+  MailComposer::setLauncher([&](const QString &program, const QStringList &args, QString *) {
+    mails << (QStringList{program} + args);
+    return true;
+  });
+  KorvelServiceProvider::sharedInstance()->SetUserName(QStringLiteral("Sam \"O'Neil\" $(id)"));
+  std::optional<bool> result;
+  ASSERT_TRUE(upload(png("mail.png"), "", &result, true));
+  ASSERT_TRUE(closed());
+  MailComposer::setLauncher({});
+  EXPECT_EQ(result, std::optional<bool>(true));
+  ASSERT_EQ(mails.size(), 1);
+  const QString link = clipboardText();
+  ASSERT_TRUE(link.startsWith(server->baseUrl().toString() + "/s/"));
+  EXPECT_EQ(mails.first(),
+            (QStringList{"xdg-email", "--utf8", "--subject", "Korvel screenshot", "--body",
+                         "Hello,\nI would like to share a file with you on Korvel by Zelcor.\n" +
+                             link + "\n\nThanks,\nSam \"O'Neil\" $(id)"}));
+}
+
+TEST_F(UploadRoadTest, CaptureCountsAsSavedOnlyOnceItIsStored) {
+  QImage capture(64, 48, QImage::Format_RGB32);
+  capture.fill(QColor(10, 160, 90));
+  QWidget editorWindow;
+  QObject editor;
+  QList<bool> saved;
+  OutputContext context;
+  context.flatten = [capture] { return capture; };
+  context.setSaved = [&](bool s) { saved << s; };
+  context.window = &editorWindow;
+  context.editor = &editor;
+  editorWindow.show();
+
+  Fault down;
+  down.drop = true;
+  down.count = 3;
+  server->injectFault("/fu", down);
+  ASSERT_TRUE(ImageOutputActions::uploadImage(context, "first try", "", false));
+  EXPECT_FALSE(editorWindow.isVisible()); // hidden while uploading
+  ASSERT_TRUE(closed());
+  EXPECT_TRUE(saved.isEmpty()); // a failed upload leaves it unsaved
+  EXPECT_EQ(alertText(responder), "No internet connection.");
+
+  server->clearFaults();
+  ASSERT_TRUE(ImageOutputActions::uploadImage(context, "second try", "x", false));
+  ASSERT_TRUE(closed());
+  EXPECT_EQ(saved, QList<bool>{true});
+  EXPECT_EQ(uploadedNames().last(), "second try.png");
 }
 
 // -------------------------------------------------------- link and embed
