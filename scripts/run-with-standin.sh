@@ -2,7 +2,9 @@
 # Starts Korvel against the local stand-in hosted service (tools/standin).
 #
 # The stand-in keeps its data and CA under ~/.local/share/korvel-standin,
-# listens on a free port of 127.0.0.1 and has a demo account
+# listens on 127.0.0.1 on the same port every run (kept in its data folder,
+# so the company domain Korvel saved at sign-in stays valid) and has a demo
+# account
 # (demo@korvel.localhost, password from $KORVEL_STANDIN_DEMO_PASSWORD or
 # "korvel-demo"). Korvel reads where the service is from:
 #   KORVEL_SERVICE_BASE_URL  https://127.0.0.1:<port>
@@ -39,7 +41,7 @@ PASSWORD_KEY="${KORVEL_PASSWORD_KEY:-6f1c2a9e4b7d30858e2f61c9a4d07b3e}"
 REPORT_USER="reports@korvel.localhost"
 REPORT_PASSWORD="${KORVEL_STANDIN_REPORT_PASSWORD:-report1}"
 
-"$STANDIN" --data-dir "$DATA" --tls-dir "$DATA/tls" --host 127.0.0.1 --port 0 \
+"$STANDIN" --data-dir "$DATA" --tls-dir "$DATA/tls" --host 127.0.0.1 --keep-port \
   --port-file "$PORT_FILE" --demo --password-key "$PASSWORD_KEY" \
   --report-account "$REPORT_USER:$REPORT_PASSWORD" --report-team 1 \
   --log-file "$DATA/requests.log" >"$RUN/banner" &
@@ -80,6 +82,9 @@ export KORVEL_SERVICE_BASE_URL="https://127.0.0.1:$PORT"
 export KORVEL_CA_FILE="$DATA/tls/ca.pem"
 echo "run-with-standin: stand-in at $KORVEL_SERVICE_BASE_URL (CA $KORVEL_CA_FILE)" >&2
 echo "run-with-standin: sign in as demo@korvel.localhost, company domain 127.0.0.1:$PORT" >&2
+
+# The autostart entry Korvel writes starts it the same way: with the stand-in.
+export KORVEL_AUTOSTART_COMMAND="$ROOT/scripts/run-with-standin.sh"
 
 # Korvel runs as a child (not exec) so the stand-in can be stopped after it;
 # INT and TERM are passed on to Korvel.

@@ -24,7 +24,7 @@ PACKAGES=(
   libcpp-httplib-dev curl libcurl4-openssl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth xdotool xclip
-  x11-utils imagemagick
+  x11-utils imagemagick poppler-utils
   # recorder tests: a private sound server with a null sink
   pulseaudio pulseaudio-utils
 )

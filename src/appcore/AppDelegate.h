@@ -180,6 +180,9 @@ public:
   StatusMenuSet currentMenuSet = StatusMenuSet::LoggedOut;
   void SetStatusBar();
   void resetStatusBar();
+  // A left click on the tray icon: the menu opens under the icon (a right
+  // click opens it too, as the icon's context menu).
+  void openStatusMenu();
   void enableMenuItems(bool enable);
   void hotkeysDataUpdated() { SetStatusBar(); }
   void customRegionsDataUpdated() { SetStatusBar(); }

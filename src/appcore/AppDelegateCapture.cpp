@@ -1,5 +1,6 @@
 // The application object's capture, clipboard, update and account
-// operations: each forwards to the installed CaptureCommands.
+// operations: each forwards to the installed CaptureCommands. The status
+// popover goes away before anything is captured.
 #include "appcore/AppDelegate.h"
 
 #include "appcore/EscapeDecoder.h"
@@ -7,18 +8,22 @@
 #include <QRandomGenerator>
 
 void AppDelegate::Click() {
+  closePopover(); // never in a capture
   if (captureCommands_)
     captureCommands_->Click();
 }
 void AppDelegate::FullScreenCapture() {
+  closePopover(); // never in a capture
   if (captureCommands_)
     captureCommands_->FullScreenCapture();
 }
 void AppDelegate::ClickCreateGif() {
+  closePopover(); // never in a capture
   if (captureCommands_)
     captureCommands_->ClickCreateGif();
 }
 void AppDelegate::ClickFixedRegionCapture(int regionTag) {
+  closePopover(); // never in a capture
   if (captureCommands_)
     captureCommands_->ClickFixedRegionCapture(regionTag);
 }
@@ -27,18 +32,22 @@ void AppDelegate::ClickCustomizeRegion() {
     captureCommands_->ClickCustomizeRegion();
 }
 void AppDelegate::startScreenRecording() {
+  closePopover(); // never in a capture
   if (captureCommands_)
     captureCommands_->startScreenRecording();
 }
 void AppDelegate::startCamCapture(int deviceIndex) {
+  closePopover(); // never in a capture
   if (captureCommands_)
     captureCommands_->startCamCapture(deviceIndex);
 }
 void AppDelegate::startCamRecoding(int deviceIndex) {
+  closePopover(); // never in a capture
   if (captureCommands_)
     captureCommands_->startCamRecoding(deviceIndex);
 }
 void AppDelegate::clickScreenShotWithRegion(const QRect &rect) {
+  closePopover(); // never in a capture
   if (captureCommands_)
     captureCommands_->clickScreenShotWithRegion(rect);
 }

@@ -132,6 +132,8 @@ void AppDelegate::hotKeyPressed(quint32 n) {
     else
       qWarning("Hotkey %u pressed, but no capture commands are installed.", n);
   };
+  if (n < 6 || n > 8)
+    closePopover(); // never in a capture
   switch (n) {
   case 1:
     return run([](CaptureCommands *c) { c->Click(); });

@@ -4,6 +4,7 @@
 #include "platform/UserDefaults.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDebug>
 #include <QFile>
 #include <QMenu>
@@ -63,6 +64,11 @@ void AppDelegate::SetStatusBar() {
   if (!iStatusItem) {
     iStatusItem = new QSystemTrayIcon(statusBarImage(), this);
     iStatusItem->setToolTip("Korvel");
+    connect(iStatusItem, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+              if (reason == QSystemTrayIcon::Trigger)
+                openStatusMenu();
+            });
   }
 
   // 4-8: the menu and the three item sets.
@@ -87,6 +93,15 @@ void AppDelegate::SetStatusBar() {
   if (QSystemTrayIcon::isSystemTrayAvailable())
     iStatusItem->show();
   registerHotKeyForRegion();
+}
+
+void AppDelegate::openStatusMenu() {
+  if (!iStatusMenu || iStatusMenu->isVisible())
+    return;
+  const QRect icon = iStatusItem ? iStatusItem->geometry() : QRect();
+  // Under the icon; QMenu moves it above when the tray is at the bottom.
+  const QPoint at = icon.isValid() && !icon.isEmpty() ? icon.bottomLeft() : QCursor::pos();
+  iStatusMenu->popup(at);
 }
 
 void AppDelegate::resetStatusBar() {
@@ -125,6 +140,8 @@ void AppDelegate::performMenuAction(const MenuItem &item) {
                        a == "ClickFixedRegionCapture" || a == "ClickCustomizeRegion" ||
                        a == "startScreenRecording" || a == "startCamCapture" ||
                        a == "startCamRecoding";
+  if (capture)
+    closePopover(); // never in a capture
   if (capture && !c) {
     qWarning().noquote() << "Menu command" << a << "chosen, but no capture commands are installed.";
     return;

@@ -1,29 +1,65 @@
 #pragma once
 
 #include "appcore/EditorWindow.h"
+#include "drawing/canvas/GraphicViewDelegate.h"
+#include "drawing/canvas/SKTGraphicView.h"
+#include "drawing/canvas/SKTZoomingScrollView.h"
+#include "editor/EditorSizing.h"
+#include "editor/EditorViews.h"
+#include "editor/hooks/EditorDocumentAccess.h"
 
 #include <QImage>
 #include <QList>
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
+#include <QTimer>
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
 
-class QLabel;
-class QScrollArea;
+class EditorColors;
+class EditorMakerContent;
+class EditorToolbar;
+class EditorVideoContent;
+class EditorZoom;
+class EffectPopovers;
+class GraphicContextMenu;
+class GraphicsSelection;
 class QWidget;
+class SKTDocument;
+class SKTGraphicView;
+class SKTZoomingScrollView;
+class ToolActions;
 
-// The capture editor window. For now it shows the capture, sized to it, and
-// answers the operations the application side calls on an editor: the saved
-// flag, the mode flags, sizing, the close request and the teardown. The
-// drawing canvas, toolbar and output actions are not part of it yet; the
-// operations that need them say so instead of pretending to work.
+// The capture editor: a capture (image mode), a recorded movie (video mode)
+// or the frames of the GIF/MP4 maker (GIF mode) on a drawing canvas under a
+// toolbar. The mode is fixed before the window loads.
+//
+// This class is a thin facade. It keeps the operation names the rest of the
+// program calls (the application object through EditorWindow, the output
+// library through EditorDocumentAccess, the canvas through
+// GraphicViewDelegate) and hands the work to its collaborators:
+//   EditorViews         the window's widgets (toolbar, mode pages, footer)
+//   EditorToolbar       icons, tooltips, selected and hover looks
+//   ToolActions         the tool table: one action per drawing tool
+//   EffectPopovers      thickness/magnifier/pixelate/eraser popovers,
+//                       crop mode, watermark placement
+//   EditorColors        colours, font and the stored editor defaults
+//   EditorZoom          the zoom controls
+//   EditorSizing        window sizing per mode (pure rules over ScreenInfo)
+//   GraphicContextMenu  the right-click menu
+// What leaves the editor goes through the output hooks (editor/hooks); the
+// content of the video and GIF modes comes from the video and maker hooks.
+//
 // The application object holds it as its EditorWindow; the holder frees it
 // with release() at the end of the teardown.
-class CanvasWindowController : public QObject, public EditorWindow {
+class CanvasWindowController : public QObject,
+                               public EditorWindow,
+                               public EditorDocumentAccess,
+                               public GraphicViewDelegate {
   Q_OBJECT
 public:
   // 1 "Save", 0 "Cancel", -1 "Don't save".
@@ -33,39 +69,48 @@ public:
   ~CanvasWindowController() override;
 
   // Installed by whoever holds the editor.
-  std::function<void()> onDismissRequested;                // close the editor for good
-  std::function<void(SaveAnswer)> askSaveBeforeClosing;    // "Do you want to save ...?"
-  std::function<void(const QString &message)> reportError; // the error alert
-  // Receives the emptied window frame when the editor goes (see takeWindowFrame).
+  std::function<void()> onDismissRequested;                 // close the editor for good
+  std::function<void(SaveAnswer)> askSaveBeforeClosing;     // "Do you want to save ...?"
+  std::function<void(const QString &message)> presentError; // the error alert
+  // Receives the emptied window frame when the editor goes (see
+  // takeWindowFrame).
   std::function<void(std::unique_ptr<QWidget> frame)> onFrameReleased;
 
+  // ---- Mode and state ----
   bool isSaved() const override { return saved_; }
   void setIsSaved(bool saved) override { saved_ = saved; }
   bool isGif() const { return gif_; }
-  void setIsGif(bool gif) { gif_ = gif; }
+  void setIsGif(bool gif);
   bool isVideo() const { return video_; }
-  void setIsVideo(bool video) { video_ = video; }
+  void setIsVideo(bool video);
+  EditorMode mode() const override;
 
-  // The capture the editor shows (image mode).
+  // The capture the editor shows (image mode); also the application
+  // object's selected image.
   void setImage(const QImage &image);
-  QImage getCurrentImage() override { return image_; }
+  // The flattened capture.
+  QImage getCurrentImage() override { return imageRepresentation(); }
 
+  // ---- Window ----
   // The window, made (and loaded) on first use.
   QWidget *window() override;
-
   // Window frames outlive their editor: the next editor loads into the
   // frame the last one left, so the window system and the paint buffer of
   // a screen-sized window are not made again for every capture.
-  // adoptWindowFrame is called before the window is first used;
-  // takeWindowFrame after cleanup() hands the hidden, emptied frame on (or
-  // nothing when there is no frame worth keeping).
   void adoptWindowFrame(std::unique_ptr<QWidget> frame);
   std::unique_ptr<QWidget> takeWindowFrame();
   void showWindow();
 
-  // Sizes the window to the capture (points), within the available area of
-  // the screen it opens on.
-  void SetWindowSize(const QSizeF &size);
+  // Sizes the window to a content size (points) by the mode's rules.
+  void SetWindowSize(const QSizeF &size) override;
+  void SetWindowSizeFullScreen(const QSizeF &size);
+  // The last window frame set, in layout coordinates (origin bottom-left).
+  QRectF lastWindowFrame() const { return lastWindowFrame_; }
+  const EditorSizing::ImageLayout &lastImageLayout() const { return lastImageLayout_; }
+  bool inFullScreenMode() const { return inFullScreenMode_; }
+  void windowDidEnterFullScreen();
+  void windowDidExitFullScreen();
+  void windowDidResize();
 
   void setCloseButtonEnabled(bool enabled);
   bool closeButtonEnabled() const { return closeEnabled_; }
@@ -73,23 +118,17 @@ public:
   // The close button: a saved capture closes at once; otherwise the user is
   // asked whether to save it first.
   void closeThisWindow() override;
+  void alertEnded_code(int code);
 
-  // Teardown before the window closes: drops the shared capture state.
+  // Teardown before the window closes: drops the shared capture state and
+  // every observation.
   void cleanup() override;
-  // Frees the controller (and its window) once control is back in the
-  // event loop.
   void release() override;
   bool releasesOwnWindow() const override { return true; }
 
-  // The one-click upload. Uploading is not available yet: reports that and
-  // leaves the capture unsaved.
+  // ---- The File menu (through the output hooks) ----
   void QuickShareWithZelcor() override;
-
-  // Movie annotations are not shown by this editor yet: nothing to do.
-  void showAnnotationForSpecificTime() override {}
-
-  // The File menu. Copying works; the rest needs the output and sharing
-  // windows and says plainly that it is not available yet.
+  void showAnnotationForSpecificTime() override;
   void copyToClipboard() override;
   void saveLocally() override;
   void btnSaveAsVideoAction() override;
@@ -101,29 +140,136 @@ public:
   void print() override;
   void clearAllAnnotations() override;
 
-  // The Edit menu: this editor has no annotations to edit yet.
+  // ---- The Edit menu and its state ----
   void undo() override;
   void redo() override;
   void selectAll() override;
   void deselectAll() override;
+  bool canUndo() const;
+  bool canRedo() const;
+  void toolSelected(); // Select All / Deselect All from the canvas
+  void toolAdded();    // a graphic was added
+  void undoNotification();
 
-  // The GIF and movie maker is not available yet: both report that.
+  // ---- Tools, popovers, crop ----
+  bool performToolAction(const QString &name, QObject *sender = nullptr);
+  QString lastSelectedGraphicString() const;
+  void selectedToolDidChange();
+  void closeSliderPopups();
+  void applyCropDidClicked();
+  void cancelCropDidClicked();
+  void setGraphicImage(const QImage &image);
+  // The graphic the sliders, colours and font act on: the one last chosen
+  // on the canvas, while it is still selected there.
+  SKTGraphicPtr selectedTool() const;
+
+  // The overlay shape view under the pointer (drawing overlay); Delete or
+  // Backspace removes it, undoably.
+  QWidget *currentSelectedView() const { return iCurrentSelectedView_; }
+  bool keyDown(QKeyEvent *event);
+
+  // ---- GIF mode's hand-over (the maker content) ----
   void setGifFramesDataForEdit(const QVariantMap &frames);
   void setImagesToCreateGiforMovie(const QList<QImage> &images);
 
+  // ---- EditorDocumentAccess ----
+  QWidget *editorWindow() override { return window(); }
+  QObject *editorObject() override { return this; }
+  SKTDocument *document() const override { return document_; }
+  SKTGraphicView *graphicView() const override { return graphicView_; }
+  QImage imageRepresentation() override;
+  void zoomCanvasScrollViewToDefault() override;
+  QString selectedVideoTags() const override { return selectedVideoTags_; }
+  void setSelectedVideoTags(const QString &tags) override { selectedVideoTags_ = tags; }
+  bool isFullScreen() const override;
+  void reportError(const QString &message) override;
+  void dismissEditor() override;
+  EditorVideoContent *videoContent() override { return videoContent_.get(); }
+  EditorMakerContent *makerContent() override { return makerContent_.get(); }
+  QRectF gifGraphicFrame() const override { return gifGraphicFrame_; }
+  void selectDefaultTool() override;
+
+  // ---- GraphicViewDelegate ----
+  void toolDidSelect(SKTGraphicPtr graphic) override;
+  void doubleClickSelected(bool isDoubleClick) override;
+  void mouseEnteredGraphic(SKTGraphicPtr graphic) override;
+  void mouseExitedGraphic(SKTGraphicPtr graphic) override;
+  void setImageInCanvas(const QImage &image) override;
+  void magnifyValue(double ratio) override;
+  void pixelateValue(double size) override;
+  void addGraphicsForVideo(SKTGraphicPtr graphic) override;
+  void deleteGraphicsForVideo(const SKTGraphicList &graphics) override;
+  void refreshGraphicsForVideo(const SKTGraphicList &graphics) override;
+  void mouseClickedGraphic() override;
+  void didClickUndo() override;
+  void rightMouseDownGraphic(SKTGraphicPtr graphic) override;
+  void addedArrowCaptionGraphic_withEvent(SKTGraphicPtr graphic, QMouseEvent *event) override;
+  void graphicDrawnSelected(bool selected) override;
+  void graphicAddedForEditing() override;
+
+  // ---- Collaborators and views (tests, benches, the output library) ----
+  const EditorViews &views() const { return views_; }
+  SKTGraphicView *graphicViewImage() const { return views_.graphicViewImage; }
+  SKTGraphicView *graphicViewVideo() const { return views_.graphicViewVideo; }
+  SKTGraphicView *graphicViewGif() const { return views_.graphicViewGif; }
+  SKTZoomingScrollView *zoomingScrollView() const { return views_.zoomingScrollView; }
+  EditorZoom *zoom() const { return zoom_; }
+  EditorColors *colors() const { return colors_; }
+  EffectPopovers *popovers() const { return popovers_; }
+  EditorToolbar *toolbar() const { return toolbar_; }
+  GraphicContextMenu *contextMenus() const { return contextMenu_; }
+  // Whether the default tool is still to be chosen (0.1 s after set-up).
+  bool defaultToolPending() const { return defaultToolTimer_.isActive(); }
+  // The output control buttons' actions (also the File menu's).
+  void popUpSaveMenu();
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
   void windowDidLoad();
-  bool eventFilter(QObject *watched, QEvent *event) override;
+  void setUpObservers();
+  void setUpModeContent();
+  void connectControls();
   void report(const QString &message);
+  void applyWindowFrame(const QRectF &layoutFrame);
+  void layoutVideo();
+  void scheduleAutomaticCopy();
+  QPointF visibleCanvasCentre() const;
 
   QPointer<QWidget> window_;
   std::unique_ptr<QWidget> adoptedFrame_;
-  QLabel *imageLabel_ = nullptr;
-  QScrollArea *scroll_ = nullptr;
+  SKTDocument *document_ = nullptr;
+  GraphicsSelection *selection_ = nullptr;
+  EditorViews views_;
+  QPointer<SKTGraphicView> graphicView_;
+  EditorToolbar *toolbar_ = nullptr;
+  EffectPopovers *popovers_ = nullptr;
+  ToolActions *tools_ = nullptr;
+  EditorZoom *zoom_ = nullptr;
+  EditorColors *colors_ = nullptr;
+  GraphicContextMenu *contextMenu_ = nullptr;
+  std::unique_ptr<EditorVideoContent> videoContent_;
+  std::unique_ptr<EditorMakerContent> makerContent_;
+  // Every observation the editor makes is tied to this object: deleting it
+  // ends them all at once.
+  std::unique_ptr<QObject> observers_;
+  QTimer defaultToolTimer_;
+  SKTGraphicPtr selectedTool_;
+  QPointer<QWidget> iCurrentSelectedView_;
   QImage image_;
+  QString selectedVideoTags_;
+  QRectF gifGraphicFrame_;
+  QRectF lastWindowFrame_;
+  EditorSizing::ImageLayout lastImageLayout_;
+  QSizeF videoTrackSize_;
+  QPointer<QMenu> saveMenu_;
   bool saved_ = false;
   bool gif_ = false;
   bool video_ = false;
   bool closeEnabled_ = true;
   bool closingForGood_ = false;
+  bool cleanedUp_ = false;
+  bool inFullScreenMode_ = false;
+  bool sizing_ = false; // guards the resize handler against re-entry
 };

@@ -3,10 +3,12 @@
 #include "app/launch/Launcher.h"
 #include "app/launch/ProgramParts.h"
 #include "platform/UnixSignals.h"
+#include "ui/Logger.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv) {
+  Logger::installMessageHandler(); // start-up notes go to the log file, not the terminal
   QApplication app(argc, argv);
   app.setApplicationName("Korvel");
   app.setOrganizationName("Korvel");

@@ -4,8 +4,9 @@
 
 #include <optional>
 
-// The rules a new name and tags of an uploaded file must meet before they
-// are sent, with the texts of their alerts.
+// The rules the name and tags of an upload (a new capture, or an uploaded
+// file being renamed) must meet before they are sent, with the texts of
+// their alerts. Shared by the editor's uploads and the gallery.
 namespace NameTagRules {
 
 QString noInternetMessage();

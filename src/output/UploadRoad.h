@@ -20,6 +20,9 @@ struct UploadRequestInfo {
   // The bytes to send when the caller already holds them; empty: the file
   // at the path is read.
   QByteArray data;
+  // The name the file is stored under on the service (a base name such as
+  // "Demo.mp4"); empty: the file's own name.
+  QString uploadName;
   // Mail the link instead of only putting it on the clipboard.
   bool sendLinkByEmail = false;
   // Called once, on the main thread, when the upload has ended: true when

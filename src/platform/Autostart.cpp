@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace platform::Autostart {
@@ -24,6 +25,14 @@ QString execValue(const QString &program) {
   }
   quoted.replace("\\", "\\\\");
   return '"' + quoted + '"';
+}
+
+QString programToStart(const QString &self) {
+  const QString command = qEnvironmentVariable("KORVEL_AUTOSTART_COMMAND");
+  const QFileInfo info(command);
+  if (command.isEmpty() || !info.isAbsolute() || !info.isFile() || !info.isExecutable())
+    return self;
+  return info.absoluteFilePath();
 }
 
 bool enable(const QString &program) {

@@ -16,6 +16,12 @@ bool enable(const QString &program);
 
 bool isEnabled();
 
+// What the entry starts for a program at `self`: the command named by
+// KORVEL_AUTOSTART_COMMAND when that is an absolute path of an executable
+// file (the run command names itself, so a login starts the program with
+// the service it runs against), otherwise `self`.
+QString programToStart(const QString &self);
+
 // The Exec value for a program path, quoted as desktop entries require.
 QString execValue(const QString &program);
 

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <vector>
+
 namespace platform::Presenters {
 
 namespace {
@@ -67,6 +69,33 @@ QMessageBox *makeAlert(const AlertRequest &r) {
   return box;
 }
 
+// The alerts on screen, so that the same alert is never shown twice at once.
+struct OpenAlert {
+  QPointer<QMessageBox> box;
+  QString key;
+  std::vector<std::function<void(int)>> alsoAnswer; // the same alert asked again
+};
+std::vector<OpenAlert> &openAlerts() {
+  static std::vector<OpenAlert> alerts;
+  return alerts;
+}
+
+// Alerts are the same when they say the same thing, whichever window they
+// are attached to.
+QString keyOf(const AlertRequest &r) {
+  return QStringList{r.title, r.message, r.informativeText, buttonsOf(r).join(QChar(0x1f))}.join(
+      QChar(0x1e));
+}
+
+// Brings the alert to the front with the keyboard on its default button, so
+// that Return answers it even when the program had no window focused.
+void focusAlert(QMessageBox *box) {
+  box->raise();
+  box->activateWindow();
+  if (QPushButton *b = box->defaultButton())
+    b->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 int returnCodeOf(QMessageBox *box) {
   QAbstractButton *clicked = box->clickedButton();
   const int index = clicked ? clicked->property("korvelIndex").toInt() : 0;
@@ -112,8 +141,11 @@ QFileDialog *makePanel(const FilePanelRequest &r) {
                                                : QFileDialog::ExistingFile);
     }
   }
-  if (!r.nameFilters.isEmpty())
+  if (!r.nameFilters.isEmpty()) {
     d->setNameFilters(r.nameFilters);
+    if (!r.selectedNameFilter.isEmpty())
+      d->selectNameFilter(r.selectedNameFilter);
+  }
   d->setWindowModality(r.parent ? Qt::WindowModal : Qt::ApplicationModal);
   return d;
 }
@@ -123,6 +155,7 @@ FilePanelResult resultOf(QFileDialog *d, int code) {
   result.accepted = code == QDialog::Accepted && !d->selectedFiles().isEmpty();
   if (result.accepted)
     result.paths = d->selectedFiles();
+  result.selectedNameFilter = d->selectedNameFilter();
   return result;
 }
 
@@ -145,21 +178,48 @@ void beginAlert(const AlertRequest &request, std::function<void(int)> completion
     });
     return;
   }
+  // One alert per distinct question at a time: asking it again while it is
+  // on screen answers both askers when the user answers it.
+  const QString key = keyOf(request);
+  auto &open = openAlerts();
+  std::erase_if(open, [](const OpenAlert &a) { return a.box.isNull(); });
+  for (OpenAlert &a : open) {
+    if (a.key == key) {
+      a.alsoAnswer.push_back(std::move(completion));
+      focusAlert(a.box);
+      return;
+    }
+  }
   QMessageBox *box = makeAlert(request);
+  open.push_back({box, key, {}});
   QObject::connect(box, &QMessageBox::finished, box,
                    [box, completion = std::move(completion)](int) {
                      const int code = returnCodeOf(box);
+                     std::vector<std::function<void(int)>> others;
+                     auto &alerts = openAlerts();
+                     for (auto it = alerts.begin(); it != alerts.end(); ++it) {
+                       if (it->box == box) {
+                         others = std::move(it->alsoAnswer);
+                         alerts.erase(it);
+                         break;
+                       }
+                     }
                      box->deleteLater();
                      if (completion)
                        completion(code);
+                     for (const auto &other : others)
+                       if (other)
+                         other(code);
                    });
   box->open();
+  focusAlert(box);
 }
 
 int runAlert(const AlertRequest &request) {
   if (g_responder)
     return g_responder->takeAlertAnswer(request);
   QMessageBox *box = makeAlert(request);
+  QTimer::singleShot(0, box, [box] { focusAlert(box); });
   box->exec();
   const int code = returnCodeOf(box);
   delete box;

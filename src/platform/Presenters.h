@@ -51,6 +51,7 @@ struct FilePanelRequest {
   QString directory;                    // folder shown first
   QString fileName;                     // proposed name (save panels)
   QStringList nameFilters;              // "Images (*.png *.gif)"; empty: every file
+  QString selectedNameFilter;           // the filter chosen first; empty: the first
   bool allowsMultipleSelection = false; // open panels
   bool canChooseDirectories = false;    // open panels: folders instead of files
   // Open panels: files and folders together.
@@ -61,6 +62,7 @@ struct FilePanelRequest {
 struct FilePanelResult {
   bool accepted = false; // false: cancelled
   QStringList paths;     // absolute paths when accepted
+  QString selectedNameFilter; // the filter chosen when the panel closed
   QString path() const { return paths.value(0); }
 };
 

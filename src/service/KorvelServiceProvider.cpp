@@ -19,7 +19,6 @@ namespace {
 
 using platform::UserDefaults;
 
-
 UserDefaults &defaults() {
   return UserDefaults::standard();
 }
@@ -53,6 +52,7 @@ KorvelServiceProvider *KorvelServiceProvider::sharedInstance() {
   if (!provider) {
     provider = new KorvelServiceProvider();
     provider->LoadStore();
+    provider->followLocalService();
     // Remember me is on until the user turns it off (in memory only).
     if (provider->GetObjectFromAppCacheForKey("REMEMBER ME").isEmpty())
       provider->UpdateOrAddStringElementToAppCache_withKey("YES", "REMEMBER ME");
@@ -89,6 +89,21 @@ void KorvelServiceProvider::SetServerURL(const std::optional<QString> &domain) {
     defaults().setValue("DOMAIN", QString(""));
   }
   defaults().synchronize();
+}
+
+void KorvelServiceProvider::followLocalService() {
+  const QString local = ServiceSettings::localServiceAuthority();
+  if (local.isEmpty())
+    return;
+  // The saved domain and its copy in the app cache.
+  const QString cached = GetObjectFromAppCacheForKey("DOMAIN");
+  if (const auto saved = GetServerURL();
+      saved && ServiceSettings::domainFollowingLocalService(*saved, local) != *saved)
+    SetServerURL(local);
+  if (ServiceSettings::domainFollowingLocalService(cached, local) != cached) {
+    UpdateOrAddStringElementToAppCache_withKey(local, "DOMAIN");
+    SaveStore();
+  }
 }
 
 std::optional<QString> KorvelServiceProvider::GetZelcorSessionID() const {

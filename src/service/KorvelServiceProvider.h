@@ -22,6 +22,9 @@ struct ServiceHooks {
   std::function<bool()> isReachable;                   // default: reachable
   std::function<void(const QString &)> showErrorAlert; // the error alert
   std::function<void(const QString &)> showAlert;      // the application's alert
+  // The application's alert for a success ("sent", "changed"): the
+  // information icon instead of the error one. Default: showAlert.
+  std::function<void(const QString &)> showInformation;
   std::function<void()> logoutUser;
   std::function<void()> showLoginWindow;
   std::function<void()> dismissForgotPasswordWindow;
@@ -85,6 +88,9 @@ public:
   void SaveStore();
   void LoadStore();
   void RemoveStore();
+  // Against a local stand-in that moved to another port since the domain was
+  // saved (KORVEL_SERVICE_BASE_URL), the saved domain follows it.
+  void followLocalService();
 
   // ---- Stored account password (kept in the desktop keyring) ----
   // The plain password, or nothing. A copy left in the app cache by an older
@@ -129,6 +135,7 @@ public:
   void HandleError(const QVariantMap &failure);
   void disposeService_RollbackData(JSONServiceBase *service, const QVariantMap &failure);
   void ShowError(const QString &text);
+  void ShowInformation(const QString &text); // a success told to the user
   void ShowToastError(const QString &) {}
   void RemoveAllQueuedServices();
   void MarkOngoingServicesAsBackground();

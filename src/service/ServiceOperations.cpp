@@ -356,7 +356,7 @@ void KorvelServiceProvider::GotForgotPasswordResponse(const QVariantMap &v) {
           v.value("qv_response").toMap().value("success").toMap().value("message").toString();
       if (hooks.dismissForgotPasswordWindow)
         hooks.dismissForgotPasswordWindow();
-      ShowError(message);
+      ShowInformation(message);
       post(kForgotPasswordResponse);
     } else {
       const int attempt = v.value("ITERATION").toInt();

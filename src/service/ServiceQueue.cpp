@@ -210,6 +210,13 @@ void KorvelServiceProvider::ShowError(const QString &text) {
     hooks.showAlert(text);
 }
 
+void KorvelServiceProvider::ShowInformation(const QString &text) {
+  if (hooks.showInformation)
+    hooks.showInformation(text);
+  else
+    ShowError(text);
+}
+
 void KorvelServiceProvider::disposeService_RollbackData(JSONServiceBase *service,
                                                         const QVariantMap &failure) {
   const int code = failure.value("error_code").toInt();

@@ -2,6 +2,7 @@
 
 #include "platform/UserDefaults.h"
 
+#include <QStringList>
 #include <QUrl>
 
 #include <mutex>
@@ -87,6 +88,24 @@ int requestTimeoutSeconds() {
 int uploadTimeoutSeconds() {
   registerDefaults();
   return int(UserDefaults::standard().integerForKey("ServiceUploadTimeoutSeconds"));
+}
+
+QString localServiceAuthority() {
+  return overrideAuthority();
+}
+
+QString domainFollowingLocalService(const QString &saved, const QString &local) {
+  const auto parse = [](const QString &text) {
+    const QString trimmed = text.trimmed();
+    return QUrl(trimmed.contains(QLatin1String("://")) ? trimmed : "https://" + trimmed);
+  };
+  const QUrl was = parse(saved), now = parse(local);
+  static const QStringList loopback{"127.0.0.1", "localhost", "::1"};
+  if (saved.trimmed().isEmpty() || !was.isValid() || !now.isValid() ||
+      !loopback.contains(was.host()) || was.host() != now.host() || was.port() == now.port() ||
+      !was.path().isEmpty())
+    return saved;
+  return local;
 }
 
 QString keyringService() {

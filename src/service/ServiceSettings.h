@@ -27,4 +27,13 @@ int uploadTimeoutSeconds();   // "ServiceUploadTimeoutSeconds", 900
 // The keyring service name under which account secrets are kept.
 QString keyringService();
 
+// host[:port] of the local service named by KORVEL_SERVICE_BASE_URL, or empty.
+QString localServiceAuthority();
+
+// The company domain to keep when the local service answers at `local`
+// ("127.0.0.1:47443"): a saved domain on the same loopback host with another
+// port was saved against an earlier run of that service and follows it to
+// the new port; any other domain is answered unchanged.
+QString domainFollowingLocalService(const QString &saved, const QString &local);
+
 } // namespace ServiceSettings

@@ -1,5 +1,7 @@
 #include "ui/FontName.h"
 
+#include <QHash>
+
 QString FontName::pasteImageFromClipboard() {
   return QStringLiteral("far fa-paste");
 }
@@ -221,4 +223,85 @@ QString FontName::imageHandLine() {
 }
 QString FontName::imageFreeHandCusrsor() {
   return QStringLiteral("fas fa-circle");
+}
+
+QString FontName::forRole(const QString &role) {
+  static const QHash<QString, QString (*)()> roles{
+      {QStringLiteral("pasteImageFromClipboard"), &FontName::pasteImageFromClipboard},
+      {QStringLiteral("captureRegion"), &FontName::captureRegion},
+      {QStringLiteral("captureWindow"), &FontName::captureWindow},
+      {QStringLiteral("captureFullScreen"), &FontName::captureFullScreen},
+      {QStringLiteral("captureWebcam"), &FontName::captureWebcam},
+      {QStringLiteral("captureFixedRegion"), &FontName::captureFixedRegion},
+      {QStringLiteral("captureMovie"), &FontName::captureMovie},
+      {QStringLiteral("createNewImage"), &FontName::createNewImage},
+      {QStringLiteral("shareFilesFolder"), &FontName::shareFilesFolder},
+      {QStringLiteral("showHistory"), &FontName::showHistory},
+      {QStringLiteral("gotoWeb"), &FontName::gotoWeb},
+      {QStringLiteral("preference"), &FontName::preference},
+      {QStringLiteral("exit"), &FontName::exit},
+      {QStringLiteral("delete_"), &FontName::delete_},
+      {QStringLiteral("captureDevice"), &FontName::captureDevice},
+      {QStringLiteral("imageToolbarSelected"), &FontName::imageToolbarSelected},
+      {QStringLiteral("imageArrow"), &FontName::imageArrow},
+      {QStringLiteral("imageLine"), &FontName::imageLine},
+      {QStringLiteral("imageRectangle"), &FontName::imageRectangle},
+      {QStringLiteral("imageText"), &FontName::imageText},
+      {QStringLiteral("imageMore"), &FontName::imageMore},
+      {QStringLiteral("imageSaveLocally"), &FontName::imageSaveLocally},
+      {QStringLiteral("imageEmail"), &FontName::imageEmail},
+      {QStringLiteral("imageCircle"), &FontName::imageCircle},
+      {QStringLiteral("imageSaveOnline"), &FontName::imageSaveOnline},
+      {QStringLiteral("imageMoreButton"), &FontName::imageMoreButton},
+      {QStringLiteral("imageThickness"), &FontName::imageThickness},
+      {QStringLiteral("imageFont"), &FontName::imageFont},
+      {QStringLiteral("imageUndo"), &FontName::imageUndo},
+      {QStringLiteral("imageRedo"), &FontName::imageRedo},
+      {QStringLiteral("imageCrop"), &FontName::imageCrop},
+      {QStringLiteral("imageEraser"), &FontName::imageEraser},
+      {QStringLiteral("imageEraserCusrsor"), &FontName::imageEraserCusrsor},
+      {QStringLiteral("imagePixelateCusrsor"), &FontName::imagePixelateCusrsor},
+      {QStringLiteral("imageStep"), &FontName::imageStep},
+      {QStringLiteral("imageHighLighter"), &FontName::imageHighLighter},
+      {QStringLiteral("imageWatermark"), &FontName::imageWatermark},
+      {QStringLiteral("imageRotate"), &FontName::imageRotate},
+      {QStringLiteral("imagePreviewVideo"), &FontName::imagePreviewVideo},
+      {QStringLiteral("imageReportProblem"), &FontName::imageReportProblem},
+      {QStringLiteral("imageMedia"), &FontName::imageMedia},
+      {QStringLiteral("imageFile"), &FontName::imageFile},
+      {QStringLiteral("imageRefresh"), &FontName::imageRefresh},
+      {QStringLiteral("imageModifiedAsc"), &FontName::imageModifiedAsc},
+      {QStringLiteral("imageModifiedDesc"), &FontName::imageModifiedDesc},
+      {QStringLiteral("imageDown"), &FontName::imageDown},
+      {QStringLiteral("imageTick"), &FontName::imageTick},
+      {QStringLiteral("imageClose"), &FontName::imageClose},
+      {QStringLiteral("imageSearch"), &FontName::imageSearch},
+      {QStringLiteral("imagePixelate"), &FontName::imagePixelate},
+      {QStringLiteral("imageAlertExclamation"), &FontName::imageAlertExclamation},
+      {QStringLiteral("imageShareImage"), &FontName::imageShareImage},
+      {QStringLiteral("imageMousePointerSolid"), &FontName::imageMousePointerSolid},
+      {QStringLiteral("imageIncrementTime"), &FontName::imageIncrementTime},
+      {QStringLiteral("imageDecrementTime"), &FontName::imageDecrementTime},
+      {QStringLiteral("imagePause"), &FontName::imagePause},
+      {QStringLiteral("imageStop"), &FontName::imageStop},
+      {QStringLiteral("imageTag"), &FontName::imageTag},
+      {QStringLiteral("imageCancel"), &FontName::imageCancel},
+      {QStringLiteral("imageAdd"), &FontName::imageAdd},
+      {QStringLiteral("imageSubtract"), &FontName::imageSubtract},
+      {QStringLiteral("imageThumbsup"), &FontName::imageThumbsup},
+      {QStringLiteral("imageYoutubePlay"), &FontName::imageYoutubePlay},
+      {QStringLiteral("imageInfo"), &FontName::imageInfo},
+      {QStringLiteral("createGif"), &FontName::createGif},
+      {QStringLiteral("imageGifproperty"), &FontName::imageGifproperty},
+      {QStringLiteral("imageTickmark"), &FontName::imageTickmark},
+      {QStringLiteral("canvasSizeIcon"), &FontName::canvasSizeIcon},
+      {QStringLiteral("imagePreview"), &FontName::imagePreview},
+      {QStringLiteral("imageDownArrow"), &FontName::imageDownArrow},
+      {QStringLiteral("imageDoubleDownArrow"), &FontName::imageDoubleDownArrow},
+      {QStringLiteral("imageArrowCaption"), &FontName::imageArrowCaption},
+      {QStringLiteral("imageHandLine"), &FontName::imageHandLine},
+      {QStringLiteral("imageFreeHandCusrsor"), &FontName::imageFreeHandCusrsor},
+  };
+  const auto it = roles.constFind(role);
+  return it == roles.constEnd() ? QString() : it.value()();
 }

@@ -81,4 +81,9 @@ public:
   static QString imageArrowCaption();
   static QString imageHandLine();
   static QString imageFreeHandCusrsor();
+
+  // The class string of a role named as above ("captureRegion", "delete_"),
+  // for models that name their icons by role (the tray menu); empty for a
+  // name that is no role.
+  static QString forRole(const QString &role);
 };

@@ -5,6 +5,7 @@
 #include "ui/LogRedaction.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -127,14 +128,31 @@ void Logger::WriteToLogFile_withType(const QString &message, int type) {
   }
 }
 
+namespace {
+QtMessageHandler g_previousHandler = nullptr;
+
+void toLogFile(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+  if (type == QtDebugMsg || type == QtInfoMsg) {
+    Logger::sharedInstance().WriteToLogFile_withType(
+        QDateTime::currentDateTime().toString(Qt::ISODate) + ' ' + message, Logger::Information);
+    return;
+  }
+  if (g_previousHandler)
+    g_previousHandler(type, context, message);
+}
+} // namespace
+
+void Logger::installMessageHandler() {
+  static std::once_flag once;
+  std::call_once(once, [] { g_previousHandler = qInstallMessageHandler(toLogFile); });
+}
+
 void Logger::redirectConsoleLogToApplicationDirectory() {
   const QString folder = logFolder();
-  std::fprintf(stderr, "%s\n", qPrintable(folder));
   platform::Folders::ensureFolder(folder, 0700);
   const QString console = getConsolFilePath();
   if (console.isEmpty())
     return;
-  std::fprintf(stderr, "Path for log : %s\n", qPrintable(console));
   ::chmod(QFile::encodeName(console).constData(), 0600);
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -155,6 +173,10 @@ void Logger::redirectConsoleLogToApplicationDirectory() {
     ::close(fd);
     redirectedTo_ = console;
   }
+  // Where the logs are, for whoever reads the console log (the terminal
+  // is left to what the user needs).
+  std::fprintf(stderr, "%s\nPath for log : %s\n", qPrintable(folder), qPrintable(console));
+  std::fflush(stderr);
   resetConsoleFileSize();
 
   if (!consoleTimer_ && QCoreApplication::instance() &&

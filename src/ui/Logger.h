@@ -43,6 +43,11 @@ public:
   // file when it was replaced.
   void resetConsoleFileSize();
 
+  // Sends Qt's debug and information messages (start-up notes and the
+  // like) to the log file as information lines, keeping the terminal for
+  // warnings and errors. The program installs it once, first thing.
+  static void installMessageHandler();
+
   // "1.50 MB": the size with two decimals in steps of 1000.
   static QString transformedValue(double bytes);
 

@@ -86,6 +86,12 @@ struct FakeNeighbours : CaptureNeighbours {
     loginPassword = p;
   }
   void setIsImplicitUpdate(bool) override { calls << "setIsImplicitUpdate"; }
+  bool frameUp = false; // a fixed-region frame on the screen
+  bool hasFixedRegionFrame() override { return frameUp; }
+  void closeFixedRegionFrame() override {
+    calls << "closeFixedRegionFrame";
+    frameUp = false;
+  }
 };
 
 struct MapKeyring : PasswordKeyring {

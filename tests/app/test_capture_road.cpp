@@ -6,8 +6,11 @@
 #include "app/capture/ImageInfoManager.h"
 #include "app/capture/UpdateAnswer.h"
 #include "appcore/AppDelegate.h"
+#include "drawing/canvas/SKTGraphicView.h"
 #include "editor/CanvasWindowController.h"
+#include "editor/ScreenInfo.h"
 #include "platform/UserDefaults.h"
+#include "platform/grab/RegionSelectionOverlay.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "support/FakeScreenGrabber.h"
 
@@ -68,6 +71,7 @@ protected:
     road = std::make_unique<CaptureController>(
         app, CaptureController::Parts{&grabber, &prompts, &neighbours, info.get(), &keyring});
     app->setCaptureCommands(road.get());
+    ScreenInfo::install(&screen);
     QGuiApplication::clipboard()->clear();
     QCoreApplication::setApplicationVersion("2.9.0");
   }
@@ -75,6 +79,7 @@ protected:
     road->dismissCanvas();
     app->setCaptureCommands(nullptr);
     road.reset();
+    ScreenInfo::install(nullptr);
   }
 
   // Runs the 0-second timers.
@@ -102,6 +107,8 @@ protected:
   ImageInfoManager::Desk desk{QPoint(50, 50), QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1040), 1};
   std::unique_ptr<ImageInfoManager> info;
   std::unique_ptr<CaptureController> road;
+  // The editor sizes itself for a 1440 x 900 screen (visible 1440 x 875).
+  FixedScreenInfo screen{QSizeF(1440, 900), QRectF(0, 25, 1440, 875)};
 };
 
 // ---- gates ----
@@ -138,9 +145,13 @@ TEST_F(CaptureRoad, RegionCaptureOpensAnEditorSizedToTheCapture) {
   ASSERT_NE(editor(), nullptr);
   EXPECT_TRUE(app->isCanvasLoaded);
   EXPECT_FALSE(editor()->isSaved());
-  EXPECT_EQ(editor()->window()->size(), QSize(300, 200));
+  settle();
+  // The editor's own rule for a small capture: the narrowest editor window,
+  // 80 % of the screen's height, centred.
+  EXPECT_EQ(editor()->lastWindowFrame(), QRectF(90.5, 127.5, 1229, 742));
   EXPECT_TRUE(editor()->window()->isVisible());
   EXPECT_EQ(app->GetSelectedImage(), patternImage(300, 200));
+  EXPECT_EQ(editor()->graphicView()->image(), patternImage(300, 200));
   EXPECT_EQ(app->strokeWidth, 5);
   EXPECT_EQ(app->stepRadius, 50);
 }
@@ -159,9 +170,9 @@ TEST_F(CaptureRoad, NextEditorLoadsIntoTheWindowTheLastOneLeft) {
   ASSERT_NE(editor(), nullptr);
   EXPECT_EQ(editor()->window(), first.data());
   EXPECT_TRUE(first->isVisible());
-  EXPECT_EQ(first->size(), QSize(120, 90));
   // It shows the new capture, and nothing of the old one.
-  EXPECT_EQ(first->grab().toImage().convertToFormat(QImage::Format_RGB32), second);
+  EXPECT_EQ(editor()->graphicView()->grab().toImage().convertToFormat(QImage::Format_RGB32),
+            second);
   EXPECT_FALSE(editor()->isSaved());
 
   // A window whose close button was turned off is not handed on.
@@ -190,7 +201,7 @@ TEST_F(CaptureRoad, ReadiedFirstCaptureOpensInThePreparedFrame) {
   EXPECT_FALSE(road->hasSpareEditorFrame());
   EXPECT_TRUE(before.contains(editor()->window())) << "the editor made a window of its own";
   EXPECT_TRUE(editor()->window()->isVisible());
-  EXPECT_EQ(editor()->window()->grab().toImage().convertToFormat(QImage::Format_RGB32), image);
+  EXPECT_EQ(editor()->graphicView()->grab().toImage().convertToFormat(QImage::Format_RGB32), image);
 
   // Readying again while an editor is open leaves its window alone.
   road->prepareFirstCapture();
@@ -307,7 +318,40 @@ TEST_F(CaptureRoad, FixedRegionGrabCapturesExactlyTheRectangle) {
   app->clickScreenShotWithRegion(QRect(10, 21, 320, 280));
   EXPECT_EQ(grabber.rectsAsked, QList<QRect>{QRect(10, 21, 320, 280)});
   ASSERT_NE(editor(), nullptr);
-  EXPECT_EQ(editor()->window()->size(), QSize(320, 280));
+  EXPECT_EQ(editor()->graphicView()->image(), patternImage(320, 280));
+}
+
+TEST_F(CaptureRoad, FixedRegionFrameIsOffTheScreenBeforeItsRegionIsRead) {
+  neighbours.frameUp = true;
+  bool frameUpAtGrab = true;
+  grabber.beforeRectGrab = [&] { frameUpAtGrab = neighbours.frameUp; };
+  grabber.answers << patternImage(320, 280);
+  app->clickScreenShotWithRegion(QRect(10, 21, 320, 280));
+  EXPECT_TRUE(neighbours.calls.contains("closeFixedRegionFrame"));
+  EXPECT_TRUE(grabber.rectsAsked.isEmpty())
+      << "read before the windows under the frame are redrawn";
+  ASSERT_TRUE(waitUntil([&] { return !grabber.rectsAsked.isEmpty(); }, 3000));
+  EXPECT_FALSE(frameUpAtGrab);
+  EXPECT_EQ(grabber.rectsAsked, QList<QRect>{QRect(10, 21, 320, 280)});
+  ASSERT_TRUE(waitUntil([&] { return editor() != nullptr; }, 3000));
+}
+
+TEST(RegionOverlay, SizeTagShowsThePixelsTheCaptureWillHave) {
+  const struct {
+    QRect points;
+    qreal dpr;
+    QRect pixels;
+    const char *tag;
+  } cases[] = {
+      {QRect(0, 0, 500, 300), 2.0, QRect(0, 0, 1000, 600), "1000 × 600"},
+      {QRect(10, 20, 500, 300), 1.0, QRect(10, 20, 500, 300), "500 × 300"},
+      {QRect(10, 20, 501, 301), 1.5, QRect(15, 30, 752, 452), "752 × 452"},
+  };
+  for (const auto &c : cases) {
+    const QRect px = platform::RegionSelectionOverlay::pixelRect(c.points, c.dpr);
+    EXPECT_EQ(px, c.pixels) << c.dpr;
+    EXPECT_EQ(platform::RegionSelectionOverlay::sizeLabel(px.size()), QString::fromUtf8(c.tag));
+  }
 }
 
 TEST(FixedRegionPlacement, PositionsOnTheScreen) {
@@ -421,7 +465,7 @@ TEST_F(Paste, ImageOpensTheEditor) {
   QGuiApplication::clipboard()->setImage(patternImage(70, 50));
   app->pasteFromClipboard();
   ASSERT_NE(editor(), nullptr);
-  EXPECT_EQ(editor()->window()->size(), QSize(70, 50));
+  EXPECT_EQ(editor()->graphicView()->image(), patternImage(70, 50));
 }
 
 TEST_F(Paste, FileIsOpenedUnderItsExactName) {
@@ -645,9 +689,29 @@ TEST_F(CaptureRoad, MovieOpenerSizesTheEditorToTheTrack) {
   ASSERT_NE(editor(), nullptr);
   EXPECT_TRUE(editor()->isVideo());
   EXPECT_TRUE(app->isVideo);
-  EXPECT_EQ(editor()->window()->size(), QSize(320, 240));
+  // A movie's editor takes the whole visible screen; its canvas lies over
+  // the movie at the track's size.
+  EXPECT_EQ(editor()->lastWindowFrame(), QRectF(0, 0, 1440, 875));
+  EXPECT_EQ(editor()->graphicView()->canvasSize(), QSizeF(320, 240));
   app->iSelectedVideoUrl = QUrl::fromLocalFile(dir.filePath("missing.mp4"));
   EXPECT_EQ(app->getTrackDimentions(), QSize(0, 0));
+}
+
+TEST_F(CaptureRoad, OnlyAMakerWithFramesAsksToSaveWhenItCloses) {
+  app->openNextCreateGifCanvas();
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_TRUE(app->isGif);
+  editor()->closeThisWindow();
+  settle();
+  EXPECT_FALSE(prompts.asked.contains("save")) << "no capture exists to save";
+  EXPECT_EQ(editor(), nullptr);
+
+  prompts.asked.clear();
+  app->openCanvasInCreateGIForMovie({patternImage(10, 10)});
+  ASSERT_NE(editor(), nullptr);
+  editor()->closeThisWindow();
+  settle();
+  EXPECT_TRUE(prompts.asked.contains("save")) << "frames were added: they are a capture";
 }
 
 TEST_F(CaptureRoad, GifMakerOpenerSaysPlainlyItIsNotThereYet) {

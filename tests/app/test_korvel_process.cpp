@@ -19,10 +19,10 @@
 
 namespace {
 
-std::unique_ptr<QProcess> startKorvel() {
+std::unique_ptr<QProcess> startKorvel(bool readTerminal = false) {
   auto p = std::make_unique<QProcess>();
   p->setProgram(KORVEL_BINARY);
-  p->setProcessChannelMode(QProcess::ForwardedChannels);
+  p->setProcessChannelMode(readTerminal ? QProcess::SeparateChannels : QProcess::ForwardedChannels);
   p->start();
   return p;
 }
@@ -76,6 +76,20 @@ TEST_F(KorvelProcessTest, StartsTakesOverAndExitsZeroOnSigterm) {
   ASSERT_TRUE(second->waitForFinished(10000));
   EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second->exitCode(), 0);
+}
+
+TEST_F(KorvelProcessTest, StartingLeavesTheTerminalQuiet) {
+  const QString socket = platform::Folders::privateTemp() + "/instance.sock";
+  first = startKorvel(true);
+  ASSERT_TRUE(first->waitForStarted(5000));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return QFile::exists(socket); }, 15000));
+  QTest::qWait(1500); // the launch's later work runs
+  ::kill(pid_t(first->processId()), SIGTERM);
+  ASSERT_TRUE(first->waitForFinished(10000));
+  const QString terminal =
+      QString::fromUtf8(first->readAllStandardOutput() + first->readAllStandardError());
+  for (const char *noise : {"Launch step", "Path for log", "skipped"})
+    EXPECT_FALSE(terminal.contains(noise)) << noise << " in:\n" << terminal.toStdString();
 }
 
 // Libraries that only some windows load, when they first open; the

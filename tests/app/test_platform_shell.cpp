@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <thread>
 
@@ -34,6 +35,41 @@ TEST(Autostart, QuotesCharactersTheShellWouldInterpret) {
   for (const auto &c : cases)
     EXPECT_EQ(platform::Autostart::execValue(c.path), c.exec) << c.path;
   EXPECT_FALSE(platform::Autostart::enable("/bin/korvel\nExec=/bin/evil"));
+}
+
+TEST(Autostart, StartsTheRunCommandThatStartedTheProgram) {
+  QTemporaryDir dir;
+  const QString script = dir.path() + "/run-with-standin.sh";
+  const QString plain = dir.path() + "/notes.txt";
+  for (const QString &path : {script, plain}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\n");
+  }
+  QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
+  const QString self = "/opt/korvel/bin/korvel";
+  const struct {
+    QString command, started;
+  } cases[] = {
+      {QString(), self},
+      {script, script},
+      {"run-with-standin.sh", self}, // relative: not followed
+      {dir.path() + "/missing.sh", self},
+      {plain, self}, // not executable
+      {dir.path(), self},
+  };
+  const QByteArray before = qgetenv("KORVEL_AUTOSTART_COMMAND");
+  for (const auto &c : cases) {
+    if (c.command.isNull())
+      qunsetenv("KORVEL_AUTOSTART_COMMAND");
+    else
+      qputenv("KORVEL_AUTOSTART_COMMAND", c.command.toUtf8());
+    EXPECT_EQ(platform::Autostart::programToStart(self), c.started) << c.command.toStdString();
+  }
+  if (before.isNull())
+    qunsetenv("KORVEL_AUTOSTART_COMMAND");
+  else
+    qputenv("KORVEL_AUTOSTART_COMMAND", before);
 }
 
 TEST(SingleInstance, ANewerInstanceAsksTheOlderOneToQuit) {

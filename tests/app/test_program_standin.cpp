@@ -7,7 +7,13 @@
 #include "app/launch/Launcher.h"
 #include "app/launch/ProgramParts.h"
 #include "appcore/AppDelegate.h"
+#include "drawing/SKTDocument.h"
+#include "drawing/SKTToolPaletteController.h"
+#include "drawing/canvas/SKTGraphicView.h"
 #include "editor/CanvasWindowController.h"
+#include "gallery/tags/RenameAndTagWindowController.h"
+#include "gallery/tags/TagEditorView.h"
+#include "platform/Folders.h"
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Presenters.h"
@@ -15,6 +21,7 @@
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceSettings.h"
 #include "service/windows/AccountWindows.h"
+#include "sharing/upload/UploadWindowController.h"
 #include "support/FakeScreenGrabber.h"
 #include "support/InMemoryKeychain.h"
 #include "support/StandinServer.h"
@@ -22,7 +29,12 @@
 #include "support/TestSupport.h"
 #include "ui/Logger.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QProcess>
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -209,6 +221,101 @@ TEST_F(ProgramAgainstStandin, FullScreenHotkeyOpensTheEditorAndASecondCaptureAsk
   EXPECT_EQ(app->GetCanvas(), nullptr);
   EXPECT_EQ(app->canvasWindow(), nullptr);
   EXPECT_FALSE(app->isCanvasLoaded);
+}
+
+// The product's main road: a capture, an arrow drawn with the X pointer,
+// "Save Online" with a tag, the upload window's progress, the link read
+// back from the X clipboard by another process, the file and its tag on the
+// service, the editor dismissed and the upload window closed.
+TEST_F(ProgramAgainstStandin, CaptureAnnotateSaveOnlineLeavesTheLinkOnTheClipboard) {
+  signInThroughTheLoginWindow();
+  UploadWindowController::successCloseMs = 1500;
+  QImage shot(480, 300, QImage::Format_RGB32);
+  shot.fill(QColor(40, 90, 160));
+  grabber.answers << shot;
+  hotkeys.press(2); // full screen
+  ASSERT_TRUE(waitUntil([&] { return app->GetCanvas() != nullptr; }));
+  auto *editor = dynamic_cast<CanvasWindowController *>(app->GetCanvas());
+  ASSERT_NE(editor, nullptr);
+  QPointer<QWidget> editorWindow = editor->window();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(editorWindow));
+  // The arrow is the tool a tenth of a second after the window opens.
+  ASSERT_TRUE(waitUntil([&] {
+    return SKTToolPaletteController::sharedToolPaletteController().getSelectedIndex() ==
+           SKTToolRow::Arrow;
+  }));
+  SKTGraphicView *canvas = editor->graphicView();
+  const QPoint from = canvas->mapToGlobal(QPoint(60, 60));
+  const QPoint to = canvas->mapToGlobal(QPoint(260, 180));
+  const auto xdo = [](const QStringList &args) { return QProcess::execute("xdotool", args); };
+  ASSERT_EQ(xdo({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())}), 0);
+  ASSERT_EQ(xdo({"mousedown", "1"}), 0);
+  for (int step = 1; step <= 5; ++step) {
+    const QPoint at = from + (to - from) * step / 5;
+    xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+    QTest::qWait(30);
+  }
+  ASSERT_EQ(xdo({"mouseup", "1"}), 0);
+  ASSERT_TRUE(waitUntil([&] {
+    return editor->document()->graphicsWithClass("SKTArrow").size() == 1;
+  })) << "graphics: "
+      << editor->document()->graphics().size();
+  EXPECT_FALSE(editor->isSaved());
+
+  // "Save Online": the name-and-tags dialog, a tag typed, Save.
+  editor->ShareWithZelcor();
+  RenameAndTagWindowController *dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<RenameAndTagWindowController *>(w); d && d->isVisible())
+        dialog = d;
+    return dialog != nullptr;
+  }));
+  const QString name = dialog->txtFileName->text();
+  EXPECT_TRUE(name.startsWith("Korvel_")) << name.toStdString();
+  QTest::keyClicks(dialog->tagsView->textField(), "demo");
+  dialog->saveTagsAction();
+  ASSERT_TRUE(waitUntil([&] { return app->uploader() != nullptr; }, 10000))
+      << trace().toStdString();
+  auto *upload = qobject_cast<UploadWindowController *>(app->uploader());
+  ASSERT_NE(upload, nullptr);
+  EXPECT_FALSE(editorWindow->isVisible()); // hidden while its capture is uploaded
+  ASSERT_TRUE(
+      waitUntil([&] { return upload->phase() == UploadWindowController::Phase::Uploaded; }, 20000))
+      << trace().toStdString();
+  const QString link = upload->publicUrl();
+  EXPECT_TRUE(link.startsWith(server->baseUrl().toString() + "/s/")) << link.toStdString();
+
+  // Another process reads the link from the X clipboard.
+  QProcess xclip;
+  xclip.start("xclip", {"-o", "-selection", "clipboard"});
+  waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 5000);
+  EXPECT_EQ(QString::fromUtf8(xclip.readAllStandardOutput()), link);
+
+  // The service holds the file under the dialog's name, with its tag.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const auto &r : server->requests())
+          if (r.path.endsWith("/save_tags.json") && r.body.contains("\"tags\":\"demo\""))
+            return true;
+        return false;
+      },
+      10000))
+      << trace().toStdString();
+  QStringList uploaded;
+  for (const auto &r : server->requests())
+    if (r.path == "/fu")
+      for (const auto &part : r.parts)
+        uploaded << part.toObject().value("filename").toString();
+  EXPECT_EQ(uploaded, QStringList{name + ".png"});
+  // The history copy decodes to the capture with the arrow on it.
+  const QImage history(QDir(platform::Folders::documents()).filePath(name + ".png"));
+  ASSERT_EQ(history.size(), shot.size());
+  EXPECT_NE(history.pixel(160, 120), shot.pixel(160, 120)); // the arrow's stroke
+
+  // The editor is dismissed; the upload window closes by itself.
+  EXPECT_EQ(app->GetCanvas(), nullptr);
+  ASSERT_TRUE(waitUntil([&] { return app->uploader() == nullptr; }, 10000));
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 #include "appcore/AppDelegate.h"
 #include "appcore/hotkeys/ShortcutRecorder.h"
 #include "platform/UserDefaults.h"
+#include "platform/grab/Compositor.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -138,6 +140,32 @@ TEST(FixedRegionFrame, PlacementByPosition) {
     EXPECT_EQ(FixedRegionCaptureWindowController::originFor(c.position, 1024, 768, screen),
               c.origin)
         << c.position;
+}
+
+TEST(FixedRegionFrame, WithoutACompositorOnlyTheBorderAndTheSizeTagAreLeft) {
+  AppDelegate *app = AppDelegate::getAppDelegate();
+  for (const bool compositor : {false, true}) {
+    platform::Compositor::setAnswerForTesting(compositor);
+    auto *frame = FixedRegionCaptureWindowController::openForRegion(
+        {"400 x 300", "", 0, "400", "300", "Top Left"});
+    EXPECT_EQ(frame->isShaped(), !compositor);
+    const QRegion shape = frame->mask();
+    if (compositor) {
+      EXPECT_TRUE(shape.isEmpty()) << "see-through by its own alpha";
+      EXPECT_TRUE(frame->testAttribute(Qt::WA_TranslucentBackground));
+    } else {
+      for (const QPoint border : {QPoint(0, 0), QPoint(2, 150), QPoint(399, 299), QPoint(200, 1)})
+        EXPECT_TRUE(shape.contains(border)) << border.x() << "," << border.y();
+      for (const QPoint inside : {QPoint(50, 50), QPoint(350, 250), QPoint(10, 150)})
+        EXPECT_FALSE(shape.contains(inside)) << inside.x() << "," << inside.y();
+      EXPECT_TRUE(shape.contains(frame->lblWindowWidth()->geometry().center() +
+                                 frame->lblWindowWidth()->parentWidget()->pos()))
+          << "the size tag stays";
+      EXPECT_EQ(frame->lblWindowWidth()->text(), "400");
+    }
+    app->closeFixedRegionCaptureWindow();
+  }
+  platform::Compositor::setAnswerForTesting(std::nullopt);
 }
 
 TEST(FixedRegionFrame, DoubleClickSendsItsRectangleAndEscCloses) {

@@ -241,3 +241,43 @@ TEST_F(CellFixture, ClearButtonEmptiesTheRecord) {
 }
 
 } // namespace
+
+namespace {
+
+QPalette darkPalette() {
+  QPalette dark;
+  dark.setColor(QPalette::Window, QColor(40, 40, 42));
+  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  dark.setColor(QPalette::Base, QColor(30, 30, 32));
+  dark.setColor(QPalette::Text, QColor(235, 235, 235));
+  dark.setColor(QPalette::Mid, QColor(90, 90, 90));
+  dark.setColor(QPalette::Highlight, QColor(42, 130, 218));
+  return dark;
+}
+
+} // namespace
+
+TEST(ShortcutRecorderLooks, FieldAndTextFollowTheLightOrDarkPalette) {
+  for (const bool dark : {false, true}) {
+    ShortcutRecorder field;
+    if (dark)
+      field.setPalette(darkPalette());
+    field.resize(160, 24);
+    field.setKeyCode_andModifierFlags(0x10000 + 'R', 0x120000); // a character key: "R"
+    const QImage shot = field.grab().toImage();
+    if (const QString dir = qEnvironmentVariable("KORVEL_SCREENSHOT_DIR"); !dir.isEmpty())
+      shot.save(dir + (dark ? "/hotkey-field-dark.png" : "/hotkey-field-light.png"));
+    const QColor box = shot.pixelColor(6, shot.height() / 2);
+    const QColor text = field.palette().color(QPalette::Text);
+    EXPECT_GT(std::abs(box.lightness() - text.lightness()), 120)
+        << (dark ? "dark" : "light") << ": box " << box.name().toStdString() << ", text "
+        << text.name().toStdString();
+    // Some of the label is drawn in the text colour.
+    int inked = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x)
+        if (std::abs(shot.pixelColor(x, y).lightness() - text.lightness()) < 40)
+          ++inked;
+    EXPECT_GT(inked, 10) << (dark ? "dark" : "light");
+  }
+}

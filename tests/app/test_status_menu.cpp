@@ -3,11 +3,14 @@
 #include "appcore/AppDelegate.h"
 #include "appcore/menu/StatusMenuBuilder.h"
 #include "platform/UserDefaults.h"
+#include "ui/FontManager.h"
+#include "ui/FontName.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QMenu>
+#include <QSystemTrayIcon>
 
 namespace {
 
@@ -144,6 +147,30 @@ TEST(StatusMenu, KeyEquivalentsTagsActionsAndIcons) {
   EXPECT_EQ(s.korvelBLMenuArray.at(4)->submenu.size(), 6); // both items offer it
 }
 
+TEST(StatusMenu, EveryItemIconIsDrawnFromTheIconFont) {
+  ASSERT_TRUE(FontManager::registerFonts());
+  const StatusMenuSets s = build(true);
+  int drawn = 0;
+  for (const auto *set : {&s.korvelBLMenuArray, &s.korvelALMenuArray, &s.otherALMenuArray}) {
+    for (const MenuItemPtr &item : *set) {
+      if (item->separator || item->icon.isEmpty())
+        continue;
+      const QString cls = FontName::forRole(item->icon);
+      ASSERT_FALSE(cls.isEmpty()) << item->icon.toStdString() << " names no icon role";
+      const QImage image = FontManager::icon(cls, Qt::black, QSizeF(16, 16));
+      ASSERT_FALSE(image.isNull()) << item->title.toStdString() << ": " << cls.toStdString();
+      bool inked = false;
+      for (int y = 0; y < image.height() && !inked; ++y)
+        for (int x = 0; x < image.width() && !inked; ++x)
+          inked = qAlpha(image.pixel(x, y)) > 128;
+      EXPECT_TRUE(inked) << item->title.toStdString() << " has an empty icon";
+      ++drawn;
+    }
+  }
+  EXPECT_GT(drawn, 30);
+  EXPECT_TRUE(FontName::forRole("no such role").isEmpty());
+}
+
 TEST(StatusMenu, ShareFilesFollowsTheSessionAtBuildTime) {
   EXPECT_TRUE(build(true).korvelALMenuArray.at(13)->enabled);
   const StatusMenuSets out = build(false);
@@ -221,6 +248,19 @@ TEST_F(StatusMenuOnAppTest, RenderedMenuRunsTheCommandsWithTheirTags) {
   fixed->actions().at(5)->trigger();
   EXPECT_EQ(commands.calls, (QStringList{"Click", "startCamCapture 1", "startCamRecoding 1",
                                          "ClickFixedRegionCapture 2", "ClickCustomizeRegion"}));
+}
+
+TEST_F(StatusMenuOnAppTest, ALeftClickOnTheTrayIconOpensTheMenu) {
+  app->refreshDevices();
+  ASSERT_NE(app->statusItem(), nullptr);
+  QMenu *menu = app->statusMenu();
+  ASSERT_NE(menu, nullptr);
+  ASSERT_FALSE(menu->isVisible());
+  emit app->statusItem()->activated(QSystemTrayIcon::DoubleClick);
+  EXPECT_FALSE(menu->isVisible());
+  emit app->statusItem()->activated(QSystemTrayIcon::Trigger);
+  EXPECT_TRUE(menu->isVisible());
+  menu->hide();
 }
 
 TEST_F(StatusMenuOnAppTest, ResetChoosesTheSetAgainWithoutRebuilding) {

@@ -3,6 +3,7 @@
 #include "appcore/AppDelegate.h"
 #include "appcore/menu/EditorMenus.h"
 #include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -156,8 +161,12 @@ protected:
 };
 
 TEST_F(HubTest, UnregisteredWindowsAreReportedNotShown) {
+  QStringList shown;
+  app->setAlertPresenter([&](const QString &, const QString &m) { shown << m; });
   app->showGalleryWindow();
   EXPECT_EQ(app->window(HubWindow::Gallery), nullptr);
+  EXPECT_EQ(shown.size(), 1);
+  app->setAlertPresenter({});
 }
 
 TEST_F(HubTest, CreationPolicies) {
@@ -267,6 +276,89 @@ TEST_F(HubTest, PopoverKeepsItsFirstMessageAndClosesOnClick) {
   EXPECT_EQ(app->popoverMessage(), "Click here to log in.");
   app->menuWillOpen();
   EXPECT_TRUE(app->popoverMessage().isEmpty());
+}
+
+TEST_F(HubTest, PopoverGoesOnAClickBeforeACaptureAndByItself) {
+  FakeCaptureCommands commands;
+  app->setCaptureCommands(&commands);
+  struct Case {
+    const char *what;
+    std::function<void()> closeIt;
+  } cases[] = {
+      {"a click on it",
+       [] {
+         QWidget *box = nullptr;
+         for (QWidget *w : QApplication::topLevelWidgets())
+           if (w->objectName() == "StatusPopover" && w->isVisible())
+             box = w;
+         ASSERT_NE(box, nullptr);
+         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, 5));
+       }},
+      {"the region hotkey", [this] { app->hotKeyPressed(1); }},
+      {"the full-screen menu item", [this] { app->FullScreenCapture(); }},
+      {"a fixed-region capture", [this] { app->ClickFixedRegionCapture(0); }},
+  };
+  for (const auto &c : cases) {
+    app->showLoginCompletionPopOverWithMessage("Korvel is ready to use.");
+    ASSERT_FALSE(app->popoverMessage().isEmpty());
+    c.closeIt();
+    EXPECT_TRUE(app->popoverMessage().isEmpty()) << c.what;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget *w : QApplication::topLevelWidgets())
+      EXPECT_FALSE(w->objectName() == "StatusPopover" && w->isVisible())
+          << c.what << ": the box stays on screen";
+  }
+  app->setCaptureCommands(nullptr);
+
+  // Left alone, it goes after a few seconds.
+  app->showLoginCompletionPopOverWithMessage("Korvel is ready to use.");
+  EXPECT_TRUE(testing_support::waitUntil([&] { return app->popoverMessage().isEmpty(); }, 12000));
+}
+
+TEST_F(HubTest, MenuItemsWhoseWindowIsMissingTellTheUser) {
+  QStringList shown;
+  app->setAlertPresenter([&](const QString &, const QString &m) { shown << m; });
+  const struct {
+    HubWindow window;
+    std::function<void()> open;
+    const char *message;
+  } cases[] = {
+      {HubWindow::ShareFiles, [this] { app->showShareFileWindow(); },
+       "The Share Files window is not available yet."},
+      {HubWindow::Gallery, [this] { app->onlineHistory(); },
+       "The history of your uploads is not available yet."},
+      {HubWindow::Preferences, [this] { app->ShowPreferencesWindow(); },
+       "Preferences is not available yet."},
+      {HubWindow::ReportProblem, [this] { app->ShowReportProblem(); },
+       "The problem report is not available yet."},
+  };
+  for (const auto &c : cases) {
+    ASSERT_FALSE(WindowHub::shared().isRegistered(c.window));
+    shown.clear();
+    c.open();
+    EXPECT_EQ(shown, QStringList{c.message});
+  }
+  app->setAlertPresenter({});
+}
+
+// A window that will not close, as an editor with an unsaved capture.
+class StubbornWindow : public QWidget {
+protected:
+  void closeEvent(QCloseEvent *e) override { e->ignore(); }
+};
+
+TEST_F(HubTest, ExitEndsTheEventLoopEvenWhenAWindowWouldNotClose) {
+  StubbornWindow editor;
+  editor.show();
+  QWidget trayIcon; // stands in for the tray icon's own window
+  trayIcon.show();
+  QEventLoop loop;
+  bool ended = false;
+  QTimer::singleShot(0, app, [this] { app->QuitApplication(); });
+  QTimer::singleShot(3000, &loop, [&loop] { loop.exit(1); });
+  ended = loop.exec() == 0;
+  EXPECT_TRUE(ended) << "Exit left the program running";
+  EXPECT_TRUE(trayIcon.isVisible()) << "no window is closed on the way out";
 }
 
 TEST_F(HubTest, ErrorAlertGoesThroughThePresenter) {

@@ -1,13 +1,17 @@
 // The gallery's file model, search, rules and paths, without a window.
 #include "GalleryTestSupport.h"
 
+#include "appcore/AppDelegate.h"
 #include "gallery/FileManager.h"
 #include "gallery/GalleryManager.h"
 #include "gallery/LocalCopies.h"
-#include "output/NameTagRules.h"
 #include "gallery/TagStore.h"
+#include "gallery/actions/FileOpener.h"
+#include "gallery/tags/EditorNameTagDialog.h"
+#include "output/NameTagRules.h"
 #include "platform/Folders.h"
 #include "platform/UserDefaults.h"
+#include "service/KorvelServiceProvider.h"
 
 #include <QDir>
 #include <QUrlQuery>
@@ -362,3 +366,77 @@ TEST(TagStore, ReadsSetsAndIgnoresWhatIsNotOne) {
 }
 
 } // namespace
+
+// ------------------------------------------------ the editor's name dialog
+
+namespace {
+
+QString dialogName(RenameAndTagWindowController *d) {
+  return d->txtFileName->text();
+}
+
+} // namespace
+
+TEST(EditorNameTagDialog, RefusedShareKeepsTheDialogOpenWithWhatWasTyped) {
+  QWidget editor;
+  editor.resize(400, 300);
+  EditorNameTagDialog holder(&editor);
+  QStringList saved;
+  bool accept = false;
+  NameTagDialog::Request request;
+  request.mode = NameTagDialog::ShareCapture;
+  request.parent = &editor;
+  request.defaultName = "Korvel_17-12-2026-09-00-00";
+  request.save = [&](const QString &name, const QString &ext, const QString &tags) {
+    saved << name + "|" + ext + "|" + tags;
+    return accept;
+  };
+  holder.open(request);
+  RenameAndTagWindowController *d = holder.dialog();
+  ASSERT_NE(d, nullptr);
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(dialogName(d), "Korvel_17-12-2026-09-00-00");
+  d->txtFileName->setText("bad/name");
+  d->saveTagsAction();
+  EXPECT_EQ(saved, QStringList{"bad/name||"});
+  EXPECT_TRUE(d->isVisible());
+  EXPECT_EQ(dialogName(d), "bad/name");
+
+  accept = true;
+  d->txtFileName->setText("good name");
+  d->saveTagsAction();
+  EXPECT_EQ(saved.last(), "good name||");
+  EXPECT_FALSE(d->isVisible());
+
+  // Opened again, the same dialog comes back.
+  holder.open(request);
+  EXPECT_EQ(holder.dialog(), d);
+  EXPECT_TRUE(d->isVisible());
+}
+
+TEST(EditorNameTagDialog, UnchangedEditSendsNothingAndClosesAndDialogsCentreOnTheEditorsScreen) {
+  QWidget editor;
+  auto record = std::make_shared<Files>();
+  record->m_fid = 42;
+  record->m_fileName = "shot.png";
+  record->m_tags = "a,b";
+  AppDelegate::getAppDelegate()->iSelectedFileObject = std::make_shared<GalleryFileRecord>(record);
+  EditorNameTagDialog holder(&editor);
+  NameTagDialog::Request request;
+  request.mode = NameTagDialog::EditUploaded;
+  request.parent = &editor;
+  holder.open(request);
+  RenameAndTagWindowController *d = holder.dialog();
+  ASSERT_TRUE(d->isVisible());
+  EXPECT_EQ(dialogName(d), "shot");
+  holder.updateNameAndTagOnly_file_tags("shot", record, "a,b");
+  EXPECT_FALSE(d->isVisible());
+  EXPECT_EQ(KorvelServiceProvider::sharedInstance()->NoIfCallsInProgress(), 0);
+  AppDelegate::getAppDelegate()->iSelectedFileObject.reset();
+
+  // A screen to the left of and above the primary one.
+  EXPECT_EQ(EditorNameTagDialog::centredOn(QRect(-1920, -200, 1920, 1080), QSize(400, 300)),
+            QPoint(-1920 + 760, -200 + 390));
+  EXPECT_EQ(EditorNameTagDialog::centredOn(QRect(2560, 0, 1280, 800), QSize(400, 300)),
+            QPoint(2560 + 440, 250));
+}

@@ -11,8 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 using namespace platform::Presenters;
 
@@ -127,4 +129,68 @@ TEST(Presenters, FilesAndFoldersPanelChoosesFolders) {
   QStringList paths = got.paths;
   paths.sort();
   EXPECT_EQ(paths, (QStringList{dir.filePath("Album"), dir.filePath("note.txt")}));
+}
+
+namespace {
+
+QList<QMessageBox *> alertsOnScreen() {
+  QList<QMessageBox *> out;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+      out << box;
+  return out;
+}
+
+} // namespace
+
+TEST(Presenters, TheSameAlertIsShownOnceAndItsAnswerReachesEveryAsker) {
+  AlertRequest unreachable;
+  unreachable.title = "Korvel";
+  unreachable.message = "Unable to connect to server. Please try again later.";
+  AlertRequest other = unreachable;
+  other.message = "Your session has expired. Please sign in again.";
+
+  QList<int> answers;
+  beginAlert(other, {});
+  for (int i = 0; i < 3; ++i)
+    beginAlert(unreachable, [&answers](int code) { answers << code; });
+  ASSERT_TRUE(testing_support::waitUntil([] { return alertsOnScreen().size() == 2; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(alertsOnScreen().size(), 2) << "one alert per distinct message";
+
+  QMessageBox *first = nullptr;
+  for (QMessageBox *box : alertsOnScreen())
+    if (box->text() == unreachable.message)
+      first = box;
+  ASSERT_NE(first, nullptr);
+  // Asked again, the alert comes to the front with the keyboard on its
+  // default button.
+  ASSERT_TRUE(testing_support::waitUntil([&] { return QApplication::activeWindow() == first; }));
+  EXPECT_EQ(QApplication::focusWidget(), first->defaultButton());
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(testing_support::waitUntil([&] { return answers.size() == 3; }));
+  EXPECT_EQ(answers, (QList<int>{kFirstButtonReturn, kFirstButtonReturn, kFirstButtonReturn}));
+
+  // Once answered, the same alert can be shown again.
+  beginAlert(unreachable, {});
+  ASSERT_TRUE(testing_support::waitUntil([] { return alertsOnScreen().size() == 2; }));
+  for (QMessageBox *box : alertsOnScreen())
+    box->done(0);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(Presenters, AnAlertOpensWithTheKeyboardOnItsDefaultButton) {
+  AlertRequest r;
+  r.message = "Do you want to save your capture to Korvel?";
+  r.buttons = {"Save", "Cancel", "Don't save"};
+  int code = -1;
+  beginAlert(r, [&](int c) { code = c; });
+  ASSERT_TRUE(testing_support::waitUntil([] { return !alertsOnScreen().isEmpty(); }));
+  QMessageBox *box = alertsOnScreen().first();
+  ASSERT_TRUE(testing_support::waitUntil([&] { return QApplication::activeWindow() == box; }));
+  ASSERT_NE(QApplication::focusWidget(), nullptr);
+  EXPECT_EQ(qobject_cast<QPushButton *>(QApplication::focusWidget())->text(), "Save");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(testing_support::waitUntil([&] { return code != -1; }));
+  EXPECT_EQ(code, kFirstButtonReturn);
 }

@@ -8,6 +8,7 @@
 #include "service/windows/AccountStrings.h"
 #include "service/windows/AccountWindows.h"
 #include "support/TestSupport.h"
+#include "ui/KorvelWordmark.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -268,9 +269,56 @@ TEST_F(AccountWindowsTest, FirstLoginOpensThePasswordChangeInsteadOfThePopover) 
   EXPECT_EQ(hub->loginWindow(), nullptr);
 }
 
+TEST_F(AccountWindowsTest, RememberMeRefillsTheLoginIdAndPasswordThatSignedInTogether) {
+  client->cache.insert("REMEMBER ME", "YES");
+  client->domain = "acme.korvel.test";
+  LoginView *v = openLogin();
+  fill(v->loginIdField(), "jo@acme.com");
+  fill(v->passwordField(), "kept");
+  v->Login();
+  post("ZC_LOGIN_RESPONSE", {{"success", true}});
+  hub->DismissZCLoginWindowController();
+  flushDeletes();
+
+  // A failed try with another ID changes nothing that is refilled.
+  v = openLogin();
+  EXPECT_EQ(v->loginIdField()->text(), "jo@acme.com");
+  EXPECT_EQ(v->passwordField()->text(), "kept");
+  EXPECT_TRUE(v->rememberMeBox()->isChecked());
+  fill(v->loginIdField(), "ann@acme.com");
+  fill(v->passwordField(), "wrong");
+  v->Login();
+  post("ZC_LOGIN_RESPONSE", {{"success", false}, {"message", "Invalid username or password"}});
+  hub->DismissZCLoginWindowController();
+  flushDeletes();
+  v = openLogin();
+  EXPECT_EQ(v->loginIdField()->text(), "jo@acme.com");
+  EXPECT_EQ(v->passwordField()->text(), "kept");
+  hub->DismissZCLoginWindowController();
+  flushDeletes();
+
+  // A new account's e-mail is not paired with the remembered password.
+  platform::UserDefaults::standard().setValue("SIGNUP_EMAIL", "new@acme.com");
+  v = openLogin();
+  EXPECT_EQ(v->loginIdField()->text(), "new@acme.com");
+  EXPECT_TRUE(v->passwordField()->text().isEmpty());
+  hub->DismissZCLoginWindowController();
+  flushDeletes();
+  platform::UserDefaults::standard().remove("SIGNUP_EMAIL");
+
+  // A password without the ID it signed in with is not offered.
+  client->cache.remove("REMEMBERED_LOGIN_ID");
+  client->cache.insert("UserID", "someone@acme.com");
+  v = openLogin();
+  EXPECT_TRUE(v->loginIdField()->text().isEmpty());
+  EXPECT_TRUE(v->passwordField()->text().isEmpty());
+  hub->DismissZCLoginWindowController();
+  flushDeletes();
+}
+
 TEST_F(AccountWindowsTest, RememberedValuesFillTheFormAndSignupEmailWins) {
   client->cache.insert("REMEMBER ME", "YES");
-  client->cache.insert("UserID", "jo@acme.com");
+  client->cache.insert("REMEMBERED_LOGIN_ID", "jo@acme.com");
   client->keyring = QString("kept");
   client->domain = "acme.korvel.test";
   LoginView *v = openLogin();
@@ -331,6 +379,47 @@ TEST_F(AccountWindowsTest, ForcedUpdateShowsItsAlertInsteadOfTheLoginWindow) {
   hub->ShowZCLoginWindowControllerWithEmail_andDomainUrl("jo@acme.com", "acme.korvel.test");
   ASSERT_NE(hub->loginWindow(), nullptr);
   EXPECT_EQ(hub->loginWindow()->loginView()->domainField()->text(), "acme.korvel.test");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AccountWindowsTest, LoginWindowReadsInTheLightAndTheDarkAppearance) {
+  const QPalette before = QApplication::palette();
+  for (const bool dark : {false, true}) {
+    QPalette pal = before;
+    if (dark) {
+      pal.setColor(QPalette::Window, QColor(45, 45, 48));
+      pal.setColor(QPalette::WindowText, QColor(235, 235, 235));
+      pal.setColor(QPalette::Base, QColor(30, 30, 32));
+      pal.setColor(QPalette::Text, QColor(235, 235, 235));
+      pal.setColor(QPalette::Button, QColor(60, 60, 64));
+      pal.setColor(QPalette::ButtonText, QColor(235, 235, 235));
+    }
+    QApplication::setPalette(pal);
+    openLogin();
+    QWidget *window = hub->loginWindow();
+    window->resize(window->sizeHint());
+    const QImage shot = window->grab().toImage();
+    if (const QString dir = qEnvironmentVariable("KORVEL_SCREENSHOT_DIR"); !dir.isEmpty())
+      shot.save(dir + (dark ? "/login-dark.png" : "/login-light.png"));
+    // The wordmark's name stands out from the window behind it.
+    KorvelWordmark *mark = window->findChild<KorvelWordmark *>();
+    ASSERT_NE(mark, nullptr);
+    const QImage logo = mark->pixmap().toImage();
+    const int background = window->palette().color(QPalette::Window).lightness();
+    int readable = 0;
+    for (int y = 0; y < logo.height(); ++y)
+      for (int x = logo.width() / 3; x < logo.width(); ++x)
+        if (logo.pixelColor(x, y).alpha() > 200 &&
+            std::abs(logo.pixelColor(x, y).lightness() - background) > 120)
+          ++readable;
+    EXPECT_GT(readable, 50) << (dark ? "dark" : "light");
+    hub->DismissZCLoginWindowController();
+    flushDeletes();
+  }
+  QApplication::setPalette(before);
 }
 
 } // namespace

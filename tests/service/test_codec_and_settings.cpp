@@ -5,8 +5,8 @@
 #include "service/KorvelServiceProvider.h"
 #include "service/QXExtensions.h"
 #include "service/ServiceSettings.h"
-#include "support/ServiceTestAccess.h"
 #include "support/InMemoryKeychain.h"
+#include "support/ServiceTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -131,6 +131,45 @@ TEST_F(ProviderState, DomainNilKeepsEmptyKeyAndAppCache) {
   p->SetServerURL(std::nullopt);
   EXPECT_EQ(p->GetServerURL().value(), QString(""));
   EXPECT_EQ(p->GetObjectFromAppCacheForKey("DOMAIN"), "example.org");
+}
+
+TEST(LocalService, SavedDomainFollowsTheLocalServiceToItsNewPort) {
+  const struct {
+    const char *saved, *local, *kept;
+  } cases[] = {
+      {"127.0.0.1:40001", "127.0.0.1:47443", "127.0.0.1:47443"}, // an earlier run's port
+      {"localhost:40001", "localhost:47443", "localhost:47443"},
+      {"127.0.0.1:47443", "127.0.0.1:47443", "127.0.0.1:47443"},
+      {"acme.zelcor.com", "127.0.0.1:47443", "acme.zelcor.com"}, // another server stays
+      {"10.0.0.5:40001", "10.0.0.5:47443", "10.0.0.5:40001"},    // only loopback moves
+      {"localhost:40001", "127.0.0.1:47443", "localhost:40001"}, // another host name
+      {"", "127.0.0.1:47443", ""},                               // nothing saved
+      {"127.0.0.1:40001/x", "127.0.0.1:47443", "127.0.0.1:40001/x"},
+  };
+  for (const auto &c : cases) {
+    const QString kept = ServiceSettings::domainFollowingLocalService(c.saved, c.local);
+    EXPECT_EQ(kept, c.kept) << c.saved << " at " << c.local;
+  }
+}
+
+TEST_F(ProviderState, SavedDomainAndAppCacheFollowTheLocalServiceAtStart) {
+  const QByteArray before = qgetenv("KORVEL_SERVICE_BASE_URL");
+  qputenv("KORVEL_SERVICE_BASE_URL", "https://127.0.0.1:47443");
+  platform::UserDefaults::standard().setValue("DOMAIN", "127.0.0.1:40001");
+  platform::UserDefaults::standard().setValue("_setting_dict",
+                                              QVariantMap{{"DOMAIN", "127.0.0.1:40001"}});
+  KorvelServiceProviderTestAccess::resetSharedInstance();
+  KorvelServiceProvider *started = KorvelServiceProvider::sharedInstance();
+  EXPECT_EQ(started->GetServerURL().value_or(""), "127.0.0.1:47443");
+  EXPECT_EQ(platform::UserDefaults::standard()
+                .dictionaryForKey("_setting_dict")
+                .value("DOMAIN")
+                .toString(),
+            "127.0.0.1:47443");
+  if (before.isNull())
+    qunsetenv("KORVEL_SERVICE_BASE_URL");
+  else
+    qputenv("KORVEL_SERVICE_BASE_URL", before);
 }
 
 TEST_F(ProviderState, LoadStoreMergesIntoMemory) {

@@ -12,8 +12,8 @@
 #include "service/upload/AttachmentUploadManager.h"
 #include "service/upload/FileAttachmentWrapper.h"
 #include "service/upload/MovieThumbnail.h"
-#include "support/ServiceTestAccess.h"
 #include "support/InMemoryKeychain.h"
+#include "support/ServiceTestAccess.h"
 #include "ui/Logger.h"
 
 #include <QBuffer>
@@ -80,6 +80,7 @@ protected:
     p = KorvelServiceProvider::sharedInstance();
     p->hooks.showErrorAlert = [this](const QString &t) { errorAlerts << t; };
     p->hooks.showAlert = [this](const QString &t) { alerts << t; };
+    p->hooks.showInformation = [this](const QString &t) { information << t; };
     p->hooks.fileManagerSetTotalCount = [this](qint64 n) {
       fileEvents << QStringLiteral("total %1").arg(n);
     };
@@ -150,7 +151,7 @@ protected:
 
   KorvelServiceProvider *p = nullptr;
   qint64 userId = 0;
-  QStringList errorAlerts, alerts, fileEvents;
+  QStringList errorAlerts, alerts, information, fileEvents;
 };
 
 // ---------------------------------------------------------------- sign-in
@@ -427,7 +428,7 @@ TEST_F(ServiceStandin, EachOperationSendsItsRequestAndPostsItsNotification) {
     EXPECT_TRUE(errorAlerts.isEmpty()) << errorAlerts.join("|").toStdString();
   }
   // What the windows receive carries the request's own values.
-  EXPECT_TRUE(alerts.size() >= 1) << "the forgot-password message is shown";
+  EXPECT_TRUE(information.size() >= 1) << "the forgot-password message is shown, as a success";
 }
 
 TEST_F(ServiceStandin, VersionCheckSendsTheDeviceAndAccountFields) {
@@ -585,7 +586,8 @@ TEST_F(ServiceStandin, ForgotPasswordTriesTheNextHostOnAServerError) {
   ASSERT_TRUE(notes.waitFor("FORGOT_PASSWORD_RESPONSE"));
   ASSERT_TRUE(settle());
   EXPECT_EQ(requestsTo("/api/forgot_password_kor_vel.json").size(), 2);
-  EXPECT_TRUE(alerts.size() == 1) << "the second attempt's success message";
+  EXPECT_EQ(information.size(), 1) << "the second attempt's success message";
+  EXPECT_TRUE(alerts.isEmpty()) << "a success is not shown as an error";
 }
 
 // ------------------------------------------------------------------- queue

@@ -2,22 +2,30 @@
 // state, the progress window and the compose window are written to screens/
 // beside the test for a person to look at; "Copy all links" is pressed with
 // the X pointer and the clipboard read back with xclip.
+// The upload item first: the uploader's header names it only.
+#include "service/upload/FileAttachmentWrapper.h"
+
 #include "SharingStandinFixture.h"
 
 #include "ScreenTestSupport.h"
+#include "appcore/AppDelegate.h"
 #include "sharing/ComposeController.h"
 #include "sharing/ShareFilesWindowController.h"
 #include "sharing/SharingNames.h"
 #include "sharing/compose/ComposeStatusView.h"
 #include "sharing/compose/ComposeView.h"
 #include "sharing/compose/SubClassTokenField.h"
+#include "sharing/link/GetLinkWindowController.h"
 #include "sharing/share/FileListView.h"
 #include "sharing/share/ShareFileMinimizeWindow.h"
+#include "sharing/upload/SharingUploadRoad.h"
+#include "sharing/upload/UploadConfirmWindow.h"
+#include "sharing/upload/UploadWindowController.h"
 #include "ui/FontManager.h"
 
+#include <QDragEnterEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProcess>
@@ -152,4 +160,58 @@ TEST_F(SharingScreens, ComposeWindow) {
   EXPECT_EQ(view->iTokenField->tokens(), (QStringList{"Design", "Engineering"}));
   const QImage shot = shoot(&c, "compose");
   EXPECT_GT(share(shot, QColor(235, 235, 235), 4), 0.02) << "the grey attachment rows";
+}
+
+// The upload window while uploading and once uploaded, its link button
+// pressed with the X pointer, the link window's copy read back with xclip,
+// and the confirmation notice.
+TEST_F(SharingScreens, UploadWindowLinkWindowAndNotice) {
+  AppDelegate *app = AppDelegate::getAppDelegate();
+  SharingUploadRoad::install();
+  UploadWindowController::successCloseMs = 60000;
+  app->isReachable = true;
+  const QString big = share_test::writeFile(dir.path(), "Korvel_capture.png", 4 * 1024 * 1024, 'k');
+  Fault slow;
+  slow.delayMs = 4000;
+  server->injectFault("/fu", slow);
+  UploadRequestInfo info;
+  info.tags = "demo";
+  ASSERT_TRUE(UploadRoad::get().uploadFile(big, info, nullptr));
+  auto *w = qobject_cast<UploadWindowController *>(app->uploader());
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return w->statusText() == "Generating URL..."; }, 20000));
+  shoot(w, "upload_generating_url", 50);
+  ASSERT_TRUE(
+      waitUntil([&] { return w->phase() == UploadWindowController::Phase::Uploaded; }, 20000));
+  const QImage done = shoot(w, "upload_uploaded");
+  EXPECT_GT(share(done, QColor(232, 78, 19)), 0.003); // the orange "View online"
+
+  // "Link / Embed" opens the link window 430 points high; its page-link
+  // copy lands on the X clipboard.
+  QPushButton *linkButton = nullptr;
+  for (auto *b : w->findChildren<QPushButton *>())
+    if (b->text() == "Link / Embed")
+      linkButton = b;
+  ASSERT_NE(linkButton, nullptr);
+  clickWithXdotool(linkButton);
+  ASSERT_TRUE(waitUntil([&] { return app->window(HubWindow::GetLink) != nullptr; }, 5000));
+  auto *link = qobject_cast<GetLinkWindowController *>(app->window(HubWindow::GetLink));
+  ASSERT_NE(link, nullptr);
+  EXPECT_EQ(link->height(), 430);
+  EXPECT_TRUE(waitUntil([&] { return app->uploader() == nullptr; }, 5000));
+  shoot(link, "link_window");
+  clickWithXdotool(link->findChild<QPushButton *>("pageLinkCopy"));
+  ASSERT_TRUE(waitUntil([&] { return link->isPopoverShown(); }, 3000));
+  shoot(link, "link_window_copied", 100);
+  EXPECT_TRUE(xclipboard().startsWith(server->baseUrl().toString() + "/s/"));
+  app->dismissGetEmbedLinkWindow();
+
+  app->ShowUploadConfirmWindow(
+      "Your Dromly capture has been uploaded and the link is copied to your clipboard for "
+      "sharing.");
+  auto *notice = qobject_cast<UploadConfirmWindow *>(app->window(HubWindow::UploadConfirm));
+  ASSERT_NE(notice, nullptr);
+  shoot(notice, "upload_confirm_notice");
+  app->DismissUploadConfirmWindow();
+  SharingUploadRoad::uninstall();
 }

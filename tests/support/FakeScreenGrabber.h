@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 namespace platform {
 
 // A grabber for tests: answers every grab with the next queued image (a null
@@ -26,7 +28,10 @@ public:
     ++fullScreenGrabs;
     done(next());
   }
+  std::function<void()> beforeRectGrab; // looks at the screen as the grab would
   void grabRect(const QRect &rect, Completion done) override {
+    if (beforeRectGrab)
+      beforeRectGrab();
     rectsAsked << rect;
     done(next());
   }

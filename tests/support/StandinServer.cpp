@@ -58,9 +58,15 @@ StandinServer::StandinServer(const StandinOptions &options) : d(std::make_unique
   QStringList args{"--data-dir",     d->dataDir,
                    "--tls-dir",      d->tlsDir,
                    "--host",         "127.0.0.1",
-                   "--port",         "0",
                    "--password-key", d->options.passwordKey,
                    "--log-file",     d->tempDir->path() + "/requests.log"};
+  if (options.keepPort)
+    args << "--keep-port";
+  else
+    args << "--port"
+         << "0";
+  if (options.defaultPort > 0)
+    args << "--default-port" << QString::number(options.defaultPort);
   if (!options.apiCredential.isEmpty())
     args << "--api-credential" << options.apiCredential;
   if (options.demoAccount)
@@ -216,7 +222,8 @@ QList<RecordedRequest> StandinServer::requests() const {
 }
 
 QList<RecordedRequest> StandinServer::takeRequests() {
-  return parseRecordedRequests(control("POST", "/__standin/requests/take").value("requests").toArray());
+  return parseRecordedRequests(
+      control("POST", "/__standin/requests/take").value("requests").toArray());
 }
 
 void StandinServer::clearRequests() {

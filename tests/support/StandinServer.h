@@ -32,6 +32,10 @@ struct StandinOptions {
   QString demoPassword;
   // Version the version check reports as the newest one.
   QString latestVersion;
+  // Listen on the port kept in the data folder by the last run (as the run
+  // command starts it), trying `defaultPort` first when there is none.
+  bool keepPort = false;
+  int defaultPort = 0; // 0: the stand-in's own default
 };
 
 // One request as the stand-in saw it (control endpoints excluded).

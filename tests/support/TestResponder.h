@@ -26,7 +26,11 @@ public:
   TestResponder &operator=(const TestResponder &) = delete;
 
   void answerAlert(int buttonIndex) { alertAnswers_.append(buttonIndex); }
-  void answerFilePanel(const QStringList &paths) { panelAnswers_.append({true, paths}); }
+  void answerFilePanel(const QStringList &paths) { panelAnswers_.append({true, paths, {}}); }
+  // A save panel closed with this file type chosen.
+  void answerFilePanel(const QStringList &paths, const QString &nameFilter) {
+    panelAnswers_.append({true, paths, nameFilter});
+  }
   void cancelFilePanel() { panelAnswers_.append(FilePanelResult{}); }
   void answerSheet(int code) {
     sheetAnswers_.append([code](QDialog &) { return code; });

@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -683,6 +684,79 @@ TEST(StandinServerRestart, KeepsAccountsAndFilesInItsDataFolder) {
   EXPECT_EQ(r.status, 200);
   ASSERT_EQ(second.users().size(), 1);
   EXPECT_EQ(second.users()[0].email, "kim@k.test");
+}
+
+// A port no one listens on right now.
+quint16 freePort() {
+  QTcpServer probe;
+  probe.listen(QHostAddress::LocalHost, 0);
+  return probe.serverPort();
+}
+
+// Signs in at a saved company domain ("127.0.0.1:<port>") as the client does.
+int signInAt(const QString &savedDomain, const StandinServer &server, const QString &email,
+             const QString &password) {
+  Client client(server.caFile());
+  return client
+      .send("POST", QUrl("https://" + savedDomain + "/api/login.json"),
+            qvRequest({{"user",
+                        QJsonObject{{"api_key", "BrightRelay"},
+                                    {"password", QString::fromLatin1(StandinServer::encryptPassword(
+                                                     password, server.passwordKey()))},
+                                    {"username", email},
+                                    {"client_id", "mac"}}}}),
+            {{"Content-Type", "text/*"}})
+      .status;
+}
+
+TEST(StandinServerRestart, KeepsItsPortSoTheSavedDomainStillSignsIn) {
+  QTemporaryDir dir;
+  StandinOptions options;
+  options.dataDir = dir.path() + "/data";
+  options.tlsDir = dir.path() + "/tls";
+  options.keepPort = true;
+  options.defaultPort = freePort();
+  QString savedDomain;
+  {
+    StandinServer first(options);
+    ASSERT_TRUE(first.isRunning()) << first.errorString().toStdString();
+    EXPECT_EQ(first.port(), options.defaultPort) << "a free default port is taken first";
+    first.addUser("kim@k.test", "pw-kim", "k");
+    savedDomain = first.host();
+  }
+  options.defaultPort = freePort(); // the default no longer matters: the kept port comes first
+  StandinServer second(options);
+  ASSERT_TRUE(second.isRunning()) << second.errorString().toStdString();
+  EXPECT_EQ(second.host(), savedDomain);
+  EXPECT_EQ(signInAt(savedDomain, second, "kim@k.test", "pw-kim"), 200);
+}
+
+TEST(StandinServerRestart, KeptPortTakenByAnotherProgramMovesAndIsKeptAgain) {
+  QTemporaryDir dir;
+  StandinOptions options;
+  options.dataDir = dir.path() + "/data";
+  options.tlsDir = dir.path() + "/tls";
+  options.keepPort = true;
+  quint16 kept = 0;
+  {
+    StandinServer first(options);
+    ASSERT_TRUE(first.isRunning()) << first.errorString().toStdString();
+    kept = first.port();
+  }
+  QTcpServer squatter;
+  ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, kept));
+  options.defaultPort = kept; // the default is taken too
+  quint16 moved = 0;
+  {
+    StandinServer second(options);
+    ASSERT_TRUE(second.isRunning()) << "a taken port must not stop the stand-in";
+    moved = second.port();
+    EXPECT_NE(moved, kept);
+  }
+  squatter.close();
+  StandinServer third(options);
+  ASSERT_TRUE(third.isRunning());
+  EXPECT_EQ(third.port(), moved) << "the port of the last run is the one kept";
 }
 
 TEST(StandinServerOptions, ApiCredentialIsCheckedWhenConfigured) {

@@ -1,6 +1,7 @@
 #include "platform/Presenters.h"
 #include "ui/CustomAlertController.h"
 #include "ui/Formatters.h"
+#include "ui/KorvelWordmark.h"
 #include "ui/TextFields.h"
 #include "ui/TextViewEditing.h"
 
@@ -150,4 +151,24 @@ TEST(CustomAlertController, SheetAnswersThroughThePresenters) {
   cancel.beginSheetModalForWindow(&gallery, [&](int c) { codes << c; });
   ASSERT_TRUE(testing_support::waitUntil([&] { return codes.size() == 2; }));
   EXPECT_EQ(codes, (QList<int>{1, 0}));
+}
+
+TEST(KorvelWordmark, TheNameIsDrawnInTheWindowsTextColour) {
+  for (const QColor text : {QColor(0x3a, 0x3a, 0x3c), QColor(240, 240, 240)}) {
+    KorvelWordmark mark;
+    QPalette pal = mark.palette();
+    pal.setColor(QPalette::WindowText, text);
+    mark.setPalette(pal);
+    const QImage image = mark.pixmap().toImage();
+    ASSERT_FALSE(image.isNull());
+    // The name lies right of the mark; its strokes are in the text colour.
+    int strokes = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = image.width() / 3; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        if (c.alpha() > 200 && std::abs(c.lightness() - text.lightness()) < 20)
+          ++strokes;
+      }
+    EXPECT_GT(strokes, 50) << text.name().toStdString();
+  }
 }

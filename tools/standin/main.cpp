@@ -28,6 +28,26 @@ namespace {
 
 constexpr int kWorkers = 32;
 constexpr int kKeepAliveSeconds = 5;
+// The port a kept-port stand-in tries first when it has none of its own yet.
+constexpr int kDefaultKeptPort = 47443;
+
+// The port kept in the data folder by an earlier run, or 0.
+int readKeptPort(const QString &path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return 0;
+  bool ok = false;
+  const int port = QString::fromLatin1(f.read(16)).trimmed().toInt(&ok);
+  return ok && port > 0 && port < 65536 ? port : 0;
+}
+
+void writePortFile(const QString &path, int port) {
+  QSaveFile f(path);
+  if (f.open(QIODevice::WriteOnly)) {
+    f.write(QByteArray::number(port) + "\n");
+    f.commit();
+  }
+}
 
 QString envOr(const char *name, const QString &fallback) {
   const QString v = qEnvironmentVariable(name);
@@ -79,6 +99,12 @@ int main(int argc, char **argv) {
   QCommandLineOption hostOpt("host", "Loopback address to listen on.", "address", "127.0.0.1");
   QCommandLineOption portOpt("port", "Port; 0 picks a free one.", "port", "0");
   QCommandLineOption portFileOpt("port-file", "Write the chosen port to this file.", "file");
+  QCommandLineOption keepPortOpt(
+      "keep-port",
+      "Listen on the port of the last run, kept in <data-dir>/port; the first time, or when "
+      "that port is taken, on the default port when it is free, else on any free port.");
+  QCommandLineOption defaultPortOpt("default-port", "The kept port's first choice.", "port",
+                                    QString::number(kDefaultKeptPort));
   QCommandLineOption publicHostOpt("public-host",
                                    "host:port handed out as the company domain (default: "
                                    "<host>:<port>).",
@@ -100,8 +126,9 @@ int main(int argc, char **argv) {
                                 "1.0.0");
   QCommandLineOption logOpt("log-file", "Write the request log here instead of stderr.", "file");
   QCommandLineOption quietOpt("quiet", "No request log.");
-  parser.addOptions({dataOpt, tlsOpt, hostOpt, portOpt, portFileOpt, publicHostOpt, keyOpt, credOpt,
-                     demoOpt, demoPwOpt, versionOpt, logOpt, quietOpt});
+  parser.addOptions({dataOpt, tlsOpt, hostOpt, portOpt, portFileOpt, keepPortOpt, defaultPortOpt,
+                     publicHostOpt, keyOpt, credOpt, demoOpt, demoPwOpt, versionOpt, logOpt,
+                     quietOpt});
   standin::ReportHost::addOptions(parser);
   parser.process(app);
 
@@ -169,9 +196,23 @@ int main(int argc, char **argv) {
   int port = parser.value(portOpt).toInt();
   const std::string bindHost =
       host == QLatin1String("localhost") ? "127.0.0.1" : host.toStdString();
-  if (port == 0)
+  const QString keptPortFile = dataDir + "/port";
+  bool bound = false;
+  if (parser.isSet(keepPortOpt)) {
+    // A company domain saved by a client names the port: the same port on
+    // every run keeps it valid.
+    port = 0;
+    for (const int candidate : {readKeptPort(keptPortFile), parser.value(defaultPortOpt).toInt()}) {
+      if (candidate > 0 && candidate < 65536 && server.bind_to_port(bindHost, candidate)) {
+        port = candidate;
+        bound = true;
+        break;
+      }
+    }
+  }
+  if (!bound && port == 0)
     port = server.bind_to_any_port(bindHost);
-  else if (!server.bind_to_port(bindHost, port))
+  else if (!bound && !server.bind_to_port(bindHost, port))
     port = -1;
   if (port <= 0) {
     std::fprintf(stderr, "korvel-standin: cannot listen on %s\n", bindHost.c_str());
@@ -203,13 +244,10 @@ int main(int argc, char **argv) {
   standin::Service service(config, store, control);
   service.install(server);
 
-  if (parser.isSet(portFileOpt)) {
-    QSaveFile f(parser.value(portFileOpt));
-    if (f.open(QIODevice::WriteOnly)) {
-      f.write(QByteArray::number(port) + "\n");
-      f.commit();
-    }
-  }
+  if (parser.isSet(keepPortOpt))
+    writePortFile(keptPortFile, port);
+  if (parser.isSet(portFileOpt))
+    writePortFile(parser.value(portFileOpt), port);
   std::printf("LISTENING %d\nURL https://%s\nCA %s\nDATA %s\n", port, qPrintable(config.publicHost),
               qPrintable(tls.caCert), qPrintable(dataDir));
   std::fflush(stdout);

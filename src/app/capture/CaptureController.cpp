@@ -209,17 +209,28 @@ void CaptureController::openNextFullCanvas() {
 }
 
 void CaptureController::clickScreenShotWithRegion(const QRect &rect) {
+  // The frame lies over the region: it must be off the screen, and the
+  // windows under it drawn again, before the pixels are read.
+  const bool frameWasUp = neighbours_->hasFixedRegionFrame();
   closeFixedRegionCaptureWindow();
   if (!canRecordScreen()) {
     showScreenAccessAlert();
     return;
   }
-  stageClock_.start();
   QPointer<CaptureController> self(this);
-  grabber_->grabRect(rect, [self](const QImage &image) {
-    if (self)
-      self->finishCapture(image, true);
-  });
+  const auto grab = [self, rect] {
+    if (!self)
+      return;
+    self->stageClock_.start();
+    self->grabber_->grabRect(rect, [self](const QImage &image) {
+      if (self)
+        self->finishCapture(image, true);
+    });
+  };
+  if (frameWasUp)
+    platform::dispatchMainAfter(kFrameGoneMs, this, grab);
+  else
+    grab();
 }
 
 void CaptureController::finishCapture(const QImage &grabbed, bool copyMerged) {
@@ -257,6 +268,10 @@ void CaptureController::openNextCreateGifCanvas() {
   }
   dismissCanvas();
   handOff(Mode::Gif, QImage());
+  // The maker opened empty holds no capture: closing it, or a capture
+  // replacing it, has nothing to ask about until frames are added.
+  if (CanvasWindowController *editor = canvas())
+    editor->setIsSaved(true);
 }
 
 void CaptureController::openFixedRegionCaptureWindow(int regionIndex) {
@@ -346,7 +361,7 @@ void CaptureController::handOff(Mode mode, const QImage &image) {
     if (self)
       self->prompts_->askSaveCapture(std::move(answer));
   };
-  editor->reportError = [self](const QString &message) {
+  editor->presentError = [self](const QString &message) {
     if (self)
       self->prompts_->showError(message);
   };

@@ -42,6 +42,11 @@ public:
     PasswordKeyring *keyring = nullptr;
   };
 
+  // After the fixed-region frame is closed, the wait before its region is
+  // read: long enough for the windows under it to be drawn again when no
+  // compositor keeps their pixels.
+  static constexpr int kFrameGoneMs = 200;
+
   // How long each stage of the last capture took, in nanoseconds.
   struct StageTimes {
     qint64 grab = 0, strip = 0, clipboard = 0, window = 0;

@@ -3,6 +3,7 @@
 #include "app/regions/CustomizeFixedRegionWndowController.h"
 #include "app/regions/FixedRegionCaptureWindowController.h"
 #include "appcore/AppDelegate.h"
+#include "appcore/hub/WindowHub.h"
 #include "preferences/PreferencesParts.h"
 #include "recording/CamRecordingWindow.h"
 #include "recording/ScreenRecordingWindowController.h"
@@ -15,6 +16,8 @@ KorvelServiceProvider *service() {
 } // namespace
 
 bool AppNeighbours::showShareFileWindow() {
+  if (!WindowHub::shared().isRegistered(HubWindow::ShareFiles))
+    return false; // the caller says it is not there
   app_->showShareFileWindow();
   return app_->window(HubWindow::ShareFiles) != nullptr;
 }

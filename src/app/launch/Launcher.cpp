@@ -126,7 +126,8 @@ void Launcher::applicationDidFinishLaunching() {
   // 19. Standard error to the console log.
   steps.run("Logger::redirectConsoleLogToApplicationDirectory");
   // 20. Start at login.
-  if (options_.loginItem && !platform::Autostart::enable(QCoreApplication::applicationFilePath()))
+  if (options_.loginItem && !platform::Autostart::enable(platform::Autostart::programToStart(
+                                QCoreApplication::applicationFilePath())))
     qWarning("Could not write the autostart entry %s.",
              qPrintable(platform::Autostart::entryPath()));
   // 21. First run: the splash window for 3 seconds.

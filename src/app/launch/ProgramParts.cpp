@@ -10,6 +10,8 @@
 #include "appcore/AppDelegate.h"
 #include "drawing/SKTToolPaletteController.h"
 #include "gallery/GalleryParts.h"
+#include "gallery/tags/EditorNameTagDialog.h"
+#include "output/EditorOutput.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/grab/ScreenGrabber.h"
@@ -21,8 +23,10 @@
 #include "sharing/ComposeController.h"
 #include "sharing/ShareFilesWindowController.h"
 #include "sharing/YoutubeUploadWindowController.h"
+#include "sharing/upload/SharingUploadRoad.h"
 #include "ui/ColorManager.h"
 #include "ui/FontManager.h"
+#include "ui/FontName.h"
 #include "ui/IACenteringClipView.h"
 #include "ui/Logger.h"
 
@@ -98,7 +102,11 @@ private:
     if (!done_) {
       done_ = true;
       FontManager::loadFonts(); // nothing when the launch has loaded them already
-      const QImage image = FontManager::icon(glyph_, ColorManager::colorMenuIcon(), QSizeF(16, 16));
+      // Menus name their icons by role ("captureRegion"); a class string
+      // ("far fa-paste") is taken as it is.
+      const QString role = FontName::forRole(glyph_);
+      const QImage image = FontManager::icon(role.isEmpty() ? glyph_ : role,
+                                             ColorManager::colorMenuIcon(), QSizeF(16, 16));
       if (!image.isNull())
         icon_ = QIcon(QPixmap::fromImage(image));
     }
@@ -129,9 +137,19 @@ ProgramParts::ProgramParts(const Options &options)
   static YoutubeUploadHandoff videoSiteHandoff;
   VideoSiteHandoff::install(&videoSiteHandoff);
   registerSharingWindows(app_);
+  // Uploads from the output windows: the road, the upload, link and
+  // confirmation windows, and the editor's name-and-tags dialog.
+  SharingUploadRoad::install();
+  EditorNameTagDialog::install();
+  // Everything that leaves the editor.
+  static EditorOutput editorOutput;
+  EditorOutputHooks::install(&editorOutput);
 }
 
 ProgramParts::~ProgramParts() {
+  EditorOutputHooks::install(nullptr);
+  NameTagDialog::setOpener({});
+  SharingUploadRoad::uninstall();
   VideoSiteHandoff::install(nullptr);
   WindowHub::shared().unregisterWindow(HubWindow::ShareFiles);
   WindowHub::shared().unregisterWindow(HubWindow::Compose);

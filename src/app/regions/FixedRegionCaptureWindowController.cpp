@@ -1,6 +1,7 @@
 #include "app/regions/FixedRegionCaptureWindowController.h"
 
 #include "appcore/AppDelegate.h"
+#include "platform/grab/Compositor.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -12,15 +13,18 @@
 
 namespace {
 const QColor kOrange(232, 78, 19);
-}
+constexpr int kShapedBorder = 4; // the border's width when the inside is cut out
+} // namespace
 
 FixedRegionCaptureWindowController::FixedRegionCaptureWindowController(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       info_(new QLabel("Drag this frame over what you want to capture, then double-click it. "
                        "Esc closes it.",
                        this)),
-      width_(new QLabel(this)), height_(new QLabel(this)) {
-  setAttribute(Qt::WA_TranslucentBackground);
+      width_(new QLabel(this)), height_(new QLabel(this)), sizes_(new QWidget(this)),
+      shaped_(!platform::Compositor::isRunning()) {
+  if (!shaped_)
+    setAttribute(Qt::WA_TranslucentBackground);
   setWindowTitle("Korvel");
   info_->setWordWrap(true);
   info_->setAlignment(Qt::AlignCenter);
@@ -30,16 +34,23 @@ FixedRegionCaptureWindowController::FixedRegionCaptureWindowController(QWidget *
   width_->setStyleSheet(tag);
   height_->setStyleSheet(tag);
   auto *layout = new QVBoxLayout(this);
-  auto *sizes = new QHBoxLayout;
-  sizes->addStretch();
+  auto *sizes = new QHBoxLayout(sizes_);
+  sizes->setContentsMargins(0, 0, 0, 0);
+  sizes->setSpacing(0);
+  auto *times = new QLabel("x", sizes_);
+  times->setStyleSheet(tag);
   sizes->addWidget(width_);
-  sizes->addWidget(new QLabel("x", this));
+  sizes->addWidget(times);
   sizes->addWidget(height_);
-  sizes->addStretch();
   layout->addStretch();
   layout->addWidget(info_);
-  layout->addLayout(sizes);
+  layout->addWidget(sizes_, 0, Qt::AlignHCenter);
   layout->addStretch();
+  if (shaped_) {
+    // Only the border and the size tag are left: the hint moves to a tool tip.
+    info_->hide();
+    setToolTip(info_->text());
+  }
   qApp->installEventFilter(this); // Esc in any window of the program
 }
 
@@ -71,6 +82,7 @@ void FixedRegionCaptureWindowController::placeForRegion(const HotKeyObject &reco
 void FixedRegionCaptureWindowController::setFrameLabels() {
   width_->setText(QString::number(frameGeometry().width()));
   height_->setText(QString::number(frameGeometry().height()));
+  updateShape();
 }
 
 void FixedRegionCaptureWindowController::closeWindow() {
@@ -123,7 +135,28 @@ void FixedRegionCaptureWindowController::mouseDoubleClickEvent(QMouseEvent *) {
 
 void FixedRegionCaptureWindowController::paintEvent(QPaintEvent *) {
   QPainter p(this);
+  if (shaped_) {
+    p.fillRect(rect(), kOrange); // the mask leaves the border and the tag
+    return;
+  }
   p.fillRect(rect(), QColor(0, 0, 0, int(0.3 * 255)));
   p.setPen(kOrange);
   p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void FixedRegionCaptureWindowController::resizeEvent(QResizeEvent *e) {
+  QWidget::resizeEvent(e);
+  updateShape();
+}
+
+void FixedRegionCaptureWindowController::updateShape() {
+  if (!shaped_)
+    return;
+  if (QLayout *l = layout())
+    l->activate(); // the tag's place for this size
+  const QRect all = rect();
+  QRegion shape = QRegion(all).subtracted(
+      QRegion(all.adjusted(kShapedBorder, kShapedBorder, -kShapedBorder, -kShapedBorder)));
+  shape += QRegion(sizes_->geometry());
+  setMask(shape);
 }

@@ -8,7 +8,9 @@ class QLabel;
 
 // A translucent frame exactly as large as one fixed region. The user drags
 // it over what they want and double-clicks it to capture the rectangle
-// under it; Esc in any window of the program dismisses it.
+// under it; Esc in any window of the program dismisses it. Without a
+// compositor a window cannot be see-through: the frame is then a shaped
+// window, only its border and its size tag, with the inside cut out.
 class FixedRegionCaptureWindowController : public QWidget {
   Q_OBJECT
 public:
@@ -30,6 +32,7 @@ public:
 
   QLabel *lblWindowWidth() const { return width_; }
   QLabel *lblWindowHeight() const { return height_; }
+  bool isShaped() const { return shaped_; }
 
 signals:
   // The frame's rectangle in screen coordinates, y from the top.
@@ -42,10 +45,14 @@ protected:
   void mouseMoveEvent(QMouseEvent *e) override;
   void mouseDoubleClickEvent(QMouseEvent *e) override;
   void paintEvent(QPaintEvent *e) override;
+  void resizeEvent(QResizeEvent *e) override;
 
 private:
   QLabel *info_;
   QLabel *width_;
   QLabel *height_;
+  QWidget *sizes_;
   QPoint dragOffset_;
+  bool shaped_ = false;
+  void updateShape();
 };

@@ -367,17 +367,27 @@ void ShortcutRecorder::paintEvent(QPaintEvent *) {
   const QRectF outer(0, 0, width(), height() - 1);
   QPainterPath path;
   path.addRoundedRect(outer, 4, 4);
-  p.fillPath(path, QColor::fromRgbF(0.784f, 0.784f, 0.784f));
+  // The field's colours come from the palette, so that the box and its text
+  // stay readable in the dark appearance as in the light one.
+  const QPalette &pal = palette();
+  p.fillPath(path, pal.color(QPalette::Mid));
   QPainterPath inner;
   inner.addRoundedRect(outer.adjusted(1, 1, -1, -1), 4, 4);
-  p.fillPath(inner, hasFocus() ? QColor(235, 242, 255) : QColor(Qt::white));
+  QColor base = pal.color(QPalette::Base);
+  if (hasFocus()) {
+    const QColor h = pal.color(QPalette::Highlight);
+    base = QColor::fromRgbF(base.redF() * 0.85f + h.redF() * 0.15f,
+                            base.greenF() * 0.85f + h.greenF() * 0.15f,
+                            base.blueF() * 0.85f + h.blueF() * 0.15f);
+  }
+  p.fillPath(inner, base);
   QString text;
-  QColor colour = palette().color(QPalette::Text);
+  QColor colour = pal.color(QPalette::Text);
   if (!label_.isEmpty()) {
     text = label_;
   } else if (recording_) {
     text = waitingLabel_;
-    colour = Qt::gray;
+    colour = pal.color(QPalette::PlaceholderText);
   } else {
     text = defaultLabel_;
   }

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -49,6 +50,36 @@ private:
   AppDelegate *app_;
 };
 
+// What the user calls a window the build does not have yet.
+QString userTitle(HubWindow w) {
+  switch (w) {
+  case HubWindow::ShareFiles:
+    return QStringLiteral("The Share Files window");
+  case HubWindow::Gallery:
+    return QStringLiteral("The history of your uploads");
+  case HubWindow::LocalHistory:
+    return QStringLiteral("The local history");
+  case HubWindow::Preferences:
+    return QStringLiteral("Preferences");
+  case HubWindow::ReportProblem:
+    return QStringLiteral("The problem report");
+  case HubWindow::About:
+    return QStringLiteral("The About window");
+  default:
+    return QString();
+  }
+}
+
+// How long the status popover stays: a note left on screen would end up in
+// the next full-screen capture.
+constexpr int kPopoverMs = 8000;
+
+// The timer goes with the popover: one closed earlier (a popover that is
+// still alive is the one the application object holds) stops it.
+void closeLater(AppDelegate *app, StatusPopover *popover) {
+  QTimer::singleShot(kPopoverMs, popover, [app] { app->closePopover(); });
+}
+
 } // namespace
 
 QWidget *AppDelegate::window(HubWindow w) const {
@@ -77,8 +108,12 @@ QWidget *AppDelegate::showHubWindow(HubWindow w, Policy policy, const QVariantMa
   }
   if (!held) {
     held = WindowHub::shared().create(w);
-    if (!held)
+    if (!held) {
+      // A window the user asked for says so instead of doing nothing.
+      if (const QString title = userTitle(w); !title.isEmpty())
+        presentAlert(QStringLiteral("Korvel"), title + QStringLiteral(" is not available yet."));
       return nullptr;
+    }
     holders_[w] = held;
   }
   WindowHub::shared().configure(w, held, config);
@@ -377,6 +412,7 @@ void AppDelegate::showLoginCompletionPopOverWithMessage(const QString &message) 
     qApp->installEventFilter(new PopoverCloser(this));
   }
   _popover->showNear(iStatusItem ? iStatusItem->geometry() : QRect());
+  closeLater(this, _popover);
 }
 
 void AppDelegate::closePopover() {
@@ -401,6 +437,7 @@ void AppDelegate::showPopoverPanel(QWidget *panel, const QString &message) {
     qApp->installEventFilter(new PopoverCloser(this));
   }
   _popover->showNear(iStatusItem ? iStatusItem->geometry() : QRect());
+  closeLater(this, _popover);
 }
 
 QString AppDelegate::popoverMessage() const {
@@ -438,7 +475,11 @@ void AppDelegate::gotoWeb() {
 }
 
 void AppDelegate::QuitApplication() {
-  QCoreApplication::quit();
+  // exit(), not quit(): quit() first asks every window to close, and a
+  // window that refuses (an editor asking about its capture) cancels the
+  // quit after the tray icon's own window has closed, leaving the program
+  // running with no icon to reach it by.
+  QCoreApplication::exit(0);
 }
 
 void AppDelegate::closeFixedRegionCaptureWindow() {

@@ -1,9 +1,13 @@
 #include "gallery/tags/RenameAndTagWindowController.h"
 
+<<<<<<< HEAD
+=======
 #include "output/NameTagRules.h"
+>>>>>>> 92731193448faba9c204d33f9f921eb0ebb2cd38
 #include "gallery/TagStore.h"
 #include "gallery/tags/TagSearchResultsView.h"
 #include "gallery/tags/TagView.h"
+#include "output/NameTagRules.h"
 #include "ui/CustomActivityIndicator.h"
 #include "ui/WaitIndicatorView.h"
 
@@ -187,6 +191,9 @@ void RenameAndTagWindowController::saveTagsAction() {
   if (name.isEmpty())
     return;
   const QString tags = tagsView->tags().join(',');
+  if ((editingMode_ == 1 || editingMode_ == 2) && delegate_ &&
+      !delegate_->shouldSaveNameAndTags(name, tags))
+    return;
   switch (editingMode_) {
   case 2: {
     const QString ext =

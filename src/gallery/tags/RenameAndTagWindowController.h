@@ -19,6 +19,11 @@ class WaitIndicatorView;
 class RenameAndTagWindowControllerDelegate {
 public:
   virtual ~RenameAndTagWindowControllerDelegate() = default;
+  // Modes 1 and 2, before the save operation: false keeps the dialog open
+  // with the typed values (the owner has told the user why).
+  virtual bool shouldSaveNameAndTags(const QString & /*name*/, const QString & /*tags*/) {
+    return true;
+  }
   virtual void saveNameTagEditedImageAs_file_tags(const QString &, const FilesPtr &,
                                                   const QString &) {}
   virtual void updateNameAndTagOnly_file_tags(const QString &, const FilesPtr &, const QString &) {}

@@ -72,9 +72,12 @@ void RegionSelectionScreen::paintEvent(QPaintEvent *) {
     p.setPen(QPen(kBrandOrange, 1));
     p.setBrush(Qt::NoBrush);
     p.drawRect(sel.adjusted(0, 0, -1, -1));
-    const QString label = QStringLiteral("%1 × %2")
-                              .arg(owner_->selection().width())
-                              .arg(owner_->selection().height());
+    // The size the capture will have: pixels, not points (twice as many
+    // each way on a 2x screen).
+    const QSize pixels = RegionSelectionOverlay::pixelRect(sel, frozen_.devicePixelRatio())
+                             .intersected(frozen_.rect())
+                             .size();
+    const QString label = RegionSelectionOverlay::sizeLabel(pixels);
     QRect text = p.fontMetrics().boundingRect(label).adjusted(-4, -2, 4, 2);
     text.moveTopLeft(sel.bottomLeft() + QPoint(0, 4));
     if (!rect().contains(text))
@@ -174,11 +177,18 @@ void RegionSelectionOverlay::release(const QPoint &global) {
   const QImage &frozen = pressed_->frozen();
   const qreal dpr = frozen.devicePixelRatio();
   const QRect local = region.translated(-pressed_->geometry().topLeft());
-  const QRect px(int(std::lround(local.x() * dpr)), int(std::lround(local.y() * dpr)),
-                 int(std::lround(local.width() * dpr)), int(std::lround(local.height() * dpr)));
-  QImage image = frozen.copy(px.intersected(frozen.rect()));
+  QImage image = frozen.copy(pixelRect(local, dpr).intersected(frozen.rect()));
   image.setDevicePixelRatio(dpr);
   finish(image);
+}
+
+QRect RegionSelectionOverlay::pixelRect(const QRect &local, qreal dpr) {
+  return QRect(int(std::lround(local.x() * dpr)), int(std::lround(local.y() * dpr)),
+               int(std::lround(local.width() * dpr)), int(std::lround(local.height() * dpr)));
+}
+
+QString RegionSelectionOverlay::sizeLabel(const QSize &pixels) {
+  return QStringLiteral("%1 × %2").arg(pixels.width()).arg(pixels.height());
 }
 
 void RegionSelectionOverlay::cancel() {

@@ -67,6 +67,12 @@ public:
   QRect selection() const;
   bool dragging() const { return dragging_; }
 
+  // The pixels of a frozen screen picture under a rectangle of the screen
+  // given in points (local to the screen): what a selection captures.
+  static QRect pixelRect(const QRect &local, qreal devicePixelRatio);
+  // The overlay's size tag for a capture of that many pixels: "1000 × 600".
+  static QString sizeLabel(const QSize &pixels);
+
 private:
   friend class RegionSelectionScreen;
   void press(RegionSelectionScreen *screen, const QPoint &global);

@@ -41,6 +41,13 @@ void messageAlert(const QString &message) {
       request(QStringLiteral("Korvel"), message, {QStringLiteral("Ok")}), {});
 }
 
+void informationAlert(const QString &message) {
+  AlertRequest r = request(QStringLiteral("Korvel"), message, {QStringLiteral("Ok")});
+  r.iconName.clear();
+  r.style = platform::Presenters::AlertStyle::Informational;
+  platform::Presenters::beginAlert(r, {});
+}
+
 void question(const QString &message, const QString &informative, const QStringList &buttons,
               std::function<void(int)> answered) {
   platform::Presenters::beginAlert(request(productName(), message, buttons, informative),

@@ -15,6 +15,9 @@ namespace AccountAlerts {
 void errorAlert(const QString &message);
 // The application object's alert: one "Ok" button, "Korvel" as title.
 void messageAlert(const QString &message);
+// The application object's alert for a success or a piece of information:
+// as messageAlert, with the information icon.
+void informationAlert(const QString &message);
 // A question with buttons (the first is the default); answered gets the
 // index of the chosen button.
 void question(const QString &message, const QString &informative, const QStringList &buttons,

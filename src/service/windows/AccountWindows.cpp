@@ -73,6 +73,8 @@ void AccountWindows::installServiceHooks() {
     hooks.showErrorAlert = [](const QString &m) { AccountAlerts::errorAlert(m); };
   if (!hooks.showAlert)
     hooks.showAlert = [](const QString &m) { AccountAlerts::messageAlert(m); };
+  if (!hooks.showInformation)
+    hooks.showInformation = [](const QString &m) { AccountAlerts::informationAlert(m); };
 }
 
 void AccountWindows::notifyStatusBar() {

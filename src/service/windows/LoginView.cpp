@@ -10,6 +10,7 @@
 #include "service/windows/EmailIDUtil.h"
 #include "service/windows/LinkStyle.h"
 
+#include "ui/KorvelWordmark.h"
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
@@ -23,6 +24,10 @@
 #include <QVariantAnimation>
 
 namespace {
+
+// The app-cache key of the login ID that signed in together with the
+// password kept in the keyring (remember me).
+const QString kRememberedLoginId = QStringLiteral("REMEMBERED_LOGIN_ID");
 
 const QString kSuccessMessage =
     QStringLiteral("Successfully logged in to Korvel.\nStart capturing.");
@@ -53,9 +58,7 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent) {
   auto &nc = platform::NotificationCenter::defaultCenter();
 
   // Logo and form block.
-  iLogoImageView = new QLabel(this);
-  iLogoImageView->setPixmap(QPixmap(QStringLiteral(":/images/korvel_logo.svg")));
-  iLogoImageView->setAlignment(Qt::AlignCenter);
+  iLogoImageView = new KorvelWordmark(this); // readable in the dark appearance too
 
   loginView = new QWidget(this);
   opacity_ = new QGraphicsOpacityEffect(loginView);
@@ -170,9 +173,13 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent) {
   nc.addObserver(this, ServiceNames::kNoInternet,
                  [this](const platform::Notification &) { noInternetConnection(); });
 
+  // A new account's e-mail wins; the password remembered for another
+  // account is not offered with it.
   const QString signupEmail = platform::UserDefaults::standard().stringForKey("SIGNUP_EMAIL");
-  if (!signupEmail.isEmpty())
+  if (!signupEmail.isEmpty() && signupEmail != iLoginID->text()) {
     iLoginID->setText(signupEmail);
+    iPassword->clear();
+  }
 }
 
 LoginView::~LoginView() {
@@ -191,8 +198,13 @@ void LoginView::setCredentials() {
   AccountClient &client = AccountClient::shared();
   const bool remember = client.appCacheValue("REMEMBER ME") == QLatin1String("YES");
   if (remember) {
-    iLoginID->setText(client.appCacheValue("UserID"));
-    iPassword->setText(client.storedPassword().value_or(QString()));
+    // The login ID and the password that signed in together, or neither.
+    const QString id = client.appCacheValue(kRememberedLoginId);
+    const QString password = client.storedPassword().value_or(QString());
+    if (!id.isEmpty() && !password.isEmpty()) {
+      iLoginID->setText(id);
+      iPassword->setText(password);
+    }
     iDomainURL->setText(client.serverURL());
   }
   iCheckBox->setChecked(remember);
@@ -205,7 +217,16 @@ void LoginView::rememberMeClicked() {
   client.saveStore();
   // Turning remember me off forgets the password kept between launches.
   if (!on)
-    client.forgetStoredPassword();
+    forgetRememberedLogin();
+}
+
+void LoginView::forgetRememberedLogin() {
+  AccountClient &client = AccountClient::shared();
+  client.forgetStoredPassword();
+  if (!client.appCacheValue(kRememberedLoginId).isEmpty()) {
+    client.setAppCacheValue(kRememberedLoginId, QString());
+    client.saveStore();
+  }
 }
 
 void LoginView::observeLoginResponse() {
@@ -259,6 +280,7 @@ void LoginView::LoginApp() {
   // Kept exactly as sent: a later silent sign-in must send what the server
   // accepted, blanks included.
   pendingPassword_ = iPassword->text();
+  pendingLoginId_ = id;
 
   opacity_->setOpacity(0.4);
   enableSubViews(false);
@@ -344,15 +366,20 @@ void LoginView::LoginResponse(const platform::Notification &n) {
   observingLogin_ = false;
 
   const QString password = pendingPassword_;
+  const QString loginId = pendingLoginId_;
   pendingPassword_.clear();
+  pendingLoginId_.clear();
 
   if (n.userInfo.value("success").toBool()) {
     // The password is kept only now that it is known to be right.
     client.setSessionPassword(password);
-    if (iCheckBox->isChecked())
+    if (iCheckBox->isChecked()) {
       client.storePassword(password);
-    else
-      client.forgetStoredPassword();
+      client.setAppCacheValue(kRememberedLoginId, loginId);
+      client.saveStore();
+    } else {
+      forgetRememberedLogin();
+    }
 
     window()->hide();
     platform::UserDefaults::standard().remove("SIGNUP_EMAIL");

@@ -85,6 +85,8 @@ private:
   // The password of the submission in flight; it reaches the keyring only
   // after the sign-in succeeded and only when remember me is on.
   QString pendingPassword_;
+  QString pendingLoginId_; // the ID sent with pendingPassword_
+  void forgetRememberedLogin();
 };
 
 // The login window; closing it with its close box only hides it, so the

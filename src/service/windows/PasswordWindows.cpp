@@ -8,6 +8,7 @@
 #include "service/windows/AccountWindows.h"
 #include "service/windows/EmailIDUtil.h"
 
+#include "ui/KorvelWordmark.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,10 +17,7 @@
 namespace {
 
 QLabel *logo(QWidget *parent) {
-  auto *l = new QLabel(parent);
-  l->setPixmap(QPixmap(QStringLiteral(":/images/korvel_logo.svg")));
-  l->setAlignment(Qt::AlignCenter);
-  return l;
+  return new KorvelWordmark(parent);
 }
 
 // The alert form of the password-change window: "Ok_Text", icon
@@ -244,7 +242,7 @@ void NResetPasswordView::changePasswordComplete(const platform::Notification &n)
   // remembered.
   if (client.appCacheValue("REMEMBER ME") == QLatin1String("YES"))
     client.storePassword(password);
-  AccountAlerts::messageAlert(message);
+  AccountAlerts::informationAlert(message);
   window()->hide();
   if (AccountWindows *hub = AccountWindows::installed()) {
     hub->DismissResetPasswordWindow();

@@ -6,6 +6,7 @@
 #include "service/windows/EmailIDUtil.h"
 #include "service/windows/HeaderLine.h"
 
+#include "ui/KorvelWordmark.h"
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,9 +44,7 @@ SignUpView::SignUpView(QWidget *parent) : QWidget(parent) {
   setObjectName("SignUpView");
   setAutoFillBackground(false);
   iHeaderView = new QWidget(this);
-  iLogoImage = new QLabel(iHeaderView);
-  iLogoImage->setPixmap(QPixmap(QStringLiteral(":/images/korvel_logo.svg")));
-  iLogoImage->setAlignment(Qt::AlignCenter);
+  iLogoImage = new KorvelWordmark(iHeaderView);
   auto *header = new QVBoxLayout(iHeaderView);
   header->addWidget(iLogoImage);
 

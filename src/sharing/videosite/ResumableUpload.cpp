@@ -190,8 +190,15 @@ void ResumableUpload::onAnswer(const VideoSiteReply &reply) {
     session_ = location;
     offset_ = 0;
     failures_ = 0;
+    resynced_ = false;
     refreshedToken_ = false;
     sendChunk();
+    return;
+  }
+  if (state_ == State::Sending && reply.transportCode == 0 && reply.status == 400 &&
+      !resynced_) {
+    resynced_ = true;
+    askOffset();
     return;
   }
   if (reply.transportCode == 0 && reply.status == 308) {
@@ -200,8 +207,10 @@ void ResumableUpload::onAnswer(const VideoSiteReply &reply) {
       fail(QStringLiteral("The video site reported more bytes than the movie has."));
       return;
     }
-    if (state_ == State::Sending && held > offset_)
+    if (state_ == State::Sending && held > offset_) {
       failures_ = 0; // progress made
+      resynced_ = false;
+    }
     offset_ = held;
     refreshedToken_ = false;
     Q_EMIT progress(offset_, total_);

@@ -73,5 +73,8 @@ private:
   QTimer retryTimer_;
   int failures_ = 0;
   bool refreshedToken_ = false;
+  // A chunk refused as not continuing the upload (an earlier chunk, cut off
+  // on our side, may still have reached the site): ask once what it holds.
+  bool resynced_ = false;
   int retryDelayMs_ = 1000;
 };

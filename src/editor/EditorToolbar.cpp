@@ -1,0 +1,275 @@
+#include "editor/EditorToolbar.h"
+
+#include "drawing/ImageUtilities.h"
+#include "drawing/SKTToolPaletteController.h"
+#include "ui/ColorManager.h"
+#include "ui/FontManager.h"
+#include "ui/FontName.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QPixmap>
+
+const QColor EditorToolbar::kOutputHoverText = QColor(19, 144, 15);
+const QColor EditorToolbar::kOutputText = QColor(39, 39, 39);
+
+namespace {
+QString rgba(const QColor &c) {
+  return QStringLiteral("rgba(%1,%2,%3,%4)")
+      .arg(c.red())
+      .arg(c.green())
+      .arg(c.blue())
+      .arg(c.alpha());
+}
+QIcon blankIcon() {
+  QPixmap blank(20, 20);
+  blank.fill(Qt::transparent);
+  return QIcon(blank);
+}
+} // namespace
+
+EditorToolbar::EditorToolbar(EditorViews &views, QObject *parent) : QObject(parent), v_(views) {}
+
+QIcon EditorToolbar::glyph(const QString &name, const QColor &color, double turn) {
+  QImage image = FontManager::icon(name, color, QSizeF(20, 20));
+  if (image.isNull())
+    return QIcon();
+  if (turn != 0)
+    image = NSImage::imageRotatedByDegreesWithDegrees(image, float(turn));
+  return QIcon(QPixmap::fromImage(image));
+}
+
+void EditorToolbar::applyIcons(EditorMode mode) {
+  FontManager::loadFonts(); // nothing when the launch has loaded them
+  const QColor icon = ColorManager::colorCanvasIcon();
+  const QColor gray = ColorManager::colorCanvasToolSaveGray();
+  const QColor undoRedo = ColorManager::colorCanvasToolUndoRedo();
+  struct Row {
+    QAbstractButton *button;
+    QString tooltip;
+  };
+  const Row tips[] = {
+      {v_.iSelection, tr("Pointer")},
+      {v_.iArrow, tr("Draw arrow.")},
+      {v_.iArrowCaption, tr("Draw caption.")},
+      {v_.iLine, tr("Draw line.")},
+      {v_.iHandLine, tr("Draw Free Hand line.")},
+      {v_.iRectangle, tr("Draw rectangle.")},
+      {v_.iTextView, tr("Draw textview.")},
+      {v_.btnEraser, tr("Eraser")},
+      {v_.btnSteps, tr("Steps")},
+      {v_.btnHightLighter, tr("Highlighter")},
+      {v_.btnWatermark, tr("Watermark")},
+      {v_.iCircle, tr("Draw circle")},
+      {v_.cropButton, tr("Crop Image")},
+      {v_.btnMagnifier, tr("Magnify")},
+      {v_.btnPixelate, tr("Pixelate")},
+      {v_.iUndo, tr("Undo")},
+      {v_.iRedo, tr("Redo")},
+      {v_.fontPanelButton, tr("Font")},
+      {v_.thicknessButton, tr("Thickness")},
+      {v_.fill.button, tr("Fill colour")},
+      {v_.stroke.button, tr("Stroke colour")},
+      {v_.fontColor.button, tr("Text colour")},
+  };
+  for (const Row &r : tips)
+    r.button->setToolTip(r.tooltip);
+  for (QToolButton *b : v_.toolButtons())
+    b->setIcon(plainIcon(b));
+  v_.iUndo->setIcon(glyph(FontName::imageUndo(), undoRedo));
+  v_.iRedo->setIcon(glyph(FontName::imageRedo(), undoRedo));
+  v_.thicknessButton->setIcon(glyph(FontName::imageThickness(), icon));
+  v_.fontPanelButton->setIcon(glyph(FontName::imageFont(), icon));
+  for (const OutputControl *c :
+       {&v_.saveOnline, &v_.quickSaveOnline, &v_.saveLocally, &v_.more, &v_.previewAs})
+    c->image->setPixmap(glyph(outputIconName(*c), gray).pixmap(20, 20));
+  v_.btnZoomDecrease->setIcon(glyph(FontName::imageSubtract(), Qt::gray));
+  v_.btnZoomIncrease->setIcon(glyph(FontName::imageAdd(), Qt::gray));
+  if (mode == EditorMode::Image)
+    v_.dragOutsideImageView->setPixmap(
+        glyph(FontName::imageDoubleDownArrow(), Qt::gray).pixmap(20, 20));
+
+  // The crop controls.
+  v_.btnApplyCrop->setStyleSheet(
+      QStringLiteral("QPushButton { background: %1; color: white; font-size: 15px; border: 0.5px "
+                     "solid %1; }")
+          .arg(rgba(ColorManager::colorCanvasToolSaveGreen())));
+  v_.cancelCropButton->setStyleSheet(
+      QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; }")
+          .arg(rgba(gray)));
+  v_.cancelCropLabel->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(gray)));
+}
+
+QString EditorToolbar::outputIconName(const OutputControl &c) const {
+  if (&c == &v_.saveLocally)
+    return FontName::imageSaveLocally();
+  if (&c == &v_.more)
+    return FontName::imageMoreButton();
+  if (&c == &v_.previewAs)
+    return FontName::imagePreview();
+  return FontName::imageSaveOnline();
+}
+
+QIcon EditorToolbar::plainIcon(QAbstractButton *b) const {
+  const QColor icon = ColorManager::colorCanvasIcon();
+  if (b == v_.iSelection)
+    return glyph(FontName::imageToolbarSelected(), icon);
+  if (b == v_.iArrow)
+    return glyph(FontName::imageArrow(), icon, 45);
+  if (b == v_.iArrowCaption)
+    return glyph(FontName::imageArrowCaption(), icon);
+  if (b == v_.iLine)
+    return glyph(FontName::imageLine(), icon, 45);
+  if (b == v_.iHandLine)
+    return glyph(FontName::imageHandLine(), icon);
+  if (b == v_.iRectangle)
+    return glyph(FontName::imageRectangle(), icon);
+  if (b == v_.iTextView)
+    return glyph(FontName::imageText(), icon);
+  if (b == v_.iCircle)
+    return glyph(FontName::imageCircle(), icon);
+  if (b == v_.iUndo)
+    return glyph(FontName::imageUndo(), ColorManager::colorCanvasToolUndoRedo());
+  if (b == v_.iRedo)
+    return glyph(FontName::imageRedo(), ColorManager::colorCanvasToolUndoRedo());
+  if (b == v_.cropButton)
+    return glyph(FontName::imageCrop(), icon);
+  if (b == v_.btnMagnifier)
+    return glyph(FontName::imageSearch(), icon);
+  if (b == v_.btnPixelate)
+    return glyph(FontName::imagePixelate(), icon);
+  if (b == v_.btnEraser)
+    return glyph(FontName::imageEraser(), icon);
+  if (b == v_.btnSteps)
+    return glyph(FontName::imageStep(), icon);
+  if (b == v_.btnHightLighter)
+    return glyph(FontName::imageHighLighter(), icon);
+  if (b == v_.btnWatermark)
+    return glyph(FontName::imageWatermark(), icon);
+  // The colour buttons show their swatch and caption, drawn over "blank".
+  if (b == v_.fill.button || b == v_.stroke.button || b == v_.fontColor.button)
+    return blankIcon();
+  // The font and thickness buttons keep their own glyph.
+  if (b == v_.fontPanelButton)
+    return glyph(FontName::imageFont(), icon);
+  if (b == v_.thicknessButton)
+    return glyph(FontName::imageThickness(), icon);
+  return QIcon();
+}
+
+void EditorToolbar::setLook(QAbstractButton *b, const char *look, const QColor &background,
+                            int borderWidth, const QColor &border) {
+  if (!b)
+    return;
+  b->setProperty("look", QLatin1String(look));
+  b->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: %2px solid %3; "
+                                  "border-radius: 3px; }")
+                       .arg(rgba(background))
+                       .arg(borderWidth)
+                       .arg(rgba(border)));
+}
+
+QString EditorToolbar::lookOf(const QAbstractButton *b) {
+  const QString look = b ? b->property("look").toString() : QString();
+  return look.isEmpty() ? QStringLiteral("plain") : look;
+}
+
+void EditorToolbar::selectButton(QAbstractButton *b) {
+  setLook(b, "selected", ColorManager::colorcanvasToolBackgroundSelection(), 1,
+          ColorManager::colorCanvasIconSelectionBorder());
+}
+void EditorToolbar::deselectButton(QAbstractButton *b) {
+  setLook(b, "plain", Qt::transparent, 0, Qt::transparent);
+}
+void EditorToolbar::selectButtonHover(QAbstractButton *b) {
+  if (hoverLooksEnabled())
+    setLook(b, "hover", ColorManager::colorcanvasToolBackgroundSelectionHover(), 1,
+            ColorManager::colorCanvasIconSelectionBorder());
+}
+void EditorToolbar::deselectButtonHover(QAbstractButton *b) {
+  if (hoverLooksEnabled())
+    setLook(b, "plain", Qt::transparent, 0, Qt::transparent);
+}
+
+bool EditorToolbar::hoverLooksEnabled() const {
+  // The crop overlay covers the buttons: no hover looks while it shows.
+  return !v_.buttonsDiableView || v_.buttonsDiableView->isHidden();
+}
+
+bool EditorToolbar::isSelected(const QAbstractButton *b) const {
+  const QVariant tag = b->property("tag");
+  return tag.isValid() &&
+         tag.toInt() ==
+             toolRowIndex(
+                 SKTToolPaletteController::sharedToolPaletteController().getSelectedIndex());
+}
+
+bool EditorToolbar::isToolOrSetting(const QAbstractButton *b) const {
+  for (QToolButton *t : v_.toolButtons())
+    if (t == b)
+      return true;
+  for (const QAbstractButton *s :
+       {static_cast<QAbstractButton *>(v_.iUndo), static_cast<QAbstractButton *>(v_.iRedo),
+        static_cast<QAbstractButton *>(v_.fill.button),
+        static_cast<QAbstractButton *>(v_.stroke.button),
+        static_cast<QAbstractButton *>(v_.fontColor.button),
+        static_cast<QAbstractButton *>(v_.fontPanelButton),
+        static_cast<QAbstractButton *>(v_.thicknessButton)})
+    if (s == b)
+      return true;
+  return false;
+}
+
+const OutputControl *EditorToolbar::outputControlFor(const QAbstractButton *b) const {
+  for (const OutputControl *c :
+       {&v_.saveOnline, &v_.quickSaveOnline, &v_.saveLocally, &v_.more, &v_.previewAs})
+    if (c->button == b)
+      return c;
+  return nullptr;
+}
+
+void EditorToolbar::addTrackingAreaToButton(QAbstractButton *b) {
+  if (!b || tracked_.contains(b))
+    return;
+  tracked_.insert(b);
+  b->setAttribute(Qt::WA_Hover);
+  b->installEventFilter(this);
+  connect(b, &QObject::destroyed, this, [this, b] { tracked_.remove(b); });
+}
+
+bool EditorToolbar::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
+    auto *b = qobject_cast<QAbstractButton *>(watched);
+    if (b && tracked_.contains(b)) {
+      if (event->type() == QEvent::Enter)
+        mouseEntered(b);
+      else
+        mouseExited(b);
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void EditorToolbar::mouseEntered(QAbstractButton *b) {
+  if (!isSelected(b) && isToolOrSetting(b))
+    selectButtonHover(b);
+  if (const OutputControl *c = outputControlFor(b)) {
+    c->label->setStyleSheet(
+        QStringLiteral("color: %1; font-size: 12px;").arg(rgba(kOutputHoverText)));
+    c->image->setPixmap(
+        glyph(outputIconName(*c), ColorManager::colorCanvasToolSaveGreen()).pixmap(20, 20));
+  }
+}
+
+void EditorToolbar::mouseExited(QAbstractButton *b) {
+  if (!isSelected(b)) {
+    deselectButtonHover(b);
+    if (isToolOrSetting(b))
+      b->setIcon(plainIcon(b));
+  }
+  if (const OutputControl *c = outputControlFor(b)) {
+    c->label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(rgba(kOutputText)));
+    c->image->setPixmap(
+        glyph(outputIconName(*c), ColorManager::colorCanvasToolSaveGray()).pixmap(20, 20));
+  }
+}

@@ -1,0 +1,79 @@
+#include "output/maker/DragDropFilesBox.h"
+
+#include "platform/NotificationCenter.h"
+#include "ui/BrandColors.h"
+
+#include <QDragEnterEvent>
+#include <QImageReader>
+#include <QLabel>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DragDropFilesBox::DragDropFilesBox(QWidget *parent)
+    : QFrame(parent), add_(new QPushButton(QStringLiteral("Add Images"), this)) {
+  setObjectName(QStringLiteral("DragDropFilesBox"));
+  setAcceptDrops(true);
+  auto *hint = new QLabel(QStringLiteral("Drag and drop images here\nor"), this);
+  hint->setAlignment(Qt::AlignCenter);
+  hint->setStyleSheet(QStringLiteral("color: rgb(200, 200, 200); font-size: 16px;"));
+  add_->setMinimumSize(160, 40);
+  add_->setStyleSheet(QStringLiteral("QPushButton { background: rgb(232, 78, 19); color: white; "
+                                     "border: 1.5px solid black; font-weight: bold; }"));
+  auto *layout = new QVBoxLayout(this);
+  layout->addStretch();
+  layout->addWidget(hint, 0, Qt::AlignCenter);
+  layout->addWidget(add_, 0, Qt::AlignCenter);
+  layout->addStretch();
+  setMinimumSize(420, 260);
+}
+
+bool DragDropFilesBox::acceptsFiles(const QList<QUrl> &urls) {
+  if (urls.isEmpty())
+    return false;
+  for (const QUrl &url : urls)
+    if (!url.isLocalFile() || QImageReader::imageFormat(url.toLocalFile()).isEmpty())
+      return false;
+  return true;
+}
+
+void DragDropFilesBox::dragEnterEvent(QDragEnterEvent *event) {
+  if (event->mimeData()->hasUrls() && acceptsFiles(event->mimeData()->urls())) {
+    hovering_ = true;
+    update();
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void DragDropFilesBox::dragLeaveEvent(QDragLeaveEvent *) {
+  hovering_ = false;
+  update();
+}
+
+void DragDropFilesBox::dropEvent(QDropEvent *event) {
+  hovering_ = false;
+  update();
+  QVariantList paths;
+  for (const QUrl &url : event->mimeData()->urls())
+    if (url.isLocalFile())
+      paths << url.toLocalFile();
+  if (paths.isEmpty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  platform::NotificationCenter::defaultCenter().post(kNotification, nullptr,
+                                                     {{QStringLiteral("paths"), paths}});
+}
+
+void DragDropFilesBox::paintEvent(QPaintEvent *event) {
+  QFrame::paintEvent(event);
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  QPen pen(hovering_ ? BrandColors::orange() : QColor(150, 150, 150), 2, Qt::DashLine);
+  painter.setPen(pen);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
+}

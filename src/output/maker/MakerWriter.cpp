@@ -1,0 +1,224 @@
+#include "output/maker/MakerWriter.h"
+
+#include "output/maker/CanvasSizeList.h"
+#include "output/maker/FrameRenderer.h"
+#include "platform/Dispatch.h"
+
+#include <QCoreApplication>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <vector>
+
+using namespace platform::media;
+
+namespace {
+
+// What the engine's thread needs to know of one frame.
+struct FeedEntry {
+  QImage ready;            // the picture to fit, when no flattening is needed
+  QImage base;             // the picture under the annotations otherwise
+  SKTGraphicList graphics; // copies of the annotations (main thread only)
+};
+
+} // namespace
+
+struct MakerWriter::Feed {
+  std::vector<FeedEntry> entries;
+  QSize size;
+  QColor background;
+  bool keepAspect = true;
+  std::atomic<bool> abandoned{false};
+  // The flattener lives on the main thread with the writer; guarded by
+  // `abandoned` and reached only from the main thread.
+  FrameFlattener *flattener = nullptr;
+  std::mutex mutex; // guards `ready` and `base` between the two threads
+
+  // Main thread.
+  QImage flattenOnMain(int index) {
+    if (abandoned || !flattener || index < 0 || index >= int(entries.size()))
+      return {};
+    FeedEntry &e = entries[size_t(index)];
+    QImage base;
+    {
+      std::lock_guard lock(mutex);
+      base = std::exchange(e.base, QImage());
+    }
+    const QImage out = flattener->flatten(base, e.graphics);
+    e.graphics.clear();
+    return out;
+  }
+
+  // Main thread: drops what is left of the annotation copies.
+  void releaseGraphics() {
+    for (FeedEntry &e : entries)
+      e.graphics.clear();
+  }
+
+  // The engine's thread.
+  QImage picture(int index, const std::shared_ptr<Feed> &self) {
+    if (abandoned || index < 0 || index >= int(entries.size()))
+      return {};
+    FeedEntry &e = entries[size_t(index)];
+    QImage source;
+    bool needsMain = false;
+    {
+      std::lock_guard lock(mutex);
+      source = std::exchange(e.ready, QImage());
+      needsMain = source.isNull() && !e.base.isNull();
+    }
+    if (needsMain) {
+      auto promise = std::make_shared<std::promise<QImage>>();
+      std::future<QImage> future = promise->get_future();
+      platform::dispatchMain(
+          [self, index, promise] { promise->set_value(self->flattenOnMain(index)); });
+      // Never wait on a main thread that is gone or waiting for us.
+      while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        if (abandoned)
+          return {};
+      source = future.get();
+    }
+    return FramePlacement::render(source, size, background, keepAspect);
+  }
+};
+
+namespace {
+
+// Main thread: what each frame contributes, decided when the write starts.
+std::vector<FeedEntry> entriesFor(const MakerWriter::Request &request) {
+  std::vector<FeedEntry> entries;
+  entries.reserve(size_t(request.frames.size()));
+  for (const GifFramePtr &frame : request.frames) {
+    FeedEntry e;
+    if (frame == request.shownFrame && !request.shownPicture.isNull()) {
+      e.ready = request.shownPicture;
+    } else if (frame->graphics.isEmpty()) {
+      e.ready = frame->imageGif;
+    } else if (!frame->imageGraphicOutput.isNull()) {
+      e.ready = frame->imageGraphicOutput;
+    } else {
+      e.base = frame->imageGif;
+      for (const SKTGraphicPtr &g : frame->graphics)
+        e.graphics.append(g->copy());
+    }
+    entries.push_back(std::move(e));
+  }
+  return entries;
+}
+
+QSize outputSize(const MakerWriter::Request &request) {
+  return request.format == MakerWriter::Format::Movie ? CanvasSizeList::evenForMovie(request.size)
+                                                      : request.size;
+}
+
+} // namespace
+
+MakerWriter::MakerWriter(QObject *parent) : QObject(parent) {
+  connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, this, [this] { cancel(); });
+}
+
+MakerWriter::~MakerWriter() {
+  cancel();
+}
+
+void MakerWriter::cancel() {
+  if (feed_) {
+    feed_->abandoned = true;
+    feed_->releaseGraphics();
+    feed_->flattener = nullptr;
+  }
+  if (job_)
+    job_->cancel();
+  feed_.reset();
+  job_.reset();
+  running_ = false;
+}
+
+QImage MakerWriter::renderForOutput(const Request &request, int index, FrameFlattener &flattener) {
+  if (index < 0 || index >= request.frames.size())
+    return {};
+  Request one = request;
+  one.frames = {request.frames.at(index)};
+  std::vector<FeedEntry> entries = entriesFor(one);
+  FeedEntry &e = entries.front();
+  const QImage source = e.ready.isNull() ? flattener.flatten(e.base, e.graphics) : e.ready;
+  e.graphics.clear();
+  return FramePlacement::render(source, outputSize(request), request.background,
+                                request.keepAspect);
+}
+
+void MakerWriter::start(Request request, Done done, Progress progress) {
+  cancel();
+  const QSize size = outputSize(request);
+  if (request.frames.isEmpty() || request.size.isEmpty()) {
+    QPointer<MakerWriter> self(this);
+    platform::dispatchMainAsync([self, done] {
+      if (self && done)
+        done(MediaError{MediaErrorCode::InvalidRequest,
+                        QStringLiteral("There are no frames or no output size.")});
+    });
+    return;
+  }
+  if (!flattener_)
+    flattener_ = std::make_unique<FrameFlattener>();
+
+  auto feed = std::make_shared<Feed>();
+  feed->entries = entriesFor(request);
+  feed->size = size;
+  feed->background = request.background;
+  feed->keepAspect = request.keepAspect;
+  feed->flattener = flattener_.get();
+  feed_ = feed;
+  running_ = true;
+
+  QList<double> durations;
+  for (const GifFramePtr &frame : request.frames)
+    durations.append(double(frame->duration()));
+  ImageSource source = [feed](int index) { return feed->picture(index, feed); };
+
+  QPointer<MakerWriter> self(this);
+  auto finished = [self, feed, done](const MediaResult &result) {
+    platform::dispatchMain([self, feed, done, result] {
+      feed->releaseGraphics();
+      if (!self || self->feed_ != feed)
+        return; // cancelled or replaced: nobody waits for this result
+      self->running_ = false;
+      self->feed_.reset();
+      self->job_.reset();
+      if (done)
+        done(result);
+    });
+  };
+  auto onProgress = [self, progress](double fraction) {
+    if (progress)
+      platform::dispatchMain([self, progress, fraction] {
+        if (self)
+          progress(fraction);
+      });
+  };
+
+  if (request.format == Format::Gif) {
+    GifRequest gif;
+    gif.image = std::move(source);
+    gif.durations = durations;
+    gif.loopCount = request.loopCount;
+    gif.size = size;
+    gif.background = request.background;
+    gif.output = request.output;
+    if (gif.output.extension.isEmpty())
+      gif.output.extension = QStringLiteral("gif");
+    job_ = MediaEngine::startWriteGif(std::move(gif), finished, onProgress);
+  } else {
+    ImagesToMovieRequest movie;
+    movie.image = std::move(source);
+    movie.durations = durations;
+    movie.size = QSizeF(size);
+    movie.background = request.background;
+    movie.output = request.output;
+    if (movie.output.extension.isEmpty())
+      movie.output.extension = QStringLiteral("mp4");
+    job_ = MediaEngine::startImagesToMovie(std::move(movie), finished, onProgress);
+  }
+}

@@ -1,0 +1,538 @@
+// The editor window in image mode: set-up, sizing, zoom, the Edit menu's
+// state, closing and teardown.
+#include "EditorTestSupport.h"
+
+#include "appcore/menu/EditorMenus.h"
+#include "drawing/canvas/SKTZoomingScrollView.h"
+#include "editor/EditorColors.h"
+#include "editor/EditorToolbar.h"
+#include "editor/EditorZoom.h"
+#include "editor/EffectPopovers.h"
+#include "editor/GraphicContextMenu.h"
+#include "platform/NotificationCenter.h"
+#include "platform/UndoManager.h"
+#include "platform/UserDefaults.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSlider>
+
+namespace {
+
+using Window = EditorFixture;
+
+void expectRect(const QRectF &actual, const QRectF &expected) {
+  EXPECT_NEAR(actual.x(), expected.x(), 1e-3);
+  EXPECT_NEAR(actual.y(), expected.y(), 1e-3);
+  EXPECT_NEAR(actual.width(), expected.width(), 1e-3);
+  EXPECT_NEAR(actual.height(), expected.height(), 1e-3);
+}
+
+TEST_F(Window, ACaptureOpensSizedToItWithOneCropEntryAndTheArrowAfterATenthOfASecond) {
+  QElapsedTimer opened;
+  opened.start();
+  open(EditorMode::Image);
+  // Rule a sets the frame on the next turn of the event loop.
+  QCoreApplication::processEvents();
+  expectRect(editor->lastWindowFrame(), QRectF(90.5, 127.5, 1229, 742));
+  expectRect(editor->lastImageLayout().canvasFrame, QRectF(214.5, 5, 800, 600));
+  // In Qt's coordinates: 900 - 127.5 - 742 = 30.5 from the top, less the title bar.
+  EXPECT_EQ(editor->window()->geometry(), QRectF(90.5, 52.5, 1229, 720).toAlignedRect());
+  EXPECT_EQ(canvas(), editor->graphicViewImage());
+  ASSERT_EQ(canvas()->arrCroppedImages().size(), 1);
+  EXPECT_EQ(canvas()->cropIndex(), 0);
+  EXPECT_EQ(canvas()->arrCroppedImages()[0].cropRect(), QRectF(0, 0, 800, 600));
+  EXPECT_FALSE(editor->isSaved());
+
+  // The arrow is chosen a tenth of a second after the set-up, not before.
+  if (opened.elapsed() < 90) {
+    EXPECT_TRUE(editor->defaultToolPending());
+    EXPECT_EQ(SKTToolPaletteController::sharedToolPaletteController().getSelectedIndex(),
+              SKTToolRow::Selection);
+  }
+  QTest::qWait(150);
+  EXPECT_EQ(SKTToolPaletteController::sharedToolPaletteController().getSelectedIndex(),
+            SKTToolRow::Arrow);
+  EXPECT_EQ(editor->lastSelectedGraphicString(), "DrawArrow:");
+  EXPECT_EQ(EditorToolbar::lookOf(editor->views().iArrow), "selected");
+}
+
+TEST_F(Window, SettingsEveryEditorStartsFrom) {
+  platform::UserDefaults::standard().remove("PixelateValue");
+  AppDelegate *app = AppDelegate::getAppDelegate();
+  app->strokeWidth = 11;
+  open(EditorMode::Image);
+  EXPECT_FLOAT_EQ(app->strokeWidth, 5);
+  EXPECT_FLOAT_EQ(app->magnifyRatio, 2);
+  EXPECT_FLOAT_EQ(app->eraserSize, 3);
+  EXPECT_FLOAT_EQ(app->pixelateSize, 10);
+  EXPECT_DOUBLE_EQ(platform::UserDefaults::standard().doubleForKey("PixelateValue"), 10);
+  dismiss();
+  platform::UserDefaults::standard().setValue("PixelateValue", 37.0);
+  open(EditorMode::Image);
+  EXPECT_FLOAT_EQ(app->pixelateSize, 37);
+}
+
+TEST_F(Window, ZoomButtonsAndSlider) {
+  open(EditorMode::Image);
+  EditorZoom *zoom = editor->zoom();
+  EXPECT_EQ(zoom->label(), "100%");
+  for (int i = 0; i < 10; ++i)
+    zoom->btnIncrementZoomAction();
+  EXPECT_EQ(zoom->zoomFactor(), 2.0);
+  zoom->btnIncrementZoomAction();
+  EXPECT_EQ(zoom->zoomFactor(), 2.0);
+  EXPECT_EQ(editor->views().lblZoomFactor->text(), "200%");
+  EXPECT_EQ(editor->zoomingScrollView()->factor(), 2.0);
+
+  zoom->zoomCanvasScrollViewToDefault();
+  for (int i = 0; i < 8; ++i)
+    zoom->btnDecrementZoomAction();
+  EXPECT_EQ(editor->views().lblZoomFactor->text(), "20%");
+  EXPECT_GT(zoom->zoomFactor(), 0.2);
+  zoom->btnDecrementZoomAction();
+  EXPECT_EQ(zoom->zoomFactor(), 0.2);
+  zoom->btnDecrementZoomAction();
+  EXPECT_EQ(zoom->zoomFactor(), 0.2);
+
+  editor->views().sliderZoom->setValue(57);
+  EXPECT_EQ(zoom->zoomFactor(), double(57.0f / 100.0f));
+  EXPECT_EQ(editor->views().lblZoomFactor->text(), "57%");
+  EXPECT_DOUBLE_EQ(canvas()->zoomFactor(), double(0.57f));
+}
+
+TEST_F(Window, SelectAllAndDeselectAllFollowTheCanvas) {
+  open(EditorMode::Image);
+  EditorMenuBar *menus = AppDelegate::getAppDelegate()->editorMenuBar();
+  struct Case {
+    int graphics, selected;
+    bool selectAll, deselectAll;
+  } cases[] = {{0, 0, false, false}, {3, 0, true, false}, {3, 2, true, true}, {3, 3, false, true}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.graphics << " graphics, " << c.selected << " selected");
+    canvas()->changeSelectionIndexes({});
+    while (!editor->document()->graphics().isEmpty())
+      editor->document()->removeGraphicAtIndex(0);
+    for (int i = 0; i < c.graphics; ++i)
+      editor->document()->insertGraphic_atIndex(SKTGraphic::create("SKTRectangle"), 0);
+    QList<int> selection;
+    for (int i = 0; i < c.selected; ++i)
+      selection << i;
+    canvas()->changeSelectionIndexes(selection);
+    editor->toolSelected();
+    EXPECT_EQ(menus->editItemEnabled(0), c.selectAll);
+    EXPECT_EQ(menus->editItemEnabled(1), c.deselectAll);
+  }
+  // Adding the first graphic leaves Select All as it was; the second turns it on.
+  canvas()->changeSelectionIndexes({});
+  while (!editor->document()->graphics().isEmpty())
+    editor->document()->removeGraphicAtIndex(0);
+  AppDelegate::getAppDelegate()->enableSelectAllButton(false);
+  editor->document()->insertGraphic_atIndex(SKTGraphic::create("SKTCircle"), 0);
+  EXPECT_FALSE(menus->editItemEnabled(0));
+  editor->document()->insertGraphic_atIndex(SKTGraphic::create("SKTCircle"), 0);
+  EXPECT_TRUE(menus->editItemEnabled(0));
+}
+
+TEST_F(Window, OnlyTheEditorsOwnUndoStepsMarkItUnsavedAndDriveUndoRedo) {
+  open(EditorMode::Image);
+  editor->setIsSaved(true);
+  // A text field in another window.
+  platform::UndoManager other;
+  other.registerUndo([] {});
+  other.setActionName("Typing");
+  EXPECT_TRUE(editor->isSaved());
+  EXPECT_FALSE(editor->views().iUndo->isEnabled());
+
+  editor->performToolAction("DrawRectangle:");
+  drag({100, 100}, {300, 250});
+  ASSERT_EQ(editor->document()->graphics().size(), 1);
+  EXPECT_FALSE(editor->isSaved());
+  EXPECT_TRUE(editor->views().iUndo->isEnabled());
+  EXPECT_TRUE(AppDelegate::getAppDelegate()->editorMenuBar()->editItemEnabled(2));
+  editor->undo();
+  EXPECT_TRUE(editor->views().iRedo->isEnabled());
+}
+
+TEST_F(Window, TheCloseQuestionsThreeAnswers) {
+  struct Case {
+    int answer;
+    bool dismissed;
+    QStringList output;
+  } cases[] = {
+      {1, false, {"QuickShareWithZelcor"}}, // "Save": the upload decides
+      {0, false, {}},                       // "Cancel"
+      {-1, true, {}},                       // "Don't save"
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.answer);
+    output.calls.clear();
+    asked = 0;
+    open(EditorMode::Image);
+    answers = {c.answer};
+    editor->closeThisWindow();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(output.calls, c.output);
+    EXPECT_EQ(AppDelegate::getAppDelegate()->GetCanvas() == nullptr, c.dismissed);
+    if (!c.dismissed) {
+      EXPECT_TRUE(editor->closeButtonEnabled()) << "the close button works again";
+      dismiss();
+    }
+  }
+  // A saved capture closes without a question.
+  asked = 0;
+  open(EditorMode::Image);
+  editor->setIsSaved(true);
+  editor->closeThisWindow();
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(AppDelegate::getAppDelegate()->GetCanvas(), nullptr);
+}
+
+TEST_F(Window, AfterTeardownNoNotificationOrDelayedToolReachesTheEditor) {
+  open(EditorMode::Image);
+  auto &center = platform::NotificationCenter::defaultCenter();
+  center.post({"ZC_LOGIN_RESPONSE", nullptr, {{"success", true}}});
+  EXPECT_EQ(output.calls, QStringList{"notification:ZC_LOGIN_RESPONSE"});
+  const bool pending = editor->defaultToolPending();
+  dismiss(); // within the 0.1 s
+  output.calls.clear();
+  for (const char *name : {"ZC_LOGIN_RESPONSE", "LOGIN_RESPONSE", "got_session_expired",
+                           "FILE_TAGS_UPDATED", "VIEW_SELECTED", "SKTSelectedToolDidChange"})
+    center.post({name, nullptr, {{"success", true}}});
+  QTest::qWait(150);
+  EXPECT_TRUE(output.calls.isEmpty());
+  if (pending) // (a loaded machine may have let it run before the dismissal)
+    EXPECT_EQ(SKTToolPaletteController::sharedToolPaletteController().getSelectedIndex(),
+              SKTToolRow::Selection)
+        << "the delayed default tool did not run on the dismissed editor";
+  EXPECT_TRUE(AppDelegate::getAppDelegate()->GetSelectedImage().isNull());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(editor.isNull()) << "released";
+  center.post({"ZC_LOGIN_RESPONSE", nullptr, {{"success", true}}});
+}
+
+TEST_F(Window, EveryDrawingToolDrawsItsGraphicFromTheToolbar) {
+  open(EditorMode::Image);
+  QTest::qWait(150);
+  const struct {
+    const char *button;
+    const char *graphicClass;
+  } tools[] = {
+      {"iRectangle", "SKTRectangle"},
+      {"iArrow", "SKTArrow"},
+      {"iLine", "SKTLine"},
+      {"iCircle", "SKTCircle"},
+      {"btnHightLighter", "SKTHightlighter"},
+      {"iHandLine", "SKTHandLine"},
+      {"btnMagnifier", "SKTMagnifier"},
+      {"btnPixelate", "SKTPixelate"},
+      {"iTextView", "SKTText"},
+      {"btnSteps", "SKTStep"},
+      {"btnEraser", "SKTEraser"},
+  };
+  int cell = 0;
+  for (const auto &t : tools) {
+    SCOPED_TRACE(t.button);
+    auto *button = editor->window()->findChild<QToolButton *>(t.button);
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(EditorToolbar::lookOf(button), "selected");
+    const int before = int(editor->document()->graphics().size());
+    // Each in a cell of its own, clear of the others (a step is 50 points).
+    const QPointF at(40 + (cell % 2) * 400, 5 + (cell / 2) * 95);
+    ++cell;
+    drag(at, at + QPointF(120, 40));
+    ASSERT_EQ(editor->document()->graphicsWithClass(t.graphicClass).size(), 1)
+        << "graphics: " << editor->document()->graphics().size() << " before " << before;
+    if (QWidget *edit = canvas()->editingView()) // a text box gets some text
+      QTest::keyClicks(edit, "note");
+    canvas()->stopEditing();
+    int selectedLooks = 0;
+    for (QToolButton *b : editor->views().toolButtons())
+      selectedLooks += EditorToolbar::lookOf(b) == "selected";
+    EXPECT_EQ(selectedLooks, 1);
+  }
+}
+
+TEST_F(Window, AnArrowWithCaptionEndsWithACaptionAndThePointer) {
+  open(EditorMode::Image);
+  QTest::qWait(150);
+  editor->views().iArrowCaption->click();
+  drag({100, 100}, {300, 200});
+  QTest::qWait(10);
+  EXPECT_EQ(editor->document()->graphicsWithClass("SKTArrowCaption").size(), 1);
+  ASSERT_EQ(editor->document()->graphicsWithClass("SKTCaptionText").size(), 1);
+  const SKTGraphicPtr caption = editor->document()->graphicsWithClass("SKTCaptionText")[0];
+  EXPECT_EQ(caption->bounds().topLeft(), QPointF(100, 100));
+  EXPECT_EQ(canvas()->editingView(), nullptr);
+  EXPECT_EQ(SKTToolPaletteController::sharedToolPaletteController().getSelectedIndex(),
+            SKTToolRow::Selection);
+}
+
+TEST_F(Window, HoveringAGraphicSwitchesToThePointerAndLeavingRestoresTheTool) {
+  open(EditorMode::Image);
+  QTest::qWait(150);
+  auto &palette = SKTToolPaletteController::sharedToolPaletteController();
+  const SKTGraphicPtr rect = SKTGraphic::create("SKTRectangle");
+  editor->views().btnMagnifier->click();
+  ASSERT_TRUE(editor->popovers()->popOverMagnify()->isShown());
+  editor->mouseEnteredGraphic(rect);
+  EXPECT_EQ(palette.getSelectedIndex(), SKTToolRow::Selection);
+  EXPECT_FALSE(editor->popovers()->popOverMagnify()->isShown());
+  EXPECT_EQ(EditorToolbar::lookOf(editor->views().btnMagnifier), "selected");
+  editor->mouseExitedGraphic(nullptr);
+  EXPECT_EQ(palette.getSelectedIndex(), SKTToolRow::Magnifier);
+  EXPECT_FALSE(editor->popovers()->popOverMagnify()->isShown()) << "not reopened";
+  // Pen strokes do not switch.
+  editor->views().iHandLine->click();
+  editor->mouseEnteredGraphic(SKTGraphic::create("SKTHandLine"));
+  EXPECT_EQ(palette.getSelectedIndex(), SKTToolRow::Pen);
+}
+
+TEST_F(Window, EffectPopoversOpenAndCloseAsTheirButtonsSay) {
+  open(EditorMode::Image);
+  QTest::qWait(150);
+  EffectPopovers *p = editor->popovers();
+  const EditorViews &v = editor->views();
+  v.btnMagnifier->click();
+  EXPECT_TRUE(p->popOverMagnify()->isShown());
+  v.btnMagnifier->click(); // a second click closes every popover
+  EXPECT_FALSE(p->popOverMagnify()->isShown());
+  v.btnEraser->click();
+  EXPECT_TRUE(p->popOverEraser()->isShown());
+  v.btnMagnifier->click(); // changing the tool closes the eraser's
+  EXPECT_FALSE(p->popOverEraser()->isShown());
+  EXPECT_TRUE(p->popOverMagnify()->isShown());
+  v.iSelection->click();
+  EXPECT_FALSE(p->popOverMagnify()->isShown());
+
+  // With nothing selected the thickness starts at 5 and the pixelate size
+  // at the stored one.
+  AppDelegate::getAppDelegate()->strokeWidth = 12;
+  v.thicknessButton->click();
+  ASSERT_NE(p->thicknessPopover(), nullptr);
+  auto *thickness =
+      qobject_cast<ThicknessPopoverController *>(p->thicknessPopover()->contentViewController());
+  ASSERT_NE(thickness, nullptr);
+  EXPECT_DOUBLE_EQ(thickness->sliderValue(), 5);
+  thickness->setSliderValue(9);
+  EXPECT_FLOAT_EQ(AppDelegate::getAppDelegate()->strokeWidth, 9);
+  v.btnPixelate->click();
+  EXPECT_DOUBLE_EQ(p->pixelateSliderView()->sliderValue(),
+                   double(AppDelegate::getAppDelegate()->pixelateSize));
+  p->pixelateSliderView()->setSliderValue(23);
+  EXPECT_DOUBLE_EQ(platform::UserDefaults::standard().doubleForKey("PixelateValue"), 23);
+}
+
+TEST_F(Window, ScrollFeedbackNeedsTheMagnifierPopoverOnce) {
+  open(EditorMode::Image);
+  QTest::qWait(150);
+  AppDelegate *app = AppDelegate::getAppDelegate();
+  editor->magnifyValue(3.3);
+  EXPECT_FLOAT_EQ(app->magnifyRatio, 2) << "dropped before the popover was ever opened";
+  editor->views().btnMagnifier->click();
+  editor->views().iSelection->click(); // closed again
+  editor->magnifyValue(3.3);
+  EXPECT_FLOAT_EQ(app->magnifyRatio, 3.3f);
+  EXPECT_EQ(editor->popovers()->magnifySliderView()->label()->text(), "330%");
+}
+
+TEST_F(Window, SlidersColoursAndFontActOnlyOnTheCurrentSelection) {
+  open(EditorMode::Image);
+  QTest::qWait(150);
+  editor->performToolAction("DrawRectangle:");
+  drag({50, 50}, {200, 150});
+  ASSERT_EQ(editor->document()->graphics().size(), 1);
+  const SKTGraphicPtr rect = editor->document()->graphics()[0];
+  ASSERT_EQ(editor->selectedTool(), rect);
+  editor->popovers()->sliderValueChange(17);
+  EXPECT_DOUBLE_EQ(rect->strokeWidth(), 17);
+  editor->colors()->strokeColorChange();
+  editor->colors()->changeColor(Qt::blue);
+  EXPECT_EQ(rect->strokeColor(), QColor(Qt::blue));
+
+  canvas()->deselectAll();
+  EXPECT_EQ(editor->selectedTool(), nullptr);
+  editor->popovers()->sliderValueChange(3);
+  editor->colors()->changeColor(Qt::green);
+  EXPECT_DOUBLE_EQ(rect->strokeWidth(), 17) << "a deselected graphic gets no slider change";
+  EXPECT_EQ(rect->strokeColor(), QColor(Qt::blue)) << "nor a colour";
+  // The colour still becomes the swatch, the canvas default and the stored default.
+  EXPECT_EQ(editor->colors()->swatchColor(editor->views().stroke.swatch), QColor(Qt::green));
+  EXPECT_EQ(canvas()->strokeColor, QColor(Qt::green));
+  EXPECT_EQ(platform::UserDefaults::standard().colorForKey("StrokeColor"), QColor(Qt::green));
+
+  editor->colors()->chnageColor();
+  editor->colors()->changeColor(Qt::yellow);
+  EXPECT_EQ(canvas()->fillColor, QColor(Qt::yellow));
+  EXPECT_EQ(platform::UserDefaults::standard().colorForKey("FillColor"), QColor(Qt::yellow));
+
+  canvas()->selectAll();
+  editor->toolDidSelect(rect);
+  canvas()->deleteGraphic(rect);
+  editor->colors()->changeColor(Qt::red);
+  EXPECT_NE(rect->fillColor(), QColor(Qt::red)) << "a deleted graphic gets nothing";
+  EditorColors::closePanels();
+}
+
+TEST_F(Window, TheNextEditorStartsWithTheStoredColours) {
+  open(EditorMode::Image);
+  editor->colors()->strokeColorChange();
+  editor->colors()->changeColor(QColor(10, 20, 30));
+  editor->colors()->changeFontColor();
+  editor->colors()->fontColorUpdate(QColor(40, 50, 60));
+  dismiss();
+  open(EditorMode::Image);
+  EXPECT_EQ(canvas()->strokeColor, QColor(10, 20, 30));
+  EXPECT_EQ(canvas()->fontColor, QColor(40, 50, 60));
+  EXPECT_EQ(editor->colors()->swatchColor(editor->views().fontColor.swatch), QColor(40, 50, 60));
+  EXPECT_TRUE(EditorDefaults::boolForKey("MaintainAspectRatioCheck"));
+  EditorDefaults::setBool_forKey(false, "MaintainAspectRatioCheck");
+  EXPECT_FALSE(EditorDefaults::boolForKey("MaintainAspectRatioCheck"));
+  EditorColors::closePanels();
+}
+
+TEST_F(Window, CropThroughApplyAndUndoResizesTheWindowBack) {
+  open(EditorMode::Image, gradientImage(1600, 1000));
+  QTest::qWait(150);
+  const QRectF before = editor->lastWindowFrame();
+  editor->zoom()->btnDecrementZoomAction();
+  editor->views().cropButton->click();
+  EXPECT_TRUE(editor->popovers()->inCropMode());
+  EXPECT_FALSE(editor->views().btnApplyCrop->isHidden());
+  EXPECT_TRUE(editor->views().saveOnline.view->isHidden());
+  editor->zoom()->zoomCanvasScrollViewToDefault();
+  drag({100, 100}, {900, 700});
+  canvas()->repaint(); // the drawing pass takes the crop rectangle from the frame
+  editor->applyCropDidClicked();
+  EXPECT_EQ(AppDelegate::getAppDelegate()->GetSelectedImage().size(), QSize(800, 600));
+  EXPECT_EQ(canvas()->image().size(), QSize(800, 600));
+  QCoreApplication::processEvents();
+  expectRect(editor->lastWindowFrame(), QRectF(90.5, 127.5, 1229, 742));
+  EXPECT_FALSE(editor->popovers()->inCropMode());
+  EXPECT_TRUE(editor->views().btnApplyCrop->isHidden());
+  EXPECT_FALSE(editor->views().saveOnline.view->isHidden());
+  EXPECT_EQ(SKTToolPaletteController::sharedToolPaletteController().getSelectedIndex(),
+            SKTToolRow::Line);
+  EXPECT_EQ(editor->zoom()->zoomFactor(), 1.0);
+
+  editor->zoom()->btnIncrementZoomAction();
+  editor->undo();
+  EXPECT_EQ(AppDelegate::getAppDelegate()->GetSelectedImage().size(), QSize(1600, 1000));
+  QCoreApplication::processEvents();
+  expectRect(editor->lastWindowFrame(), before);
+  EXPECT_EQ(editor->zoom()->zoomFactor(), 1.0) << "every undo returns to 100 %";
+}
+
+TEST_F(Window, ACropWithNothingToCutStaysInCropModeAndCancelLeavesIt) {
+  open(EditorMode::Image);
+  QTest::qWait(150);
+  editor->views().cropButton->click();
+  editor->applyCropDidClicked();
+  EXPECT_TRUE(editor->popovers()->inCropMode());
+  EXPECT_EQ(canvas()->image().size(), QSize(800, 600));
+  editor->cancelCropDidClicked();
+  EXPECT_FALSE(editor->popovers()->inCropMode());
+  EXPECT_EQ(SKTToolPaletteController::sharedToolPaletteController().getSelectedIndex(),
+            SKTToolRow::Line);
+}
+
+TEST_F(Window, AWatermarkIsPlacedAtTheVisibleCentreWhateverTheZoomAndScroll) {
+  open(EditorMode::Image, gradientImage(3000, 2000));
+  QTest::qWait(150);
+  editor->zoom()->btnIncrementZoomAction(); // 110 %
+  QCoreApplication::processEvents();
+  SKTZoomingScrollView *scroll = editor->zoomingScrollView();
+  scroll->horizontalScrollBar()->setValue(900);
+  scroll->verticalScrollBar()->setValue(400);
+  const QPointF topLeft = canvas()->mapFrom(scroll->viewport(), QPoint(0, 0));
+  const QPointF expected =
+      (topLeft + QPointF(scroll->viewport()->width(), scroll->viewport()->height()) / 2) /
+      canvas()->zoomFactor();
+  editor->popovers()->watermarkImagePath("default_watermark");
+  const SKTGraphicList marks = editor->document()->graphicsWithClass("SKTWatermark");
+  ASSERT_EQ(marks.size(), 1);
+  EXPECT_NEAR(marks[0]->bounds().center().x(), expected.x(), marks[0]->bounds().width() / 2 + 1);
+  EXPECT_NEAR(marks[0]->bounds().center().y(), expected.y(), marks[0]->bounds().height() / 2 + 1);
+  // Choosing again changes that watermark; the pointer is chosen after.
+  editor->popovers()->watermarkImagePath("other");
+  EXPECT_EQ(editor->document()->graphicsWithClass("SKTWatermark").size(), 1);
+  EXPECT_EQ(SKTToolPaletteController::sharedToolPaletteController().getSelectedIndex(),
+            SKTToolRow::Selection);
+}
+
+TEST_F(Window, OnlyDeleteOrBackspaceRemovesTheOverlayShapeUnderThePointerAndUndoBringsItBack) {
+  open(EditorMode::Image);
+  auto *host = new QWidget(editor->window());
+  auto *shape = new QWidget(host);
+  platform::NotificationCenter::defaultCenter().post(
+      {"VIEW_SELECTED", nullptr, {{"SELECTED_VIEW", QVariant::fromValue<QWidget *>(shape)}}});
+  ASSERT_EQ(editor->currentSelectedView(), shape);
+  QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+  EXPECT_FALSE(editor->keyDown(&letter));
+  EXPECT_EQ(shape->parentWidget(), host);
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  EXPECT_TRUE(editor->keyDown(&del));
+  EXPECT_EQ(shape->parentWidget(), nullptr);
+  editor->document()->undoManager()->undo();
+  EXPECT_EQ(shape->parentWidget(), host);
+}
+
+TEST_F(Window, ToolbarHoverLooks) {
+  open(EditorMode::Image);
+  QTest::qWait(150); // the arrow is selected
+  EditorToolbar *t = editor->toolbar();
+  const EditorViews &v = editor->views();
+  t->mouseEntered(v.iArrow);
+  EXPECT_EQ(EditorToolbar::lookOf(v.iArrow), "selected") << "the selected tool keeps its look";
+  t->mouseEntered(v.iRectangle);
+  EXPECT_EQ(EditorToolbar::lookOf(v.iRectangle), "hover");
+  t->mouseExited(v.iRectangle);
+  EXPECT_EQ(EditorToolbar::lookOf(v.iRectangle), "plain");
+  t->mouseEntered(v.saveOnline.button);
+  EXPECT_TRUE(v.saveOnline.label->styleSheet().contains("rgba(19,144,15"));
+  t->mouseExited(v.saveOnline.button);
+  EXPECT_TRUE(v.saveOnline.label->styleSheet().contains("rgba(39,39,39"));
+  // In crop mode the tools get no hover look; the output controls still do.
+  v.cropButton->click();
+  t->mouseEntered(v.iRectangle);
+  EXPECT_EQ(EditorToolbar::lookOf(v.iRectangle), "plain");
+  // Icons are glyphs of the icon font.
+  EXPECT_FALSE(v.iRectangle->icon().isNull());
+}
+
+TEST_F(Window, OutputControlsAndTheContextMenuGoThroughTheHooks) {
+  open(EditorMode::Image);
+  const EditorViews &v = editor->views();
+  v.saveOnline.button->click();
+  v.quickSaveOnline.button->click();
+  v.saveLocally.button->click();
+  EXPECT_EQ(output.calls, (QStringList{"ShareWithZelcor", "QuickShareWithZelcor", "saveLocally"}));
+
+  // The context menu: on a graphic every entry works but Paste (nothing to
+  // paste); beside the graphics only Select All and Delete All.
+  editor->document()->insertGraphic_atIndex(SKTGraphic::create("SKTRectangle"), 0);
+  QGuiApplication::clipboard()->setText("plain text");
+  auto enabled = [this] {
+    QStringList titles;
+    for (QAction *a : editor->contextMenus()->contextMenu()->actions())
+      if (!a->isSeparator() && a->isEnabled())
+        titles << a->text();
+    return titles;
+  };
+  editor->contextMenus()->rightMouseDownGraphic(editor->document()->graphics()[0], false);
+  EXPECT_EQ(enabled(), (QStringList{"Select All", "Unselect All", "Copy", "Delete", "Delete All",
+                                    "Move to Front", "Move to Back"}));
+  editor->contextMenus()->rightMouseDownGraphic(nullptr, false);
+  EXPECT_EQ(enabled(), (QStringList{"Select All", "Delete All"}));
+  canvas()->selectAll();
+  canvas()->copy();
+  editor->contextMenus()->rightMouseDownGraphic(nullptr, false);
+  EXPECT_TRUE(enabled().contains("Paste"));
+}
+
+} // namespace
