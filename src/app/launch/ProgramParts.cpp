@@ -12,6 +12,7 @@
 #include "gallery/GalleryParts.h"
 #include "gallery/tags/EditorNameTagDialog.h"
 #include "output/EditorOutput.h"
+#include "output/video/VideoEditorContent.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/grab/ScreenGrabber.h"
@@ -144,9 +145,14 @@ ProgramParts::ProgramParts(const Options &options)
   // Everything that leaves the editor.
   static EditorOutput editorOutput;
   EditorOutputHooks::install(&editorOutput);
+  // The editor's video mode: a movie (a recording, or one from the
+  // gallery) opens in the video annotation mode.
+  static output::video::OutputVideoHooks videoHooks;
+  EditorVideoHooks::install(&videoHooks);
 }
 
 ProgramParts::~ProgramParts() {
+  EditorVideoHooks::install(nullptr);
   EditorOutputHooks::install(nullptr);
   NameTagDialog::setOpener({});
   SharingUploadRoad::uninstall();

@@ -5,10 +5,6 @@
 #include "gallery/GalleryAlerts.h"
 #include "gallery/GalleryWindowController.h"
 #include "gallery/LocalCopies.h"
-<<<<<<< HEAD
-=======
-#include "output/NameTagRules.h"
->>>>>>> 92731193448faba9c204d33f9f921eb0ebb2cd38
 #include "gallery/TagStore.h"
 #include "gallery/actions/FileOpener.h"
 #include "gallery/actions/GalleryPopups.h"

@@ -1,9 +1,5 @@
 #include "gallery/tags/RenameAndTagWindowController.h"
 
-<<<<<<< HEAD
-=======
-#include "output/NameTagRules.h"
->>>>>>> 92731193448faba9c204d33f9f921eb0ebb2cd38
 #include "gallery/TagStore.h"
 #include "gallery/tags/TagSearchResultsView.h"
 #include "gallery/tags/TagView.h"
