@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace output::video {
@@ -453,7 +454,14 @@ void VideoAnnotationController::setVideoPreviewHelperText() {
   label->setWordWrap(!h.centred); // the header stays on one line
   label->setText(h.text);
   label->setAlignment(h.centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop));
-  label->setFixedHeight(h.height);
+  if (h.centred) {
+    label->setFixedHeight(h.height);
+  } else {
+    // The hint's lines wrap at the panel's width: the panel's layout may
+    // give it more than its usual height when this desktop's fonts need it.
+    label->setMinimumHeight(h.height);
+    label->setMaximumHeight(QWIDGETSIZE_MAX);
+  }
 }
 
 } // namespace output::video
