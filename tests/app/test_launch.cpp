@@ -1,9 +1,11 @@
 #include "Fakes.h"
 
+#include "app/launch/AppNeighbours.h"
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/Launcher.h"
 #include "app/launch/PresenterPrompts.h"
 #include "appcore/AppDelegate.h"
+#include "appcore/menu/EditorMenus.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "support/TestResponder.h"
@@ -219,3 +221,35 @@ TEST_F(LaunchTest, AppearanceChangeRebuildsTheMenu) {
 }
 
 } // namespace
+
+// An editor that opens gets the File menu of its own mode (not the last
+// editor's) and starts with every Edit item off until its canvas says
+// otherwise.
+TEST(EditorOpening, FileMenuOfTheModeAndEveryEditItemOff) {
+  AppDelegate *app = AppDelegate::getAppDelegate();
+  struct Case {
+    bool gif, video;
+    QString firstAction, lastAction;
+  } cases[] = {{false, false, "quickSaveAndShare", "closeCanvas"},
+               {false, true, "quickSaveAndShare", "closeCanvas"},
+               {true, false, "", "closeCanvas"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << "gif " << c.gif << ", video " << c.video);
+    for (int i = 0; i < 4; ++i)
+      app->editorMenuBar()->enableEditItem(i, true); // left on by the last editor
+    app->isGif = c.gif;
+    app->isVideo = c.video;
+    AppNeighbours(app).attachEditorMenus(c.gif);
+    const MenuItemList &file = app->editorMenuBar()->fileItems();
+    ASSERT_FALSE(file.isEmpty());
+    EXPECT_EQ(file.first()->action, c.firstAction);
+    EXPECT_EQ(file.first()->submenu.size(), c.gif ? 2 : 0);
+    EXPECT_EQ(file.last()->action, c.lastAction);
+    const bool hasPrint = std::any_of(file.begin(), file.end(),
+                                      [](const auto &item) { return item->action == "print"; });
+    EXPECT_EQ(hasPrint, !c.video);
+    for (int i = 0; i < 4; ++i)
+      EXPECT_FALSE(app->editorMenuBar()->editItemEnabled(i)) << "edit item " << i;
+  }
+  app->isGif = app->isVideo = false;
+}

@@ -10,6 +10,7 @@
 #include "drawing/canvas/GraphicsSelection.h"
 #include "drawing/canvas/SKTGraphicView.h"
 #include "output/UploadRoad.h"
+#include "output/maker/GifFramesPanel.h"
 #include "output/maker/GifMaker.h"
 #include "output/maker/MakerFileNames.h"
 #include "platform/Folders.h"
@@ -22,7 +23,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QListView>
+#include <QMimeData>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -397,4 +403,35 @@ TEST_F(MakerTest, PreviewsGoToThePrivateFolderAndReplaceEachOther) {
   const QJsonObject stream = media_test::probeJson(path)["streams"].toArray().first().toObject();
   EXPECT_EQ(stream["width"].toInt(), 200); // even sides for H.264
   EXPECT_EQ(stream["height"].toInt(), 160);
+}
+
+// The frame list's own controls: a row dragged and dropped, the properties
+// popup's Done and Delete.
+TEST_F(MakerTest, TheFrameListDragsRowsAndEditsFrames) {
+  const QList<GifFramePtr> frames = threeFrames();
+  GifFramesPanel panel(*maker);
+  GifFrameListModel *model = panel.model();
+  ASSERT_EQ(model->rowCount(), 3);
+
+  std::unique_ptr<QMimeData> drag(model->mimeData({model->index(0)}));
+  ASSERT_TRUE(drag);
+  EXPECT_TRUE(drag->hasFormat("MyPrivateTableViewDataType"));
+  model->dropMimeData(drag.get(), Qt::MoveAction, 3, 0, {});
+  ASSERT_TRUE(waitUntil([&] { return maker->frames().at(2) == frames[0]; }));
+  EXPECT_EQ(maker->frames().at(0), frames[1]);
+
+  panel.openProperties(1);
+  FramePropertiesPopup *popup = panel.propertiesPopup();
+  EXPECT_EQ(popup->row(), 1);
+  EXPECT_EQ(popup->durationField()->value(), 2);
+  popup->durationField()->setValue(9);
+  popup->findChild<QPushButton *>("Done")->click();
+  EXPECT_EQ(maker->frames().at(1)->duration(), 9);
+  EXPECT_EQ(panel.totalsLabel()->text(), "Total Frames: 3  |  Total Duration: 13 secs");
+
+  panel.openProperties(2);
+  popup->findChild<QPushButton *>("Delete")->click();
+  EXPECT_EQ(maker->frames().count(), 2);
+  EXPECT_EQ(model->rowCount(), 2);
+  EXPECT_EQ(maker->frames().selectedIndex(), 1); // the new last frame
 }

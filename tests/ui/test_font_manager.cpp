@@ -23,7 +23,8 @@ QStringList allFontNameClassStrings() {
   QFile f(QStringLiteral(KORVEL_TESTS_DIR "/../src/ui/FontName.cpp"));
   EXPECT_TRUE(f.open(QIODevice::ReadOnly));
   QStringList out;
-  const QRegularExpression re(QStringLiteral("QStringLiteral\\(\"([^\"]+)\"\\)"));
+  // Class strings only ("far fa-paste"), not the role names that map to them.
+  const QRegularExpression re(QStringLiteral("QStringLiteral\\(\"(fa[a-z]? fa-[^\"]+)\"\\)"));
   auto it = re.globalMatch(QString::fromUtf8(f.readAll()));
   while (it.hasNext())
     out << it.next().captured(1);

@@ -59,9 +59,16 @@ void AppNeighbours::resetStatusBar() {
 }
 
 // The editor menus hang on the editor the application object holds; the
-// capture road registers its editor there before asking for them.
+// capture road registers its editor (and its mode) there before asking for
+// them. A new File menu for the mode, then every Edit item off until the
+// canvas says otherwise.
 void AppNeighbours::attachEditorMenus(bool) {
+  app_->createFileMenu();
   app_->addMenuItems();
+  app_->enableDeselectAllButton(false);
+  app_->enableSelectAllButton(false);
+  app_->enableUndoButton(false);
+  app_->enableRedoButton(false);
 }
 void AppNeighbours::detachEditorMenus() {
   app_->removeMenuItems();

@@ -12,6 +12,7 @@
 #include "gallery/GalleryParts.h"
 #include "gallery/tags/EditorNameTagDialog.h"
 #include "output/EditorOutput.h"
+#include "output/maker/MakerHooks.h"
 #include "output/video/VideoEditorContent.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -149,11 +150,17 @@ ProgramParts::ProgramParts(const Options &options)
   // gallery) opens in the video annotation mode.
   static output::video::OutputVideoHooks videoHooks;
   EditorVideoHooks::install(&videoHooks);
+  // The GIF mode's content and the File menu's quick saves of it.
+  static OutputMakerHooks makerHooks;
+  EditorMakerHooks::install(&makerHooks);
+  EditorOutput::setMakerQuickSave(&OutputMakerHooks::quickSave);
 }
 
 ProgramParts::~ProgramParts() {
   EditorVideoHooks::install(nullptr);
   EditorOutputHooks::install(nullptr);
+  EditorMakerHooks::install(nullptr);
+  EditorOutput::setMakerQuickSave({});
   NameTagDialog::setOpener({});
   SharingUploadRoad::uninstall();
   VideoSiteHandoff::install(nullptr);

@@ -137,7 +137,9 @@ FramePropertiesPopup::FramePropertiesPopup(QWidget *parent)
   duration_->setRange(int(GifGraphicsModel::kMinDuration), int(GifGraphicsModel::kMaxDuration));
   duration_->setSuffix(QStringLiteral(" secs"));
   auto *done = new QPushButton(QStringLiteral("Done"), this);
+  done->setObjectName(QStringLiteral("Done"));
   auto *remove = new QPushButton(QStringLiteral("Delete"), this);
+  remove->setObjectName(QStringLiteral("Delete"));
   remove->setStyleSheet(QStringLiteral("color: rgb(232, 78, 19);"));
   auto *layout = new QVBoxLayout(this);
   layout->addWidget(new QLabel(QStringLiteral("Duration"), this));

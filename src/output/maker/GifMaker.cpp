@@ -61,6 +61,7 @@ GifMaker::GifMaker(SKTGraphicView *canvas, QWidget *window, QObject *parent)
 
 GifMaker::~GifMaker() {
   cleanup();
+  delete progress_.data(); // still here when it has no window to go with
 }
 
 // ---------------------------------------------------------------------------
@@ -462,7 +463,7 @@ void GifMaker::showAlertWithMsg(const QString &message) {
 
 void GifMaker::showProgress(const QString &text) {
   if (!progress_)
-    progress_ = std::make_unique<MakerProgressWindow>(window_);
+    progress_ = new MakerProgressWindow(window_);
   progress_->showWithTitle(text);
 }
 

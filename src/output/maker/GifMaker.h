@@ -141,5 +141,6 @@ private:
   int adding_ = 0;
   MakerWriter writer_;
   QString previewPath_;
-  std::unique_ptr<MakerProgressWindow> progress_;
+  // A child of the editor window when there is one (it goes with it).
+  QPointer<MakerProgressWindow> progress_;
 };

@@ -8,6 +8,7 @@
 #include "output/maker/MakerToolbar.h"
 #include "platform/NotificationCenter.h"
 
+#include <QAbstractScrollArea>
 #include <QCursor>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -53,11 +54,7 @@ GifMakerContent::GifMakerContent(const GifMakerContainers &containers, QObject *
   });
   connect(maker_.get(), &GifMaker::editingStateChanged, this, &GifMakerContent::setEditing);
   if (preview_)
-    connect(preview_, &MakerPreviewPanel::shownChanged, this, [this](bool shown) {
-      if (containers_.previewArea)
-        containers_.previewArea->setVisible(shown || maker_->frames().isEmpty());
-      placeInPreviewArea();
-    });
+    connect(preview_, &MakerPreviewPanel::shownChanged, this, &GifMakerContent::updateVisibility);
   // Files dropped on this window's drop box.
   platform::NotificationCenter::defaultCenter().addObserver(
       this, DragDropFilesBox::kNotification, [this](const platform::Notification &n) {
@@ -79,18 +76,36 @@ GifMakerContent::~GifMakerContent() {
 }
 
 void GifMakerContent::setEditing(bool editing) {
-  if (containers_.framesPanel)
-    containers_.framesPanel->setVisible(editing && !cropping_);
-  if (containers_.canvas)
-    containers_.canvas->setVisible(editing);
-  if (dropBox_)
-    dropBox_->setVisible(!editing);
-  if (containers_.previewArea)
-    containers_.previewArea->setVisible(!editing || (preview_ && preview_->isVisible()));
   if (!editing && preview_)
     preview_->closePanel();
+  updateVisibility();
   if (auto *app = AppDelegate::getAppDelegate())
     app->enableSaveMenuOptions(editing);
+}
+
+QAbstractScrollArea *GifMakerContent::canvasArea() const {
+  for (QWidget *w = containers_.canvas; w; w = w->parentWidget())
+    if (auto *area = qobject_cast<QAbstractScrollArea *>(w))
+      return area;
+  return nullptr;
+}
+
+void GifMakerContent::updateVisibility() {
+  const bool editing = !maker_->frames().isEmpty();
+  const bool previewing = preview_ && !preview_->isHidden();
+  // The area over the canvas holds the drop box (no frames) or a preview;
+  // the canvas and its scroll view give it their place meanwhile.
+  if (containers_.previewArea)
+    containers_.previewArea->setVisible(!editing || previewing);
+  if (QAbstractScrollArea *area = canvasArea())
+    area->setVisible(editing && !previewing);
+  if (containers_.canvas)
+    containers_.canvas->setVisible(editing);
+  if (containers_.framesPanel)
+    containers_.framesPanel->setVisible(editing && !cropping_);
+  if (dropBox_)
+    dropBox_->setVisible(!editing);
+  placeInPreviewArea();
 }
 
 void GifMakerContent::openQuickSaveGiforMp4Options(QWidget *anchor) {
@@ -107,13 +122,11 @@ void GifMakerContent::openQuickSaveGiforMp4Options(QWidget *anchor) {
 
 void GifMakerContent::setCropMode(bool cropping) {
   cropping_ = cropping;
-  const bool editing = !maker_->frames().isEmpty();
-  if (containers_.framesPanel)
-    containers_.framesPanel->setVisible(editing && !cropping);
-  if (toolbar_)
-    toolbar_->previewButton()->setEnabled(editing && !cropping);
   if (cropping && preview_)
     preview_->closePanel();
+  if (toolbar_)
+    toolbar_->previewButton()->setEnabled(!maker_->frames().isEmpty() && !cropping);
+  updateVisibility();
 }
 
 void GifMakerContent::layoutChanged(const QRectF &) {

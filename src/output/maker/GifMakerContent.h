@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QRectF>
 
+class QAbstractScrollArea;
 class SKTGraphicView;
 class QWidget;
 
@@ -60,6 +61,9 @@ public:
 
 private:
   void setEditing(bool editing);
+  void updateVisibility();
+  // The scroll view around the canvas, when it has one.
+  QAbstractScrollArea *canvasArea() const;
   void placeInPreviewArea();
   bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -94,8 +94,11 @@ void MakerPreviewPanel::preview(GifMaker::Format format) {
 }
 
 void MakerPreviewPanel::show(GifMaker::Format format, const QString &path) {
+  const bool was = !isHidden();
   QWidget::show();
   raise();
+  if (!was)
+    Q_EMIT shownChanged(true);
   placePlayers();
   if (format == GifMaker::Format::Gif) {
     title_->setText(QStringLiteral("GIF Preview"));
