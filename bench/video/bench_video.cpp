@@ -14,6 +14,7 @@
 
 #include "drawing/SKTDocument.h"
 #include "drawing/canvas/SKTGraphicView.h"
+#include "output/video/AsyncFrameGrabber.h"
 #include "output/video/MovieFrameSource.h"
 #include "output/video/VideoAnnotationController.h"
 #include "output/video/VideoExportController.h"
@@ -37,7 +38,8 @@ namespace {
 class StillPlayer : public VideoPlayer {
 public:
   explicit StillPlayer(double seconds) : duration_(MediaTime::fromSeconds(seconds)) {}
-  MediaTime currentTime() const override { return {0, 1000}; }
+  MediaTime currentTime() const override { return now_; }
+  void place(double seconds) { now_ = MediaTime::fromSeconds(seconds); }
   MediaTime duration() const override { return duration_; }
   double rate() const override { return 0; }
   bool reachedEnd() const override { return false; }
@@ -47,6 +49,7 @@ public:
 
 private:
   MediaTime duration_;
+  MediaTime now_{0, 1000};
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -107,6 +110,45 @@ void benchThumbnails(const QString &movie) {
     if (a.isNull() || b.isNull())
       std::printf("  frame at %d s could not be read\n", s);
   }
+  // Drawing an annotation: the main thread's time in the canvas's report,
+  // with the frame grabbed there and with the grab on its own thread.
+  std::vector<double> drawSync, drawAsync;
+  for (int pass = 0; pass < 2; ++pass) {
+    StillPlayer player(60);
+    SKTDocument document;
+    GraphicsSelection selection;
+    SKTGraphicView canvas;
+    canvas.bindSelection(&selection);
+    canvas.bindGraphics(&document);
+    canvas.setVideoSize(QSizeF(1920, 1080));
+    VideoAnnotationController::Parts parts;
+    parts.player = &player;
+    parts.canvas = &canvas;
+    MovieFrameSource syncSource(movie);
+    VideoAnnotationController::FrameSource frames;
+    if (pass == 0)
+      frames = [&syncSource](qint64 s) { return syncSource.frameAt(double(s)); };
+    VideoAnnotationController annotations(parts, frames);
+    AsyncFrameGrabber grabber(movie);
+    if (pass == 1)
+      annotations.setFrameGrabber(&grabber);
+    for (int s : seconds) {
+      auto g = SKTGraphic::create("SKTRectangle");
+      g->setBounds(QRectF(300, 200, 400, 300));
+      document.insertGraphics_atIndexes({g}, {0});
+      player.place(s + 0.5);
+      QElapsedTimer t;
+      t.start();
+      annotations.addGraphicsForVideo(g);
+      (pass == 0 ? drawSync : drawAsync).push_back(t.nsecsElapsed() / 1e6);
+    }
+    annotations.closeTimeEditor();
+  }
+  std::printf("drawing an annotation, main thread (1080p, 20 spread seconds):\n");
+  std::printf("  frame grabbed there     p50 %7.1f ms   p95 %7.1f ms\n", percentile(drawSync, 0.5),
+              percentile(drawSync, 0.95));
+  std::printf("  frame on its own thread p50 %7.1f ms   p95 %7.1f ms\n", percentile(drawAsync, 0.5),
+              percentile(drawAsync, 0.95));
   std::printf("thumbnail grab, 1080p, GOP 300, 20 spread seconds:\n");
   std::printf("  decoder kept open   p50 %7.1f ms   p95 %7.1f ms\n", percentile(kept, 0.5),
               percentile(kept, 0.95));

@@ -1,3 +1,8 @@
+#include "app/launch/RecorderBridge.h"
+#include "editor/hooks/EditorVideoHooks.h"
+#include "output/video/VideoAnnotationController.h"
+#include "output/video/VideoAnnotationMode.h"
+#include "output/video/VideoEditorContent.h"
 #include "test_capture_fakes.h"
 
 #include "app/capture/AccountSession.h"
@@ -26,6 +31,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <QApplication>
@@ -695,6 +701,42 @@ TEST_F(CaptureRoad, MovieOpenerSizesTheEditorToTheTrack) {
   EXPECT_EQ(editor()->graphicView()->canvasSize(), QSizeF(320, 240));
   app->iSelectedVideoUrl = QUrl::fromLocalFile(dir.filePath("missing.mp4"));
   EXPECT_EQ(app->getTrackDimentions(), QSize(0, 0));
+}
+
+// A finished recording goes through the recorders' hand-off to the
+// editor's video mode, whose content is the video annotation mode.
+TEST_F(CaptureRoad, ARecordingLandsInTheVideoAnnotationMode) {
+  QTemporaryDir dir;
+  const QString movie = dir.filePath("recording.mov");
+  const int rc = QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                              "testsrc=size=320x240:rate=5", "-frames:v", "10",
+                                              "-pix_fmt", "yuv420p", movie});
+  if (rc != 0)
+    GTEST_SKIP() << "ffmpeg not available";
+  output::video::OutputVideoHooks hooks;
+  EditorVideoHooks::install(&hooks);
+  RecorderBridge bridge(app);
+  bridge.openRecordingCanvasWithVideoUrl(QUrl::fromLocalFile(movie));
+  settle();
+  ASSERT_NE(editor(), nullptr);
+  auto *content = dynamic_cast<output::video::VideoEditorContent *>(editor()->videoContent());
+  ASSERT_NE(content, nullptr);
+  ASSERT_NE(content->mode(), nullptr);
+  EXPECT_EQ(content->mode()->movie(), QUrl::fromLocalFile(movie));
+  EXPECT_EQ(content->mode()->movieSize(), QSize(320, 240));
+  EXPECT_EQ(content->mode()->annotations()->canvas(), editor()->graphicView());
+  // A picture of the editor in video mode, to look at.
+  if (const QString shots = qEnvironmentVariable("KORVEL_SCREENSHOT_DIR"); !shots.isEmpty()) {
+    editor()->window()->show();
+    QTest::qWait(1500);
+    editor()->window()->grab().save(shots + "/editor_video_mode.png");
+    QProcess::execute("import", {"-window", "root", shots + "/editor_video_mode_x.png"});
+  }
+  editor()->setIsSaved(true);
+  editor()->closeThisWindow();
+  settle();
+  EXPECT_EQ(editor(), nullptr);
+  EditorVideoHooks::install(nullptr);
 }
 
 TEST_F(CaptureRoad, OnlyAMakerWithFramesAsksToSaveWhenItCloses) {

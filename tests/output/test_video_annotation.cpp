@@ -189,7 +189,7 @@ protected:
 
 TEST_F(VideoMode, DrawingMakesARecordAndOpensTheTimeEditor) {
   open(7.4);
-  EXPECT_EQ(helper.height(), 120);
+  EXPECT_EQ(helper.minimumHeight(), 120);
   player->seek(MediaTime::fromSeconds(2.5, 600));
   const SKTGraphicPtr g = drawRect({40, 30, 80, 50});
   ASSERT_TRUE(g);

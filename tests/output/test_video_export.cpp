@@ -11,6 +11,7 @@
 #include "output/video/AnnotationPictures.h"
 #include "output/video/MediaEnginePlayer.h"
 #include "output/video/VideoAnnotationController.h"
+#include "output/video/VideoAnnotationMode.h"
 #include "output/video/VideoExportController.h"
 #include "output/video/VideoOutputDefaults.h"
 #include "platform/Folders.h"
@@ -316,4 +317,40 @@ TEST(MediaEnginePlayerRun, PlaysToTheEndAndSeeks) {
   EXPECT_LT(player.currentTime().seconds(), 0.5);
   player.pause();
   EXPECT_EQ(player.rate(), 0);
+}
+
+// Thumbnails of the real mode come from a decoder of their own: drawing
+// never waits for the frame, which completes the thumbnail when it comes.
+TEST(VideoModeThumbnails, CompletedWhenTheFrameArrives) {
+  QTemporaryDir dir;
+  const QString movie = dir.filePath("clip.mov");
+  ASSERT_TRUE(makeMovie(movie, 4, "320x180", "25", false));
+  SKTDocument document;
+  GraphicsSelection selection;
+  SKTGraphicView canvas;
+  canvas.bindSelection(&selection);
+  canvas.bindGraphics(&document);
+  VideoAnnotationMode mode;
+  QWidget list;
+  QString error;
+  ASSERT_TRUE(mode.open(QUrl::fromLocalFile(movie), &canvas, {nullptr, nullptr, &list}, &error))
+      << error.toStdString();
+  EXPECT_EQ(canvas.canvasSize(), QSizeF(320, 180));
+  auto g = SKTGraphic::create("SKTRectangle");
+  g->setStrokeColor(Qt::red);
+  g->setBounds(QRectF(20, 20, 100, 80));
+  document.insertGraphics_atIndexes({g}, {0});
+  mode.player()->seek(MediaTime::fromSeconds(2));
+  mode.annotations()->addGraphicsForVideo(g);
+  const auto &records = mode.annotations()->arrVideoAnnotation();
+  ASSERT_EQ(records.size(), 1);
+  EXPECT_EQ(records[0].beginTime, 2);
+  // At first the picture over black.
+  const QPoint far(records[0].imageVideo.width() - 5, records[0].imageVideo.height() - 5);
+  EXPECT_EQ(records[0].imageVideo.pixelColor(far), QColor(Qt::black));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return records[0].imageVideo.pixelColor(far) != QColor(Qt::black); }, 10000));
+  EXPECT_EQ(records[0].imageVideo.size(), QSize(320, 180));
+  mode.annotations()->closeTimeEditor();
+  mode.teardown();
 }

@@ -14,6 +14,7 @@
 #include "gallery/tags/EditorNameTagDialog.h"
 #include "output/EditorOutput.h"
 #include "output/maker/MakerHooks.h"
+#include "output/video/VideoEditorContent.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/grab/ScreenGrabber.h"
@@ -146,6 +147,10 @@ ProgramParts::ProgramParts(const Options &options)
   // Everything that leaves the editor.
   static EditorOutput editorOutput;
   EditorOutputHooks::install(&editorOutput);
+  // The editor's video mode: a movie (a recording, or one from the
+  // gallery) opens in the video annotation mode.
+  static output::video::OutputVideoHooks videoHooks;
+  EditorVideoHooks::install(&videoHooks);
   // The GIF mode's content and the File menu's quick saves of it.
   static OutputMakerHooks makerHooks;
   EditorMakerHooks::install(&makerHooks);
@@ -153,6 +158,7 @@ ProgramParts::ProgramParts(const Options &options)
 }
 
 ProgramParts::~ProgramParts() {
+  EditorVideoHooks::install(nullptr);
   EditorOutputHooks::install(nullptr);
   EditorMakerHooks::install(nullptr);
   EditorOutput::setMakerQuickSave({});

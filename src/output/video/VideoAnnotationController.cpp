@@ -2,6 +2,7 @@
 
 #include "drawing/canvas/SKTGraphicView.h"
 #include "output/video/AnnotationPictures.h"
+#include "output/video/AsyncFrameGrabber.h"
 #include "output/video/VideoAnnotationListView.h"
 #include "output/video/VideoAnnotationRules.h"
 #include "output/video/VideoControlBar.h"
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace output::video {
@@ -369,27 +371,76 @@ QImage VideoAnnotationController::createVideoImageAtTime(qint64 seconds) {
   return frame;
 }
 
+QImage VideoAnnotationController::composeThumbnail(QImage frame,
+                                                   const VideoGraphicsModel &model) const {
+  if (frame.width() > kThumbnailWidth)
+    frame = frame.scaledToWidth(kThumbnailWidth, Qt::SmoothTransformation);
+  frame = frame.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (!model.graphic)
+    return frame;
+  const AnnotationPicture picture = pictureForGraphic(*model.graphic);
+  if (picture.isNull())
+    return frame;
+  QPainter p(&frame);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  // The canvas's coordinates are the movie's pixels.
+  const QSizeF canvasSize = parts_.canvas ? parts_.canvas->canvasSize() : QSizeF(frame.size());
+  const double sx = canvasSize.width() > 0 ? frame.width() / canvasSize.width() : 1.0;
+  const double sy = canvasSize.height() > 0 ? frame.height() / canvasSize.height() : 1.0;
+  const QRectF r = picture.rect;
+  p.drawImage(QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy), picture.image);
+  return frame;
+}
+
 QImage VideoAnnotationController::getvideoAnnotationImageTime(const VideoGraphicsModel &model) {
   if (model.graphic && isZeroRect(model.graphic->bounds()) && !model.imageVideo.isNull())
     return model.imageVideo;
-  QImage frame =
-      createVideoImageAtTime(model.beginTime).convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  if (model.graphic) {
-    const AnnotationPicture picture = pictureForGraphic(*model.graphic);
-    if (!picture.isNull()) {
-      QPainter p(&frame);
-      p.setRenderHint(QPainter::SmoothPixmapTransform);
-      // The canvas's coordinates are the movie's pixels.
-      const QSizeF canvasSize = parts_.canvas ? parts_.canvas->canvasSize() : QSizeF(frame.size());
-      const double sx = canvasSize.width() > 0 ? frame.width() / canvasSize.width() : 1.0;
-      const double sy = canvasSize.height() > 0 ? frame.height() / canvasSize.height() : 1.0;
-      const QRectF r = picture.rect;
-      p.drawImage(QRectF(r.x() * sx, r.y() * sy, r.width() * sx, r.height() * sy), picture.image);
-    }
+  if (!grabber_)
+    return composeThumbnail(createVideoImageAtTime(model.beginTime), model);
+  QImage frame = frameCache_.value(model.beginTime);
+  if (frame.isNull()) {
+    grabber_->request(model.beginTime);
+    QSize size = parts_.canvas ? parts_.canvas->canvasSize().toSize() : QSize();
+    if (size.isEmpty())
+      size = QSize(16, 9);
+    frame = QImage(size.scaled(kThumbnailWidth, kThumbnailWidth, Qt::KeepAspectRatio),
+                   QImage::Format_RGB32);
+    frame.fill(Qt::black);
   }
-  if (frame.width() > kThumbnailWidth)
-    frame = frame.scaledToWidth(kThumbnailWidth, Qt::SmoothTransformation);
-  return frame;
+  return composeThumbnail(frame, model);
+}
+
+void VideoAnnotationController::setFrameGrabber(AsyncFrameGrabber *grabber) {
+  grabber_ = grabber;
+  if (grabber)
+    connect(grabber, &AsyncFrameGrabber::frameReady, this,
+            &VideoAnnotationController::frameArrived);
+}
+
+void VideoAnnotationController::frameArrived(qint64 second, const QImage &frame) {
+  if (frame.isNull())
+    return; // the black stand-in stays
+  if (frameCache_.size() >= 64)
+    frameCache_.clear();
+  frameCache_.insert(second, frame.width() > kThumbnailWidth
+                                 ? frame.scaledToWidth(kThumbnailWidth, Qt::SmoothTransformation)
+                                 : frame);
+  bool changed = false;
+  for (VideoGraphicsModel &model : records_) {
+    if (model.beginTime != second || !model.graphic)
+      continue;
+    // A hidden graphic is pictured at its real place for the moment.
+    const QRectF shown = model.graphic->bounds();
+    const bool hidden = isZeroRect(shown);
+    if (hidden)
+      setBoundsQuietly(*model.graphic, model.originalBound);
+    model.imageVideo = composeThumbnail(frameCache_.value(second), model);
+    if (hidden)
+      setBoundsQuietly(*model.graphic, shown);
+    changed = true;
+  }
+  if (changed)
+    reloadList();
 }
 
 void VideoAnnotationController::setVideoPreviewHelperText() {
@@ -403,7 +454,14 @@ void VideoAnnotationController::setVideoPreviewHelperText() {
   label->setWordWrap(!h.centred); // the header stays on one line
   label->setText(h.text);
   label->setAlignment(h.centred ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignTop));
-  label->setFixedHeight(h.height);
+  if (h.centred) {
+    label->setFixedHeight(h.height);
+  } else {
+    // The hint's lines wrap at the panel's width: the panel's layout may
+    // give it more than its usual height when this desktop's fonts need it.
+    label->setMinimumHeight(h.height);
+    label->setMaximumHeight(QWIDGETSIZE_MAX);
+  }
 }
 
 } // namespace output::video

@@ -5,6 +5,7 @@
 #include "output/video/VideoGraphicsModel.h"
 #include "output/video/VideoPlayer.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +17,7 @@ class SKTGraphicView;
 
 namespace output::video {
 
+class AsyncFrameGrabber;
 class VideoAnnotationListView;
 class VideoControlBar;
 
@@ -87,6 +89,10 @@ public:
   void deleteGraphic(qint64 index) override;
 
   // ---- Thumbnails and helper text ----
+  // Frames for thumbnails grabbed off the main thread (instead of the frame
+  // source): a thumbnail first shows the picture over the frame last seen
+  // for that second, or over black, and is completed when the frame comes.
+  void setFrameGrabber(AsyncFrameGrabber *grabber);
   QImage getvideoAnnotationImageTime(const VideoGraphicsModel &model);
   QImage createVideoImageAtTime(qint64 seconds);
   void setVideoPreviewHelperText();
@@ -102,6 +108,8 @@ public:
 
 private:
   void applyVisibility(VideoGraphicsModel &model, float t);
+  QImage composeThumbnail(QImage frame, const VideoGraphicsModel &model) const;
+  void frameArrived(qint64 second, const QImage &frame);
   float sliderTime() const;
   void reloadList();
 
@@ -109,6 +117,8 @@ private:
   FrameSource frames_;
   QList<VideoGraphicsModel> records_;
   QPointer<AnnotateVideoHelperWindow> timeEditor_;
+  QPointer<AsyncFrameGrabber> grabber_;
+  QHash<qint64, QImage> frameCache_; // thumbnail-sized frames by second
   bool rewinding_ = false;
 };
 

@@ -2,8 +2,8 @@
 
 #include "appcore/AppDelegate.h"
 #include "drawing/canvas/SKTGraphicView.h"
+#include "output/video/AsyncFrameGrabber.h"
 #include "output/video/MediaEnginePlayer.h"
-#include "output/video/MovieFrameSource.h"
 #include "output/video/VideoAnnotationController.h"
 #include "output/video/VideoAnnotationListView.h"
 #include "output/video/VideoControlBar.h"
@@ -27,6 +27,21 @@ VideoAnnotationMode::~VideoAnnotationMode() {
 VideoPlayer *VideoAnnotationMode::player() const {
   return player_.data();
 }
+VideoControlBar *VideoAnnotationMode::controlBar() const {
+  return controls_.data();
+}
+VideoAnnotationListView *VideoAnnotationMode::listView() const {
+  return list_.data();
+}
+VideoPlayerView *VideoAnnotationMode::playerView() const {
+  return playerView_.data();
+}
+QPushButton *VideoAnnotationMode::previewButton() const {
+  return btnPreview_.data();
+}
+QLabel *VideoAnnotationMode::helperText() const {
+  return helperText_.data();
+}
 
 bool VideoAnnotationMode::open(const QUrl &movie, SKTGraphicView *canvas,
                                const Containers &containers, QString *error) {
@@ -39,12 +54,12 @@ bool VideoAnnotationMode::open(const QUrl &movie, SKTGraphicView *canvas,
   if (!player->open(movie.toLocalFile(), error))
     return false;
   const QSize size = player->info().displaySize();
-  frameSource_ = std::make_unique<MovieFrameSource>(movie.toLocalFile());
-  MovieFrameSource *source = frameSource_.get();
   ownPlayer_ = std::move(player);
-  openWithPlayer(
-      movie, ownPlayer_.get(), size,
-      [source](qint64 second) { return source->frameAt(double(second)); }, canvas, containers);
+  openWithPlayer(movie, ownPlayer_.get(), size, {}, canvas, containers);
+  // Thumbnails take their frames from a decoder of their own, off the main
+  // thread.
+  grabber_ = std::make_unique<AsyncFrameGrabber>(movie.toLocalFile());
+  annotations_->setFrameGrabber(grabber_.get());
   return true;
 }
 
@@ -229,7 +244,7 @@ void VideoAnnotationMode::teardown() {
     delete w.data();
   built_.clear();
   ownPlayer_.reset();
-  frameSource_.reset();
+  grabber_.reset();
 }
 
 } // namespace output::video

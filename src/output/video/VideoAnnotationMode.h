@@ -15,8 +15,8 @@ class SKTGraphicView;
 
 namespace output::video {
 
+class AsyncFrameGrabber;
 class MediaEnginePlayer;
-class MovieFrameSource;
 class VideoAnnotationController;
 class VideoAnnotationListView;
 class VideoOutputDefaults;
@@ -62,11 +62,11 @@ public:
   VideoPlayer *player() const;
   VideoAnnotationController *annotations() const { return annotations_.get(); }
   VideoExportController *exporter() const { return export_.get(); }
-  VideoControlBar *controlBar() const { return controls_; }
-  VideoAnnotationListView *listView() const { return list_; }
-  VideoPlayerView *playerView() const { return playerView_; }
-  QPushButton *previewButton() const { return btnPreview_; }
-  QLabel *helperText() const { return helperText_; }
+  VideoControlBar *controlBar() const;
+  VideoAnnotationListView *listView() const;
+  VideoPlayerView *playerView() const;
+  QPushButton *previewButton() const;
+  QLabel *helperText() const;
 
   // Where exported movies go next and the menu and error hooks. What is
   // left empty is served here: the save panel, the upload road, the
@@ -101,7 +101,7 @@ private:
   QSize movieSize_;
   std::unique_ptr<MediaEnginePlayer> ownPlayer_;
   QPointer<VideoPlayer> player_;
-  std::unique_ptr<MovieFrameSource> frameSource_;
+  std::unique_ptr<AsyncFrameGrabber> grabber_;
   std::function<QImage(qint64)> frames_;
   QPointer<VideoPlayerView> playerView_;
   QPointer<VideoControlBar> controls_;

@@ -1,0 +1,141 @@
+#include "output/video/VideoEditorContent.h"
+
+#include "appcore/AppDelegate.h"
+#include "editor/hooks/EditorDocumentAccess.h"
+#include "editor/hooks/EditorOutputHooks.h"
+#include "output/video/VideoAnnotationController.h"
+#include "output/video/VideoAnnotationMode.h"
+#include "output/video/VideoControlBar.h"
+
+#include <QFile>
+
+namespace output::video {
+
+VideoEditorContent::VideoEditorContent(EditorDocumentAccess &editor,
+                                       const EditorVideoContainers &containers)
+    : editor_(editor), editorObject_(editor.editorObject()) {
+  AppDelegate *app = AppDelegate::getAppDelegate();
+  auto mode = std::make_unique<VideoAnnotationMode>();
+  VideoAnnotationMode::Containers into;
+  into.player = containers.playerArea;
+  into.controls = containers.controlBar;
+  into.list = containers.sidePanel;
+  into.windowPlacesCanvas = true;
+  // The exported movie goes on through the editor's output: its movie save
+  // panel and its upload (which asked the upload's gates before the export
+  // started); the video-site window is the mode's own.
+  VideoExportHandoff handoff;
+  QPointer<QObject> guard = editorObject_;
+  EditorDocumentAccess *access = &editor_;
+  handoff.showError = [guard, access](const QString &message) {
+    if (guard)
+      access->reportError(message);
+  };
+  handoff.opensavePanelForVideoWithUrl = [guard, access](const QUrl &movie) {
+    if (guard)
+      EditorOutputHooks::get().openSavePanelForMovie(*access, movie);
+  };
+  handoff.startUploadVideoWithUrl = [guard, access](const QUrl &movie) {
+    if (guard)
+      EditorOutputHooks::get().startUploadVideoWithUrl(*access, movie);
+  };
+  handoff.uploadGatesPass = [] { return true; };
+  mode->setExportHandoff(handoff);
+  mode->onSaved = [guard, access] {
+    if (guard)
+      access->setIsSaved(true);
+  };
+  if (mode->open(app->iSelectedVideoUrl, containers.canvas, into, &openError_)) {
+    mode_ = std::move(mode);
+  } else {
+    editor_.reportError(
+        QStringLiteral("The movie could not be opened. %1").arg(openError_).trimmed());
+  }
+}
+
+VideoEditorContent::~VideoEditorContent() {
+  cleanup();
+}
+
+void VideoEditorContent::addGraphicsForVideo(SKTGraphicPtr graphic) {
+  if (mode_)
+    mode_->annotations()->addGraphicsForVideo(graphic);
+}
+void VideoEditorContent::deleteGraphicsForVideo(const SKTGraphicList &graphics) {
+  if (mode_)
+    mode_->annotations()->deleteGraphicsForVideo(graphics);
+}
+void VideoEditorContent::refreshGraphicsForVideo(const SKTGraphicList &graphics) {
+  if (mode_)
+    mode_->annotations()->refreshGraphicsForVideo(graphics);
+}
+void VideoEditorContent::mouseClickedGraphic() {
+  if (mode_)
+    mode_->annotations()->mouseClickedGraphic();
+}
+void VideoEditorContent::graphicSelected(SKTGraphicPtr graphic, bool colourPanelOpen) {
+  if (mode_ && !colourPanelOpen)
+    mode_->annotations()->toolDidSelect(graphic);
+}
+void VideoEditorContent::showAnnotationForSpecificTime() {
+  if (mode_)
+    mode_->annotations()->showAnnotationForSpecificTime();
+}
+void VideoEditorContent::layoutChanged(const QRectF &movieRect) {
+  if (mode_)
+    mode_->layoutChanged(movieRect);
+}
+void VideoEditorContent::enableControls(bool enabled) {
+  if (mode_ && mode_->controlBar())
+    mode_->controlBar()->setEnabled(enabled);
+}
+
+void VideoEditorContent::convertVideo(VideoExportTarget target) {
+  if (!mode_) {
+    editor_.reportError(
+        QStringLiteral("The movie could not be opened. %1").arg(openError_).trimmed());
+    return;
+  }
+  // The name and tags chosen for this export (the upload dialog sets them
+  // just before).
+  mode_->setSelectedVideoTags(editor_.selectedVideoTags());
+  mode_->setSelectedFileName(AppDelegate::getAppDelegate()->iSelectedVideoFileName);
+  switch (target) {
+  case VideoExportTarget::SaveLocally:
+    mode_->saveVideoLocally();
+    break;
+  case VideoExportTarget::Upload:
+    mode_->saveVideoOnline();
+    break;
+  case VideoExportTarget::VideoSite:
+    mode_->uploadVideoToYoutube();
+    break;
+  }
+}
+
+void VideoEditorContent::prepareToClose(bool discard) {
+  if (!mode_)
+    return;
+  if (mode_->player())
+    mode_->player()->pause();
+  mode_->annotations()->closeTimeEditor();
+  if (discard && mode_->exporter()) {
+    const QUrl exported = mode_->exporter()->videoAnnotationUrl;
+    if (exported.isLocalFile())
+      QFile::remove(exported.toLocalFile());
+  }
+}
+
+void VideoEditorContent::cleanup() {
+  if (mode_)
+    mode_->teardown();
+  mode_.reset();
+}
+
+std::unique_ptr<EditorVideoContent>
+OutputVideoHooks::makeVideoContent(EditorDocumentAccess &editor,
+                                   const EditorVideoContainers &containers) {
+  return std::make_unique<VideoEditorContent>(editor, containers);
+}
+
+} // namespace output::video

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "editor/hooks/EditorVideoHooks.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class EditorDocumentAccess;
+
+namespace output::video {
+
+class VideoAnnotationMode;
+
+// The editor's video mode content: the movie the application object
+// selected (a recording, or a movie from the gallery) in the video
+// annotation mode, built into the containers of the editor's video window.
+class VideoEditorContent : public EditorVideoContent {
+public:
+  VideoEditorContent(EditorDocumentAccess &editor, const EditorVideoContainers &containers);
+  ~VideoEditorContent() override;
+
+  void addGraphicsForVideo(SKTGraphicPtr graphic) override;
+  void deleteGraphicsForVideo(const SKTGraphicList &graphics) override;
+  void refreshGraphicsForVideo(const SKTGraphicList &graphics) override;
+  void mouseClickedGraphic() override;
+  void graphicSelected(SKTGraphicPtr graphic, bool colourPanelOpen) override;
+  void showAnnotationForSpecificTime() override;
+  void layoutChanged(const QRectF &movieRect) override;
+  void enableControls(bool enabled) override;
+  void convertVideo(VideoExportTarget target) override;
+  void prepareToClose(bool discard) override;
+  void cleanup() override;
+
+  // The mode itself, or null when the movie could not be opened.
+  VideoAnnotationMode *mode() const { return mode_.get(); }
+
+private:
+  EditorDocumentAccess &editor_;
+  QPointer<QObject> editorObject_;
+  std::unique_ptr<VideoAnnotationMode> mode_;
+  QString openError_;
+};
+
+// Installed by the launch: every video editor gets a VideoEditorContent.
+class OutputVideoHooks : public EditorVideoHooks {
+public:
+  std::unique_ptr<EditorVideoContent>
+  makeVideoContent(EditorDocumentAccess &editor, const EditorVideoContainers &containers) override;
+};
+
+} // namespace output::video
