@@ -293,7 +293,8 @@ TEST_F(GalleryWindowTest, OpenInEditorUsesTheHistoryCopyFirstElseDownloads) {
   window->opener()->openInEditMode(r);
   ASSERT_EQ(editor.images.size(), 1);
   EXPECT_EQ(QColor(editor.images[0].pixel(1, 1)), QColor(Qt::blue));
-  EXPECT_TRUE(server->requests().isEmpty());
+  // Nothing downloaded (the list's previews may still be loading).
+  EXPECT_TRUE(requestsTo(QStringLiteral("/files/%1/download").arg(id)).isEmpty());
   auto *selected =
       dynamic_cast<GalleryFileRecord *>(AppDelegate::getAppDelegate()->iSelectedFileObject.get());
   ASSERT_TRUE(selected);
