@@ -147,7 +147,7 @@ TEST(VideoSiteRecords, DeleteByIdDropsAnEmptiedDayAndKeepsTheOthersInPlace) {
 }
 
 TEST(VideoSiteAuthState, PkceChallengeAndTokenAnswers) {
-  // The S256 example pair of the PKCE specification.
+  // The published S256 example pair: verifier and its challenge.
   EXPECT_EQ(PkcePair::challengeFor("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
             "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
   const PkcePair p = PkcePair::make();
