@@ -5,6 +5,9 @@
 # current folder (recursively). Each subsystem owns its folder, so new files
 # are picked up without editing a shared list.
 # EXCLUDE_DIRS names sub-folders that build libraries of their own.
+# With KORVEL_UNITY (the default) the library is a unity build: its files are
+# compiled KORVEL_UNITY_BATCH at a time, so a name defined at file scope
+# (static or in an anonymous namespace) must not repeat within the library.
 function(korvel_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE_DIRS" ${ARGN})
   file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
@@ -19,20 +22,46 @@ function(korvel_subsystem name)
   add_library(Korvel::${name} ALIAS korvel_${name})
   target_include_directories(korvel_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(korvel_${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPS})
-  # A precompiled header pays off only for libraries with many files.
-  list(FILTER _sources INCLUDE REGEX "\\.cpp$")
-  list(LENGTH _sources _count)
-  if(KORVEL_PCH AND _count GREATER_EQUAL 8)
-    target_precompile_headers(korvel_${name} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+  korvel_unity(korvel_${name})
+endfunction()
+
+# korvel_unity(<target>): a unity build of the target when KORVEL_UNITY is on.
+# Files that include Xlib's headers, whose macros (None, Status, Bool, ...)
+# break the Qt headers of the files after them, are compiled on their own.
+function(korvel_unity target)
+  if(NOT KORVEL_UNITY)
+    return()
   endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON
+                        UNITY_BUILD_BATCH_SIZE ${KORVEL_UNITY_BATCH})
+  get_target_property(_sources ${target} SOURCES)
+  get_target_property(_dir ${target} SOURCE_DIR)
+  foreach(_file ${_sources})
+    if(_file MATCHES "\\.cpp$")
+      get_filename_component(_path ${_file} ABSOLUTE BASE_DIR ${_dir})
+      file(STRINGS ${_path} _x11 REGEX "^#include <X11/")
+      if(_x11)
+        set_source_files_properties(${_path} DIRECTORY ${_dir} PROPERTIES
+                                    SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+  endforeach()
 endfunction()
 
 # korvel_add_test(<subsystem> <source>... [LIBS <targets>...] [XVFB] [KEYRING]
-#                 [TIMEOUT <s>] [ENV <VAR=value>...])
-# One GoogleTest executable per call, registered with CTest, every case
-# discovered and labelled with the subsystem. Each test process gets its own
-# HOME and XDG folders (see tests/support/TestMain.cpp). Widget tests run on
-# the offscreen platform; XVFB tests run against the shared Xvfb fixture.
+#                 [TIMEOUT <s>] [ENV <VAR=value>...] [NAME <target>])
+# Compiles the test's sources as the object library <subsystem>_<first
+# source's stem> (or NAME), which takes target_compile_definitions() and
+# add_dependencies() like any target. The objects are linked into one
+# GoogleTest executable per subsystem and kind of run (offscreen or XVFB,
+# KEYRING, ENV, TIMEOUT), made once every test folder has been read
+# (korvel_make_test_executables). Every case is registered with CTest,
+# labelled with the subsystem, with its timeout. Each test process gets its
+# own HOME and XDG folders (see tests/support/TestMain.cpp). Widget tests run
+# on the offscreen platform; XVFB tests run against the shared Xvfb fixture,
+# one at a time.
+# The files of one executable share a program: helpers defined in a test file
+# belong in an anonymous namespace, and TEST names must not repeat.
 function(korvel_add_test subsystem)
   cmake_parse_arguments(ARG "XVFB;KEYRING" "TIMEOUT;NAME" "LIBS;ENV" ${ARGN})
   set(_sources ${ARG_UNPARSED_ARGUMENTS})
@@ -46,13 +75,33 @@ function(korvel_add_test subsystem)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 120)
   endif()
-  add_executable(${_target} ${_sources})
-  target_link_libraries(${_target} PRIVATE korvel_test_main ${ARG_LIBS})
+  # Source files go into the object library; headers (which may need moc)
+  # into the executable, once.
+  set(_units "")
+  set(_headers "")
+  foreach(_file ${_sources})
+    get_filename_component(_path ${_file} ABSOLUTE)
+    if(_path MATCHES "\\.(c|cc|cpp|cxx)$")
+      list(APPEND _units ${_path})
+    else()
+      list(APPEND _headers ${_path})
+    endif()
+  endforeach()
+  add_library(${_target} OBJECT ${_units})
+  target_link_libraries(${_target} PUBLIC korvel_test_main ${ARG_LIBS})
+  _korvel_automoc(${_target} ${_units})
+  if(KORVEL_PCH)
+    target_precompile_headers(${_target} REUSE_FROM korvel_test_pch)
+  endif()
+
+  # The executable this test joins, named after its kind of run.
+  set(_exe ${subsystem}_tests)
   # The environment goes through `env` in front of the test: CTest's
   # ENVIRONMENT property cannot carry a list through test discovery.
   set(_launcher env KORVEL_TEST=1 ${ARG_ENV})
   set(_props "")
   if(ARG_XVFB)
+    string(APPEND _exe _xvfb)
     list(APPEND _launcher KORVEL_TEST_XVFB=1
          ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh ${CMAKE_BINARY_DIR}/xvfb.display)
     # One shared server, one pointer and keyboard: display tests run one at
@@ -62,11 +111,71 @@ function(korvel_add_test subsystem)
     list(APPEND _launcher QT_QPA_PLATFORM=offscreen)
   endif()
   if(ARG_KEYRING)
+    string(APPEND _exe _keyring)
     list(APPEND _launcher ${CMAKE_SOURCE_DIR}/tests/support/with-keyring.sh)
   endif()
-  set_target_properties(${_target} PROPERTIES CROSSCOMPILING_EMULATOR "${_launcher}")
-  gtest_discover_tests(${_target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS ${subsystem} TIMEOUT ${ARG_TIMEOUT} ${_props})
+  if(ARG_ENV)
+    string(MD5 _env_id "${ARG_ENV}")
+    string(SUBSTRING ${_env_id} 0 6 _env_id)
+    string(APPEND _exe _env${_env_id})
+  endif()
+  if(NOT ARG_TIMEOUT EQUAL 120)
+    string(APPEND _exe _${ARG_TIMEOUT}s)
+  endif()
+
+  get_property(_known GLOBAL PROPERTY KORVEL_TEST_EXECUTABLES)
+  if(NOT _exe IN_LIST _known)
+    set_property(GLOBAL APPEND PROPERTY KORVEL_TEST_EXECUTABLES ${_exe})
+    set_property(GLOBAL PROPERTY KORVEL_TEST_${_exe}_LABEL ${subsystem})
+    set_property(GLOBAL PROPERTY KORVEL_TEST_${_exe}_LAUNCHER ${_launcher})
+    set_property(GLOBAL PROPERTY KORVEL_TEST_${_exe}_PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${_props})
+  endif()
+  if(NOT _known)
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korvel_make_test_executables)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KORVEL_TEST_${_exe}_OBJECTS ${_target})
+  set_property(GLOBAL APPEND PROPERTY KORVEL_TEST_${_exe}_HEADERS ${_headers})
+endfunction()
+
+# AUTOMOC only for targets whose files declare Qt meta-objects: each
+# Automatic MOC step costs a process even when there is nothing to do.
+function(_korvel_automoc target)
+  set(_moc OFF)
+  foreach(_file ${ARGN})
+    file(STRINGS ${_file} _hits REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+    if(_hits)
+      set(_moc ON)
+      break()
+    endif()
+  endforeach()
+  set_target_properties(${target} PROPERTIES AUTOMOC ${_moc})
+endfunction()
+
+# Makes the test executables that korvel_add_test() collected (deferred to
+# the end of the top-level CMakeLists.txt).
+function(korvel_make_test_executables)
+  include(GoogleTest) # in this scope: gtest_discover_tests() needs its variables
+  get_property(_executables GLOBAL PROPERTY KORVEL_TEST_EXECUTABLES)
+  foreach(_exe ${_executables})
+    get_property(_label GLOBAL PROPERTY KORVEL_TEST_${_exe}_LABEL)
+    get_property(_launcher GLOBAL PROPERTY KORVEL_TEST_${_exe}_LAUNCHER)
+    get_property(_props GLOBAL PROPERTY KORVEL_TEST_${_exe}_PROPERTIES)
+    get_property(_objects GLOBAL PROPERTY KORVEL_TEST_${_exe}_OBJECTS)
+    get_property(_headers GLOBAL PROPERTY KORVEL_TEST_${_exe}_HEADERS)
+    if(_headers)
+      list(REMOVE_DUPLICATES _headers)
+    endif()
+    add_executable(${_exe} ${_headers})
+    target_link_libraries(${_exe} PRIVATE ${_objects})
+    _korvel_automoc(${_exe} ${_headers})
+    set_target_properties(${_exe} PROPERTIES
+      LINKER_LANGUAGE CXX
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${_label}
+      CROSSCOMPILING_EMULATOR "${_launcher}")
+    gtest_discover_tests(${_exe}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests/${_label}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES LABELS ${_label} ${_props})
+  endforeach()
 endfunction()

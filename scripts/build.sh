@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds Korvel in ./build (after installing what it needs).
-# With target names as arguments, builds only those (and what they need);
-# without, every target: the program, the tools, the tests and the benchmarks.
+# Builds Korvel (Release) in ./build after installing what it needs.
+# With target names as arguments, builds only those and what they need
+# (scripts/run.sh builds the program, its modules and the stand-in; a
+# benchmark is built by naming it, e.g. `bash scripts/build.sh bench_canvas`);
+# without, every target. The tests are built and run by scripts/test.sh in
+# ./build-test.
 set -euo pipefail
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$ROOT/scripts/setup.sh"
-cmake -S "$ROOT" -B "$ROOT/build" -G Ninja -DCMAKE_BUILD_TYPE="${KORVEL_BUILD_TYPE:-Release}" >/dev/null
-# AutoMoc does not notice a new Q_OBJECT header in an existing build folder;
-# dropping its stamps makes it look again (moc itself reruns only on change).
-find "$ROOT/build" -path '*_autogen/timestamp' -delete 2>/dev/null || true
-targets=()
-if [ $# -gt 0 ]; then targets=(--target "$@"); fi
-cmake --build "$ROOT/build" -j"$(nproc)" "${targets[@]}"
+KORVEL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+source "$KORVEL_ROOT/scripts/build-steps.sh"
+bash "$KORVEL_ROOT/scripts/setup.sh"
+korvel_configure "$KORVEL_ROOT/build" -DCMAKE_BUILD_TYPE="${KORVEL_BUILD_TYPE:-Release}"
+korvel_build "$KORVEL_ROOT/build" "${KORVEL_FIRST_BUILD_MINUTES:-60}" "$@"

@@ -4,18 +4,18 @@
 # test it happens in. Extra arguments go to ctest (e.g. `-L drawing`).
 # Slower than the normal build: not part of scripts/test.sh.
 set -euo pipefail
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+KORVEL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+ROOT="$KORVEL_ROOT"
 BUILD="$ROOT/build-asan"
-JOBS="${KORVEL_JOBS:-$(nproc)}"
+source "$ROOT/scripts/build-steps.sh"
 bash "$ROOT/scripts/setup.sh"
 SAN="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+korvel_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$SAN" -DCMAKE_CXX_FLAGS="$SAN" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DKORVEL_BUILD_BENCH=OFF >/dev/null
-find "$BUILD" -path '*_autogen/timestamp' -delete 2>/dev/null || true
-cmake --build "$BUILD" -j"$JOBS"
+  -DKORVEL_BUILD_BENCH=OFF
+korvel_build "$BUILD" ""
 # A report names the line; the web window's tests set their own ASAN_OPTIONS
 # (Qt WebEngine's page teardown trips new-delete-type-mismatch inside Chromium).
 export UBSAN_OPTIONS="print_stacktrace=1"
@@ -26,4 +26,4 @@ export UBSAN_OPTIONS="print_stacktrace=1"
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 export QT_XCB_GL_INTEGRATION=none
 cd "$BUILD"
-ctest --output-on-failure -j"$JOBS" --timeout 600 "$@"
+ctest --output-on-failure -j"$KORVEL_JOBS" --timeout 600 "$@"

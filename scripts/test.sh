@@ -1,8 +1,42 @@
 #!/usr/bin/env bash
-# Builds Korvel and runs every test (unit, widget, Xvfb and stand-in service
-# tests), then the short fuzz runs.
+# Builds Korvel's test configuration in ./build-test and runs every test
+# (unit, widget, Xvfb and stand-in service tests, the short fuzz runs), then
+# prints the CPU time the build and the tests took. Extra arguments go to
+# ctest (e.g. `-L drawing`).
+#
+# The test build optimises less (-O1) than the program's Release build in
+# ./build, which scripts/run.sh starts; benchmarks are left out (build one
+# there by name, or configure with -DKORVEL_BUILD_BENCH=ON).
 set -euo pipefail
-ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$ROOT/scripts/build.sh"
-cd "$ROOT/build"
-ctest --output-on-failure -j"$(nproc)" --timeout 300 "$@"
+KORVEL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="$KORVEL_ROOT/build-test"
+source "$KORVEL_ROOT/scripts/build-steps.sh"
+
+# User+sys CPU seconds of this script's finished child processes so far
+# (`times` must run in this shell, not in a subshell).
+TIMES="$(mktemp)"
+trap 'rm -f "$TIMES"' EXIT
+cpu_seconds() {
+  times >"$TIMES"
+  CPU=$(awk 'NR == 2 { split($1, u, "m"); split($2, s, "m")
+    printf "%.0f", u[1] * 60 + u[2] + s[1] * 60 + s[2] }' "$TIMES")
+}
+
+bash "$KORVEL_ROOT/scripts/setup.sh"
+cpu_seconds
+start=$CPU
+korvel_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release \
+  "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" \
+  -DKORVEL_BUILD_BENCH=OFF
+korvel_build "$BUILD" 20
+cpu_seconds
+built=$CPU
+
+cd "$BUILD"
+status=0
+ctest --output-on-failure -j"$KORVEL_JOBS" --timeout 300 "$@" || status=$?
+cpu_seconds
+tested=$CPU
+echo "test: CPU time: build $((built - start)) s, tests $((tested - built)) s" \
+  "(user+sys; $((tested - start)) s in all)"
+exit "$status"

@@ -35,10 +35,6 @@ using platform::NotificationCenter;
 
 namespace {
 
-KorvelServiceProvider *service() {
-  return KorvelServiceProvider::sharedInstance();
-}
-
 QLabel *note(const QString &text, QWidget *parent) {
   auto *l = new QLabel(text, parent);
   l->setWordWrap(true);
@@ -137,7 +133,7 @@ PreferenceView::PreferenceView(QWidget *parent)
 
   // Fresh storage figures. The session is not renewed here: the request
   // layer logs in again by itself when the session has expired.
-  service()->getUserPromotData();
+  korvelService()->getUserPromotData();
   setUI();
   auto &center = NotificationCenter::defaultCenter();
   center.addObserver(this, QStringLiteral("NO_INTERNET"),
@@ -283,18 +279,18 @@ QWidget *PreferenceView::makeUpdatesTab() {
 
 void PreferenceView::setUI() {
   nameLabel_->setText(QStringLiteral("You are logged in as:"));
-  const QString name = service()->GetUserName().value_or(QString());
+  const QString name = korvelService()->GetUserName().value_or(QString());
   emailLabel_->setText(
-      QStringLiteral("%1 (%2)").arg(name, service()->GetUserID().value_or(QString())));
-  const QString domain = service()->GetServerURL().value_or(QString());
+      QStringLiteral("%1 (%2)").arg(name, korvelService()->GetUserID().value_or(QString())));
+  const QString domain = korvelService()->GetServerURL().value_or(QString());
   domainLabel_->setText(QStringLiteral("https://") + domain);
-  const QVariantMap settings = service()->GetPrefrenceSettings();
+  const QVariantMap settings = korvelService()->GetPrefrenceSettings();
   infoLog_->setChecked(settings.value(QStringLiteral("LogInfoKey")).toLongLong() != 0);
   includeInfo_->setChecked(settings.value(QStringLiteral("IncludeInfoKey")).toLongLong() != 0);
   autoCopy_->setChecked(settings.value(QStringLiteral("AutoCopyClipboardKey")).toLongLong() != 0);
   versionLabel_->setText(SW_CONSTANTS::versionNumberText(QCoreApplication::applicationVersion()));
   userImage_->setPixmap(placeholderPhoto(name, userImage_->width()));
-  const QString photo = service()->getUserPhoto().value_or(QString());
+  const QString photo = korvelService()->getUserPhoto().value_or(QString());
   if (!photo.isEmpty())
     PreferenceHooks::shared().photo(userImage_, QUrl(photo));
   updateStorageValue();
@@ -319,9 +315,9 @@ void PreferenceView::updateStorageValue() {
 }
 
 void PreferenceView::storeSetting(const QString &key, bool on) {
-  QVariantMap settings = service()->GetPrefrenceSettings();
+  QVariantMap settings = korvelService()->GetPrefrenceSettings();
   settings.insert(key, on ? 1 : 0);
-  service()->SetPrefrenceSettings(settings);
+  korvelService()->SetPrefrenceSettings(settings);
 }
 
 void PreferenceView::infoLogCheckClicked() {
@@ -337,8 +333,8 @@ void PreferenceView::autoCopyClipboardCheckButton() {
 }
 
 void PreferenceView::domainButtonClicked() {
-  const QUrl url =
-      ServiceHosts::httpsUrl(service()->GetServerURL().value_or(QString()), QStringLiteral("/"));
+  const QUrl url = ServiceHosts::httpsUrl(korvelService()->GetServerURL().value_or(QString()),
+                                          QStringLiteral("/"));
   if (url.isValid())
     PreferenceHooks::shared().open(url);
 }
@@ -414,11 +410,11 @@ void PreferenceView::resetCacheSteps() {
   AppDelegate *app = AppDelegate::getAppDelegate();
   const PreferenceHooks &hooks = PreferenceHooks::shared();
   hooks.signOutVideoSite();
-  service()->RemoveStore();
+  korvelService()->RemoveStore();
   // The saved password lives in the keyring, not in the app cache: it goes too.
-  service()->SetStoredPassword(std::nullopt);
-  service()->SetZelcorSessionID(std::nullopt);
-  service()->SetServerURL(std::nullopt);
+  korvelService()->SetStoredPassword(std::nullopt);
+  korvelService()->SetZelcorSessionID(std::nullopt);
+  korvelService()->SetServerURL(std::nullopt);
   app->ShowZCLoginWindowController();
   app->enableMenuItems(false);
   QPointer<PreferenceView> self(this);
@@ -452,12 +448,12 @@ void PreferenceView::GotZCLoginResponse(const QVariantMap &userInfo) {
     setUI();
     return;
   }
-  if (service()->isImplicitLogin) {
+  if (korvelService()->isImplicitLogin) {
     PreferenceHooks::shared().logout();
     AppDelegate::getAppDelegate()->ShowAlertWindowController(
         userInfo.value(QStringLiteral("message")).toString());
   }
-  service()->isImplicitLogin = false;
+  korvelService()->isImplicitLogin = false;
 }
 
 void PreferenceView::noInternetConnection() {

@@ -12,14 +12,6 @@
 
 using platform::UserDefaults;
 
-namespace {
-
-KorvelServiceProvider *service() {
-  return KorvelServiceProvider::sharedInstance();
-}
-
-} // namespace
-
 UpdateCheck::UpdateCheck(QObject *parent) : QObject(parent) {}
 
 UpdateCheck::~UpdateCheck() {
@@ -59,7 +51,7 @@ void UpdateCheck::checkForUpdate() {
                                                       : std::optional<QVariantMap>(n.userInfo));
         });
   }
-  service()->checkForUpdateImplicit(false);
+  korvelService()->checkForUpdateImplicit(false);
 }
 
 void UpdateCheck::upToDate() {
@@ -73,10 +65,10 @@ void UpdateCheck::checkForUpdateResponse(const std::optional<QVariantMap> &userI
   if (!userInfo) {
     // The check failed: log in again silently when that can help.
     const QString password = PreferenceHooks::shared().password();
-    if (AppDelegate::getAppDelegate()->isReachable && service()->GetServerURL() &&
+    if (AppDelegate::getAppDelegate()->isReachable && korvelService()->GetServerURL() &&
         !password.isEmpty())
-      service()->ZCLogin_Password_deviceToken_deviceUDID_implicitLogin(
-          service()->GetUserID().value_or(QString()),
+      korvelService()->ZCLogin_Password_deviceToken_deviceUDID_implicitLogin(
+          korvelService()->GetUserID().value_or(QString()),
           KorvelServiceProvider::EncryptPasswordForLogin(password), QString(), QString(), true);
     set(State::Idle, QStringLiteral("Korvel could not check for updates. Please try again later."),
         false);
@@ -88,7 +80,7 @@ void UpdateCheck::checkForUpdateResponse(const std::optional<QVariantMap> &userI
       upToDate();
     return;
   }
-  service()->isImplicitUpdate = false;
+  korvelService()->isImplicitUpdate = false;
   const QString available = userInfo->value(QStringLiteral("app_version")).toString();
   defaults.setValue(QStringLiteral("LastUpdatedTimestamp"),
                     double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);

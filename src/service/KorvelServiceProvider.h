@@ -227,3 +227,9 @@ private:
   // Each entry: run again, or tell the windows it failed.
   QList<std::pair<std::function<void()>, std::function<void()>>> iRetryAfterLogin;
 };
+
+// The process-wide provider, KorvelServiceProvider::sharedInstance(), for
+// the files that reach it often.
+inline KorvelServiceProvider *korvelService() {
+  return KorvelServiceProvider::sharedInstance();
+}

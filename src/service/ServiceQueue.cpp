@@ -34,7 +34,7 @@ public:
 LoginDelegate gLoginDelegate;
 PostLoginDelegate gPostLoginDelegate;
 
-void post(const QString &name, const QVariantMap &info = {}) {
+void postToWindows(const QString &name, const QVariantMap &info = {}) {
   platform::NotificationCenter::defaultCenter().post(name, nullptr, info);
 }
 
@@ -226,7 +226,7 @@ void KorvelServiceProvider::disposeService_RollbackData(JSONServiceBase *service
         service, code, messageForErrorCode(code, failure.value("error_note").toString()),
         isImplicitUpdate);
     if (!name.isEmpty())
-      post(name, info);
+      postToWindows(name, info);
   }
   if (queued)
     RemoveService(service->JSONRequestParam->getTransactionId());
@@ -276,7 +276,7 @@ void KorvelServiceProvider::startSilentRelogin(JSONServiceBase *failed) {
       isImplicitUpdate);
   auto notifyFailure = [name = name, info = info] {
     if (!name.isEmpty())
-      post(name, info);
+      postToWindows(name, info);
   };
   const auto userId = GetUserID();
   const auto password = GetStoredPassword();
@@ -340,7 +340,7 @@ void KorvelServiceProvider::recievedResponseForRequest_andDictionary(const QStri
 }
 
 void KorvelServiceProvider::postLoginFailed(const QVariantMap &info) {
-  post(kZCLoginResponse, info);
+  postToWindows(kZCLoginResponse, info);
   if (iSilentLoginPending) {
     iSilentLoginPending = false;
     const auto waiting = std::exchange(iRetryAfterLogin, {});
@@ -427,7 +427,7 @@ void KorvelServiceProvider::GotPostLoginResponse(const QVariantMap &dict) {
     } else {
       getUserPromotData();
       getFileList();
-      post(kZCLoginResponse, {{"success", true}});
+      postToWindows(kZCLoginResponse, {{"success", true}});
       if (iSilentLoginPending) {
         iSilentLoginPending = false;
         const auto waiting = std::exchange(iRetryAfterLogin, {});

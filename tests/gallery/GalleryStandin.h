@@ -13,9 +13,9 @@
 #include "platform/UserDefaults.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceNames.h"
-#include "service/StandinFixture.h"
 #include "service/windows/AccountClient.h"
 #include "support/InMemoryKeychain.h"
+#include "support/ServiceStandin.h"
 #include "support/ServiceTestAccess.h"
 #include "support/TestResponder.h"
 
@@ -41,17 +41,11 @@ protected:
     StandinTest::SetUp();
     platform::Keychain::setShared(std::make_unique<platform::InMemoryKeychain>());
     AccountClient::shared().setSessionPassword(QString());
-    KorvelServiceProviderTestAccess::resetSharedInstance();
-    p = KorvelServiceProvider::sharedInstance();
+    p = testing_support::connectProvider(*server);
     p->hooks.showErrorAlert = [this](const QString &t) { errorAlerts << t; };
     p->hooks.showAlert = [this](const QString &t) { alerts << t; };
     p->hooks.logoutUser = [] {};
-    auto &defaults = platform::UserDefaults::standard();
-    defaults.setValue("ServiceProductAPIHost", server->host());
-    defaults.setValue("ServiceMakerHubHost", server->host());
-    defaults.setValue("ServiceRequestTimeoutSeconds", 300);
-    defaults.remove(TagStore::kKey);
-    p->SetServerURL(server->host());
+    platform::UserDefaults::standard().remove(TagStore::kKey);
     static int counter = 0;
     email = QStringLiteral("gallery%1@korvel.localhost").arg(++counter);
     userId = server->addUser(email, kPassword, "demo", "Gal");
@@ -61,32 +55,16 @@ protected:
     signIn();
   }
   void TearDown() override {
-    testing_support::waitUntil([&] { return p->NoIfCallsInProgress() == 0; }, 15000);
+    testing_support::settleProvider();
     parts.reset();
     FileManager::sharedInstance()->removeAllData();
-    KorvelServiceProviderTestAccess::resetSharedInstance();
+    testing_support::disconnectProvider();
     platform::Keychain::setShared(nullptr);
   }
   void signIn() {
-    p->SetUserID(email);
-    ASSERT_TRUE(p->SetStoredPassword(kPassword));
-    bool answered = false, ok = false;
-    QObject context;
-    platform::NotificationCenter::defaultCenter().addObserver(
-        ServiceNames::kZCLoginResponse, nullptr,
-        [&](const platform::Notification &n) {
-          answered = true;
-          ok = n.userInfo.value("success").toBool();
-        },
-        &context);
-    p->ZCLogin_Password_deviceToken_deviceUDID_implicitLogin(
-        email, KorvelServiceProvider::EncryptPasswordForLogin(kPassword), "", "", false);
-    ASSERT_TRUE(testing_support::waitUntil([&] { return answered; }, 15000));
-    ASSERT_TRUE(ok);
-    ASSERT_TRUE(testing_support::waitUntil([&] { return p->NoIfCallsInProgress() == 0; }, 15000));
+    ASSERT_TRUE(testing_support::signInProvider(*server, email, kPassword));
     // The launch's first page went to the file manager: start from nothing.
     FileManager::sharedInstance()->removeAllData();
-    server->clearRequests();
   }
   QString token() const { return p->GetZelcorSessionID().value_or(QString()); }
 

@@ -1,7 +1,7 @@
 // The libcurl transport under every request: blocking sends, transfers
 // reported on the main thread, downloads to a file, redirects, cancel and the
 // mapping of failures onto transport codes, against the stand-in over TLS.
-#include "StandinFixture.h"
+#include "support/ServiceStandin.h"
 
 #include "platform/http/HttpTransfer.h"
 #include "platform/http/SyncHttp.h"

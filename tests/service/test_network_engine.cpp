@@ -1,6 +1,6 @@
 // The operation-queue network engine and the HTTP request wrapper, against
 // the stand-in service over TLS on loopback.
-#include "StandinFixture.h"
+#include "support/ServiceStandin.h"
 
 #include "platform/NotificationCenter.h"
 #include "service/net/QVNetworkEngine.h"

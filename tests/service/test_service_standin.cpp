@@ -1,7 +1,7 @@
 // The hosted-service client against the stand-in service over TLS on
 // loopback: each operation's request on the wire and the notifications the
 // windows receive, the queue, silent re-login, faults, uploads and downloads.
-#include "StandinFixture.h"
+#include "support/ServiceStandin.h"
 
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
@@ -76,8 +76,7 @@ protected:
   void SetUp() override {
     StandinTest::SetUp();
     platform::Keychain::setShared(std::make_unique<platform::InMemoryKeychain>());
-    KorvelServiceProviderTestAccess::resetSharedInstance();
-    p = KorvelServiceProvider::sharedInstance();
+    p = testing_support::connectProvider(*server);
     p->hooks.showErrorAlert = [this](const QString &t) { errorAlerts << t; };
     p->hooks.showAlert = [this](const QString &t) { alerts << t; };
     p->hooks.showInformation = [this](const QString &t) { information << t; };
@@ -87,11 +86,6 @@ protected:
     p->hooks.fileManagerProcessFiles = [this](const QVariantList &files) {
       fileEvents << QStringLiteral("files %1").arg(files.size());
     };
-    auto &defaults = platform::UserDefaults::standard();
-    defaults.setValue("ServiceProductAPIHost", server->host());
-    defaults.setValue("ServiceMakerHubHost", server->host());
-    defaults.setValue("ServiceRequestTimeoutSeconds", 300);
-    p->SetServerURL(server->host());
     p->SetZelcorSessionID(std::nullopt);
     p->SetUserID(std::nullopt);
     p->SetStoredPassword(std::nullopt);
@@ -99,25 +93,14 @@ protected:
     ASSERT_GT(userId, 0);
   }
   void TearDown() override {
-    settle();
-    KorvelServiceProviderTestAccess::resetSharedInstance();
+    testing_support::disconnectProvider();
     platform::Keychain::setShared(nullptr);
   }
   // Waits until no request is queued or in flight.
-  bool settle(int timeoutMs = 15000) {
-    return waitUntil([&] { return p->NoIfCallsInProgress() == 0; }, timeoutMs);
-  }
+  bool settle(int timeoutMs = 15000) { return testing_support::settleProvider(timeoutMs); }
   // Signs in as the user, with the password stored for silent re-login.
   void signIn() {
-    p->SetUserID(kEmail);
-    ASSERT_TRUE(p->SetStoredPassword(kPassword));
-    Notes notes({"ZC_LOGIN_RESPONSE"});
-    p->ZCLogin_Password_deviceToken_deviceUDID_implicitLogin(
-        kEmail, KorvelServiceProvider::EncryptPasswordForLogin(kPassword), "", "", false);
-    ASSERT_TRUE(notes.waitFor("ZC_LOGIN_RESPONSE"));
-    ASSERT_TRUE(notes.last("ZC_LOGIN_RESPONSE").value("success").toBool());
-    ASSERT_TRUE(settle());
-    server->clearRequests();
+    ASSERT_TRUE(testing_support::signInProvider(*server, kEmail, kPassword));
     errorAlerts.clear();
     fileEvents.clear();
   }

@@ -2,11 +2,11 @@
 
 // A signed-in account on the stand-in service for the share and compose
 // window tests; alerts of the windows are answered by a test responder.
-#include "support/TestResponder.h"
-#include "support/InMemoryKeychain.h"
-#include "support/ServiceTestAccess.h"
 #include "ShareTestSupport.h"
-#include "service/StandinFixture.h"
+#include "support/InMemoryKeychain.h"
+#include "support/ServiceStandin.h"
+#include "support/ServiceTestAccess.h"
+#include "support/TestResponder.h"
 
 #include "platform/Keychain.h"
 #include "platform/Presenters.h"
@@ -26,39 +26,23 @@ protected:
     ASSERT_TRUE(dir.isValid());
     platform::Keychain::setShared(std::make_unique<platform::InMemoryKeychain>());
     AccountClient::shared().setSessionPassword(QString());
-    KorvelServiceProviderTestAccess::resetSharedInstance();
-    p = KorvelServiceProvider::sharedInstance();
+    p = testing_support::connectProvider(*server);
     p->hooks.showErrorAlert = [this](const QString &t) { errorAlerts << t; };
     p->hooks.showAlert = [this](const QString &t) { alerts << t; };
     p->hooks.logoutUser = [this] { ++logouts; };
-    auto &defaults = platform::UserDefaults::standard();
-    defaults.setValue("ServiceProductAPIHost", server->host());
-    defaults.setValue("ServiceMakerHubHost", server->host());
-    defaults.setValue("ServiceRequestTimeoutSeconds", 300);
-    p->SetServerURL(server->host());
     userId = server->addUser(kEmail, kPassword, "demo", "Sam");
     ASSERT_GT(userId, 0);
     signIn();
   }
   void TearDown() override {
-    testing_support::waitUntil([&] { return p->NoIfCallsInProgress() == 0; }, 15000);
+    testing_support::settleProvider();
     auto *manager = AttachmentUploadManager::SharedInstance();
     while (!manager->iUploadItems().isEmpty())
       manager->cancelUploadItem();
-    KorvelServiceProviderTestAccess::resetSharedInstance();
+    testing_support::disconnectProvider();
     platform::Keychain::setShared(nullptr);
   }
-  void signIn() {
-    p->SetUserID(kEmail);
-    ASSERT_TRUE(p->SetStoredPassword(kPassword));
-    share_test::Notes notes({"ZC_LOGIN_RESPONSE"});
-    p->ZCLogin_Password_deviceToken_deviceUDID_implicitLogin(
-        kEmail, KorvelServiceProvider::EncryptPasswordForLogin(kPassword), "", "", false);
-    ASSERT_TRUE(notes.waitFor("ZC_LOGIN_RESPONSE"));
-    ASSERT_TRUE(notes.last("ZC_LOGIN_RESPONSE").value("success").toBool());
-    ASSERT_TRUE(testing_support::waitUntil([&] { return p->NoIfCallsInProgress() == 0; }, 15000));
-    server->clearRequests();
-  }
+  void signIn() { ASSERT_TRUE(testing_support::signInProvider(*server, kEmail, kPassword)); }
   // The parts of the uploads the service received, oldest first.
   QStringList uploadedNames() const {
     QStringList names;

@@ -9,12 +9,6 @@
 #include "recording/ScreenRecordingWindowController.h"
 #include "service/KorvelServiceProvider.h"
 
-namespace {
-KorvelServiceProvider *service() {
-  return KorvelServiceProvider::sharedInstance();
-}
-} // namespace
-
 bool AppNeighbours::showShareFileWindow() {
   if (!WindowHub::shared().isRegistered(HubWindow::ShareFiles))
     return false; // the caller says it is not there
@@ -149,32 +143,32 @@ bool AppNeighbours::openRegionEditor() {
 }
 
 void AppNeighbours::clearSession() {
-  service()->SetZelcorSessionID(std::nullopt);
+  korvelService()->SetZelcorSessionID(std::nullopt);
 }
 
 void AppNeighbours::removeAllFileData() {
-  if (service()->hooks.fileManagerRemoveAllData)
-    service()->hooks.fileManagerRemoveAllData();
+  if (korvelService()->hooks.fileManagerRemoveAllData)
+    korvelService()->hooks.fileManagerRemoveAllData();
 }
 
 bool AppNeighbours::isReachable() {
   return app_->isReachable;
 }
 QString AppNeighbours::serverURL() {
-  return service()->GetServerURL().value_or(QString());
+  return korvelService()->GetServerURL().value_or(QString());
 }
 QString AppNeighbours::userID() {
-  return service()->GetUserID().value_or(QString());
+  return korvelService()->GetUserID().value_or(QString());
 }
 
 void AppNeighbours::implicitLogin(const QString &userId, const QString &password) {
-  KorvelServiceProvider *p = service();
+  KorvelServiceProvider *p = korvelService();
   p->ZCLogin_Password_deviceToken_deviceUDID_implicitLogin(
       userId, KorvelServiceProvider::EncryptPasswordForLogin(password), QString(), QString(), true);
 }
 
 void AppNeighbours::setIsImplicitUpdate(bool implicit) {
-  service()->isImplicitUpdate = implicit;
+  korvelService()->isImplicitUpdate = implicit;
 }
 
 bool AppNeighbours::startUpdateDownload(const QUrl &url,

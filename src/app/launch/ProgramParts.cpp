@@ -52,10 +52,6 @@ const char *const kStepNames[] = {
     "CaptureController::prepareFirstCapture",
 };
 
-KorvelServiceProvider *service() {
-  return KorvelServiceProvider::sharedInstance();
-}
-
 // The share and compose windows, made by the window hub's openers. Each
 // tells the application object when it has closed, unless another one has
 // taken its place meanwhile.
@@ -181,7 +177,7 @@ ProgramParts::~ProgramParts() {
   app_->sessionSource = nullptr;
   if (app_->accountService() == accountService_.get())
     app_->setAccountService(nullptr);
-  ServiceHooks &hooks = service()->hooks;
+  ServiceHooks &hooks = korvelService()->hooks;
   hooks = ServiceHooks{};
   ServiceLog::setSink({});
   IACenteringClipView::setIsVideoProvider(nullptr);
@@ -202,9 +198,9 @@ void ProgramParts::wireService() {
   });
   accountService_ = std::make_unique<ProviderAccountService>();
   app_->setAccountService(accountService_.get());
-  app_->sessionSource = [] { return service()->GetZelcorSessionID().value_or(QString()); };
+  app_->sessionSource = [] { return korvelService()->GetZelcorSessionID().value_or(QString()); };
 
-  ServiceHooks &hooks = service()->hooks;
+  ServiceHooks &hooks = korvelService()->hooks;
   AppDelegate *app = app_;
   hooks.isReachable = [app] { return app->isReachable; };
   hooks.logoutUser = [app] { app->logoutUser(); };
@@ -267,7 +263,7 @@ void ProgramParts::registerLaunchSteps() {
                      [] { platform::dispatchMainAsync([] { FontManager::loadFonts(); }); });
   steps.registerStep("ColorManager::addThemeObserver", [] { ColorManager::addThemeObserver(); });
   steps.registerStep("AppDelegate::setUpNewPreferenceKeys",
-                     [] { service()->AddMissingPrefrenceSettings(); });
+                     [] { korvelService()->AddMissingPrefrenceSettings(); });
   AppDelegate *app = app_;
   QObject *context = observers_.get();
   steps.registerStep("AppDelegate::observeImplicitVersionUpdateResponse", [app, context] {

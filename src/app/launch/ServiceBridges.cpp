@@ -3,40 +3,34 @@
 #include "service/KorvelServiceProvider.h"
 #include "service/windows/AccountWindows.h"
 
-namespace {
-KorvelServiceProvider *service() {
-  return KorvelServiceProvider::sharedInstance();
-}
-} // namespace
-
 QString ProviderAccountService::GetZelcorSessionID() const {
-  return service()->GetZelcorSessionID().value_or(QString());
+  return korvelService()->GetZelcorSessionID().value_or(QString());
 }
 QString ProviderAccountService::GetServerURL() const {
-  return service()->GetServerURL().value_or(QString());
+  return korvelService()->GetServerURL().value_or(QString());
 }
 QVariantMap ProviderAccountService::GetPrefrenceSettings() {
-  return service()->GetPrefrenceSettings();
+  return korvelService()->GetPrefrenceSettings();
 }
 void ProviderAccountService::SetPrefrenceSettings(const QVariantMap &settings) {
-  service()->SetPrefrenceSettings(settings.isEmpty() ? std::nullopt
-                                                     : std::optional<QVariantMap>(settings));
+  korvelService()->SetPrefrenceSettings(settings.isEmpty() ? std::nullopt
+                                                           : std::optional<QVariantMap>(settings));
 }
 void ProviderAccountService::getUserPromotData() {
-  service()->getUserPromotData();
+  korvelService()->getUserPromotData();
 }
 void ProviderAccountService::getFileList() {
-  service()->getFileList();
+  korvelService()->getFileList();
 }
 
 std::optional<QString> ProviderPasswordKeyring::read(const QString &, const QString &) {
-  return service()->GetStoredPassword();
+  return korvelService()->GetStoredPassword();
 }
 bool ProviderPasswordKeyring::write(const QString &, const QString &, const QString &secret) {
-  return service()->SetStoredPassword(secret);
+  return korvelService()->SetStoredPassword(secret);
 }
 bool ProviderPasswordKeyring::remove(const QString &, const QString &) {
-  return service()->SetStoredPassword(std::nullopt);
+  return korvelService()->SetStoredPassword(std::nullopt);
 }
 
 void AccountWindowsAdapter::ShowZCLoginWindowController() {

@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
 
 namespace {

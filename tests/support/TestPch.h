@@ -1,9 +1,13 @@
-// Precompiled header for every library and test: the Qt and standard
-// headers most files include. It only speeds up the build; each file still
-// includes what it uses.
+// Precompiled once for every test file (KORVEL_PCH): GoogleTest and the Qt
+// and standard headers most tests include. It only speeds up the build;
+// each file still includes what it uses. QtTest stays out: its macros carry
+// each test folder's own paths.
 #pragma once
 
 #ifdef __cplusplus
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QByteArray>
 #include <QColor>
@@ -11,31 +15,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QLineEdit>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 #include <QRect>
-#include <QRectF>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
-#include <QVBoxLayout>
 #include <QVariant>
-#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
