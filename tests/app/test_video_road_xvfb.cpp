@@ -31,6 +31,8 @@
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
@@ -254,7 +256,8 @@ void VideoRoad::annotatePlayAndExport(const QString &movie, QSize movieSize) {
 
   // Along the rectangle's top edge the exported frames differ from the
   // source's inside its range only.
-  const QRect edge = QRect(rect.x(), rect.y() - 3, rect.width(), 7) & QRect(QPoint(), movieSize);
+  const QRect edge =
+      QRect(int(rect.x()), int(rect.y()) - 3, int(rect.width()), 7) & QRect(QPoint(), movieSize);
   const auto strayFromSource = [&](double t) {
     const QImage made = media_test::ffmpegFrame(out, t, dir.filePath("made.png"));
     const QImage source = media_test::ffmpegFrame(movie, t, dir.filePath("source.png"));
