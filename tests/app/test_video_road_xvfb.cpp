@@ -25,12 +25,14 @@
 #include "output/video/VideoExportController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "recording/DrawMouseBoxView.h"
 #include "recording/RecordingWidgets.h"
 #include "recording/ScreenRecordingWindowController.h"
 #include "support/TestResponder.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPainter>
@@ -50,12 +52,19 @@ void pause(int ms) {
   waitUntil([] { return false; }, ms);
 }
 
+// xdotool, with the event loop running meanwhile: the player's clock goes
+// on while a busy machine starts the tool, as it would for a user.
 int xdo(const QStringList &args) {
-  return QProcess::execute("xdotool", args);
+  QProcess tool;
+  tool.start("xdotool", args);
+  waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 30000);
+  return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
 }
 
 void pointerTo(const QPoint &at) {
-  xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+  // --sync waits for the pointer to move, for long when it is there already.
+  if (QCursor::pos() != at)
+    xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
 }
 
 // A press, a few steps of movement and a release with the X pointer.
@@ -236,7 +245,7 @@ void VideoRoad::annotatePlayAndExport(const QString &movie, QSize movieSize) {
   ASSERT_TRUE(waitUntil([&] { return mode->player()->currentTime().seconds() > 1.2; }, 5000));
   EXPECT_FALSE(times->isVisible());
   click(mode->controlBar()->playButton()); // pause
-  EXPECT_EQ(mode->player()->rate(), 0.0);
+  EXPECT_TRUE(waitUntil([&] { return mode->player()->rate() == 0.0; }));
 
   // Export through the editor's Save button and the save panel.
   const QString out = dir.filePath(QStringLiteral("out-%1.mp4").arg(movieSize.width()));
@@ -267,11 +276,13 @@ void VideoRoad::annotatePlayAndExport(const QString &movie, QSize movieSize) {
   };
   const double inside = strayFromSource(double(begin) + 0.4);
   EXPECT_GT(inside, 20.0) << "no rectangle at " << begin << ".4 s";
-  if (begin >= 1)
+  if (begin >= 1) {
     EXPECT_LT(strayFromSource(double(begin) - 0.6), 6.0) << "a rectangle before its range";
+  }
   const double after = double(end) + 1.6;
-  if (after < duration - 0.1)
+  if (after < duration - 0.1) {
     EXPECT_LT(strayFromSource(after), 6.0) << "a rectangle after its range";
+  }
 }
 
 TEST_F(VideoRoad, RecordedRegionIsAnnotatedPlayedAndExported) {
@@ -289,7 +300,9 @@ TEST_F(VideoRoad, RecordedRegionIsAnnotatedPlayedAndExported) {
       app->getScreenRecordingWindowInstance());
   ASSERT_NE(recorder, nullptr);
   ASSERT_TRUE(waitUntil([&] { return !recorder->shadeWindows().isEmpty(); }));
-  pause(300);
+  for (QWidget *shade : recorder->shadeWindows())
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(shade));
+  pause(500);
   drag(region.topLeft(), region.bottomRight() + QPoint(1, 1));
   ASSERT_EQ(recorder->captureRect(), region);
   recording::RecordingBar *bar = recorder->bar();
