@@ -7,11 +7,8 @@
 // without an error and shows the rectangle in the frames of its range only.
 // The same road for a movie opened from a file. Only the hotkeys and the
 // questions (the save panel) are test doubles.
-#include "Fakes.h"
+#include "RunningProgram.h"
 
-#include "app/launch/LaunchSteps.h"
-#include "app/launch/Launcher.h"
-#include "app/launch/ProgramParts.h"
 #include "appcore/AppDelegate.h"
 #include "drawing/SKTDocument.h"
 #include "drawing/canvas/SKTGraphicView.h"
@@ -23,11 +20,11 @@
 #include "output/video/VideoControlBar.h"
 #include "output/video/VideoEditorContent.h"
 #include "output/video/VideoExportController.h"
-#include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "recording/DrawMouseBoxView.h"
 #include "recording/RecordingWidgets.h"
 #include "recording/ScreenRecordingWindowController.h"
+#include "support/PatternWindow.h"
 #include "support/TestResponder.h"
 #include "support/TestSupport.h"
 
@@ -35,7 +32,6 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -44,6 +40,7 @@
 #include <gtest/gtest.h>
 
 using namespace output::video;
+using testing_support::PatternWindow;
 using testing_support::waitUntil;
 
 namespace {
@@ -90,37 +87,6 @@ void click(QWidget *w) {
   pause(150);
 }
 
-// Four flat quadrants, easy to tell from a drawn stroke after H.264.
-QImage quadrants(QSize size) {
-  QImage image(size, QImage::Format_RGB32);
-  const int w = size.width(), h = size.height();
-  QPainter p(&image);
-  p.fillRect(0, 0, w / 2, h / 2, QColor(220, 30, 30));
-  p.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(30, 200, 30));
-  p.fillRect(0, h / 2, w / 2, h - h / 2, QColor(30, 30, 220));
-  p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(240, 240, 240));
-  return image;
-}
-
-class PatternWindow : public QWidget {
-public:
-  explicit PatternWindow(const QRect &geometry)
-      : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
-        image_(quadrants(geometry.size())) {
-    setGeometry(geometry);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    show();
-  }
-  void paintEvent(QPaintEvent *) override {
-    QPainter(this).drawImage(0, 0, image_);
-    painted = true;
-  }
-  bool painted = false;
-
-private:
-  QImage image_;
-};
-
 MenuItemPtr findAction(const MenuItemList &items, const QString &action) {
   for (const auto &item : items)
     if (item->action == action)
@@ -134,33 +100,13 @@ protected:
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
       GTEST_SKIP() << "needs the X display";
     platform::UserDefaults::standard().setValue("isFirstTime", "NO");
-    app = AppDelegate::getAppDelegate();
-    parts = std::make_unique<ProgramParts>();
-    LaunchSteps::shared().registerStep("Logger::redirectConsoleLogToApplicationDirectory", nullptr);
-    LaunchSteps::shared().registerStep("WhatsNewManager::displayWhatNew", nullptr);
-    Launcher::Options lo;
-    lo.singleInstance = false;
-    lo.loginItem = false;
-    lo.reachability = false;
-    lo.splash = false;
-    lo.popoverDelayMs = 0;
-    lo.hotkeys = &hotkeys;
-    lo.devices = [] { return QList<platform::CaptureDevice>{}; };
-    launcher = std::make_unique<Launcher>(lo);
-    launcher->applicationDidFinishLaunching();
+    program = std::make_unique<RunningProgram>();
+    app = program->app;
   }
   void TearDown() override {
-    if (!app)
-      return;
-    if (app->GetCanvas())
+    if (app && app->GetCanvas())
       app->GetCanvas()->setIsSaved(true);
-    app->DismissCanvasWindowController();
-    app->closePopover();
-    launcher.reset();
-    parts.reset();
-    app->setGlobalHotkeys(nullptr);
-    platform::NotificationCenter::defaultCenter().removeObserver(app);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    program.reset();
   }
 
   // The editor in video mode with its movie open, once it has come.
@@ -182,10 +128,8 @@ protected:
   void annotatePlayAndExport(const QString &movie, QSize movieSize);
 
   AppDelegate *app = nullptr;
-  FakeGlobalHotkeys hotkeys;
   platform::Presenters::TestResponder responder;
-  std::unique_ptr<ProgramParts> parts;
-  std::unique_ptr<Launcher> launcher;
+  std::unique_ptr<RunningProgram> program;
   QTemporaryDir dir;
 };
 
