@@ -11,11 +11,20 @@
 #include "app/launch/Launcher.h"
 #include "app/launch/ProgramParts.h"
 #include "appcore/AppDelegate.h"
+#include "appcore/menu/MenuModel.h"
 #include "platform/NotificationCenter.h"
 
 #include <QCoreApplication>
 
 #include <memory>
+
+// The tray menu's item that runs `action`, or null.
+inline MenuItemPtr findAction(const MenuItemList &items, const QString &action) {
+  for (const auto &item : items)
+    if (item->action == action)
+      return item;
+  return nullptr;
+}
 
 class RunningProgram {
 public:

@@ -61,13 +61,6 @@ QStringList actions(const MenuItemList &items) {
   return out;
 }
 
-MenuItemPtr findAction(const MenuItemList &items, const QString &action) {
-  for (const auto &item : items)
-    if (item->action == action)
-      return item;
-  return nullptr;
-}
-
 class ProgramAgainstStandin : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {

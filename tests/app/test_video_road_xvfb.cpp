@@ -87,13 +87,6 @@ void click(QWidget *w) {
   pause(150);
 }
 
-MenuItemPtr findAction(const MenuItemList &items, const QString &action) {
-  for (const auto &item : items)
-    if (item->action == action)
-      return item;
-  return nullptr;
-}
-
 class VideoRoad : public ::testing::Test {
 protected:
   void SetUp() override {
