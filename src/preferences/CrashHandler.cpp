@@ -3,6 +3,7 @@
 #include "appcore/AppDelegate.h"
 #include "platform/Folders.h"
 #include "platform/Presenters.h"
+#include "platform/ProcessRestart.h"
 #include "preferences/DiagnosticBundle.h"
 #include "preferences/PreferenceStrings.h"
 #include "ui/Logger.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTimer>
 
 #include <atomic>
@@ -250,8 +250,7 @@ void setRelauncher(std::function<void()> relaunch) {
 void RelaunchApplication() {
   if (relauncher())
     return relauncher()();
-  QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                          {QString::number(QCoreApplication::applicationPid())});
+  platform::ProcessRestart::requestRestart();
 }
 
 void start(const QString &folder) {

@@ -3,7 +3,6 @@
 // pause, and the movie opens in the editor's video mode. The microphone is
 // a PulseAudio null sink fed a sine by a private sound server (or the fake
 // sine input when no server can run here).
-#include "support/TestResponder.h"
 #include "MovieProbe.h"
 #include "RecorderHarness.h"
 #include "editor/CanvasWindowController.h"
@@ -13,10 +12,11 @@
 #include "recording/LiveSession.h"
 #include "recording/RecordingWidgets.h"
 #include "recording/ScreenRecordingWindowController.h"
+#include "support/TestResponder.h"
 
+#include "support/PatternWindow.h"
 #include "support/TestSupport.h"
 
-#include <unistd.h>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,27 +28,18 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 using namespace recording;
+using testing_support::PatternWindow;
 using testing_support::waitUntil;
 
 namespace {
 
 void pause(int ms) {
   waitUntil([] { return false; }, ms);
-}
-
-// Four flat quadrants: easy to recognise after H.264.
-QImage quadrants(int w, int h) {
-  QImage image(w, h, QImage::Format_RGB32);
-  QPainter p(&image);
-  p.fillRect(0, 0, w / 2, h / 2, QColor(220, 30, 30));
-  p.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(30, 200, 30));
-  p.fillRect(0, h / 2, w / 2, h - h / 2, QColor(30, 30, 220));
-  p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(240, 240, 240));
-  return image;
 }
 
 bool nearColor(QRgb c, QColor want) {
@@ -66,25 +57,6 @@ bool showsQuadrants(const QImage &f) {
          nearColor(f.pixel(w / 4, 3 * h / 4), QColor(30, 30, 220)) &&
          nearColor(f.pixel(3 * w / 4, 3 * h / 4), QColor(240, 240, 240));
 }
-
-class PatternWindow : public QWidget {
-public:
-  PatternWindow(const QRect &geometry)
-      : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
-        image_(quadrants(geometry.width(), geometry.height())) {
-    setGeometry(geometry);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    show();
-  }
-  void paintEvent(QPaintEvent *) override {
-    QPainter(this).drawImage(0, 0, image_);
-    painted = true;
-  }
-  bool painted = false;
-
-private:
-  QImage image_;
-};
 
 // A sound server of this test's own: a null sink fed a 440 Hz sine, its
 // monitor the default source.
