@@ -109,6 +109,7 @@ void AttachUploader::startConnection() {
   if (!request_.boundaryChecked)
     exchange.bodyFileForbidden = "\r\n--" + request_.boundary;
   exchange.timeoutMs = ServiceSettings::uploadTimeoutSeconds() * 1000;
+  exchange.limitReason = platform::http::LimitReason::FileUpload;
   exchange.maxBodyBytes = platform::http::kApiAnswerLimit;
   // A redirect on the same origin gets the whole body again.
   exchange.redirects = platform::http::RedirectPolicy::SameOrigin;
