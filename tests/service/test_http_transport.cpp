@@ -219,7 +219,11 @@ TEST_F(TransportTest, FailuresMapOntoTransportCodes) {
     // A timeout that did not fire would show as the late answer's 200.
     const HttpResult r = send(c.url, "GET", {}, c.timeoutMs);
     EXPECT_EQ(r.transportCode, c.code);
-    EXPECT_EQ(r.errorText, platform::http::transportDescription(c.code));
+    if (c.code == Code::DataLengthExceedsMaximum)
+      EXPECT_EQ(r.errorText, "The server's answer is larger than the 33554432 bytes the program "
+                             "accepts here.");
+    else
+      EXPECT_EQ(r.errorText, platform::http::transportDescription(c.code));
     EXPECT_TRUE(r.body.isEmpty());
   }
   EXPECT_TRUE(requestsTo("/t/other").isEmpty()) << "the other origin was never asked";

@@ -402,8 +402,12 @@ HttpResult perform(const HttpExchange &exchange, const HttpHooks &hooks, CancelT
       if (state.file)
         state.file->cancelWriting();
       result = failure(transport, std::move(result));
-      if (transport == TransportCode::DataLengthExceedsMaximum)
+      if (transport == TransportCode::DataLengthExceedsMaximum) {
         result.body.clear();
+        result.errorText = QStringLiteral("The server's answer is larger than the %1 bytes the "
+                                          "program accepts here.")
+                               .arg(limits.maxBodyBytes);
+      }
       if (transport == TransportCode::TimedOut) {
         result.status = 0;
         result.body.clear();
