@@ -11,6 +11,7 @@
 #include "sharing/videosite/YoutubeVideo.h"
 
 #include <QJsonArray>
+#include <QTimeZone>
 #include <QJsonValue>
 
 #include <cstdint>
