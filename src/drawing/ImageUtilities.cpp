@@ -233,8 +233,9 @@ int readGifBytes(GifFileType *gif, GifByteType *buffer, int length) {
 // Walks the records of the GIF: each frame's declared size is checked, and
 // the running total of what decoding would allocate, before the decoder
 // sees the file. A frame is decoded into a picture of the logical screen
-// (or of the first frame when the screen is empty), and never into less
-// than its own declared size. Frames after a damaged record are left out.
+// (or of the first frame's extent, position included, when the screen is empty),
+// and never into less than its own extent. Frames after a damaged record are
+// left out.
 std::optional<GifLayout> scanGif(const QByteArray &data, qint64 maxTotalPixels, QString *error) {
   GifSource source{&data, 0};
   int status = 0;
@@ -272,7 +273,10 @@ std::optional<GifLayout> scanGif(const QByteArray &data, qint64 maxTotalPixels, 
         done = true;
         break;
       }
-      const qint64 area = qint64(gif->Image.Width) * gif->Image.Height;
+      // The frame's extent from the screen's corner: a screen left empty
+      // grows to the first frame's position plus its size.
+      const qint64 area = (qint64(gif->Image.Left) + gif->Image.Width) *
+                          (qint64(gif->Image.Top) + gif->Image.Height);
       if (canvas == 0)
         canvas = area;
       const qint64 largest = std::max(canvas, area);

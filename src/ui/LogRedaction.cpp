@@ -74,8 +74,8 @@ const QRegularExpression &emailAddress() {
   // local@domain.tld, or with the "@" percent-encoded (form bodies, queries):
   // the local part goes, the domain stays.
   static const QRegularExpression re(
-      QStringLiteral(R"re((?<![A-Za-z0-9._%+\-])[A-Za-z0-9._%+\-]+(@|%40)re"
-                     R"re(((?:[A-Za-z0-9](?:[A-Za-z0-9\-]*[A-Za-z0-9])?\.)+[A-Za-z]{2,63})\b)re"),
+      QStringLiteral(R"rx((?<![A-Za-z0-9._%+\-])[A-Za-z0-9._%+\-]+(@|%40))rx"
+                     R"rx(((?:[A-Za-z0-9](?:[A-Za-z0-9\-]*[A-Za-z0-9])?\.)+[A-Za-z]{2,63})\b)rx"),
       QRegularExpression::CaseInsensitiveOption);
   return re;
 }

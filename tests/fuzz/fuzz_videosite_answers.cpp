@@ -11,7 +11,6 @@
 #include "sharing/videosite/YoutubeVideo.h"
 
 #include <QJsonArray>
-#include <QTimeZone>
 #include <QJsonValue>
 
 #include <cstdint>
@@ -49,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   (void)YoutubeManager::sectionsFromPlaylistItems(items);
 
-  const QDateTime now = QDateTime::fromSecsSinceEpoch(1700000000, QTimeZone::UTC);
+  const QDateTime now = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
   if (auto auth = VideoSiteAuthorization::fromTokenAnswer(json, now)) {
     auth->applyRefreshAnswer(json, now);
     (void)VideoSiteAuthorization::fromJson(auth->toJson());

@@ -2,6 +2,7 @@
 // the seed corpus, then a fixed number of seeded mutations of them, so CI
 // replays what the fuzzers found on any compiler.
 //   <target>_replay <corpus-dir> [mutations] [seed]
+// (KORVEL_FUZZ_LAST_INPUT=<file> keeps the input that was running last.)
 
 #include "FuzzSupport.h"
 
@@ -19,7 +20,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
 namespace {
 
+// KORVEL_FUZZ_LAST_INPUT names a file that holds each input while it runs:
+// after a crash it is the input that caused it.
 void run(const QByteArray &input) {
+  static const QString last = qEnvironmentVariable("KORVEL_FUZZ_LAST_INPUT");
+  if (!last.isEmpty()) {
+    QFile file(last);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+      file.write(input);
+      file.close();
+    }
+  }
   LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(input.constData()),
                          size_t(input.size()));
 }

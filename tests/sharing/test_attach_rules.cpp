@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -229,8 +230,9 @@ TEST_F(FolderArchiveTest, AnExistingArchiveOrAMissingFolderFailsAndLeavesNothing
 // its reason for the user.
 TEST_F(FolderArchiveTest, LinksNeverBringInAnythingFromOutsideAndEachLeftOutEntryIsNamed) {
   const QString root = dir.path() + "/Shared";
-  writeFile(dir.path(), "secret.txt", 40, 's');
-  writeFile(dir.path(), "outside/more.txt", 40, 'm');
+  // Outside: bytes from '0' up; inside: lower-case letters only.
+  writeFile(dir.path(), "secret.txt", 40, '0');
+  writeFile(dir.path(), "outside/more.txt", 40, '0');
   writeFile(root, "a.txt", 100, 'a');
   writeFile(root, "sub/b.txt", 200, 'b');
   struct Link {
@@ -263,7 +265,8 @@ TEST_F(FolderArchiveTest, LinksNeverBringInAnythingFromOutsideAndEachLeftOutEntr
             (QStringList{"a.txt", "sub/", "sub/b.txt", "to-inside-file"}));
   EXPECT_EQ(entries.value("to-inside-file"), share_test::readAll(root + "/sub/b.txt"));
   for (const QByteArray &bytes : entries)
-    EXPECT_FALSE(bytes.contains('s') || bytes.contains('m')) << "nothing from outside";
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 'a'; }))
+        << "nothing from outside";
 
   using R = FolderArchive::LeftOutReason;
   QMap<QString, R> reasons;
