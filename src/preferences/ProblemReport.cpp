@@ -249,6 +249,8 @@ void ProblemReport::uploadReportsZipFile() {
                       {"Cookie", sessionCookie(sessionId_).toUtf8()},
                       {"Content-Length", QByteArray::number(exchange.body.size())}};
   exchange.timeoutMs = kUploadTimeoutMs;
+  exchange.limitReason = platform::http::LimitReason::FileUpload;
+  exchange.stallMs = 120 * 1000; // the service may read the archive before it answers
   upload_ = std::make_unique<platform::http::HttpTransfer>(exchange);
   connect(upload_.get(), &platform::http::HttpTransfer::finished, this,
           [this, generation](const HttpResult &result) {

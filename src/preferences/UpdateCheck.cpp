@@ -108,7 +108,7 @@ void UpdateCheck::startDownload(const QUrl &url) {
   lastUrl_ = url;
   savedPath_.clear();
   set(State::Downloading, QStringLiteral("Downloading update."), true);
-  VersionDonwloadManager::initWithUrl_andDelegate(url, this);
+  VersionDonwloadManager::initWithUrl_andDelegate(url, this, availableVersion_);
 }
 
 void UpdateCheck::retryDownload() {

@@ -196,6 +196,8 @@ void ShareFilesWindowController::setQueue(std::unique_ptr<ShareUploadQueue> queu
   connect(q, &ShareUploadQueue::queueStarted, this, &ShareFilesWindowController::queueStarted);
   connect(q, &ShareUploadQueue::queueFinished, this, &ShareFilesWindowController::queueFinished);
   connect(q, &ShareUploadQueue::sessionLost, this, &ShareFilesWindowController::sessionLost);
+  connect(q, &ShareUploadQueue::folderItemsLeftOut, this,
+          [this](const QString &message) { FileAttacher::tellUser(message, this); });
   connect(q, &ShareUploadQueue::noInternet, this, [] {
     auto *provider = KorvelServiceProvider::sharedInstance();
     if (provider->hooks.showErrorAlert)

@@ -336,11 +336,14 @@ TEST(LocalCopies, TheSessionGoesOnlyToTheServiceHostAsAQueryItem) {
        "https://svc.example:8443/f?tessel_session_id=own"},
       {"https://svc.example:8443/f?a=1",
        "https://svc.example:8443/f?a=1&_tessel_session_id=t%26k%3D1%20%23"},
+      // The service's own host, but in the clear: the session stays home.
+      {"http://svc.example:8443/files/1/download", "http://svc.example:8443/files/1/download"},
+      {"HTTP://SVC.example:8443/f?a=1", "http://svc.example:8443/f?a=1"},
   };
   for (const Case &c : cases) {
     const QUrl url = LocalCopies::downloadUrl(*withLink(c.link), "svc.example:8443", token);
     EXPECT_EQ(url.toString(QUrl::FullyEncoded), c.expected) << c.link.toStdString();
-    if (url.host() == "svc.example")
+    if (url.host() == "svc.example" && url.scheme() == "https")
       EXPECT_EQ(QUrlQuery(url).queryItemValue("_tessel_session_id", QUrl::FullyDecoded),
                 c.link.contains("tessel_session_id=own") ? QString() : token);
   }

@@ -98,6 +98,27 @@ TEST_F(CrashHandlerTest, AChildThatCrashesLeavesItsReportAndDiesOfItsSignal) {
   }
 }
 
+// Two threads failing at once: the report is always whole (its closing line
+// is there) and the process still dies of the signal.
+TEST_F(CrashHandlerTest, TwoThreadsCrashingAtOnceLeaveOneWholeReport) {
+  for (int run = 0; run < 20; ++run) {
+    CrashHandler::clearPending(folder);
+    const ChildEnd end = runChild("two-threads", folder);
+    ASSERT_GT(end.pid, 0);
+    EXPECT_EQ(end.signal, SIGSEGV) << "run " << run;
+    const QString report = QString("%1/Korvel_%2.crash").arg(folder).arg(end.pid);
+    QFile f(report);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "run " << run;
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.endsWith("End of report.\n")) << "run " << run << ":\n" << text.toStdString();
+    const auto crash = CrashHandler::pendingCrash(folder);
+    ASSERT_TRUE(crash.has_value());
+    EXPECT_EQ(crash->reason, "Signal 11 was raised.");
+    EXPECT_FALSE(crash->backtrace.contains("End of report."));
+    QFile::remove(report);
+  }
+}
+
 TEST_F(CrashHandlerTest, ASignalTheProcessIgnoresStaysIgnored) {
   const ChildEnd end = runChild("pipe-ignored", folder);
   EXPECT_EQ(end.signal, 0);

@@ -112,8 +112,8 @@ TEST(SystemReport, MemoryScreensAndSignedOutLines) {
 }
 
 TEST_F(DiagnosticsTest, ArchiveHoldsTheMaskedLogsAndOurCrashReports) {
-  writeTestFile(console, "started\nPOST /api/login.json {\"password\": \"hunter2\"}\nCookie: "
-                         "_tessel_session_id=abc123\n");
+  writeTestFile(console, "started\nPOST /api/login.json {\"email\": \"jo.smith@acme.com\", "
+                         "\"password\": \"hunter2\"}\nCookie: _tessel_session_id=abc123\n");
   writeTestFile(logFile, "Capture saved\n");
   writeTestFile(crashReportsFolder() + "/Korvel_4242.crash", "Reason: Signal 11 was raised.\n");
   writeTestFile(crashReportsFolder() + "/korvel-helper_1.crash", "Reason: lower case name\n");
@@ -129,6 +129,8 @@ TEST_F(DiagnosticsTest, ArchiveHoldsTheMaskedLogsAndOurCrashReports) {
   EXPECT_TRUE(sentConsole.startsWith("started\n"));
   EXPECT_FALSE(sentConsole.contains("hunter2"));
   EXPECT_FALSE(sentConsole.contains("abc123"));
+  EXPECT_FALSE(sentConsole.contains("jo.smith"));
+  EXPECT_TRUE(sentConsole.contains("\"***@acme.com\""));
   EXPECT_EQ(ZipArchive::readEntry(*archive, "LogFile.txt"),
             std::optional<QByteArray>("Capture saved\n"));
   // The logs themselves are untouched, the staging folder is gone.

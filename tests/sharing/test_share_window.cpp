@@ -109,6 +109,37 @@ TEST_F(ShareWindow, ThreeFilesAndAFolderUploadInOrderWithTheirLinks) {
   EXPECT_EQ(clipboardText(), w.queue().row(2).publicUrl);
 }
 
+// A folder holding a link to a file elsewhere on the disk: the file never
+// reaches the service, and the user is told what was left out before the
+// archive goes up.
+TEST_F(ShareWindow, AFolderLinkToAFileElsewhereIsLeftOutAndTheUserIsToldFirst) {
+  share_test::writeFile(dir.path(), "private.key", 64, 'K');
+  const QString folder = dir.filePath("Project");
+  share_test::writeFile(folder, "notes.txt", 300, 'n');
+  ASSERT_TRUE(QFile::link(dir.filePath("private.key"), folder + "/key-link"));
+
+  ShareFilesWindowController w;
+  w.show();
+  QStringList uploadedWhenTold;
+  QObject::connect(&w.queue(), &ShareUploadQueue::folderItemsLeftOut, &w,
+                   [&](const QString &) { uploadedWhenTold = uploadedNames() << "told"; });
+  w.attachPaths({folder});
+  ASSERT_TRUE(settled(w));
+  ASSERT_EQ(states(w), QList<State>{State::Uploaded});
+  EXPECT_EQ(uploadedWhenTold, QStringList{"told"}) << "told before the upload";
+  ASSERT_EQ(responder.alerts().size(), 1);
+  EXPECT_TRUE(responder.alerts().first().message.contains(
+      "key-link: it is a link to something outside the folder"));
+  const QByteArray stored = storedContent(w.queue().row(0).item->iAttachmentID);
+  const QString copy = dir.filePath("stored.zip");
+  QFile f(copy);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(stored);
+  f.close();
+  EXPECT_EQ(QStringList(share_test::readZip(copy).keys()), QStringList{"notes.txt"});
+  EXPECT_FALSE(stored.contains("KKKK"));
+}
+
 TEST_F(ShareWindow, FiftyOneFilesAreRefusedAndTheSameFileIsListedOnce) {
   QStringList many;
   for (int i = 0; i < 51; ++i)

@@ -759,6 +759,34 @@ TEST(StandinServerRestart, KeptPortTakenByAnotherProgramMovesAndIsKeptAgain) {
   EXPECT_EQ(third.port(), moved) << "the port of the last run is the one kept";
 }
 
+// Two stand-ins never listen on one port (and split its connections): the
+// second one finds the kept port taken and moves.
+TEST(StandinServerRestart, TwoStandinsNeverShareAPort) {
+  QTemporaryDir one, two;
+  StandinOptions options;
+  options.keepPort = true;
+  options.defaultPort = freePort();
+  options.dataDir = one.path() + "/data";
+  StandinServer first(options);
+  ASSERT_TRUE(first.isRunning()) << first.errorString().toStdString();
+  ASSERT_EQ(first.port(), options.defaultPort);
+  options.dataDir = two.path() + "/data";
+  StandinServer second(options);
+  ASSERT_TRUE(second.isRunning()) << second.errorString().toStdString();
+  EXPECT_NE(second.port(), first.port());
+
+  // Asked for a taken port outright, it stops and says why.
+  QProcess third;
+  third.setProcessChannelMode(QProcess::SeparateChannels);
+  third.start(StandinServer::binary(),
+              {"--data-dir", two.path() + "/third", "--port", QString::number(first.port())});
+  ASSERT_TRUE(third.waitForFinished(20000));
+  EXPECT_NE(third.exitCode(), 0);
+  const QByteArray said = third.readAllStandardError();
+  EXPECT_TRUE(said.contains(QByteArray("port ") + QByteArray::number(first.port()) + " is taken"))
+      << said.toStdString();
+}
+
 TEST(StandinServerOptions, ApiCredentialIsCheckedWhenConfigured) {
   StandinOptions options;
   options.apiCredential = QByteArray("user:password").toBase64();

@@ -309,7 +309,7 @@ bool Service::applyFault(Ctx &c) {
   }
   const QByteArray type =
       f->contentType.isEmpty() ? QByteArray(kJsonType) : f->contentType.toUtf8();
-  c.send(f->status ? f->status : 200, f->body, type.constData());
+  standin::sendFaultAnswer(*f, f->status ? f->status : 200, f->body, type.toStdString(), c.res);
   if (!f->contentEncoding.isEmpty())
     c.res.set_header("Content-Encoding", f->contentEncoding.toStdString());
   return true;

@@ -231,7 +231,7 @@ bool Service::applyFault(Ctx &c) {
   } else {
     const QByteArray type =
         f->contentType.isEmpty() ? QByteArray(kJsonType) : f->contentType.toUtf8();
-    c.send(f->status ? f->status : 200, f->body, type.constData());
+    standin::sendFaultAnswer(*f, f->status ? f->status : 200, f->body, type.toStdString(), c.res);
   }
   return true;
 }

@@ -54,6 +54,9 @@ AttachUploader::~AttachUploader() {
 
 namespace {
 
+// How long the answer may take once the file is sent.
+constexpr int kAnswerWaitMs = 120 * 1000;
+
 QString refusedText(int httpStatus) {
   return QStringLiteral("The server refused the upload (HTTP status %1).").arg(httpStatus);
 }
@@ -109,6 +112,8 @@ void AttachUploader::startConnection() {
   if (!request_.boundaryChecked)
     exchange.bodyFileForbidden = "\r\n--" + request_.boundary;
   exchange.timeoutMs = ServiceSettings::uploadTimeoutSeconds() * 1000;
+  exchange.limitReason = platform::http::LimitReason::FileUpload;
+  exchange.stallMs = kAnswerWaitMs; // the service may read the file before it answers
   exchange.maxBodyBytes = platform::http::kApiAnswerLimit;
   // A redirect on the same origin gets the whole body again.
   exchange.redirects = platform::http::RedirectPolicy::SameOrigin;

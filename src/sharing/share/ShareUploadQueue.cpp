@@ -158,18 +158,21 @@ ShareAttachResult ShareUploadQueue::attach(const QStringList &paths) {
 void ShareUploadQueue::packFolder(quint64 id, const QString &folder, const QString &zipPath) {
   QPointer<ShareUploadQueue> self(this);
   platform::dispatchGlobal([self, id, folder, zipPath] {
-    const QString error = FolderArchive::zipFolder(folder, zipPath);
-    platform::dispatchMain([self, id, zipPath, error] {
+    QList<FolderArchive::LeftOut> leftOut;
+    const QString error = FolderArchive::zipFolder(folder, zipPath, &leftOut);
+    const QString told = FolderArchive::leftOutMessage(folder, leftOut);
+    platform::dispatchMain([self, id, zipPath, error, told] {
       if (!self) {
         QFile::remove(zipPath); // the window went away meanwhile
         return;
       }
-      self->packed(id, zipPath, error);
+      self->packed(id, zipPath, error, told);
     });
   });
 }
 
-void ShareUploadQueue::packed(quint64 id, const QString &zipPath, const QString &error) {
+void ShareUploadQueue::packed(quint64 id, const QString &zipPath, const QString &error,
+                              const QString &leftOut) {
   Row *row = rowById(id);
   if (!row) {
     QFile::remove(zipPath); // the row was removed meanwhile
@@ -182,6 +185,9 @@ void ShareUploadQueue::packed(quint64 id, const QString &zipPath, const QString 
   } else {
     FileAttacher::describe(*row->item, zipPath, QFileInfo(zipPath).size());
     changed(*row);
+    // The user hears what stayed out before the archive goes up.
+    if (!leftOut.isEmpty())
+      Q_EMIT folderItemsLeftOut(leftOut);
   }
   startNext();
 }

@@ -4,6 +4,7 @@
 //   fuzz_pasteboard_driver --write-corpus <dir>   (writes the seed inputs)
 
 #include "drawing/SKTGraphic.h"
+#include "fuzz/FuzzSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,35 +21,6 @@ namespace {
 int run(const QByteArray &input) {
   return LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(input.constData()),
                                 size_t(input.size()));
-}
-
-QByteArray mutate(QByteArray input, std::mt19937 &random) {
-  std::uniform_int_distribution<int> kind(0, 4), byte(0, 255);
-  const int steps = 1 + int(random() % 4);
-  for (int i = 0; i < steps; ++i) {
-    const qsizetype at = input.isEmpty() ? 0 : qsizetype(random() % input.size());
-    switch (kind(random)) {
-    case 0:
-      if (!input.isEmpty())
-        input[at] = char(byte(random));
-      break;
-    case 1:
-      input.insert(at, char(byte(random)));
-      break;
-    case 2:
-      if (!input.isEmpty())
-        input.remove(at, 1 + qsizetype(random() % 8));
-      break;
-    case 3:
-      input.truncate(at);
-      break;
-    default:
-      if (!input.isEmpty())
-        input[at] = char(input[at] ^ (1 << (random() % 8)));
-      break;
-    }
-  }
-  return input;
 }
 
 int writeCorpus(const QString &dir) {
@@ -91,7 +63,7 @@ int main(int argc, char **argv) {
     run(input);
   std::mt19937 random(seed);
   for (int i = 0; i < runs; ++i)
-    run(mutate(corpus[qsizetype(random() % corpus.size())], random));
+    run(fuzz_support::mutate(corpus[qsizetype(random() % corpus.size())], random));
   std::printf("%lld corpus inputs and %d mutations ran\n", qlonglong(corpus.size()), runs);
   return 0;
 }
