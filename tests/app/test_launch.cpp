@@ -182,6 +182,19 @@ TEST_F(LaunchTest, TheApplicationIconIsSet) {
     for (int x = 0; x < image.width() && !drawn; ++x)
       drawn = qAlpha(image.pixel(x, y)) > 0;
   EXPECT_TRUE(drawn);
+  // Korvel's own mark (an orange tile with a white K), which every window
+  // and alert shows, not a warning sign: the tile fills the top corners,
+  // where a triangle leaves nothing, and its middle holds the white letter.
+  const QColor corner = image.pixelColor(image.width() / 8, image.height() / 8);
+  EXPECT_EQ(corner.alpha(), 255);
+  EXPECT_GT(corner.red(), 200);
+  EXPECT_LT(corner.green(), 120);
+  EXPECT_LT(corner.blue(), 60);
+  int white = 0;
+  for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+    for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x)
+      white += QColor(image.pixel(x, y)).lightness() > 240 && qAlpha(image.pixel(x, y)) == 255;
+  EXPECT_GT(white, 50);
 }
 
 // Every alert of the capture road has the error icon and the program's
