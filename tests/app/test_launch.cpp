@@ -97,24 +97,35 @@ TEST_F(LaunchTest, WithoutASessionNothingIsRequestedAndTheLogInNoteAppears) {
   EXPECT_EQ(app->currentMenuSet, StatusMenuSet::LoggedOut);
 }
 
+// What's New comes once the launch is over, so the tray icon is there
+// before it (a new user must not wait on a window to find the program).
 TEST_F(LaunchTest, StepsOfOtherSubsystemsRunInOrderAndMissingOnesAreSkipped) {
   QStringList ran;
+  bool trayBeforeWhatsNew = false;
   auto &steps = LaunchSteps::shared();
   for (const char *name : {"FontManager::loadFonts", "WhatsNewManager::displayWhatNew",
                            "Logger::redirectConsoleLogToApplicationDirectory"})
     steps.registerStep(name, [&ran, name] { ran << name; });
+  steps.registerStep("WhatsNewManager::displayWhatNew", [&] {
+    ran << "WhatsNewManager::displayWhatNew";
+    trayBeforeWhatsNew = app->statusItem() != nullptr;
+  });
   steps.clearTrail();
   Launcher launcher(options);
   launcher.applicationDidFinishLaunching();
-  EXPECT_EQ(ran, (QStringList{"FontManager::loadFonts", "WhatsNewManager::displayWhatNew",
+  EXPECT_EQ(ran, (QStringList{"FontManager::loadFonts",
                               "Logger::redirectConsoleLogToApplicationDirectory"}));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return ran.size() == 3; }));
+  EXPECT_EQ(ran.last(), "WhatsNewManager::displayWhatNew");
+  EXPECT_TRUE(trayBeforeWhatsNew);
   EXPECT_EQ(
-      steps.ranOrSkipped(),
+      steps.ranOrSkipped().mid(0, 8),
       (QStringList{"FontManager::loadFonts", "ColorManager::addThemeObserver",
-                   "WhatsNewManager::displayWhatNew", "AppDelegate::setUpNewPreferenceKeys",
-                   "CrashReporting::start", "AppDelegate::observeImplicitVersionUpdateResponse",
+                   "AppDelegate::setUpNewPreferenceKeys", "CrashReporting::start",
+                   "AppDelegate::observeImplicitVersionUpdateResponse",
                    "SKTToolPaletteController::sharedToolPaletteController",
-                   "Logger::redirectConsoleLogToApplicationDirectory"}));
+                   "Logger::redirectConsoleLogToApplicationDirectory",
+                   "WhatsNewManager::displayWhatNew"}));
   for (const char *name : {"FontManager::loadFonts", "WhatsNewManager::displayWhatNew",
                            "Logger::redirectConsoleLogToApplicationDirectory"})
     steps.registerStep(name, {});

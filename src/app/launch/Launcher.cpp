@@ -80,10 +80,10 @@ void Launcher::applicationDidFinishLaunching() {
   // 1. Fresh state.
   app->_registeredHotKeys.clear();
   app->isReadyToUse = false;
-  // 2-4. Icon fonts, theme observer, What's New (which may hold the launch).
+  // 2-3. Icon fonts, theme observer. (What's New waits until the tray icon
+  // is in place: see the end.)
   steps.run("FontManager::loadFonts");
   steps.run("ColorManager::addThemeObserver");
-  steps.run("WhatsNewManager::displayWhatNew");
   // 5. Appearance changes rebuild the status menu (its icons follow the theme).
   center.addObserver(
       "appAppearanceChanged", nullptr,
@@ -163,6 +163,10 @@ void Launcher::applicationDidFinishLaunching() {
     app->accountService()->getFileList();
     app->accountService()->getUserPromotData();
   }
+  // What's New, once per version, after the launch: the tray icon docks
+  // first, and the window (which waits for its button) holds nothing up.
+  platform::dispatchMainAfter(0, this,
+                              [] { LaunchSteps::shared().run("WhatsNewManager::displayWhatNew"); });
   // Once idle: what the first capture needs, so it is as quick as the next.
   if (options_.warmUpDelayMs >= 0 && steps.has("CaptureController::prepareFirstCapture"))
     platform::dispatchMainAfter(options_.warmUpDelayMs, this, [] {
