@@ -160,6 +160,22 @@ TEST_F(ShareWindow, AFailedUploadIsMarkedAndTheQueueGoesOn) {
   EXPECT_EQ(uploadedNames().last(), "b.txt");
 }
 
+// One file is "1 file"; a service that does not answer while the network
+// is up is named as such, not as a lost connection.
+TEST_F(ShareWindow, OneFileIsNamedSoAndASilentServiceIsNotALostNetwork) {
+  Fault dropped;
+  dropped.drop = true;
+  dropped.count = 3;
+  server->injectFault("/fu", dropped);
+  ShareFilesWindowController w;
+  w.attachPaths({share_test::writeFile(dir.path(), "only.txt", 1000)});
+  ASSERT_TRUE(settled(w));
+  EXPECT_EQ(w.windowTitle(), "1 file");
+  EXPECT_EQ(states(w), QList<State>{State::Failed});
+  EXPECT_EQ(w.queue().row(0).failure,
+            "The Korvel service cannot be reached. Please try again later.");
+}
+
 TEST_F(ShareWindow, UnreadableAndEmptyAnswersFailTheirRowOnly) {
   Fault broken;
   broken.malformedJson = true;
