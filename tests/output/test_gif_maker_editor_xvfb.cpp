@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QListView>
@@ -85,6 +87,15 @@ TEST(GifMakerInEditor, OpensWithThreeImages) {
     QDir().mkpath(dir);
     e->window()->screen()->grabWindow(0).save(dir + "/gif-maker-in-editor.png");
   }
+  // A GIF saved through the panel is saved work: the next capture does not
+  // ask about it.
+  QTemporaryDir out;
+  responder.answerFilePanel({out.filePath("made.gif")}, "GIF Image (*.gif)");
+  e->makerContent()->openSavePanelForGifOrMovie();
+  ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(out.filePath("made.gif")); }, 20000));
+  EXPECT_TRUE(waitUntil([&] { return e->isSaved(); }));
+  EXPECT_TRUE(responder.alerts().isEmpty());
+
   e->setIsSaved(true);
   app->DismissCanvasWindowController();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
