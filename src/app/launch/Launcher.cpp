@@ -10,6 +10,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
 #include "platform/hotkeys/GlobalHotkeys.h"
+#include "ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -84,6 +85,8 @@ void Launcher::applicationDidFinishLaunching() {
   // is in place: see the end.)
   steps.run("FontManager::loadFonts");
   steps.run("ColorManager::addThemeObserver");
+  // New windows open where the user is: centred on the pointer's screen.
+  WindowPlacement::install();
   // 5. Appearance changes rebuild the status menu (its icons follow the theme).
   center.addObserver(
       "appAppearanceChanged", nullptr,
