@@ -515,8 +515,9 @@ void GalleryWindowController::selectMenuItemAtIndex(int index) {
 }
 
 void GalleryWindowController::setupUIForCurrentMode() {
-  emptyLabel->setText(isSearchOn_ ? tr("Nothing matches \u201c%1\u201d.").arg(searchTextField->text())
-                                  : tr("There are no uploads at the moment."));
+  emptyLabel->setText(isSearchOn_
+                          ? tr("Nothing matches \u201c%1\u201d.").arg(searchTextField->text())
+                          : tr("There are no uploads at the moment."));
   if (selectedType_ == VideoSite && !videoSite_->isYoutubeSignedIn()) {
     vwYoutubeLogin->show();
     return;

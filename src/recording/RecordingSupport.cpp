@@ -3,10 +3,10 @@
 #include "appcore/AppDelegate.h"
 #include "appcore/hotkeys/HotKeyObject.h"
 #include "appcore/menu/MenuRenderer.h"
-#include "ui/ShortcutText.h"
 #include "platform/Folders.h"
 #include "platform/Presenters.h"
 #include "recording/RecorderHost.h"
+#include "ui/ShortcutText.h"
 
 #include <QDateTime>
 #include <QIcon>

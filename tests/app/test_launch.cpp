@@ -118,14 +118,13 @@ TEST_F(LaunchTest, StepsOfOtherSubsystemsRunInOrderAndMissingOnesAreSkipped) {
   ASSERT_TRUE(testing_support::waitUntil([&] { return ran.size() == 3; }));
   EXPECT_EQ(ran.last(), "WhatsNewManager::displayWhatNew");
   EXPECT_TRUE(trayBeforeWhatsNew);
-  EXPECT_EQ(
-      steps.ranOrSkipped().mid(0, 8),
-      (QStringList{"FontManager::loadFonts", "ColorManager::addThemeObserver",
-                   "AppDelegate::setUpNewPreferenceKeys", "CrashReporting::start",
-                   "AppDelegate::observeImplicitVersionUpdateResponse",
-                   "SKTToolPaletteController::sharedToolPaletteController",
-                   "Logger::redirectConsoleLogToApplicationDirectory",
-                   "WhatsNewManager::displayWhatNew"}));
+  EXPECT_EQ(steps.ranOrSkipped().mid(0, 8),
+            (QStringList{"FontManager::loadFonts", "ColorManager::addThemeObserver",
+                         "AppDelegate::setUpNewPreferenceKeys", "CrashReporting::start",
+                         "AppDelegate::observeImplicitVersionUpdateResponse",
+                         "SKTToolPaletteController::sharedToolPaletteController",
+                         "Logger::redirectConsoleLogToApplicationDirectory",
+                         "WhatsNewManager::displayWhatNew"}));
   for (const char *name : {"FontManager::loadFonts", "WhatsNewManager::displayWhatNew",
                            "Logger::redirectConsoleLogToApplicationDirectory"})
     steps.registerStep(name, {});

@@ -161,10 +161,10 @@ TEST_F(HotkeyPrefsTest, DuplicateCombinationsAreRefusedWithAMessage) {
   settle();
   EXPECT_EQ(closed.size(), 0);
   ASSERT_EQ(responder->alerts().size(), before + 1);
-  EXPECT_EQ(
-      responder->alerts().last().message,
-      QString::fromUtf8("\u201cCapture Region\u201d and \u201c1280 x 1024\u201d both use Super+Shift+R. "
-                        "Choose another combination for one of them."));
+  EXPECT_EQ(responder->alerts().last().message,
+            QString::fromUtf8(
+                "\u201cCapture Region\u201d and \u201c1280 x 1024\u201d both use Super+Shift+R. "
+                "Choose another combination for one of them."));
   EXPECT_EQ(HotKeyStore::readStored(), HotKeyDictionary::factoryDefaults());
   EXPECT_FALSE(calls.contains("hotkeysDataUpdated"));
 }

@@ -63,8 +63,8 @@ HelperText videoPreviewHelperText(int count) {
     h.centred = true;
   } else {
     // The lines wrap at the panel's width, never inside a phrase.
-    h.text =
-        QStringLiteral("\n1. Select object from above toolbar.\n\n2. Start drawing objects on your video");
+    h.text = QStringLiteral(
+        "\n1. Select object from above toolbar.\n\n2. Start drawing objects on your video");
   }
   return h;
 }
