@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,7 +56,10 @@ TEST_F(RecorderFixture, RecordsACombinationWithModifiers) {
 TEST_F(RecorderFixture, HeldModifiersAndTheRecordedCombinationAreNamed) {
   QTest::keyClick(recorder, Qt::Key_Space);
   ASSERT_TRUE(recorder->isRecording());
-  QTest::keyPress(recorder, Qt::Key_Alt, Qt::ControlModifier | Qt::AltModifier);
+  // Alt pressed while Ctrl is held, as the X server reports it (the state
+  // before the press; Qt adds the key's own modifier).
+  QKeyEvent held(QEvent::KeyPress, Qt::Key_Alt, Qt::ControlModifier);
+  QApplication::sendEvent(recorder, &held);
   EXPECT_EQ(recorder->label(), "Ctrl+Alt+");
   QTest::keyClick(recorder, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
   EXPECT_FALSE(recorder->isRecording());
