@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QTest>
 
 namespace {
 
@@ -116,6 +117,7 @@ TEST_F(LaunchTest, StepsOfOtherSubsystemsRunInOrderAndMissingOnesAreSkipped) {
   EXPECT_EQ(ran, (QStringList{"FontManager::loadFonts",
                               "Logger::redirectConsoleLogToApplicationDirectory"}));
   ASSERT_TRUE(testing_support::waitUntil([&] { return ran.size() == 3; }));
+  QTest::qWait(2 * options.popoverDelayMs); // the log-in note comes and goes within this test
   EXPECT_EQ(ran.last(), "WhatsNewManager::displayWhatNew");
   EXPECT_TRUE(trayBeforeWhatsNew);
   EXPECT_EQ(steps.ranOrSkipped().mid(0, 8),
@@ -177,6 +179,24 @@ TEST_F(LaunchTest, FirstRunShowsTheSplashOnce) {
   Launcher second(options);
   second.applicationDidFinishLaunching();
   EXPECT_EQ(second.splashWindow(), nullptr);
+}
+
+// On the first run What's New waits until the splash, which says where the
+// tray icon is, has gone; it does not cover it.
+TEST_F(LaunchTest, FirstRunWhatsNewFollowsTheSplash) {
+  platform::UserDefaults::standard().remove("isFirstTime");
+  options.splash = true;
+  int whatsNew = 0;
+  auto &steps = LaunchSteps::shared();
+  steps.registerStep("WhatsNewManager::displayWhatNew", [&] { ++whatsNew; });
+  Launcher launcher(options);
+  launcher.applicationDidFinishLaunching();
+  ASSERT_NE(launcher.splashWindow(), nullptr);
+  QTest::qWait(100);
+  EXPECT_EQ(whatsNew, 0) << "shown over the splash";
+  launcher.splashWindow()->close(); // as its timer does
+  EXPECT_TRUE(testing_support::waitUntil([&] { return whatsNew == 1; }));
+  steps.registerStep("WhatsNewManager::displayWhatNew", {});
 }
 
 // The program ships its icon as an SVG; the launch sets it.
