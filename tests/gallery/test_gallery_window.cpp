@@ -113,7 +113,7 @@ TEST_F(GalleryWindowTest, PagesByScrollingUntilTheTotalAndSearchesWithoutRequest
   window->searchTextField->setText("zzz-none");
   window->searchText("zzz-none");
   EXPECT_EQ(shown(), 0);
-  EXPECT_TRUE(window->emptyLabel->isVisibleTo(window));
+  EXPECT_TRUE(window->emptyLabel->isVisibleTo(window.get()));
   EXPECT_EQ(window->emptyLabel->text(), "Nothing matches \u201czzz-none\u201d.");
   window->searchTextField->setText("PNG");
   window->searchText("PNG");
