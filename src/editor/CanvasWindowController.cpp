@@ -306,6 +306,16 @@ void CanvasWindowController::setUpObservers() {
                   .value<QObject *>());
       },
       context);
+  // The toolbar's glyphs, bars and labels follow an appearance change.
+  center.addObserver(
+      NSNotification::appAppearanceChanged(), nullptr,
+      [self](const platform::Notification &) {
+        if (self && !self->cleanedUp_) {
+          self->toolbar_->applyIcons(self->mode());
+          self->selectedToolDidChange();
+        }
+      },
+      context);
   center.addObserver(
       QLatin1String(DrawingNotifications::ViewUnselected), nullptr,
       [self](const platform::Notification &) {

@@ -220,12 +220,8 @@ void HotkeyPreferencesView::reloadTable() {
     auto *cell = new HotKeyTableCellView;
     cell->setObjectName(QStringLiteral("hotKeyCell"));
     cell->setupUIForHotkey_index_disableControls(record, row, disable);
-    // The recorder draws on white in either appearance: dark text on it.
-    QPalette rp = cell->shortcutRecorder()->palette();
-    rp.setColor(QPalette::Active, QPalette::Text, QColor(30, 30, 30));
-    rp.setColor(QPalette::Inactive, QPalette::Text, QColor(30, 30, 30));
-    rp.setColor(QPalette::Disabled, QPalette::Text, QColor(140, 140, 140));
-    cell->shortcutRecorder()->setPalette(rp);
+    // The recorder draws its field and its words in the palette's Base and
+    // Text, which agree in either appearance.
     // Duplicates are refused against the combinations being edited here.
     cell->setConflictFinder([this, row](const HotKeyObject &candidate) {
       return HotkeyRows::conflictingTitle(arrayAllHotKeys, candidate, row);

@@ -11,6 +11,7 @@
 #include "ui/ColorManager.h"
 #include "ui/FontManager.h"
 #include "ui/FontName.h"
+#include "ui/ShortcutText.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -52,7 +53,7 @@ ScreenRecordingWindowController::ScreenRecordingWindowController(
   bar_->audioCheckButton->setText(tr("Mic"));
   auto *micKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), bar_);
   bar_->audioCheckButton->setToolTip(
-      tr("Microphone on or off (%1)").arg(micKey->key().toString(QKeySequence::NativeText)));
+      tr("Microphone on or off (%1)").arg(ShortcutText::text(micKey->key())));
 
   connect(bar_->startRecording, &QPushButton::clicked, this, [this] { startRecording(); });
   connect(bar_->pauseButton, &QPushButton::clicked, this, [this] { pauseRecording(); });

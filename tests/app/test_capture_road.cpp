@@ -229,15 +229,32 @@ TEST_F(CaptureRoad, CancelledGrabOpensNothingEvenAfterAnEarlierCapture) {
   EXPECT_TRUE(app->GetSelectedImage().isNull());
 }
 
-TEST_F(CaptureRoad, SavedEditorStillOpenBlocksCaptures) {
+TEST_F(CaptureRoad, SavedEditorWhoseUploadRunsBlocksCaptures) {
   captureRegion(patternImage(100, 100));
-  editor()->setIsSaved(true); // its upload is running
+  editor()->setIsSaved(true);
+  editor()->window()->hide(); // off the screen while its upload runs
   grabber.answers << patternImage(50, 50);
   app->Click();
   app->FullScreenCapture();
   settle();
   EXPECT_EQ(grabber.regionSelections, 1);
   EXPECT_EQ(grabber.fullScreenGrabs, 0);
+  EXPECT_FALSE(prompts.asked.contains("save"));
+}
+
+// A saved editor still on the screen (its GIF or image was written to a
+// file) is neither asked about nor kept: the next capture replaces it.
+TEST_F(CaptureRoad, SavedEditorOnTheScreenIsReplacedWithoutAQuestion) {
+  captureRegion(patternImage(100, 100));
+  QPointer<CanvasWindowController> first = editor();
+  first->setIsSaved(true);
+  const QImage next = patternImage(50, 40, QColor(20, 90, 200));
+  captureRegion(next);
+  EXPECT_FALSE(prompts.asked.contains("save"));
+  EXPECT_EQ(grabber.regionSelections, 2);
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_NE(editor(), first.data());
+  EXPECT_EQ(editor()->graphicView()->image(), next);
 }
 
 struct UnsavedCase {

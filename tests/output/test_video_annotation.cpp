@@ -80,6 +80,8 @@ TEST(VideoRules, Labels) {
   const HelperText none = videoPreviewHelperText(0);
   EXPECT_EQ(none.height, 120);
   EXPECT_TRUE(none.text.startsWith("\n1. Select object from above toolbar."));
+  // No line break inside a phrase: the label wraps at its own width.
+  EXPECT_TRUE(none.text.endsWith("\n\n2. Start drawing objects on your video"));
   const HelperText one = videoPreviewHelperText(1);
   EXPECT_EQ(one.text, "Annotated frames (1)");
   EXPECT_EQ(one.height, 40);

@@ -66,13 +66,14 @@ struct FirstLaunch : ::testing::Test {
   QProcess korvel;
 };
 
-TEST_F(FirstLaunch, WhatsNewHoldsTheLaunchUntilItsButtonIsPressed) {
+// What's New follows the launch instead of holding it: the tray icon and the
+// rest of the start-up are there first; it is shown once per version.
+TEST_F(FirstLaunch, WhatsNewFollowsTheLaunchAndIsShownOnce) {
   start();
   const QString id = findWindow("What's New in Korvel", 15);
   ASSERT_FALSE(id.isEmpty()) << "no What's New window";
-  // The launch waits: no autostart entry while the window is up.
-  EXPECT_FALSE(testing_support::waitUntil(
-      [] { return QFile::exists(platform::Autostart::entryPath()); }, 1000));
+  // The launch did not wait for it: its later steps are done.
+  EXPECT_TRUE(QFile::exists(platform::Autostart::entryPath()));
   run("import",
       {"-window", id, QStringLiteral(KORVEL_SCREENS_DIR) + "/whats-new-first-launch.png"});
 
@@ -85,10 +86,9 @@ TEST_F(FirstLaunch, WhatsNewHoldsTheLaunchUntilItsButtonIsPressed) {
   const int x = value("X") + value("WIDTH") / 2;
   const int y = value("Y") + value("HEIGHT") - 37;
   ASSERT_EQ(run("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"}), 0);
-
-  ASSERT_TRUE(testing_support::waitUntil(
-      [] { return QFile::exists(platform::Autostart::entryPath()); }, 15000))
-      << "the launch did not go on";
+  EXPECT_TRUE(testing_support::waitUntil(
+      [] { return findWindow("What's New in Korvel", 1).isEmpty(); }, 15000))
+      << "the window did not close";
   platform::UserDefaults::standard().synchronize();
   stop();
 
@@ -97,7 +97,7 @@ TEST_F(FirstLaunch, WhatsNewHoldsTheLaunchUntilItsButtonIsPressed) {
   start();
   ASSERT_TRUE(testing_support::waitUntil(
       [] { return QFile::exists(platform::Autostart::entryPath()); }, 15000));
-  EXPECT_TRUE(findWindow("What's New in Korvel", 2).isEmpty());
+  EXPECT_TRUE(findWindow("What's New in Korvel", 3).isEmpty());
   stop();
 }
 

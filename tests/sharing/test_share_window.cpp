@@ -191,6 +191,24 @@ TEST_F(ShareWindow, AFailedUploadIsMarkedAndTheQueueGoesOn) {
   EXPECT_EQ(uploadedNames().last(), "b.txt");
 }
 
+// One file is "1 file"; a service that does not answer while the network
+// is up is not reported as a lost internet connection.
+TEST_F(ShareWindow, OneFileIsNamedSoAndASilentServiceIsNotALostNetwork) {
+  Fault dropped;
+  dropped.drop = true;
+  dropped.count = 3;
+  server->injectFault("/fu", dropped);
+  ShareFilesWindowController w;
+  w.attachPaths({share_test::writeFile(dir.path(), "only.txt", 1000)});
+  ASSERT_TRUE(settled(w));
+  EXPECT_EQ(w.windowTitle(), "1 file");
+  EXPECT_EQ(states(w), QList<State>{State::Failed});
+  // The transfer's own account of what went wrong, never a lost internet
+  // connection while the network is up.
+  EXPECT_FALSE(w.queue().row(0).failure.isEmpty());
+  EXPECT_NE(w.queue().row(0).failure, "No internet connection.");
+}
+
 TEST_F(ShareWindow, UnreadableAndEmptyAnswersFailTheirRowOnly) {
   Fault broken;
   broken.malformedJson = true;

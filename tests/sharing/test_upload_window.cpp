@@ -99,6 +99,7 @@ TEST_F(UploadRoadTest, CaptureUploadPutsTheLinkOnTheClipboardSendsTagsOnceAndClo
             "The image has been uploaded and the link copied to your clipboard for sharing.");
   EXPECT_TRUE(w->viewOnlineVisible());
   EXPECT_EQ(w->progressValue(), 100);
+  EXPECT_EQ(w->windowTitle(), "Uploaded to Korvel");
   const QString link = w->publicUrl();
   EXPECT_TRUE(link.startsWith(server->baseUrl().toString() + "/s/")) << qPrintable(link);
   EXPECT_EQ(clipboardText(), link);
@@ -157,17 +158,21 @@ TEST_F(UploadRoadTest, SecondRefusalEndsTheUploadUnsavedWithAMessage) {
 }
 
 TEST_F(UploadRoadTest, TransferFailuresCloseWithTheirMessageAndLeaveItUnsaved) {
+  const Fault dropped = [] {
+    Fault f;
+    f.drop = true;
+    f.count = 3;
+    return f;
+  }();
   const struct {
     Fault fault;
     QString message;
+    bool networkUp = true; // while the transfer is under way
   } cases[] = {
-      {[] {
-         Fault f;
-         f.drop = true;
-         f.count = 3;
-         return f;
-       }(),
-       "No internet connection."},
+      // The connection is up and the service does not answer: not the
+      // user's network.
+      {dropped, "The Korvel service cannot be reached. Please try again later."},
+      {dropped, "No internet connection.", false},
       {[] {
          Fault f;
          f.malformedJson = true;
@@ -186,7 +191,9 @@ TEST_F(UploadRoadTest, TransferFailuresCloseWithTheirMessageAndLeaveItUnsaved) {
     server->injectFault("/fu", c.fault);
     std::optional<bool> result;
     ASSERT_TRUE(upload(png("x.png"), "a", &result));
+    AppDelegate::getAppDelegate()->isReachable = c.networkUp; // lost after the start
     ASSERT_TRUE(closed()) << qPrintable(c.message);
+    AppDelegate::getAppDelegate()->isReachable = true;
     EXPECT_EQ(result, std::optional<bool>(false)) << qPrintable(c.message);
     EXPECT_EQ(alertText(responder), c.message);
     EXPECT_EQ(clipboardText(), "before");
@@ -204,6 +211,7 @@ TEST_F(UploadRoadTest, AnswerWithoutAnHttpsLinkIsAFailedUpload) {
   UploadWindowController *w = window();
   ASSERT_TRUE(waitUntil([&] { return w->phase() == Phase::Failed; }, 20000));
   EXPECT_EQ(w->uploadedText(), "Upload failed. Try again.");
+  EXPECT_EQ(w->windowTitle(), "Upload to Korvel failed");
   EXPECT_FALSE(w->viewOnlineVisible());
   EXPECT_EQ(clipboardText(), "before");
   ASSERT_TRUE(closed());
@@ -319,7 +327,7 @@ TEST_F(UploadRoadTest, CaptureCountsAsSavedOnlyOnceItIsStored) {
   EXPECT_FALSE(editorWindow.isVisible()); // hidden while uploading
   ASSERT_TRUE(closed());
   EXPECT_TRUE(saved.isEmpty()); // a failed upload leaves it unsaved
-  EXPECT_EQ(alertText(responder), "No internet connection.");
+  EXPECT_EQ(alertText(responder), "The Korvel service cannot be reached. Please try again later.");
 
   server->clearFaults();
   ASSERT_TRUE(ImageOutputActions::uploadImage(context, "second try", "x", false));

@@ -348,6 +348,8 @@ void GifMaker::saveTo(const QString &path, Format format, bool pathConfirmed) {
       return;
     }
     Q_EMIT self->writeFinished(format, result->path, true);
+    if (self->onSavedToFile)
+      self->onSavedToFile(result->path);
   });
 }
 

@@ -62,8 +62,9 @@ HelperText videoPreviewHelperText(int count) {
     h.height = 40;
     h.centred = true;
   } else {
+    // The lines wrap at the panel's width, never inside a phrase.
     h.text = QStringLiteral(
-        "\n1. Select object from above toolbar.\n\n2. Start drawing objects on your \n     video");
+        "\n1. Select object from above toolbar.\n\n2. Start drawing objects on your video");
   }
   return h;
 }

@@ -1,9 +1,11 @@
 #include "sharing/share/ShareUploadQueue.h"
 
+#include "appcore/AppDelegate.h"
 #include "platform/Dispatch.h"
 #include "service/upload/AttachUploader.h"
 #include "service/upload/AttachmentUploadManager.h"
 #include "sharing/SharingNames.h"
+#include "sharing/SharingTexts.h"
 #include "sharing/attach/AttachmentRules.h"
 #include "sharing/attach/FolderArchive.h"
 #include "sharing/attach/UploadTimeStamps.h"
@@ -329,8 +331,9 @@ void ShareUploadQueue::onTransferFailed(quint64 id, const platform::Notification
   dropUploader();
   // success YES: the server answered with something unreadable; NO: no answer.
   const bool answered = n.userInfo.value(QStringLiteral("success")).toBool();
-  fail(*row, textOr(n.userInfo, answered ? QStringLiteral("Invalid response from server.")
-                                         : QStringLiteral("No internet connection.")));
+  fail(*row, textOr(n.userInfo,
+                    answered ? QStringLiteral("Invalid response from server.")
+                             : SharingTexts::noAnswer(AppDelegate::getAppDelegate()->isReachable)));
   startNext();
 }
 
@@ -349,7 +352,7 @@ void ShareUploadQueue::sessionRefused(Row &row) {
     changed(row);
     return;
   case SilentRelogin::Start::NoNetwork:
-    fail(row, QStringLiteral("No internet connection."));
+    fail(row, SharingTexts::noInternet());
     Q_EMIT noInternet();
     break;
   case SilentRelogin::Start::NoCredentials:

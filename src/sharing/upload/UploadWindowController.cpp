@@ -12,6 +12,7 @@
 #include "service/upload/FileAttachmentWrapper.h"
 #include "service/upload/MovieThumbnail.h"
 #include "sharing/SharingNames.h"
+#include "sharing/SharingTexts.h"
 #include "sharing/attach/FileAttacher.h"
 #include "sharing/link/LinkRules.h"
 
@@ -45,10 +46,6 @@ void errorAlert(const QString &message) {
   r.title = QStringLiteral("Korvel");
   r.buttons = {QObject::tr("Ok")};
   platform::Presenters::beginAlert(r, [](int) {});
-}
-
-QString noInternet() {
-  return QStringLiteral("No internet connection.");
 }
 
 QPushButton *flatButton(const QString &text, QWidget *parent, bool accent = false) {
@@ -269,7 +266,8 @@ void UploadWindowController::GotUploadResponseFail(const platform::Notification 
     item_->iAttachmentPostingStatus = 3;
   dropUploader();
   const bool answered = n.userInfo.value(QStringLiteral("success")).toBool();
-  QString message = answered ? QStringLiteral("Invalid response from server.") : noInternet();
+  QString message = answered ? QStringLiteral("Invalid response from server.")
+                             : SharingTexts::noAnswer(app()->isReachable);
   const QString detail = n.userInfo.value(QStringLiteral("message")).toString();
   if (answered && !detail.isEmpty())
     message = detail;
@@ -291,7 +289,7 @@ void UploadWindowController::sessionRefused() {
     progressLabel_->clear();
     return;
   case SilentRelogin::Start::NoNetwork:
-    cancelWith(noInternet());
+    cancelWith(SharingTexts::noInternet());
     return;
   case SilentRelogin::Start::NoCredentials:
     cancelWith(tr("Your session has expired. Please sign in again."));
@@ -406,6 +404,8 @@ void UploadWindowController::videoThumbnailUploaded() {
 
 void UploadWindowController::showResult(const QString &text) {
   phase_ = Phase::Uploaded;
+  // The title says what happened, no longer what is going on.
+  setWindowTitle(publicUrl_.isEmpty() ? tr("Upload to Korvel failed") : tr("Uploaded to Korvel"));
   if (publicUrl_.isEmpty()) {
     uploadedLabel_->setText(tr("Upload failed. Try again."));
     viewOnlineButton_->hide();
