@@ -13,9 +13,9 @@
 //             same for a capture with transparency (RGBA).
 //   levels    the zlib levels the encoder could use: size and time, so the
 //             default can be chosen by measurement.
-//   drag-out  mouse press to drag start (goal < 100 ms) and how long the
-//             main thread is held; the file behind the drag is whole when
-//             a drop target reads it.
+//   drag-out  mouse press to drag start (goal < 100 ms), and to the file
+//             handed to a drop target that asks at once (it waits for the
+//             encode); the file it gets is whole.
 //
 // Prints figures and met / not met; asserts nothing.
 #include "BenchStats.h"
@@ -273,31 +273,26 @@ int main(int argc, char **argv) {
               sameAlpha ? "yes" : "NO", colourType, colourType == 6 ? "RGBA" : "not RGBA",
               qPrintable(pngcheck(alphaPng, home.path())));
 
-  std::printf("zlib level lever (same filters and bands; 3 rounds, median)\n");
+  // The level is chosen by this table: the CPU time of the work itself
+  // (one thread, so the load does not move it) against the size.
+  std::printf("zlib level lever (same filters and bands, one thread; 3 rounds, median)\n");
   for (int level = 1; level <= 6; ++level) {
-    std::vector<double> wall;
+    std::vector<double> cpu;
     QByteArray bytes;
     for (int round = 0; round < 3; ++round) {
-      t.start();
-      bytes = PngEncoder::encode(capture, {level, 0});
-      wall.push_back(ms(t));
+      const double c0 = threadCpuMs();
+      bytes = PngEncoder::encode(capture, {level, 1});
+      cpu.push_back(threadCpuMs() - c0);
     }
-    std::printf("  level %d%s  %8.1f ms  %10lld bytes  (%.2f x libpng L6)\n", level,
-                level == PngEncoder::Settings{}.level ? " (default)" : "          ", median(wall),
-                qlonglong(bytes.size()), double(bytes.size()) / double(l6.size()));
+    std::printf("  level %d%s  CPU %8.1f ms (%.2f x libpng L1)  %10lld bytes (%.2f x libpng L6)\n",
+                level, level == PngEncoder::Settings{}.level ? " (default)" : "          ",
+                median(cpu), median(cpu) / median(l1Cpu), qlonglong(bytes.size()),
+                double(bytes.size()) / double(l6.size()));
   }
-  {
-    std::vector<double> wall;
-    for (int round = 0; round < 3; ++round) {
-      t.start();
-      PngEncoder::encode(capture, {PngEncoder::Settings{}.level, 1});
-      wall.push_back(ms(t));
-    }
-    std::printf("  default level on one thread: %.1f ms\n\n", median(wall));
-  }
+  std::printf("\n");
 
   // Drag-out: press -> drag start, and how long the main thread is held.
-  std::vector<double> total, held;
+  std::vector<double> total, handed;
   OutputContext context;
   context.flatten = [&view] { return view.imageRepresentation(); };
   QObject anchor;
@@ -316,7 +311,7 @@ int main(int argc, char **argv) {
                      const QList<QUrl> urls = data->urls();
                      path = urls.isEmpty() ? QString() : urls.first().toLocalFile();
                    });
-    held.push_back(ms(t));
+    handed.push_back(ms(t));
     while (!started)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     QImage dropped(path);
@@ -324,9 +319,9 @@ int main(int argc, char **argv) {
     QFile::remove(path);
   }
   std::printf("drag-out at 4K, %d rounds (median)\n", kRounds);
-  std::printf("  main thread held at the press   %8.1f ms\n", median(held));
   std::printf("  press to drag start             %8.1f ms (goal < 100 ms): %s\n", median(total),
               met(median(total) < 100));
+  std::printf("  press to the file handed to a drop made at once %8.1f ms\n", median(handed));
   std::printf("  every dropped file whole: %s\n", whole ? "yes" : "NO");
   return 0;
 }

@@ -116,8 +116,14 @@ public:
   bool run(int threads) {
     std::atomic<size_t> next{0};
     const auto work = [&] {
+      Worker worker;
+      if (deflateInit2(&worker.z, level_, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        failed_ = true;
+        return;
+      }
       for (size_t i; (i = next.fetch_add(1)) < bands_.size();)
-        compress(bands_[i], i + 1 == bands_.size());
+        compress(bands_[i], i + 1 == bands_.size(), worker);
+      deflateEnd(&worker.z);
     };
     threads = std::clamp(threads, 1, int(bands_.size()));
     std::vector<std::thread> helpers;
@@ -126,20 +132,29 @@ public:
     work();
     for (auto &h : helpers)
       h.join();
-    return std::none_of(bands_.begin(), bands_.end(), [](const Band &b) { return b.failed; });
+    return !failed_ &&
+           std::none_of(bands_.begin(), bands_.end(), [](const Band &b) { return b.failed; });
   }
 
   const std::vector<Band> &bands() const { return bands_; }
   int bitDepthColourType() const { return opaque_ ? 2 : 6; }
 
 private:
+  // What one thread keeps from band to band: its deflater and buffers.
+  struct Worker {
+    z_stream z{};
+    std::vector<uchar> current, prior, scratch, filtered, deflated;
+  };
+
   // Filters rows [from, to) into `out`; rows before the band are filtered
   // too when they serve as its dictionary, with the same result as in the
   // band that owns them.
-  void filterRows(int from, int to, std::vector<uchar> &out) const {
+  void filterRows(int from, int to, Worker &w) const {
     const auto rowLength = static_cast<size_t>(rowBytes_);
-    // Above the first row PNG's filters see a row of zeros.
-    std::vector<uchar> current(rowLength), prior(rowLength, 0), scratch(rowLength * 4);
+    std::vector<uchar> &current = w.current, &prior = w.prior, &out = w.filtered;
+    current.resize(rowLength);
+    prior.assign(rowLength, 0); // above the first row PNG's filters see zeros
+    w.scratch.resize(rowLength * 4);
     out.resize(size_t(to - from) * size_t(rowBytes_ + 1));
     if (from > 0)
       packRow(reinterpret_cast<const QRgb *>(pixels_.constScanLine(from - 1)), pixels_.width(),
@@ -149,26 +164,26 @@ private:
               current.data());
       uchar *filtered = out.data() + size_t(y - from) * size_t(rowBytes_ + 1);
       if (opaque_)
-        filterRow<3>(current.data(), prior.data(), rowBytes_, scratch.data(), filtered);
+        filterRow<3>(current.data(), prior.data(), rowBytes_, w.scratch.data(), filtered);
       else
-        filterRow<4>(current.data(), prior.data(), rowBytes_, scratch.data(), filtered);
+        filterRow<4>(current.data(), prior.data(), rowBytes_, w.scratch.data(), filtered);
       std::swap(current, prior);
     }
   }
 
-  void compress(Band &band, bool last) const {
+  void compress(Band &band, bool last, Worker &w) const {
     const int dictionaryRows =
         band.first == 0 ? 0 : std::min(band.first, int((kWindow + rowBytes_) / (rowBytes_ + 1)));
-    std::vector<uchar> filtered;
-    filterRows(band.first - dictionaryRows, band.last, filtered);
+    filterRows(band.first - dictionaryRows, band.last, w);
+    const std::vector<uchar> &filtered = w.filtered;
     const size_t skip = size_t(dictionaryRows) * size_t(rowBytes_ + 1);
     const uchar *data = filtered.data() + skip;
     const size_t length = filtered.size() - skip;
     band.length = qsizetype(length);
     band.adler = adler32_z(adler32_z(0, nullptr, 0), data, length);
 
-    z_stream z{};
-    if (deflateInit2(&z, level_, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    z_stream &z = w.z;
+    if (deflateReset(&z) != Z_OK) {
       band.failed = true;
       return;
     }
@@ -176,17 +191,17 @@ private:
       const size_t dictionary = std::min<size_t>(skip, kWindow);
       deflateSetDictionary(&z, filtered.data() + skip - dictionary, uInt(dictionary));
     }
-    band.deflated.resize(qsizetype(deflateBound(&z, uLong(length)) + 16));
+    w.deflated.resize(size_t(deflateBound(&z, uLong(length)) + 16));
     z.next_in = const_cast<Bytef *>(data);
     z.avail_in = uInt(length);
-    z.next_out = reinterpret_cast<Bytef *>(band.deflated.data());
-    z.avail_out = uInt(band.deflated.size());
+    z.next_out = w.deflated.data();
+    z.avail_out = uInt(w.deflated.size());
     // Every band but the last ends byte-aligned and unfinished, so the next
     // band's blocks follow on.
     const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
     band.failed = last ? rc != Z_STREAM_END : rc != Z_OK || z.avail_in != 0;
-    band.deflated.resize(qsizetype(z.total_out));
-    deflateEnd(&z);
+    band.deflated =
+        QByteArray(reinterpret_cast<const char *>(w.deflated.data()), qsizetype(z.total_out));
   }
 
   const QImage &pixels_;
@@ -194,6 +209,7 @@ private:
   const int level_, bpp_;
   const qsizetype rowBytes_;
   std::vector<Band> bands_;
+  std::atomic<bool> failed_{false};
 };
 
 void putChunk(QByteArray &png, const char type[4], const QByteArray &data) {

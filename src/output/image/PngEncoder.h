@@ -15,7 +15,7 @@
 namespace PngEncoder {
 
 struct Settings {
-  int level = 4;   // zlib level, 1 fastest .. 9 smallest
+  int level = 2;   // zlib level, 1 fastest .. 9 smallest (2: see bench/output)
   int threads = 0; // 0: one per core, at most 16
 };
 
