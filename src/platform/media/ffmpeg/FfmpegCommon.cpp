@@ -157,10 +157,10 @@ void boundX264(AVCodecContext *encoder, AVDictionary **options) {
   av_dict_set(options, "preset", "medium", 0);
   // Each thread holds about 25 MB of 1080p frames in flight: at most six.
   encoder->thread_count = int(std::clamp(std::thread::hardware_concurrency() * 3 / 4, 2u, 6u));
-  // The preset's look-ahead holds 40 frames and its threaded look-ahead a
-  // dozen more; 10 with a small buffer halve the memory at 1080p for little
-  // quality (see bench/media).
-  av_dict_set(options, "x264-params", "rc-lookahead=10:sync-lookahead=2", 0);
+  // The preset's own 40-frame look-ahead: cutting it to 10 cost 1 dB at
+  // the export's bit rate (see bench/media). Its threaded look-ahead's
+  // buffer stays small: that costs memory, not quality.
+  av_dict_set(options, "x264-params", "sync-lookahead=2", 0);
 }
 
 Result<Output> openOutput(const QString &path, const char *formatName) {
