@@ -127,13 +127,12 @@ inline double psnr(const QImage &a, const QImage &b) {
 }
 
 // ffmpeg's average PSNR (all planes) of a movie against a reference made
-// by a filter graph over the inputs; `graph` must end in [ref] and the
-// movie is input 0. Returns 0 when it cannot be measured.
-inline double moviePsnr(const QString &movie, const QStringList &referenceInputs,
-                        const QString &graph) {
+// by a filter graph over further inputs (`inputArgs`, e.g. {"-i", a,
+// "-loop", "1", "-i", b}); `graph` must end in [ref] and the movie is
+// input 0. Returns 0 when it cannot be measured.
+inline double moviePsnr(const QString &movie, const QStringList &inputArgs, const QString &graph) {
   QStringList args{"-hide_banner", "-nostats", "-i", movie};
-  for (const QString &in : referenceInputs)
-    args << "-i" << in;
+  args << inputArgs;
   args << "-filter_complex" << graph + ";[0:v][ref]psnr"
        << "-f"
        << "null"

@@ -204,7 +204,8 @@ void benchExport(const QString &self, const QString &d) {
   printPair("export", k, r, mine, theirs);
   // Quality against the source with the overlay drawn, uncompressed.
   const QString graph = "[1:v][2:v]" + overlay + ":shortest=1,format=yuv420p[ref]";
-  const QStringList inputs{d + "/movie-1080p-60s.mp4", d + "/overlay.png"};
+  const QStringList inputs{"-i", d + "/movie-1080p-60s.mp4", "-loop", "1",
+                           "-i", d + "/overlay.png"};
   const double qk = bench::moviePsnr(mine, inputs, graph),
                qr = bench::moviePsnr(theirs, inputs, graph);
   const bool decoded = bench::decodesCleanly(mine) && bench::decodesCleanly(theirs);
