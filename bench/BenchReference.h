@@ -18,6 +18,7 @@
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 extern char **environ;
@@ -32,7 +33,8 @@ struct Run {
   double peakMiB = 0;
 };
 
-inline Run spawn(const QStringList &argv) {
+// Runs a program as a child; its standard output goes to `out` when given.
+inline Run spawn(const QStringList &argv, QByteArray *out = nullptr) {
   std::vector<QByteArray> bytes;
   for (const QString &a : argv)
     bytes.push_back(a.toLocal8Bit());
@@ -40,12 +42,33 @@ inline Run spawn(const QStringList &argv) {
   for (QByteArray &b : bytes)
     args.push_back(b.data());
   args.push_back(nullptr);
+  int pipeFds[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (out && pipe(pipeFds) == 0) {
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  }
   QElapsedTimer clock;
   clock.start();
   pid_t pid = 0;
   Run run;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (pipeFds[1] >= 0)
+    close(pipeFds[1]);
+  if (rc != 0) {
+    if (pipeFds[0] >= 0)
+      close(pipeFds[0]);
     return run;
+  }
+  if (out && pipeFds[0] >= 0) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+      out->append(buffer, n);
+    close(pipeFds[0]);
+  }
   int status = 0;
   rusage usage{};
   if (wait4(pid, &status, 0, &usage) < 0)
