@@ -177,6 +177,32 @@ TEST_F(FrameIntakeTest, EachFileIsCheckedAndTheSkippedOnesNamed) {
   EXPECT_TRUE(FrameIntake::userMessage(false, {}).isEmpty());
 }
 
+TEST_F(FrameIntakeTest, FramesKeepTheirPicturesCompressedAndWhole) {
+  // A frame from a file keeps the file's bytes: it still shows the same
+  // pixels after the file is gone, and counts the file's size.
+  QImage drawn(320, 200, QImage::Format_RGB32);
+  drawn.fill(Qt::white);
+  QPainter(&drawn).fillRect(20, 30, 100, 60, Qt::red);
+  const QString file = path("drawn.png");
+  ASSERT_TRUE(drawn.save(file, "PNG"));
+  const qint64 fileSize = QFileInfo(file).size();
+  FrameIntake::Built built = FrameIntake::build({file});
+  ASSERT_EQ(built.frames.size(), 1);
+  const GifFramePtr fromFile = built.frames.first();
+  EXPECT_EQ(fromFile->byteSize(), fileSize);
+  QFile::remove(file);
+  EXPECT_EQ(fromFile->imageGif.image().convertToFormat(QImage::Format_RGB32), drawn);
+  EXPECT_EQ(fromFile->imageGif.size(), drawn.size());
+  // A frame made in memory keeps a lossless copy (alpha included) and
+  // counts the picture's own size.
+  QImage translucent(64, 48, QImage::Format_ARGB32);
+  translucent.fill(qRgba(10, 200, 30, 77));
+  const GifFramePtr made = GifGraphicsModel::make(translucent, 2);
+  EXPECT_EQ(made->imageGif.image().convertToFormat(QImage::Format_ARGB32), translucent);
+  EXPECT_EQ(made->byteSize(), translucent.sizeInBytes());
+  EXPECT_TRUE(GifGraphicsModel::make(QImage(), 2)->imageGif.isNull());
+}
+
 // ---------------------------------------------------------------------------
 // Output sizes
 
