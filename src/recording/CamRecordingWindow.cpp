@@ -28,9 +28,10 @@ namespace g = geometry;
 
 namespace {
 
-double mainScreenHeight() {
+// The main screen without panels and docks.
+QSizeF visibleScreen() {
   QScreen *s = QGuiApplication::primaryScreen();
-  return s ? s->geometry().height() : 900;
+  return s ? QSizeF(s->availableGeometry().size()) : QSizeF(1440, 900);
 }
 
 // The live picture, scaled to fit.
@@ -149,7 +150,7 @@ void CamWindowView::layoutForPicture(const QSizeF &shown) {
   controlView->setGeometry((previewView->width() - w) / 2,
                            previewView->height() - hint.height() - 12, w, hint.height());
   // As many squares as the main screen is tall, so a tall window is covered.
-  squares_ = int(g::filmSquares(mainScreenHeight()).size());
+  squares_ = int(g::filmSquares(visibleScreen().height()).size());
   update();
 }
 
@@ -404,13 +405,14 @@ void CamRecordingWindow::pictureChanged() {
   if (size.isEmpty() || size == pictureSize_)
     return;
   pictureSize_ = size;
-  changeWindowFrameForPicture(size, mainScreenHeight());
+  changeWindowFrameForPicture(size, visibleScreen());
 }
 
-void CamRecordingWindow::changeWindowFrameForPicture(const QSize &picture, double screenHeight) {
+void CamRecordingWindow::changeWindowFrameForPicture(const QSize &picture,
+                                                     const QSizeF &visibleScreen) {
   if (picture.width() <= 0 || picture.height() <= 0)
     return;
-  view_->layoutForPicture(g::cameraPictureSize(QSizeF(picture), screenHeight));
+  view_->layoutForPicture(g::cameraPictureSize(QSizeF(picture), visibleScreen));
 }
 
 void CamRecordingWindow::onFrame(const QImage &frame) {

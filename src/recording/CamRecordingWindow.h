@@ -68,8 +68,9 @@ public:
   QMenu *recordingMenu() const { return recordingMenu_; }
   void updateAudioLevels();
 
-  // The window sized to a picture of this size (on a screen this high).
-  void changeWindowFrameForPicture(const QSize &picture, double screenHeight);
+  // The window sized to a picture of this size (on a visible screen of
+  // that size).
+  void changeWindowFrameForPicture(const QSize &picture, const QSizeF &visibleScreen);
 
   // State.
   bool isImageCapture() const { return isImageCapture_; }

@@ -70,11 +70,11 @@ TEST_F(Webcam, OffersOnlyThePresetsTheCameraCanShow) {
 }
 
 TEST_F(Webcam, WindowTakesThePictureShape) {
-  cam->changeWindowFrameForPicture(QSize(1920, 1080), 900);
+  cam->changeWindowFrameForPicture(QSize(1920, 1080), QSizeF(1440, 900));
   EXPECT_EQ(cam->window()->size(), QSize(1284, 712));
-  cam->changeWindowFrameForPicture(QSize(320, 240), 900);
+  cam->changeWindowFrameForPicture(QSize(320, 240), QSizeF(1440, 900));
   EXPECT_EQ(cam->window()->size(), QSize(520, 372));
-  cam->changeWindowFrameForPicture(QSize(0, 240), 900); // no picture: unchanged
+  cam->changeWindowFrameForPicture(QSize(0, 240), QSizeF(1440, 900)); // no picture: unchanged
   EXPECT_EQ(cam->window()->size(), QSize(520, 372));
 }
 
