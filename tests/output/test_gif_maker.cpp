@@ -19,8 +19,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMimeData>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -325,4 +327,16 @@ TEST_F(FrameIntakeTest, TheDropBoxTakesOnlyDragsOfPictures) {
   EXPECT_FALSE(DragDropFilesBox::acceptsFiles({png, fake}));
   EXPECT_FALSE(DragDropFilesBox::acceptsFiles({}));
   EXPECT_FALSE(DragDropFilesBox::acceptsFiles({QUrl("https://example.org/a.png")}));
+
+  // A drop that brings no file is answered with the paste error.
+  platform::Presenters::TestResponder responder;
+  DragDropFilesBox box;
+  QMimeData nothing;
+  nothing.setUrls({QUrl("https://example.org/a.png")});
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &nothing, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(&box, &drop);
+  EXPECT_FALSE(drop.isAccepted());
+  ASSERT_EQ(responder.alerts().size(), 1);
+  EXPECT_EQ(responder.alerts()[0].message, "Paste Error");
+  EXPECT_EQ(responder.alerts()[0].informativeText, "Sorry, but the past operation failed");
 }
