@@ -156,7 +156,7 @@ TEST(RecorderLayout, WebcamWindowTakesThePictureShape) {
       {{320, 240}, {1440, 900}, {520, 372}},       // raised to 480 wide
       {{640, 480}, {1440, 900}, {680, 492}},
       // Portrait: the 480 minimum would make it taller than the screen.
-      {{750, 1334}, {1366, 768}, {359.33, 580}},
+      {{750, 1334}, {1366, 768}, {359.34, 580}},
       {{3840, 1080}, {1366, 768}, {1366, 384.94}}, // wider than the screen
   };
   for (const auto &c : cases) {
