@@ -112,11 +112,11 @@ void RecordingLifecycle::pause() {
   if (!session_)
     return;
   CaptureSession &s = capture();
-  if (s.isPaused()) { // resume
-    s.resumeRecording();
-    clock_->resume();
+  if (s.isPaused()) { // resume; the controls change first, so the movie goes on at once
     controls_.pauseButton->setIcon(iconOf(controls_.pauseIcon));
     controls_.pauseButton->setText(tr("Pause"));
+    s.resumeRecording();
+    clock_->resume();
     return;
   }
   clock_->stop();

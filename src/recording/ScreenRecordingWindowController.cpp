@@ -203,9 +203,9 @@ void ScreenRecordingWindowController::startRecording() {
     recordWholeDisplay();
     return;
   }
-  lifecycle_->start();
   bar_->show();
   bar_->raise();
+  lifecycle_->start();
 }
 
 void ScreenRecordingWindowController::recordWholeDisplay() {

@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
@@ -328,11 +329,15 @@ TEST_F(FrameIntakeTest, TheDropBoxTakesOnlyDragsOfPictures) {
   EXPECT_FALSE(DragDropFilesBox::acceptsFiles({}));
   EXPECT_FALSE(DragDropFilesBox::acceptsFiles({QUrl("https://example.org/a.png")}));
 
-  // A drop that brings no file is answered with the paste error.
+  // A drag of a picture that, once dropped, brings no file is answered
+  // with the paste error.
   platform::Presenters::TestResponder responder;
   DragDropFilesBox box;
-  QMimeData nothing;
-  nothing.setUrls({QUrl("https://example.org/a.png")});
+  QMimeData picture, nothing;
+  picture.setUrls({png});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &picture, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(&box, &enter);
+  ASSERT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &nothing, Qt::LeftButton, {});
   QCoreApplication::sendEvent(&box, &drop);
   EXPECT_FALSE(drop.isAccepted());
