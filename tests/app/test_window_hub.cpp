@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -192,6 +193,11 @@ TEST_F(HubTest, CreationPolicies) {
   ASSERT_EQ(configured.size(), 1);
   EXPECT_EQ(configured.at(0).value("path").toString(), "/tmp/a.png");
   EXPECT_EQ(configured.at(0).value("tags").toString(), "t1");
+  // Near the bottom right corner: the top-left corner 320 from the right
+  // edge and 190 above the bottom.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(app->window(HubWindow::Upload)->pos(),
+            QPoint(screen.right() + 1 - 320, screen.bottom() + 1 - 190));
 
   app->dismissGalleryWindow();
   EXPECT_EQ(app->window(HubWindow::Gallery), nullptr);

@@ -195,7 +195,9 @@ FileSections sample() {
   return {{"Jan 02, 2026",
            {record(1, "photo.png", 4, "summer,trip2019"), record(2, "notes.txt", 1, QString()),
             record(3, "holiday.jpg", 4, "beach trip")}},
-          {"Jan 01, 2026", {record(4, "scan.pdf", 1, "png"), record(5, QString(), 4, "trip")}}};
+          {"Jan 01, 2026",
+           {record(4, "scan.pdf", 1, "png"), record(5, QString(), 4, "trip"),
+            record(6, "", 4, "trip")}}}; // an empty name is no name either
 }
 
 TEST(GallerySearch, FiltersByNameOrTagsWithoutCase) {

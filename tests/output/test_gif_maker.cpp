@@ -19,8 +19,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMimeData>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -351,4 +354,20 @@ TEST_F(FrameIntakeTest, TheDropBoxTakesOnlyDragsOfPictures) {
   EXPECT_FALSE(DragDropFilesBox::acceptsFiles({png, fake}));
   EXPECT_FALSE(DragDropFilesBox::acceptsFiles({}));
   EXPECT_FALSE(DragDropFilesBox::acceptsFiles({QUrl("https://example.org/a.png")}));
+
+  // A drag of a picture that, once dropped, brings no file is answered
+  // with the paste error.
+  platform::Presenters::TestResponder responder;
+  DragDropFilesBox box;
+  QMimeData picture, nothing;
+  picture.setUrls({png});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &picture, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(&box, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &nothing, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(&box, &drop);
+  EXPECT_FALSE(drop.isAccepted());
+  ASSERT_EQ(responder.alerts().size(), 1);
+  EXPECT_EQ(responder.alerts()[0].message, "Paste Error");
+  EXPECT_EQ(responder.alerts()[0].informativeText, "Sorry, but the past operation failed");
 }

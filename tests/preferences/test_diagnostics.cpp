@@ -52,6 +52,8 @@ TEST(DiagnosticPaths, CleanUpDecodesAndCutsAsTheReportExpects) {
       {"FILE:///tmp/caf%C3%A9.log", "/tmp/café.log"},
       {"/var/lib/x/USERS/a.log", "/var/lib/x/USERS/a.log"}, // "/Users/" is matched ignoring case...
       {"/home/jo/plain.log", "/home/jo/plain.log"},
+      {"file:///home/jo/a%23b%25.log", "/home/jo/a#b%.log"}, // a "%" left over stays
+      {"/home/jo/100%-done%zz.log", "/home/jo/100%-done%zz.log"},
   };
   for (const auto &c : cases) {
     const QString expected = QString::fromUtf8(c.out);

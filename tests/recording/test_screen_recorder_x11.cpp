@@ -235,6 +235,52 @@ TEST_F(ScreenRecorderX11, RecordsARegionWithPauseAndOpensTheEditor) {
                   .isEmpty());
 }
 
+// The start hotkey while the shades wait for a region: the whole main
+// display as it is live, without the shades' frozen, dimmed picture and
+// without the bar.
+TEST_F(ScreenRecorderX11, StartBeforeARegionRecordsTheLiveDisplayWithNothingOfTheRecorder) {
+  QScreen *screen = QGuiApplication::primaryScreen();
+  const QRect display = screen->geometry();
+  PatternWindow pattern(display);
+  ASSERT_TRUE(waitUntil([&] { return pattern.painted; }));
+  pause(200);
+  recorder->showWindow();
+  ASSERT_FALSE(recorder->shadeWindows().isEmpty());
+  // The pointer over the shade dims it, as a user's pointer would.
+  xdotool(
+      {"mousemove", QString::number(display.center().x()), QString::number(display.center().y())});
+  pause(300);
+  recorder->startRecording(); // what the start hotkey sends
+  EXPECT_TRUE(recorder->shadeWindows().isEmpty());
+  EXPECT_FALSE(recorder->bar()->isVisible());
+  ASSERT_TRUE(waitUntil([&] { return recorder->isRecording(); }, 3000))
+      << harness.host.errors.join(";").toStdString();
+  const double dpr = screen->devicePixelRatio();
+  EXPECT_EQ(recorder->captureRect().size(), (QSizeF(display.size()) * dpr).toSize());
+  EXPECT_FALSE(recorder->bar()->isVisible());
+  pause(1200);
+  // Paused, nothing records and the bar is there to resume or stop.
+  recorder->pauseRecording();
+  EXPECT_TRUE(recorder->bar()->isVisible());
+  recorder->pauseRecording();
+  EXPECT_FALSE(recorder->bar()->isVisible());
+  pattern.turn();
+  pause(1200);
+  const QString movie = recorder->outputPath();
+  recorder->stopRecording();
+  ASSERT_TRUE(waitUntil([&] { return !harness.host.movies.isEmpty(); }, 10000));
+  EXPECT_EQ(harness.host.movies.first(), movie);
+
+  const MovieProbe p = probeMovie(movie);
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(QSize(p.width, p.height), (QSizeF(display.size()) * dpr).toSize());
+  // The quadrants at full strength (not dimmed), and later turned round:
+  // the recording follows the screen.
+  EXPECT_TRUE(showsQuadrants(movieFrameAt(movie, 0.5))) << "before the turn";
+  const QImage late = movieFrameAt(movie, p.videoDuration - 0.2);
+  EXPECT_TRUE(showsQuadrants(late.mirrored(true, true))) << "after the turn";
+}
+
 TEST_F(ScreenRecorderX11, StartThatCannotRecordIsReportedAndTheStartButtonComesBack) {
   const struct {
     const char *name;

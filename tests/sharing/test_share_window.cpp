@@ -223,7 +223,7 @@ TEST_F(ShareWindow, UnreadableAndEmptyAnswersFailTheirRowOnly) {
   w.attachPaths(files);
   ASSERT_TRUE(settled(w));
   EXPECT_EQ(states(w), (QList<State>{State::Failed, State::Failed, State::Uploaded}));
-  EXPECT_EQ(w.queue().row(0).failure, "The server's answer could not be read.");
+  EXPECT_EQ(w.queue().row(0).failure, "Invalid response from server.");
   EXPECT_EQ(w.queue().row(1).failure, "The server did not accept the upload.");
 }
 

@@ -13,10 +13,12 @@
 #include "output/ImageOutputActions.h"
 #include "output/mail/MailComposer.h"
 #include "platform/Pasteboard.h"
+#include "platform/UserDefaults.h"
 #include "sharing/link/GetLinkWindowController.h"
 #include "sharing/link/LinkRules.h"
 #include "sharing/upload/SharingUploadRoad.h"
 #include "sharing/upload/UploadWindowController.h"
+#include "sharing/videosite/VideoSiteSettings.h"
 
 #include <QImage>
 #include <QLabel>
@@ -178,7 +180,7 @@ TEST_F(UploadRoadTest, TransferFailuresCloseWithTheirMessageAndLeaveItUnsaved) {
          f.malformedJson = true;
          return f;
        }(),
-       "The server's answer could not be read."},
+       "Invalid response from server."},
       {[] {
          Fault f;
          f.body = R"({"status":"200","info":[]})";
@@ -337,6 +339,31 @@ TEST_F(UploadRoadTest, CaptureCountsAsSavedOnlyOnceItIsStored) {
 }
 
 // -------------------------------------------------------- link and embed
+
+TEST(LinkRules, OneProductSiteLinkAndTheEarlierVideoSiteKeyMovesIntoIt) {
+  auto &d = platform::UserDefaults::standard();
+  const struct {
+    const char *name;
+    QString stored, earlier, expected;
+  } cases[] = {
+      {"nothing set", {}, {}, "https://korvel.app"},
+      {"set", "https://a.example", {}, "https://a.example"},
+      {"only the earlier key", {}, "https://b.example", "https://b.example"},
+      {"both: the link wins", "https://a.example", "https://b.example", "https://a.example"},
+  };
+  for (const auto &c : cases) {
+    d.remove("ProductSiteLink");
+    d.remove("YoutubeProductSiteURL");
+    if (!c.stored.isEmpty())
+      d.setValue("ProductSiteLink", c.stored);
+    if (!c.earlier.isEmpty())
+      d.setValue("YoutubeProductSiteURL", c.earlier);
+    EXPECT_EQ(LinkRules::productSiteLink(), c.expected) << c.name;
+    EXPECT_EQ(VideoSiteSettings::productSiteUrl(), QUrl(c.expected)) << c.name;
+    EXPECT_FALSE(d.contains("YoutubeProductSiteURL")) << c.name;
+  }
+  d.remove("ProductSiteLink");
+}
 
 TEST(LinkRules, EmbedCodeEscapesEveryValueAndTakesOnlyHttps) {
   const QString nasty = R"(https://files.example/a"b<c>d&e'f.png)";

@@ -43,6 +43,13 @@ TEST_F(VideoSiteTest, MoreThanFiftyUploadsArriveInOneList) {
   EXPECT_EQ(pages[0].queryValue("part"), "snippet,contentDetails");
   EXPECT_EQ(pages[2].queryValue("pageToken"), "PT100");
   EXPECT_EQ(standin->requestsTo("/youtube/v3/channels").size(), 1);
+  // The channel lookup is followed by the category list of the user's region.
+  ASSERT_TRUE(waitUntil(
+      [&] { return standin->requestsTo("/youtube/v3/videoCategories").size() == 1; }, 5000));
+  const auto categories = standin->requestsTo("/youtube/v3/videoCategories");
+  EXPECT_EQ(categories[0].queryValue("part"), "snippet,id");
+  EXPECT_EQ(categories[0].queryValue("regionCode"), YoutubeManager::categoryRegionCode());
+  EXPECT_EQ(categories[0].status, 200);
   // Newest day first, every record a video-site record.
   const FileSections sections = delegate.lists.first();
   for (int i = 1; i < sections.size(); ++i)

@@ -30,6 +30,11 @@ public:
     setAttribute(Qt::WA_OpaquePaintEvent);
     show();
   }
+  // The quadrants turned half way round, so a live recording shows the change.
+  void turn() {
+    image_ = image_.mirrored(true, true);
+    repaint();
+  }
   void paintEvent(QPaintEvent *) override {
     QPainter(this).drawImage(0, 0, image_);
     painted = true;

@@ -181,8 +181,11 @@ void AppDelegate::showUploadWindowWithImagePath_tags_andData(const QString &path
   QWidget *w = showHubWindow(HubWindow::Upload, Policy::SingleIgnore,
                              {{"path", path}, {"imageData", data}, {"tags", tags}}, false, false);
   if (w && QApplication::primaryScreen()) {
+    // Its top-left corner at (width - 320, 190) from the screen's bottom
+    // left, near the bottom right corner; converted once to Qt's top-down
+    // coordinates here.
     const QRect screen = QApplication::primaryScreen()->geometry();
-    w->move(screen.width() - 320, 190);
+    w->move(screen.x() + screen.width() - 320, screen.y() + screen.height() - 190);
   }
 }
 

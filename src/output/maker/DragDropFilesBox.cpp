@@ -1,6 +1,7 @@
 #include "output/maker/DragDropFilesBox.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/Presenters.h"
 #include "ui/BrandColors.h"
 
 #include <QDragEnterEvent>
@@ -65,8 +66,12 @@ void DragDropFilesBox::dropEvent(QDropEvent *event) {
   for (const QUrl &url : event->mimeData()->urls())
     if (url.isLocalFile())
       paths << url.toLocalFile();
-  if (paths.isEmpty()) {
+  if (paths.isEmpty()) { // nothing came with the drop
     event->ignore();
+    platform::Presenters::AlertRequest alert;
+    alert.message = QStringLiteral("Paste Error");
+    alert.informativeText = QStringLiteral("Sorry, but the past operation failed");
+    platform::Presenters::beginAlert(alert, [](int) {});
     return;
   }
   event->acceptProposedAction();

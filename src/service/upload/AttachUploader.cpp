@@ -222,10 +222,9 @@ void AttachUploader::ProcessResponse(const QString &text, int httpStatus) {
   QJsonParseError error{};
   const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
   if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-    postPerUpload(ServiceNames::kUploadFailed,
-                  {{"success", true},
-                   {"message", httpOk ? QStringLiteral("The server's answer could not be read.")
-                                      : refusedText(httpStatus)}});
+    postPerUpload(
+        ServiceNames::kUploadFailed,
+        {{"success", true}, {"message", httpOk ? kInvalidResponse : refusedText(httpStatus)}});
     return;
   }
   const QVariantMap reply = doc.object().toVariantMap();

@@ -266,7 +266,7 @@ void UploadWindowController::GotUploadResponseFail(const platform::Notification 
     item_->iAttachmentPostingStatus = 3;
   dropUploader();
   const bool answered = n.userInfo.value(QStringLiteral("success")).toBool();
-  QString message = answered ? QStringLiteral("Invalid response from server.")
+  QString message = answered ? AttachUploader::kInvalidResponse
                              : SharingTexts::noAnswer(app()->isReachable);
   const QString detail = n.userInfo.value(QStringLiteral("message")).toString();
   if (answered && !detail.isEmpty())

@@ -111,12 +111,12 @@ std::optional<MediaError> OverlayBlender::prepare(const QList<Overlay> &overlays
 
 bool OverlayBlender::activeAt(double t) const {
   return std::any_of(layers_.begin(), layers_.end(),
-                     [t](const Layer &l) { return t >= l.begin && t < l.end; });
+                     [t](const Layer &l) { return isShownAt(l.begin, l.end, t); });
 }
 
 void OverlayBlender::blend(AVFrame *frame, double t) const {
   for (const Layer &l : layers_) {
-    if (!(t >= l.begin && t < l.end))
+    if (!isShownAt(l.begin, l.end, t))
       continue;
     blendPlane(frame->data[0], frame->linesize[0], frame->width, frame->height, l.y_.data(),
                l.a_.data(), l.x, l.y, l.width, l.height);
