@@ -1,7 +1,13 @@
 #pragma once
 
-// Figures shared by the benchmarks.
+// Figures shared by the benchmarks: medians and percentiles, the calling
+// thread's CPU clock, and the one line every bench prints for a figure
+// measured on Korvel and on its reference in the same run.
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <string>
 #include <vector>
 
 inline double median(std::vector<double> v) {
@@ -10,4 +16,63 @@ inline double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   const size_t n = v.size();
   return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The q-th quantile (0..1) by the nearest-rank rule: p99 of 240 frames is
+// the third-largest frame.
+inline double percentile(std::vector<double> v, double q) {
+  if (v.empty())
+    return 0;
+  std::sort(v.begin(), v.end());
+  const size_t rank = size_t(std::ceil(q * double(v.size())));
+  return v[std::min(v.size() - 1, rank > 0 ? rank - 1 : 0)];
+}
+
+// CPU time of the calling thread in milliseconds: unlike the wall clock it
+// does not move when other programs load the machine.
+inline double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// CPU time (user + system) of the whole calling process in milliseconds.
+inline double processCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// How a figure compares with its goal.
+enum class Goal {
+  Below,      // the figure must be below the goal
+  AtMost,     // the figure must not exceed the goal
+  RatioAtMost // Korvel / reference must not exceed the goal
+};
+
+// One line: the figure for Korvel and for its reference, their ratio, the
+// goal and whether it is met. Returns whether it is met.
+inline bool reportPair(const char *what, const char *unit, double korvel, double reference,
+                       Goal kind, double goal) {
+  const double ratio = reference > 0 ? korvel / reference : 0;
+  bool met = false;
+  char goalText[64];
+  switch (kind) {
+  case Goal::Below:
+    met = korvel < goal;
+    std::snprintf(goalText, sizeof goalText, "< %g %s", goal, unit);
+    break;
+  case Goal::AtMost:
+    met = korvel <= goal;
+    std::snprintf(goalText, sizeof goalText, "<= %g %s", goal, unit);
+    break;
+  case Goal::RatioAtMost:
+    met = ratio <= goal;
+    std::snprintf(goalText, sizeof goalText, "ratio <= %gx", goal);
+    break;
+  }
+  std::printf("%-44s Korvel %9.3f %-4s reference %9.3f %-4s ratio %6.2fx  goal %-14s %s\n", what,
+              korvel, unit, reference, unit, ratio, goalText, met ? "met" : "NOT MET");
+  std::fflush(stdout);
+  return met;
 }
