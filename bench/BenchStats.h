@@ -76,3 +76,21 @@ inline bool reportPair(const char *what, const char *unit, double korvel, double
   std::fflush(stdout);
   return met;
 }
+
+// The headline of paired rounds: each round measured Korvel and its
+// reference back to back, and its ratio is one sample; the median of those
+// ratios is what load moves least (a best-of picks whichever side was luckier).
+// atLeast: the ratio must reach the goal rather than stay under it.
+inline bool reportPairedRatio(const char *what, const std::vector<double> &ratios, double goal,
+                              bool atLeast) {
+  if (ratios.empty())
+    return false;
+  const double m = median(ratios);
+  const bool met = atLeast ? m >= goal : m <= goal;
+  std::printf("%-44s median of %zu paired rounds %6.3fx (rounds %.3f..%.3f)  goal %s %gx  %s\n",
+              what, ratios.size(), m, *std::min_element(ratios.begin(), ratios.end()),
+              *std::max_element(ratios.begin(), ratios.end()), atLeast ? ">=" : "<=", goal,
+              met ? "met" : "NOT MET");
+  std::fflush(stdout);
+  return met;
+}
