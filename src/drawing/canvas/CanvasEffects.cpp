@@ -84,19 +84,19 @@ QImage pixelateImageArea(const QImage &background, const QRectF &r, float factor
   return once.area(background, r, factor);
 }
 
-QImage magnifiedImageArea(const QImage &background, const QRectF &r, double m, bool ovalCut) {
-  if (background.isNull() || r.width() <= 0 || r.height() <= 0 || !(m > 0))
-    return {};
+// Draws the magnified area into `out` (already of the area's pixel size,
+// its old contents are replaced), reusing its memory. False when the source
+// misses the background.
+static bool drawMagnified(QImage &out, const QImage &background, const QRectF &r, double m,
+                          bool ovalCut) {
   const double k = pixelRatio(background);
   const QPointF centre = r.center() * k;
   const QSizeF z = r.size() / m * k;
   const QRectF source(centre - QPointF(z.width() / 2, z.height() / 2), z);
   const QRectF visible = source.intersected(QRectF(background.rect()));
   if (visible.width() <= 0 || visible.height() <= 0)
-    return {};
-  const QSize outSize(std::max(1, int(std::lround(r.width() * k))),
-                      std::max(1, int(std::lround(r.height() * k))));
-  QImage out(outSize, QImage::Format_ARGB32_Premultiplied);
+    return false;
+  out.setDevicePixelRatio(1.0); // unshared here: no copy
   out.fill(Qt::transparent);
   {
     QPainter p(&out);
@@ -108,14 +108,33 @@ QImage magnifiedImageArea(const QImage &background, const QRectF &r, double m, b
       clip.addEllipse(QRectF(out.rect()));
       p.setClipPath(clip);
     }
-    const double sx = outSize.width() / source.width(), sy = outSize.height() / source.height();
+    const double sx = out.width() / source.width(), sy = out.height() / source.height();
     const QRectF target((visible.left() - source.left()) * sx, (visible.top() - source.top()) * sy,
                         visible.width() * sx, visible.height() * sy);
-    QImage src = background;
-    src.setDevicePixelRatio(1.0);
-    p.drawImage(target, src, visible);
+    // The source rectangle is in the background's pixels whatever its pixel
+    // ratio: the capture is drawn from, never copied.
+    p.drawImage(target, background, visible);
   }
   out.setDevicePixelRatio(k);
+  return true;
+}
+
+static QSize magnifiedSize(const QImage &background, const QRectF &r) {
+  const double k = pixelRatio(background);
+  return QSize(std::max(1, int(std::lround(r.width() * k))),
+               std::max(1, int(std::lround(r.height() * k))));
+}
+
+static bool canMagnify(const QImage &background, const QRectF &r, double m) {
+  return !background.isNull() && r.width() > 0 && r.height() > 0 && m > 0;
+}
+
+QImage magnifiedImageArea(const QImage &background, const QRectF &r, double m, bool ovalCut) {
+  if (!canMagnify(background, r, m))
+    return {};
+  QImage out(magnifiedSize(background, r), QImage::Format_ARGB32_Premultiplied);
+  if (!drawMagnified(out, background, r, m, ovalCut))
+    return {};
   return out;
 }
 
@@ -129,9 +148,7 @@ QImage oval(const QImage &image) {
   QPainterPath clip;
   clip.addEllipse(QRectF(out.rect()));
   p.setClipPath(clip);
-  QImage src = image;
-  src.setDevicePixelRatio(1.0);
-  p.drawImage(0, 0, src);
+  p.drawImage(QRectF(out.rect()), image);
   p.end();
   out.setDevicePixelRatio(image.devicePixelRatio());
   return out;
@@ -139,19 +156,28 @@ QImage oval(const QImage &image) {
 
 QImage MagnifierCache::picture(const void *owner, const QImage &background, const QRectF &r,
                                double ratio) {
-  auto it = entries_.find(owner);
-  if (it != entries_.end() && it->second.background == background.cacheKey() &&
-      it->second.area == r && it->second.ratio == ratio)
-    return it->second.picture;
+  Entry &entry = entries_[owner];
+  if (entry.background == background.cacheKey() && entry.area == r && entry.ratio == ratio &&
+      entry.computed)
+    return entry.picture;
   ++computeCount_;
-  Entry entry;
   entry.background = background.cacheKey();
   entry.area = r;
   entry.ratio = ratio;
-  entry.picture = magnifiedImageArea(background, r, ratio, /*oval=*/true);
-  QImage picture = entry.picture;
-  entries_[owner] = std::move(entry);
-  return picture;
+  entry.computed = true;
+  if (!canMagnify(background, r, ratio)) {
+    entry.picture = QImage();
+    return {};
+  }
+  // A magnifier being dragged is drawn again at every step: its picture is
+  // drawn into the memory of the last one when the size is the same and no
+  // one else holds it, so the drag allocates (and faults in) nothing.
+  const QSize size = magnifiedSize(background, r);
+  if (entry.picture.size() != size || !entry.picture.isDetached())
+    entry.picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  if (!drawMagnified(entry.picture, background, r, ratio, /*ovalCut=*/true))
+    entry.picture = QImage();
+  return entry.picture;
 }
 
 PixellateCache::PixellateCache(int tileBlocks) : tileBlocks_(std::max(1, tileBlocks)) {}

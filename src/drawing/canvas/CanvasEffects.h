@@ -74,6 +74,7 @@ private:
     qint64 background = 0;
     QRectF area;
     double ratio = 0;
+    bool computed = false;
     QImage picture;
   };
   std::unordered_map<const void *, Entry> entries_;
