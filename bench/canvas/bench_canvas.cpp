@@ -220,10 +220,10 @@ int main(int argc, char **argv) {
       reference.insert(reference.end(), r.begin(), r.end());
     }
     char what[96];
-    std::snprintf(what, sizeof what, "drag of a %s, p50", d.name);
+    std::snprintf(what, sizeof what, "drag: %s, p50", d.name);
     reportPair(what, "ms", percentile(korvel, 0.5), percentile(reference, 0.5), Goal::Below,
                kGoalMs);
-    std::snprintf(what, sizeof what, "drag of a %s, p99", d.name);
+    std::snprintf(what, sizeof what, "drag: %s, p99", d.name);
     allMet &= reportPair(what, "ms", percentile(korvel, 0.99), percentile(reference, 0.99),
                          Goal::Below, kGoalMs);
   }
