@@ -432,6 +432,11 @@ void CaptureController::prepareEditorFrame() {
       painter.fillRect(all, Qt::black);
     }
     store->endPaint();
+    // Hands the painted pixels to the display server once while the window
+    // is unmapped: nothing shows, but the server makes its side of the
+    // store and maps the shared memory now, which on the first capture took
+    // longer than everything else together.
+    store->flush(all);
   }
   spareEditorFrame_ = std::move(frame);
 }

@@ -363,9 +363,9 @@ void SKTGraphicView::drawPass(QPainter &painter, const QRectF &r, bool forExport
       const double k = CanvasEffects::pixelRatio(image_);
       const QRectF source(part.topLeft() * k, part.size() * k);
       painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ != 1.0 || k != 1.0);
-      QImage bg = image_;
-      bg.setDevicePixelRatio(1.0);
-      painter.drawImage(part, bg, source);
+      // The source rectangle is in pixels whatever the image's pixel ratio,
+      // so the capture is drawn from as it is, never copied.
+      painter.drawImage(part, image_, source);
     }
   }
 
@@ -456,10 +456,9 @@ void SKTGraphicView::magnifyGraphic(QPainter &painter, SKTGraphic &g) {
   magnifyRectGlobal_ = b;
   // The finished circle, kept until the background, the area or the ratio
   // changes.
-  QImage round = magnifierCache_.picture(&g, image_, b, g.magnificationRatio());
+  const QImage round = magnifierCache_.picture(&g, image_, b, g.magnificationRatio());
   if (round.isNull() || round.width() == 0 || round.height() == 0)
     return;
-  round.setDevicePixelRatio(1.0);
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(b, round);

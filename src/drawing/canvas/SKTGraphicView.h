@@ -307,7 +307,7 @@ private:
   NSRotateButton *btnRotate_ = nullptr;
   QString watermarkUrl_;
   qint64 indexTag_ = 0;
-  CanvasEffects::PixellateCache pixellateCache_{256, /*precompute=*/true};
+  CanvasEffects::PixellateCache pixellateCache_;
   CanvasEffects::MagnifierCache magnifierCache_;
   bool exporting_ = false;
 
