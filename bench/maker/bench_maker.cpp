@@ -55,6 +55,17 @@ double residentMiB() {
   return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
 }
 
+// The resident high-water mark since the last reset (VmHWM).
+double writePeakMiB() {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:"))
+      return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+  return 0;
+}
+
 // Half photo-like (smooth colour fields with noise), half screen-like
 // (flat panels, sharp edges, text).
 QImage frameImage(int i) {
@@ -145,6 +156,10 @@ int runMaker(const QString &dir, const QString &scenario) {
   }
 
   const double before = residentMiB();
+  // The peak that counts is the write's: the bench itself drew all 50
+  // pictures before handing them over. Linux resets the high-water mark.
+  if (QFile reset("/proc/self/clear_refs"); reset.open(QIODevice::WriteOnly))
+    reset.write("5");
   qint64 longestGapNs = 0;
   QElapsedTimer gap;
   QTimer ticker;
@@ -172,8 +187,8 @@ int runMaker(const QString &dir, const QString &scenario) {
   const double seconds = clock.nsecsElapsed() / 1e9;
   ticker.stop();
   canvas.cleanUp();
-  std::printf("%d %.3f %.1f %.1f %lld %.1f\n", ok ? 1 : 0, seconds, longestGapNs / 1e6, before,
-              (long long)QFileInfo(written).size(), flattenMs);
+  std::printf("%d %.3f %.1f %.1f %lld %.1f %.1f\n", ok ? 1 : 0, seconds, longestGapNs / 1e6, before,
+              (long long)QFileInfo(written).size(), flattenMs, writePeakMiB());
   return ok ? 0 : 1;
 }
 
@@ -237,9 +252,9 @@ int main(int argc, char **argv) {
       const bench::Run r =
           bench::spawn({QCoreApplication::applicationFilePath(), "--child", dir, s}, &out);
       f = out.trimmed().split(' ');
-      ok = ok && r.ok && f.size() >= 6;
+      ok = ok && r.ok && f.size() >= 7;
       if (ok) {
-        wall.push_back(r.seconds), cpu.push_back(r.cpuSeconds), peak.push_back(r.peakMiB);
+        wall.push_back(r.seconds), cpu.push_back(r.cpuSeconds), peak.push_back(f[6].toDouble());
         stall.push_back(f[2].toDouble());
       }
       if (full) {

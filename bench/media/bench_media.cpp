@@ -202,12 +202,20 @@ void benchExport(const QString &self, const QString &d) {
   }
   const Run k = korvel.median(), r = ref.median();
   printPair("export", k, r, mine, theirs);
-  // Quality against the source with the overlay drawn, uncompressed.
-  const QString graph = "[1:v][2:v]" + overlay + ":shortest=1,format=yuv420p[ref]";
+  // Quality against the source with the overlay drawn, uncompressed, each
+  // side against what it was asked to draw: the engine shows an overlay
+  // for begin <= t < end, ffmpeg's between() includes t = 7 s as well (one
+  // frame more), so each is measured encoding, not timing.
   const QStringList inputs{"-i", d + "/movie-1080p-60s.mp4", "-loop", "1",
                            "-i", d + "/overlay.png"};
-  const double qk = bench::moviePsnr(mine, inputs, graph),
-               qr = bench::moviePsnr(theirs, inputs, graph);
+  const auto graph = [](const QString &enable) {
+    return QStringLiteral("[1:v][2:v]overlay=x=%1:y=%2:enable='%3':shortest=1,format=yuv420p[ref]")
+        .arg(kOverlayX)
+        .arg(kOverlayY)
+        .arg(enable);
+  };
+  const double qk = bench::moviePsnr(mine, inputs, graph("gte(t,3)*lt(t,7)")),
+               qr = bench::moviePsnr(theirs, inputs, graph("between(t,3,7)"));
   const bool decoded = bench::decodesCleanly(mine) && bench::decodesCleanly(theirs);
   std::printf("export   check: both decode cleanly %s; PSNR korvel %.2f dB, ffmpeg %.2f dB\n",
               decoded ? "yes" : "NO", qk, qr);
