@@ -31,37 +31,13 @@ namespace {
 
 const char *const kDemoEmail = "demo@korvel.localhost";
 
-int run(const QString &program, const QStringList &args, QString *out = nullptr) {
-  QProcess p;
-  p.start(program, args);
-  p.waitForFinished(15000);
-  if (out)
-    *out = QString::fromLocal8Bit(p.readAllStandardOutput());
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
-
 int xdotool(const QStringList &args) {
-  return run("xdotool", args);
+  return testing_support::runProgram("xdotool", args);
 }
 
-// The first visible window with exactly this title (no regular expression
-// characters in it), or empty.
+// The first visible window with exactly this title, or empty.
 QString findWindow(const QString &title, int seconds) {
-  QString out;
-  run("timeout",
-      {QString::number(seconds), "xdotool", "search", "--sync", "--onlyvisible", "--name",
-       "^" + title + "$"},
-      &out);
-  return out.split('\n', Qt::SkipEmptyParts).value(0);
-}
-
-QRect geometry(const QString &window) {
-  QString shell;
-  run("xdotool", {"getwindowgeometry", "--shell", window}, &shell);
-  const auto value = [&](const char *key) {
-    return QRegularExpression(QString("%1=(\\d+)").arg(key)).match(shell).captured(1).toInt();
-  };
-  return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+  return testing_support::findXWindow("^" + title + "$", seconds);
 }
 
 QStringList historyPngs() {
@@ -176,7 +152,7 @@ protected:
     if (editor.isEmpty())
       return {};
     QTest::qWait(800); // the editor picks its drawing tool after it opens
-    const QRect g = geometry(editor);
+    const QRect g = testing_support::xWindowGeometry(editor);
     const QPoint from = g.center() - QPoint(150, 100), to = g.center() + QPoint(150, 100);
     xdotool({"mousemove", "--sync", QString::number(from.x()), QString::number(from.y())});
     xdotool({"mousedown", "1"});
@@ -269,7 +245,7 @@ TEST_F(QuitOnSignal, DuringAnUploadTheUploadStopsAndTheCaptureStaysOnThisCompute
   const QString editor = captureAndAnnotate();
   ASSERT_FALSE(editor.isEmpty()) << "no editor opened";
   // File > Save Online (1-click), from the editor's menu bar.
-  const QRect g = geometry(editor);
+  const QRect g = testing_support::xWindowGeometry(editor);
   xdotool({"mousemove", "--sync", QString::number(g.x() + 18), QString::number(g.y() + 10)});
   xdotool({"click", "1"});
   QTest::qWait(400);

@@ -438,12 +438,7 @@ TEST_F(HubTest, TheQuitQuestionShowsWhatWillBeLostInBothThemes) {
       "Korvel (the file stays on this computer).",
       "The movie or GIF being written will stop, and its unfinished file will be removed."};
   const QPalette saved = QApplication::palette();
-  QPalette dark;
-  dark.setColor(QPalette::Window, QColor(45, 45, 48));
-  dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
-  dark.setColor(QPalette::Button, QColor(60, 60, 64));
-  dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
-  dark.setColor(QPalette::Text, QColor(230, 230, 230));
+  const QPalette dark = testing_support::darkPalette();
   const QString folder = QDir(QStringLiteral(KORVEL_SCREENS_DIR)).absolutePath();
   QDir().mkpath(folder);
   for (const bool isDark : {false, true}) {
