@@ -40,6 +40,24 @@ QString findWindow(const QString &title, int seconds) {
   return testing_support::findXWindow("^" + title + "$", seconds);
 }
 
+// The editor: the large window titled "Korvel" (the tray's notes carry
+// that title too), or empty when none shows within the time.
+QString findEditor(int seconds) {
+  QString found;
+  waitUntil(
+      [&] {
+        QString out;
+        testing_support::runProgram("xdotool", {"search", "--onlyvisible", "--name", "^Korvel$"},
+                                    &out);
+        for (const QString &id : out.split('\n', Qt::SkipEmptyParts))
+          if (testing_support::xWindowGeometry(id).width() >= 600)
+            found = id;
+        return !found.isEmpty();
+      },
+      seconds * 1000);
+  return found;
+}
+
 QStringList historyPngs() {
   return QDir(ImageFiles::historyFolder()).entryList({"*.png"}, QDir::Files, QDir::Name);
 }
@@ -148,7 +166,7 @@ protected:
   // drawn across the editor with the pointer. Answers the editor's window.
   QString captureAndAnnotate() {
     xdotool({"key", "super+shift+l"});
-    const QString editor = findWindow("Korvel", 20);
+    const QString editor = findEditor(30);
     if (editor.isEmpty())
       return {};
     QTest::qWait(800); // the editor picks its drawing tool after it opens
