@@ -10,28 +10,15 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <signal.h>
 
 namespace {
 
-int run(const QString &program, const QStringList &args, QString *out = nullptr) {
-  QProcess p;
-  p.start(program, args);
-  p.waitForFinished(15000);
-  if (out)
-    *out = QString::fromLocal8Bit(p.readAllStandardOutput());
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
+using testing_support::runProgram;
 
-// The window's id, or empty when none shows within the time.
 QString findWindow(const QString &title, int seconds) {
-  QString out;
-  run("timeout",
-      {QString::number(seconds), "xdotool", "search", "--sync", "--onlyvisible", "--name", title},
-      &out);
-  return out.split('\n', Qt::SkipEmptyParts).value(0);
+  return testing_support::findXWindow(title, seconds);
 }
 
 struct FirstLaunch : ::testing::Test {
@@ -74,18 +61,17 @@ TEST_F(FirstLaunch, WhatsNewFollowsTheLaunchAndIsShownOnce) {
   ASSERT_FALSE(id.isEmpty()) << "no What's New window";
   // The launch did not wait for it: its later steps are done.
   EXPECT_TRUE(QFile::exists(platform::Autostart::entryPath()));
-  run("import",
-      {"-window", id, QStringLiteral(KORVEL_SCREENS_DIR) + "/whats-new-first-launch.png"});
+  runProgram("import",
+             {"-window", id, QStringLiteral(KORVEL_SCREENS_DIR) + "/whats-new-first-launch.png"});
 
-  QString geometry;
-  ASSERT_EQ(run("xdotool", {"getwindowgeometry", "--shell", id}, &geometry), 0);
-  const auto value = [&](const char *key) {
-    return QRegularExpression(QString("%1=(\\d+)").arg(key)).match(geometry).captured(1).toInt();
-  };
+  const QRect geometry = testing_support::xWindowGeometry(id);
+  ASSERT_TRUE(geometry.isValid());
   // "Start Capturing" sits centred at the bottom of the window.
-  const int x = value("X") + value("WIDTH") / 2;
-  const int y = value("Y") + value("HEIGHT") - 37;
-  ASSERT_EQ(run("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"}), 0);
+  const int x = geometry.center().x();
+  const int y = geometry.bottom() + 1 - 37;
+  ASSERT_EQ(
+      runProgram("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"}),
+      0);
   EXPECT_TRUE(testing_support::waitUntil(
       [] { return findWindow("What's New in Korvel", 1).isEmpty(); }, 15000))
       << "the window did not close";

@@ -4,6 +4,7 @@
 #include "SharingStandinFixture.h"
 
 #include "platform/Pasteboard.h"
+#include "service/upload/UploadAnswer.h"
 #include "sharing/ShareFilesWindowController.h"
 #include "sharing/share/FileListView.h"
 #include "sharing/share/ShareFileMinimizeWindow.h"
@@ -224,7 +225,7 @@ TEST_F(ShareWindow, UnreadableAndEmptyAnswersFailTheirRowOnly) {
   ASSERT_TRUE(settled(w));
   EXPECT_EQ(states(w), (QList<State>{State::Failed, State::Failed, State::Uploaded}));
   EXPECT_EQ(w.queue().row(0).failure, "Invalid response from server.");
-  EXPECT_EQ(w.queue().row(1).failure, "The server did not accept the upload.");
+  EXPECT_EQ(w.queue().row(1).failure, UploadAnswer::refusedText());
 }
 
 TEST_F(ShareWindow, ASuccessWithoutAResultIsAFailureNotAStall) {

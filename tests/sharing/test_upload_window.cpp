@@ -4,6 +4,7 @@
 // that bring the editor back, the gates and the MPEG-4 conversion.
 // The upload item first: the uploader's header names it only.
 #include "service/upload/FileAttachmentWrapper.h"
+#include "service/upload/UploadAnswer.h"
 
 #include "SharingStandinFixture.h"
 
@@ -116,6 +117,23 @@ TEST_F(UploadRoadTest, CaptureUploadPutsTheLinkOnTheClipboardSendsTagsOnceAndClo
   EXPECT_EQ(storedContent(id), bytes);
 }
 
+// The service has answered stored uploads with and without "status": 200.
+TEST_F(UploadRoadTest, AStoredUploadSucceedsWithOrWithoutAStatusField) {
+  for (bool statusField : {true, false}) {
+    SCOPED_TRACE(statusField ? "with status" : "without status");
+    ASSERT_TRUE(server->setUploadStatusField(statusField));
+    std::optional<bool> result;
+    ASSERT_TRUE(upload(png(statusField ? "with.png" : "without.png"), "", &result));
+    UploadWindowController *w = window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return w->phase() == Phase::Uploaded; }, 20000));
+    EXPECT_TRUE(w->publicUrl().startsWith(server->baseUrl().toString() + "/s/"));
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(result, std::optional<bool>(true));
+  }
+  ASSERT_TRUE(server->setUploadStatusField(true));
+}
+
 TEST_F(UploadRoadTest, ProgressShowsMegabytesThenGeneratingUrl) {
   // A large file, sent slowly enough to be seen on its way.
   const QString path = share_test::writeFile(dir.path(), "big.png", 3 * 1024 * 1024, 'x');
@@ -186,7 +204,7 @@ TEST_F(UploadRoadTest, TransferFailuresCloseWithTheirMessageAndLeaveItUnsaved) {
          f.body = R"({"status":"200","info":[]})";
          return f;
        }(),
-       "The server did not accept the upload."},
+       UploadAnswer::refusedText()},
   };
   for (const auto &c : cases) {
     server->clearFaults();

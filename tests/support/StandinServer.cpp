@@ -297,6 +297,10 @@ void StandinServer::setVersionInfo(const QJsonObject &version) {
   control("POST", "/__standin/version", version);
 }
 
+bool StandinServer::setUploadStatusField(bool present) {
+  return control("POST", "/__standin/uploads", {{"statusField", present}}).value("ok").toBool();
+}
+
 QByteArray StandinServer::encryptPassword(const QString &password, const QString &key) {
   QByteArray k = key.toUtf8().left(32);
   k.append(QByteArray(32 - k.size(), '\0'));

@@ -133,6 +133,8 @@ public:
   QJsonArray mail() const;
   // Replaces the version check's answer fields (app_version, force_update, url, message).
   void setVersionInfo(const QJsonObject &version);
+  // Whether upload success answers carry "status": 200 (true at start).
+  bool setUploadStatusField(bool present);
 
   // The login request's password form: Base64 of AES-256-CBC (zero IV,
   // PKCS#7) of the UTF-8 password under the key.

@@ -438,6 +438,20 @@ TEST_F(StandinServerTest, UploadRefusals) {
   EXPECT_TRUE(QDir(server->dataDir() + "/tmp").isEmpty());
 }
 
+TEST_F(StandinServerTest, UploadSuccessAnswersWithOrWithoutStatus) {
+  const QString token = server->createSession("ann@acme.test");
+  ASSERT_TRUE(server->setUploadStatusField(false));
+  const Reply bare = uploadFile(token, "a.png", "x");
+  EXPECT_EQ(bare.status, 200);
+  EXPECT_FALSE(bare.json().contains("status"));
+  EXPECT_GT(bare.json()["info"][0]["id"].toInteger(), 0);
+  EXPECT_EQ(uploadFile("", "a.png", "x").json()["status"].toInt(), 401) << "failures keep it";
+  ASSERT_TRUE(server->setUploadStatusField(true));
+  EXPECT_EQ(uploadFile(token, "a.png", "x").json()["status"].toInt(), 200);
+  EXPECT_FALSE(
+      server->control("POST", "/__standin/uploads", {{"statusField", "no"}}).contains("ok"));
+}
+
 TEST_F(StandinServerTest, CurlFormUploadKeepsTheExactBytes) {
   const QString token = server->createSession("ann@acme.test");
   const QByteArray data = randomData(300000) + "\r\n"; // ends like a delimiter would start

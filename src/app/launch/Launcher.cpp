@@ -62,9 +62,9 @@ bool Launcher::applicationWillFinishLaunching() {
   const int asked = instance_->terminateOlderInstances(3000);
   if (asked > 0)
     qInfo("Asked %d older Korvel instance(s) to quit.", asked);
-  connect(instance_.get(), &platform::SingleInstance::quitRequested, this, [] {
+  connect(instance_.get(), &platform::SingleInstance::quitRequested, this, [this] {
     qInfo("A newer Korvel instance started: quitting.");
-    QCoreApplication::quit();
+    app_->quitNow();
   });
   if (!instance_->listen()) {
     if (!instance_->socketPath().isEmpty()) // an empty path is reported by listen()
@@ -236,4 +236,7 @@ void Launcher::showSplashOnFirstRun() {
 
 void Launcher::applicationWillTerminate() {
   app_->applicationWillTerminate();
+  // Windows the quit closed are deleted now, so they finish their own
+  // clean-up (an upload window removes its files) before the process ends.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

@@ -1,6 +1,7 @@
 // The window hub: one holder per kind of window, the show and dismiss pairs,
 // the editor teardown, the status popover and the error alert.
 #include "appcore/AppDelegate.h"
+#include "appcore/QuitRoad.h"
 
 #include "appcore/hub/StatusPopover.h"
 #include "appcore/hub/WindowHub.h"
@@ -478,6 +479,37 @@ void AppDelegate::gotoWeb() {
 }
 
 void AppDelegate::QuitApplication() {
+  if (quitting_)
+    return;
+  const QStringList work = QuitRoad::shared().runningWork();
+  if (work.isEmpty()) {
+    quitNow();
+    return;
+  }
+  if (quitQuestionShown_)
+    return;
+  quitQuestionShown_ = true;
+  platform::Presenters::AlertRequest r;
+  r.title = QStringLiteral("Korvel");
+  r.message = tr("Quit Korvel while it is still working?");
+  QStringList lines;
+  for (const QString &line : work)
+    lines << QStringLiteral("\u2022 ") + line;
+  r.informativeText = lines.join(QLatin1Char('\n'));
+  r.buttons = {tr("Cancel"), tr("Quit")};
+  platform::Presenters::beginAlert(r, [this](int code) {
+    quitQuestionShown_ = false;
+    if (code == platform::Presenters::kFirstButtonReturn + 1)
+      quitNow();
+  });
+}
+
+void AppDelegate::quitNow() {
+  if (quitting_)
+    return;
+  quitting_ = true;
+  qInfo("Quitting.");
+  QuitRoad::shared().keepEverything();
   // exit(), not quit(): quit() first asks every window to close, and a
   // window that refuses (an editor asking about its capture) cancels the
   // quit after the tray icon's own window has closed, leaving the program

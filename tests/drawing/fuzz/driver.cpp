@@ -1,27 +1,13 @@
-// Runs the fuzz target without libFuzzer (for compilers without it): every
-// file of the corpus, then a fixed number of seeded mutations of them.
-//   fuzz_pasteboard_driver <corpus-dir> [runs] [seed]
-//   fuzz_pasteboard_driver --write-corpus <dir>   (writes the seed inputs)
+// The pasteboard fuzz target's driver without libFuzzer (see
+// support/FuzzDriver.h); --write-corpus writes one graphic of each class.
 
 #include "drawing/SKTGraphic.h"
-#include "fuzz/FuzzSupport.h"
+#include "support/FuzzDriver.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <cstdint>
-#include <cstdio>
-#include <random>
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
-
 namespace {
-
-int run(const QByteArray &input) {
-  return LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(input.constData()),
-                                size_t(input.size()));
-}
 
 int writeCorpus(const QString &dir) {
   QDir().mkpath(dir);
@@ -39,31 +25,5 @@ int writeCorpus(const QString &dir) {
 } // namespace
 
 int main(int argc, char **argv) {
-  LLVMFuzzerInitialize(&argc, &argv);
-  if (argc >= 3 && QByteArray(argv[1]) == "--write-corpus")
-    return writeCorpus(QString::fromLocal8Bit(argv[2]));
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <corpus-dir> [runs] [seed]\n", argv[0]);
-    return 2;
-  }
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 2000;
-  const unsigned seed = argc > 3 ? unsigned(std::atoi(argv[3])) : 1u;
-  QList<QByteArray> corpus;
-  const QDir dir(QString::fromLocal8Bit(argv[1]));
-  for (const QFileInfo &info : dir.entryInfoList(QDir::Files)) {
-    QFile file(info.absoluteFilePath());
-    if (file.open(QIODevice::ReadOnly))
-      corpus.append(file.readAll());
-  }
-  if (corpus.isEmpty()) {
-    std::fprintf(stderr, "empty corpus\n");
-    return 2;
-  }
-  for (const QByteArray &input : corpus)
-    run(input);
-  std::mt19937 random(seed);
-  for (int i = 0; i < runs; ++i)
-    run(fuzz_support::mutate(corpus[qsizetype(random() % corpus.size())], random));
-  std::printf("%lld corpus inputs and %d mutations ran\n", qlonglong(corpus.size()), runs);
-  return 0;
+  return testing_support::runFuzzDriver(argc, argv, writeCorpus);
 }
