@@ -273,10 +273,12 @@ std::optional<GifLayout> scanGif(const QByteArray &data, qint64 maxTotalPixels, 
         done = true;
         break;
       }
-      // The frame's extent from the screen's corner: a screen left empty
-      // grows to the first frame's position plus its size.
-      const qint64 area = (qint64(gif->Image.Left) + gif->Image.Width) *
-                          (qint64(gif->Image.Top) + gif->Image.Height);
+      // The frame's extent from the screen's corner, at least the screen's
+      // own sides: a screen with an empty side grows to the frame's position
+      // plus its size.
+      const qint64 area =
+          std::max<qint64>(gif->SWidth, qint64(gif->Image.Left) + gif->Image.Width) *
+          std::max<qint64>(gif->SHeight, qint64(gif->Image.Top) + gif->Image.Height);
       if (canvas == 0)
         canvas = area;
       const qint64 largest = std::max(canvas, area);
