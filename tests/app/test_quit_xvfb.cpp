@@ -244,9 +244,11 @@ TEST_F(QuitOnSignal, WhatsNewHoldingTheLaunchDoesNotKeepItRunning) {
 
 TEST_F(QuitOnSignal, DuringAnUploadTheUploadStopsAndTheCaptureStaysOnThisComputer) {
   signedIn();
-  // A noisy backdrop makes a large capture, so the upload takes a while;
-  // the service also waits before it reads it.
-  QImage noise(960, 540, QImage::Format_RGB32);
+  // A noisy backdrop at the screen's own resolution makes a capture that no
+  // encoder can shrink, larger than what the connection's buffers hold while
+  // the service waits before it reads: the upload is still under way when
+  // the signal comes.
+  QImage noise(QGuiApplication::primaryScreen()->size(), QImage::Format_RGB32);
   auto *random = QRandomGenerator::global();
   for (int y = 0; y < noise.height(); ++y)
     for (int x = 0; x < noise.width(); ++x)
