@@ -50,6 +50,7 @@ korvel_build() {
     while IFS= read -r line; do
       printf '%s\n' "$line" >>"$log"
       case "$line" in
+      '@korvel '*'Re-checking globbed'* | '@korvel '*'Re-running CMake'*) ;; # not the build's steps
       '@korvel '*)
         read -r _ finished total _ <<<"$line"
         pct=$((finished * 100 / total))
