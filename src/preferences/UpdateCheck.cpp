@@ -8,6 +8,7 @@
 #include "service/KorvelServiceProvider.h"
 #include "service/VersionAnswer.h"
 
+#include "service/ServiceNames.h"
 #include <QCoreApplication>
 
 using platform::UserDefaults;
@@ -30,7 +31,7 @@ void UpdateCheck::stopObserving() {
     return;
   observing_ = false;
   platform::NotificationCenter::defaultCenter().removeObserver(
-      this, QStringLiteral("VERSION_UPDATE_RESPONSE"));
+      this, ServiceNames::kVersionUpdateResponse);
 }
 
 void UpdateCheck::checkForUpdate() {
@@ -46,7 +47,7 @@ void UpdateCheck::checkForUpdate() {
   if (!observing_) {
     observing_ = true;
     platform::NotificationCenter::defaultCenter().addObserver(
-        this, QStringLiteral("VERSION_UPDATE_RESPONSE"), [this](const platform::Notification &n) {
+        this, ServiceNames::kVersionUpdateResponse, [this](const platform::Notification &n) {
           checkForUpdateResponse(n.userInfo.isEmpty() ? std::nullopt
                                                       : std::optional<QVariantMap>(n.userInfo));
         });
