@@ -6,6 +6,7 @@
 #include "preferences/ZipArchive.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceSettings.h"
+#include "ui/ErrorAlert.h"
 #include "ui/LogRedaction.h"
 #include "ui/Logger.h"
 
@@ -304,15 +305,7 @@ void setMailComposer(MailComposer composer) {
 }
 
 void showErrorAlertWithInformativeText(const QString &text, std::function<void()> done) {
-  platform::Presenters::AlertRequest r;
-  r.message = text;
-  r.buttons = {prefText("Ok_Text")};
-  r.iconName = QStringLiteral("error_message");
-  r.title = QCoreApplication::applicationName();
-  platform::Presenters::beginAlert(r, [done = std::move(done)](int) {
-    if (done)
-      done();
-  });
+  ui::showErrorAlert(text, nullptr, std::move(done));
 }
 
 } // namespace DiagnosticBundle

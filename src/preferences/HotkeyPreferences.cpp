@@ -7,6 +7,7 @@
 #include "preferences/PreferenceHooks.h"
 #include "preferences/PreferenceStrings.h"
 #include "ui/BrandColors.h"
+#include "ui/ErrorAlert.h"
 #include "ui/FontManager.h"
 #include "ui/FontName.h"
 
@@ -102,13 +103,7 @@ HotKeyDictionary storedDefaults() {
 }
 
 void alertOn(QWidget *parent, const QString &message) {
-  platform::Presenters::AlertRequest r;
-  r.message = message;
-  r.buttons = {prefText("Ok_Text")};
-  r.iconName = QStringLiteral("error_message");
-  r.title = QCoreApplication::applicationName();
-  r.parent = parent;
-  platform::Presenters::beginAlert(r, [](int) {});
+  ui::showErrorAlert(message, parent);
 }
 
 // A header row: white title and information icon on the theme orange.

@@ -598,10 +598,10 @@ INSTANTIATE_TEST_SUITE_P(
     Versions, UpdateAnswerTable,
     ::testing::Values(UpdateRow{"NewerForced", "2.10.0", "true", true, false, true, true},
                       UpdateRow{"NewerNotForced", "2.10.0", "true", false, false, true, false},
-                      UpdateRow{"SameVersionClearsForced", "2.9.0", "true", true, true, false,
-                                false},
+                      UpdateRow{"SameVersionKeepsForced", "2.9.0", "true", true, true, false, true},
                       UpdateRow{"OlderVersion", "2.8.9", "true", true, false, false, false},
-                      UpdateRow{"NotFoundText", "3.0.0", "false", true, true, false, false},
+                      UpdateRow{"NotFoundTextKeepsForced", "3.0.0", "false", true, true, false,
+                                true},
                       UpdateRow{"FoundAsBoolean", "3.0.0", true, true, false, false, false},
                       UpdateRow{"NoVersionKeepsFlag", QVariant(), "true", true, true, false, true}),
     [](const auto &info) { return std::string(info.param.name); });

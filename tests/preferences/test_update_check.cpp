@@ -94,7 +94,9 @@ TEST_F(UpdateCheckTest, ANewerVersionDownloadsWithProgressAndIsKeptWhenItsSignat
   auto &d = platform::UserDefaults::standard();
   EXPECT_EQ(d.stringForKey("app_version"), "9.0.0");
   EXPECT_GT(d.doubleForKey("LastUpdatedTimestamp"), 0.0);
-  EXPECT_FALSE(d.contains("UPDATE_URL")); // not a forced update
+  EXPECT_FALSE(d.boolForKey("force_update")); // not a forced update
+  EXPECT_EQ(d.stringForKey("UPDATE_URL"),
+            server->baseUrl().toString() + "/downloads/korvel-9.0.0.tar.gz");
 }
 
 TEST_F(UpdateCheckTest, ABadOrMissingSignatureIsRefusedAndTheDownloadCanBeRetried) {

@@ -11,6 +11,7 @@
 #include "platform/Presenters.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
+#include "ui/ErrorAlert.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -455,14 +456,7 @@ void GifMaker::makePreview(Format format, QSize size) {
 // Services
 
 void GifMaker::showAlertWithMsg(const QString &message) {
-  platform::Presenters::AlertRequest request;
-  request.message = QStringLiteral("\n") + message;
-  request.buttons = {QStringLiteral("Ok")};
-  request.iconName = QStringLiteral("error_message");
-  request.title = platform::Folders::bundleName();
-  request.style = platform::Presenters::AlertStyle::Critical;
-  request.parent = window_;
-  platform::Presenters::beginAlert(request, {});
+  ui::showErrorAlert(QStringLiteral("\n") + message, window_);
 }
 
 void GifMaker::showProgress(const QString &text) {

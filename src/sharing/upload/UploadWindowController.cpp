@@ -15,6 +15,7 @@
 #include "sharing/SharingTexts.h"
 #include "sharing/attach/FileAttacher.h"
 #include "sharing/link/LinkRules.h"
+#include "ui/ErrorAlert.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -40,12 +41,7 @@ AppDelegate *app() {
 void errorAlert(const QString &message) {
   if (message.isEmpty())
     return;
-  platform::Presenters::AlertRequest r;
-  r.message = message;
-  r.iconName = QStringLiteral("error_message");
-  r.title = QStringLiteral("Korvel");
-  r.buttons = {QObject::tr("Ok")};
-  platform::Presenters::beginAlert(r, [](int) {});
+  ui::showErrorAlert(message);
 }
 
 QPushButton *flatButton(const QString &text, QWidget *parent, bool accent = false) {
