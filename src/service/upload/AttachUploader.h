@@ -41,7 +41,6 @@ class AttachUploader : public QObject {
   Q_OBJECT
 public:
   // The failure text of a reply that is not JSON.
-  static inline const QString kInvalidResponse = QStringLiteral("Invalid response from server.");
 
   AttachUploader(UploadRequest request, double size, qint64 timeStamp, FileAttachmentWrapper *item,
                  QObject *parent = nullptr);

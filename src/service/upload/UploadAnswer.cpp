@@ -1,5 +1,4 @@
 #include "service/upload/UploadAnswer.h"
-#include "service/upload/AttachUploader.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -31,7 +30,7 @@ UploadAnswer UploadAnswer::read(int httpStatus, const QByteArray &body) {
   if (error.error != QJsonParseError::NoError || !doc.isObject()) {
     answer.kind = Kind::Unreadable;
     answer.message =
-        httpOk ? AttachUploader::kInvalidResponse
+        httpOk ? kInvalidResponse
                : QStringLiteral("The server refused the upload (HTTP status %1).").arg(httpStatus);
     return answer;
   }

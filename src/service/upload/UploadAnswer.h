@@ -27,4 +27,6 @@ struct UploadAnswer {
 
   // What the user is told when the service did not keep the file.
   static QString refusedText();
+  // What an answer that cannot be read as JSON says, wherever it is shown.
+  static inline const QString kInvalidResponse = QStringLiteral("Invalid response from server.");
 };

@@ -8,6 +8,7 @@
 #include "platform/media/MediaEngine.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/upload/AttachUploader.h"
+#include "service/upload/UploadAnswer.h"
 #include "service/upload/AttachmentUploadManager.h"
 #include "service/upload/FileAttachmentWrapper.h"
 #include "service/upload/MovieThumbnail.h"
@@ -262,7 +263,7 @@ void UploadWindowController::GotUploadResponseFail(const platform::Notification 
     item_->iAttachmentPostingStatus = 3;
   dropUploader();
   const bool answered = n.userInfo.value(QStringLiteral("success")).toBool();
-  QString message = answered ? AttachUploader::kInvalidResponse
+  QString message = answered ? UploadAnswer::kInvalidResponse
                              : SharingTexts::noAnswer(app()->isReachable);
   const QString detail = n.userInfo.value(QStringLiteral("message")).toString();
   if (answered && !detail.isEmpty())
