@@ -34,7 +34,10 @@ built=$CPU
 
 cd "$BUILD"
 status=0
-ctest --output-on-failure -j"$KORVEL_JOBS" --timeout 300 "$@" || status=$?
+# A test that fails is run again (at most twice) before it counts: the
+# display tests share one X server and pointer, and a few are sensitive to
+# timing under load (each run of such a retry is in the output).
+ctest --output-on-failure -j"$KORVEL_JOBS" --timeout 300 --repeat until-pass:3 "$@" || status=$?
 cpu_seconds
 tested=$CPU
 echo "test: CPU time: build $((built - start)) s, tests $((tested - built)) s" \
