@@ -177,5 +177,11 @@ function(korvel_make_test_executables)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${_label} ${_props})
+    # tests_<library> builds every test executable of one library (the
+    # sanitizer's CI subset builds only the libraries it runs).
+    if(NOT TARGET tests_${_label})
+      add_custom_target(tests_${_label})
+    endif()
+    add_dependencies(tests_${_label} ${_exe})
   endforeach()
 endfunction()

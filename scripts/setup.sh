@@ -25,6 +25,10 @@ PACKAGES=(
   # tests and benchmarks
   libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth xdotool xclip
   x11-utils imagemagick poppler-utils
+  # PNG checks and the PNG bench's reference encoder
+  pngcheck libpng-dev
+  # pixelate tests: text must stop being readable to an OCR engine
+  tesseract-ocr tesseract-ocr-eng
   # recorder tests: a private sound server with a null sink
   pulseaudio pulseaudio-utils
 )

@@ -1,17 +1,27 @@
-// Drawing-pass cost of the canvas while dragging at 4K with 50 graphics
-// (magnifiers and pixelate areas among them), and the pixelate cost on its
-// own. Prints p50 and p99 beside the goal; asserts nothing.
+// Main-thread CPU time of the canvas while dragging each kind of graphic at
+// 4K with 50 graphics (10 magnifiers and 10 pixelate areas among them). A
+// drag frame is one mouse move through the canvas's own event handling and
+// the paint it causes; its cost is the main thread's CPU time (thread CPU,
+// not wall time, so that load from other programs does not move it). The
+// reference is the floor any 4K canvas pays for the same frames: the same
+// dirty rectangles repainted with the capture alone. Korvel and the
+// reference alternate over several rounds. Prints p50 and p99 of both, the
+// ratio and the goal (p99 under 8 ms), and checks that the frames drawn
+// show the pixelate and magnifier pixels they should.
+//   build/bench/canvas/bench_canvas [--rounds N]
 #include "drawing/SKTDocument.h"
 #include "drawing/canvas/CanvasEffects.h"
 #include "drawing/canvas/SKTGraphicView.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "BenchStats.h"
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -29,75 +39,58 @@ QImage capture(int w, int h) {
   return img;
 }
 
-struct Figures {
-  double p50 = 0, p99 = 0;
-};
-
-Figures figures(std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  Figures f;
-  f.p50 = ms[ms.size() / 2];
-  f.p99 = ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.99))];
-  return f;
-}
-
-void report(const char *what, const std::vector<double> &ms, bool goal = false) {
-  const Figures f = figures(ms);
-  if (goal)
-    std::printf("%-50s p50 %7.3f ms  p99 %7.3f ms  goal p99 < %.0f ms: %s  (%zu frames)\n", what,
-                f.p50, f.p99, kGoalMs, f.p99 < kGoalMs ? "met" : "MISSED", ms.size());
-  else
-    std::printf("%-50s p50 %7.3f ms  p99 %7.3f ms  (%zu runs)\n", what, f.p50, f.p99, ms.size());
-}
-
-// The canvas with a clock on its drawing pass: what the window system asks
-// it to paint while the mouse drags something.
+// The canvas with a thread-CPU clock on its paint: the frames of a drag
+// are timed from the mouse event to the end of the paint it causes.
 class TimedView : public SKTGraphicView {
 public:
-  std::vector<double> *passes = nullptr;
+  std::vector<QRect> *dirty = nullptr;
 
 protected:
   void paintEvent(QPaintEvent *event) override {
-    QElapsedTimer t;
-    t.start();
+    if (dirty)
+      dirty->push_back(event->rect());
     SKTGraphicView::paintEvent(event);
-    if (passes)
-      passes->push_back(double(t.nsecsElapsed()) / 1e6);
   }
 };
 
-// The 4K canvas with 50 graphics in a 10 x 5 grid, seven kinds in turn.
+// The 4K canvas with 50 graphics in a 10 x 5 grid: 10 magnifiers, 10
+// pixelate areas and 30 drawn shapes.
 struct Scene {
   SKTDocument document;
   GraphicsSelection selection;
   TimedView view;
   SKTGraphicList list;
-  QImage target{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
+  QImage background = capture(kWidth, kHeight);
+  QImage floorTarget{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
 
   Scene() {
-    static const char *kinds[] = {"SKTRectangle",    "SKTCircle",    "SKTLine",    "SKTArrow",
-                                  "SKTHightlighter", "SKTMagnifier", "SKTPixelate"};
+    static const char *shapes[] = {"SKTRectangle", "SKTCircle", "SKTLine", "SKTArrow",
+                                   "SKTHightlighter"};
     view.setToolRowSource([] { return SKTToolRow::Selection; });
     view.bindSelection(&selection);
     view.bindGraphics(&document);
-    view.setSelectedImage(capture(kWidth, kHeight));
+    view.setSelectedImage(background);
+    int shape = 0;
     for (int i = 0; i < 50; ++i) {
-      auto g = SKTGraphic::create(kinds[i % 7]);
+      const char *kind = i % 5 == 3   ? "SKTMagnifier"
+                         : i % 5 == 4 ? "SKTPixelate"
+                                      : shapes[shape++ % 5];
+      auto g = SKTGraphic::create(kind);
       // Sides of 240 to 720 points, so that neighbours overlap and a drag
       // redraws several of them.
       const double side = 240 + 120 * ((i * 3) % 5);
       g->setBounds(QRectF(60 + (i % 10) * 360, 80 + (i / 10) * 400, side, side));
-      if (i % 7 == 5)
+      if (g->isMagnifier())
         g->setMagnificationRatio(2);
+      if (g->isPixelate())
+        g->setPixelateSize(10);
       list << g;
     }
     QList<int> indexes;
     for (int i = 0; i < list.size(); ++i)
       indexes << i;
     document.insertGraphics_atIndexes(list, indexes);
-    // Touch every page of the target once, so that the bench's own first
-    // writes are not what is measured.
-    target.fill(Qt::white);
+    floorTarget.fill(Qt::white);
   }
 
   SKTGraphicPtr firstOf(const char *className) const {
@@ -107,36 +100,15 @@ struct Scene {
     return nullptr;
   }
 
-  // Drags `g` by (dx, dy) per frame; each frame redraws what the canvas
-  // would: the union of the old and the new drawing bounds.
-  std::vector<double> drag(const SKTGraphicPtr &g, double dx, double dy, int frames) {
-    selection.setSelectionIndexes({int(document.graphics().indexOf(g))});
-    const QRectF home = g->bounds();
-    std::vector<double> ms;
-    QElapsedTimer t;
-    for (int frame = 0; frame < frames; ++frame) {
-      const QRectF before = g->drawingBounds();
-      SKTGraphic::translateGraphics_byX_y({g}, dx, dy);
-      const QRectF dirty = before.united(g->drawingBounds()).adjusted(-1, -1, 1, 1);
-      QPainter p(&target);
-      p.setClipRect(dirty);
-      t.start();
-      view.drawRect(p, dirty);
-      ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    g->setBounds(home);
-    return ms;
-  }
-
   // Drags `g` with the mouse, as a user does: press on it, move by (dx, dy)
-  // per event, release; each event is followed by the paint it causes, and
-  // every drawing pass is timed.
-  std::vector<double> mouseDrag(const SKTGraphicPtr &g, double dx, double dy, int moves) {
+  // per event, release. Returns each move's main-thread CPU time (the event
+  // and the paint it causes) and the rectangles painted.
+  std::vector<double> mouseDrag(const SKTGraphicPtr &g, double dx, double dy, int moves,
+                                std::vector<QRect> &dirty) {
     selection.setSelectionIndexes({});
     QCoreApplication::processEvents();
     const QRectF home = g->bounds();
     std::vector<double> ms;
-    view.passes = &ms;
     QPointF p = g->bounds().center();
     auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons) {
       QMouseEvent e(type, p, view.mapToGlobal(p), button, buttons, {});
@@ -144,104 +116,119 @@ struct Scene {
       QCoreApplication::processEvents();
     };
     send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton);
+    view.dirty = &dirty;
     for (int i = 0; i < moves; ++i) {
       p += QPointF(dx, dy);
+      const double start = threadCpuMs();
       send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
+      ms.push_back(threadCpuMs() - start);
     }
+    view.dirty = nullptr;
     send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
-    view.passes = nullptr;
     g->setBounds(home);
     QCoreApplication::processEvents();
     return ms;
   }
 
-  std::vector<double> fullPasses(int runs) {
+  // The floor: the same rectangles repainted with the capture alone.
+  std::vector<double> floorFrames(const std::vector<QRect> &dirty) {
     std::vector<double> ms;
-    QElapsedTimer t;
-    for (int run = 0; run < runs; ++run) {
-      QPainter p(&target);
-      t.start();
-      view.drawRect(p, QRectF(0, 0, kWidth, kHeight));
-      ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    for (const QRect &r : dirty) {
+      const double start = threadCpuMs();
+      QPainter p(&floorTarget);
+      p.setClipRect(r);
+      p.drawImage(r.topLeft(), background, r);
+      p.end();
+      ms.push_back(threadCpuMs() - start);
     }
     return ms;
   }
 };
+
+// The canvas must show what the effects promise: the pixelate area's
+// blocks are uniform and differ from the capture; the magnifier shows the
+// capture's centre enlarged. Returns false with a message when it does not.
+bool checkPixels(Scene &scene) {
+  const QImage shown = scene.view.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const SKTGraphicPtr px = scene.firstOf("SKTPixelate");
+  const int block = CanvasEffects::blockSizeForFactor(float(px->pixelateSize() / 3.0));
+  const QRect area = px->bounds().toRect();
+  // A whole block near the right edge, clear of the graphics in front.
+  const int bx = (area.right() / block - 2) * block, by = (area.top() / block + 1) * block;
+  int uniform = 0, differs = 0;
+  for (int y = by; y < by + block; ++y)
+    for (int x = bx; x < bx + block; ++x) {
+      uniform += shown.pixel(x, y) == shown.pixel(bx, by);
+      differs += shown.pixel(x, y) != scene.background.pixel(x, y);
+    }
+  if (uniform != block * block || differs < block * block / 2) {
+    std::printf("CHECK FAILED: the pixelate area does not show uniform blocks\n");
+    return false;
+  }
+  const SKTGraphicPtr mag = scene.firstOf("SKTMagnifier");
+  const QPoint c = mag->bounds().center().toPoint();
+  // Ratio 2: the point a quarter side right of the centre shows the capture
+  // an eighth of a side right of it.
+  const int quarter = int(mag->bounds().width() / 4);
+  const QRgb want = scene.background.pixel(c.x() + quarter / 2, c.y());
+  const QRgb got = shown.pixel(c.x() + quarter, c.y());
+  if (std::abs(qRed(want) - qRed(got)) > 24 || std::abs(qGreen(want) - qGreen(got)) > 24) {
+    std::printf("CHECK FAILED: the magnifier does not show its centre enlarged\n");
+    return false;
+  }
+  return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  int rounds = 4;
+  for (int i = 1; i < argc; ++i)
+    if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
+      rounds = std::max(1, std::atoi(argv[++i]));
 
   Scene scene;
-  std::printf("4K capture %dx%d, 50 graphics (7 magnifiers, 7 pixelate areas)\n", kWidth, kHeight);
-  scene.fullPasses(2); // warm-up: the first passes fill the effect caches
-
-  // A rectangle dragged across a row of graphics (magnifiers and pixelate
-  // areas included): each frame redraws the effects it passes over.
-  report("drag of a rectangle across the row",
-         scene.drag(scene.firstOf("SKTRectangle"), 12, 0, 240), true);
-  report("drag of a magnifier", scene.drag(scene.firstOf("SKTMagnifier"), 4, 2, 240), true);
-  report("drag of a pixelate area", scene.drag(scene.firstOf("SKTPixelate"), 4, 2, 240), true);
-  report("full-canvas pass (reference)", scene.fullPasses(30));
-
-  std::printf("The same drags with the mouse, timing every paint of the canvas:\n");
   scene.view.show();
   QCoreApplication::processEvents();
-  report("mouse drag of a rectangle across the row",
-         scene.mouseDrag(scene.firstOf("SKTRectangle"), 12, 0, 240), true);
-  report("mouse drag of a magnifier", scene.mouseDrag(scene.firstOf("SKTMagnifier"), 4, 2, 240),
-         true);
-  report("mouse drag of a pixelate area", scene.mouseDrag(scene.firstOf("SKTPixelate"), 4, 2, 240),
-         true);
+  std::printf("4K capture %dx%d, 50 graphics (10 magnifiers, 10 pixelate areas); main-thread\n"
+              "CPU per drag frame (mouse move and its paint), %d rounds of 120 moves,\n"
+              "Korvel and the capture-only repaint of the same rectangles alternating\n",
+              kWidth, kHeight, rounds);
+  if (!checkPixels(scene))
+    return 1;
 
-  // The pixelate operations on their own.
-  const QImage bg = scene.view.image();
-  std::vector<double> cold, cached;
-  QElapsedTimer t;
-  for (int i = 0; i < 20; ++i) {
-    t.start();
-    const QImage out =
-        CanvasEffects::pixelateImageArea(bg, QRectF(500 + i, 400, 1000, 1000), 10.0f / 3.0f);
-    cold.push_back(double(t.nsecsElapsed()) / 1e6);
+  static const struct {
+    const char *name, *kind;
+    double dx, dy;
+  } drags[] = {{"rectangle (across the row)", "SKTRectangle", 12, 0},
+               {"oval", "SKTCircle", 6, 3},
+               {"line", "SKTLine", 6, 3},
+               {"arrow", "SKTArrow", 6, 3},
+               {"highlighter", "SKTHightlighter", 6, 3},
+               {"magnifier", "SKTMagnifier", 4, 2},
+               {"pixelate area", "SKTPixelate", 4, 2}};
+  bool allMet = true;
+  for (const auto &d : drags) {
+    std::vector<double> korvel, reference;
+    for (int round = 0; round < rounds; ++round) {
+      std::vector<QRect> dirty;
+      const std::vector<double> k = scene.mouseDrag(scene.firstOf(d.kind), d.dx, d.dy, 120, dirty);
+      korvel.insert(korvel.end(), k.begin(), k.end());
+      const std::vector<double> r = scene.floorFrames(dirty);
+      reference.insert(reference.end(), r.begin(), r.end());
+    }
+    char what[96];
+    std::snprintf(what, sizeof what, "drag: %s, p50", d.name);
+    reportPair(what, "ms", percentile(korvel, 0.5), percentile(reference, 0.5), Goal::Below,
+               kGoalMs);
+    std::snprintf(what, sizeof what, "drag: %s, p99", d.name);
+    allMet &= reportPair(what, "ms", percentile(korvel, 0.99), percentile(reference, 0.99),
+                         Goal::Below, kGoalMs);
   }
-  report("pixelate 1000x1000 area, computed", cold);
-  CanvasEffects::PixellateCache cache;
-  t.start();
-  cache.area(bg, QRectF(500, 400, 1000, 1000), 10.0f / 3.0f);
-  std::printf("%-50s %7.3f ms (%d tiles)\n", "pixelate cache, first 1000x1000 area",
-              double(t.nsecsElapsed()) / 1e6, cache.computedTileCount());
-  for (int i = 0; i < 100; ++i) {
-    t.start();
-    const QImage out = cache.area(bg, QRectF(500 + i, 400, 1000, 1000), 10.0f / 3.0f);
-    cached.push_back(double(t.nsecsElapsed()) / 1e6);
-  }
-  report("pixelate 1000x1000 area, from the cache", cached);
-
-  // The first drawing of a pixelate area on a fresh 4K canvas: the stall a
-  // user sees when the area first appears.
-  std::vector<double> firstDraws;
-  QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-  target.fill(Qt::white);
-  const QImage background = capture(kWidth, kHeight);
-  for (int run = 0; run < 10; ++run) {
-    SKTDocument doc;
-    GraphicsSelection sel;
-    SKTGraphicView fresh;
-    fresh.setToolRowSource([] { return SKTToolRow::Selection; });
-    fresh.bindSelection(&sel);
-    fresh.bindGraphics(&doc);
-    fresh.setSelectedImage(background.copy());
-    auto pixelate = SKTGraphic::create("SKTPixelate");
-    pixelate->setBounds(QRectF(1200, 700, 300, 200));
-    doc.insertGraphics_atIndexes({pixelate}, {0});
-    const QRectF dirty = pixelate->drawingBounds().adjusted(-1, -1, 1, 1);
-    QPainter p(&target);
-    p.setClipRect(dirty);
-    t.start();
-    fresh.drawRect(p, dirty);
-    firstDraws.push_back(double(t.nsecsElapsed()) / 1e6);
-  }
-  report("first draw of a 300x200 pixelate area on 4K", firstDraws);
+  if (!checkPixels(scene))
+    return 1;
+  std::printf("every drag: %s\n", allMet ? "met" : "NOT MET");
   return 0;
 }

@@ -1,17 +1,21 @@
-// Hotkey to the editor's first paint for a full-screen capture, the first
-// one after a fresh launch apart from the warm ones after it.
+// Capture command to the editor's canvas painted for a full-screen capture,
+// the first one after a fresh launch apart from the warm ones after it.
 //
 // Each sample is a fresh process (this program run again with --child) that
 // launches as korvel does (the program's parts, the launch sequence, the
 // real screen grabber), waits until the launch has gone idle, then captures
 // the full screen a few times as the hotkey does. The clock of a capture
-// runs from the command to the end of the editor window's first paint
-// (after the frame has been drawn and handed to the display server); the
-// stages (grab, image-info strip, clipboard, editor window) are the road's
-// own times. Fresh launches alternate between the normal launch, which
-// readies the first capture once idle, and one without that warm-up, so the
-// two are compared in the same run. The PNG encode of the clipboard copy
-// runs on a worker thread, off the road, and is shown apart.
+// runs from the command to the end of the first paint of the editor's
+// canvas with the capture (not the first paint of any widget, which may be
+// the toolbar's), after the frame has been handed to the display server.
+// Every millisecond falls in a named stage: the road's own (grab, image-info
+// strip, clipboard, editor window), the rest of the command before the
+// editor shows, the wait for the canvas's paint, and the paint itself with
+// the main thread's CPU time in it. Fresh launches alternate between the
+// normal launch, which readies the first capture once idle, and one
+// without that readying (the reference), in the same run. The PNG encode of
+// the clipboard copy runs on a worker thread, off the road, and is shown
+// apart.
 //   xvfb-run -a -s "-screen 0 3840x2160x24" build/bench/capture/bench_capture
 // Options: --launches N (fresh launches each way, default 5), --captures N
 // (captures per launch, default 8).
@@ -21,6 +25,7 @@
 #include "app/launch/Launcher.h"
 #include "app/launch/ProgramParts.h"
 #include "appcore/AppDelegate.h"
+#include "drawing/canvas/SKTGraphicView.h"
 #include "editor/CanvasWindowController.h"
 #include "platform/UserDefaults.h"
 
@@ -49,27 +54,34 @@ void waitFor(int ms) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// Calls `done` once the first paint of `window` (or of a widget in it) has
-// been drawn and flushed: the paint runs inside the repaint that delivers
+// Calls `done` once the canvas of `window` (the capture itself, not the
+// toolbar or the frame, which may paint before it) has painted and the
+// frame has been flushed: the paint runs inside the repaint that delivers
 // it, so the zero timer fires after the whole frame.
 class FirstPaint : public QObject {
 public:
-  FirstPaint(QWidget *window, std::function<void()> done)
-      : window_(window), done_(std::move(done)) {
+  FirstPaint(QWidget *window, const QElapsedTimer &clock, std::function<void()> done)
+      : window_(window), clock_(clock), done_(std::move(done)) {
     qApp->installEventFilter(this);
   }
   bool eventFilter(QObject *watched, QEvent *event) override {
-    if (!seen_ && event->type() == QEvent::Paint && watched->isWidgetType() &&
-        static_cast<QWidget *>(watched)->window() == window_) {
+    auto *canvas = qobject_cast<SKTGraphicView *>(watched);
+    if (!seen_ && event->type() == QEvent::Paint && canvas && canvas->window() == window_ &&
+        !canvas->image().isNull()) {
       seen_ = true;
+      paintStart = clock_.nsecsElapsed() / 1e6;
+      paintCpuStart = threadCpuMs();
       qApp->removeEventFilter(this);
       QTimer::singleShot(0, qApp, done_);
     }
     return false;
   }
+  double paintStart = 0;    // ms on the capture's clock
+  double paintCpuStart = 0; // the main thread's CPU clock then
 
 private:
   QPointer<QWidget> window_;
+  const QElapsedTimer &clock_;
   std::function<void()> done_;
   bool seen_ = false;
 };
@@ -109,23 +121,27 @@ int runChild(int argc, char **argv, bool warmUp, int captures) {
     bool painted = false;
     QElapsedTimer clock;
     std::unique_ptr<FirstPaint> watch;
+    double opened = 0;
     QMetaObject::Connection c =
         QObject::connect(road, &CaptureController::editorOpened, [&](CanvasWindowController *e) {
-          watch = std::make_unique<FirstPaint>(e->window(), [&] { painted = true; });
+          opened = clock.nsecsElapsed() / 1e6;
+          watch = std::make_unique<FirstPaint>(e->window(), clock, [&] { painted = true; });
         });
     clock.start();
     app->FullScreenCapture(); // as the hotkey does
     while (!painted && clock.elapsed() < 30000)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     const double total = clock.nsecsElapsed() / 1e6;
+    const double paintCpu = watch ? threadCpuMs() - watch->paintCpuStart : 0.0;
     QObject::disconnect(c);
     const auto &t = road->lastStageTimes();
     QElapsedTimer enc;
     enc.start();
     const QByteArray png = CaptureMimeData::encodePng(app->GetSelectedImage());
     const double pngMs = enc.nsecsElapsed() / 1e6;
-    std::printf("capture %d %.2f %.2f %.2f %.2f %.2f %.2f %d\n", i, total, t.grab / 1e6,
-                t.strip / 1e6, t.clipboard / 1e6, t.window / 1e6, pngMs, painted ? 1 : 0);
+    std::printf("capture %d %.2f %.2f %.2f %.2f %.2f %.2f %d %.2f %.2f %.2f\n", i, total,
+                t.grab / 1e6, t.strip / 1e6, t.clipboard / 1e6, t.window / 1e6, pngMs,
+                painted ? 1 : 0, opened, watch ? watch->paintStart : 0.0, paintCpu);
     std::fflush(stdout);
     if (road->canvas())
       road->canvas()->setIsSaved(true);
@@ -137,6 +153,10 @@ int runChild(int argc, char **argv, bool warmUp, int captures) {
 
 struct Capture {
   double total, grab, strip, clip, window, png;
+  double outside;  // command to editor shown, outside the road's own stages
+  double toPaint;  // editor shown to the canvas's paint starting
+  double painting; // the canvas's paint and the frame's flush
+  double paintCpu; // the main thread's CPU time in that stage
 };
 
 } // namespace
@@ -184,14 +204,26 @@ int main(int argc, char **argv) {
         const QList<QByteArray> f = line.split(' ');
         if (f.value(0) == "screen" && f.size() == 3)
           screen = QSize(f[1].toInt(), f[2].toInt());
-        if (f.value(0) != "capture" || f.size() != 9)
+        if (f.value(0) != "capture" || f.size() != 12)
           continue;
         if (f[8] != "1") {
           std::fprintf(stderr, "an editor was not painted within 30 s\n");
           return 1;
         }
-        const Capture c{f[2].toDouble(), f[3].toDouble(), f[4].toDouble(),
-                        f[5].toDouble(), f[6].toDouble(), f[7].toDouble()};
+        Capture c{f[2].toDouble(),
+                  f[3].toDouble(),
+                  f[4].toDouble(),
+                  f[5].toDouble(),
+                  f[6].toDouble(),
+                  f[7].toDouble(),
+                  0,
+                  0,
+                  0,
+                  f[11].toDouble()};
+        const double opened = f[9].toDouble(), paintStart = f[10].toDouble();
+        c.outside = opened - (c.grab + c.strip + c.clip + c.window);
+        c.toPaint = paintStart - opened;
+        c.painting = c.total - paintStart;
         (f[1] == "0" ? first : warm)[mode].push_back(c);
       }
     }
@@ -201,7 +233,12 @@ int main(int argc, char **argv) {
               "first capture after a fresh launch (median of %d launches each way) and\n"
               "the warm ones after it (median of %d)\n",
               screen.width(), screen.height(), launches, launches * (captures - 1));
-  std::printf("%-28s %9s %9s %9s %9s %9s\n", "", "total", "grab", "strip", "clipboard", "window");
+  std::printf("stages: grab, image-info strip, clipboard, editor window (the road's own); other\n"
+              "(command to the editor shown, outside those); show (editor shown to its canvas\n"
+              "starting to paint); paint (the canvas's paint and the frame's flush: wall time,\n"
+              "then the main thread's CPU time in it; the rest is waiting for the display)\n");
+  std::printf("%-26s %8s %8s %8s %8s %8s %8s %8s %8s %9s\n", "", "total", "grab", "strip", "clip",
+              "window", "other", "show", "paint", "paint CPU");
   const auto row = [](const char *name, const std::vector<Capture> &v) {
     const auto m = [&](double Capture::*field) {
       std::vector<double> x;
@@ -209,8 +246,10 @@ int main(int argc, char **argv) {
         x.push_back(c.*field);
       return median(x);
     };
-    std::printf("%-28s %6.1f ms %6.1f ms %6.1f ms %6.1f ms %6.1f ms\n", name, m(&Capture::total),
-                m(&Capture::grab), m(&Capture::strip), m(&Capture::clip), m(&Capture::window));
+    std::printf("%-26s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %9.1f ms\n", name,
+                m(&Capture::total), m(&Capture::grab), m(&Capture::strip), m(&Capture::clip),
+                m(&Capture::window), m(&Capture::outside), m(&Capture::toPaint),
+                m(&Capture::painting), m(&Capture::paintCpu));
   };
   row("first, launch readies it", first[true]);
   row("warm, launch readies it", warm[true]);
@@ -221,6 +260,16 @@ int main(int argc, char **argv) {
     png.push_back(c.png);
   std::printf("PNG encode of the clipboard copy (worker thread, off the road): %.1f ms\n",
               median(png));
-  std::printf("goal: first and warm capture both under 150 ms at 3840x2160\n");
+  const auto total = [](const std::vector<Capture> &v) {
+    std::vector<double> x;
+    for (const Capture &c : v)
+      x.push_back(c.total);
+    return median(x);
+  };
+  // The reference is the same launch without the idle readying.
+  reportPair("first capture (readied vs not readied)", "ms", total(first[true]),
+             total(first[false]), Goal::Below, 150);
+  reportPair("warm capture (readied vs not readied)", "ms", total(warm[true]), total(warm[false]),
+             Goal::Below, 60);
   return 0;
 }

@@ -48,7 +48,9 @@ public:
       if (w->window() == window_) {
         toolbar_ |= w->objectName() == QLatin1String("iToolBar") ||
                     (w->parentWidget() && w->parentWidget()->objectName() == "toolsGroup");
-        canvas_ |= qobject_cast<SKTGraphicView *>(w) != nullptr;
+        // The canvas with the capture, as bench/capture waits for it.
+        const auto *canvas = qobject_cast<SKTGraphicView *>(w);
+        canvas_ |= canvas && !canvas->image().isNull();
         if (toolbar_ && canvas_ && !scheduled_) {
           scheduled_ = true;
           QTimer::singleShot(0, qApp, [this] { done_ = true; });

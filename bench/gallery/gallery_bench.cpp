@@ -22,8 +22,14 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 
+#include <QListView>
+#include <QStandardItemModel>
+
+#include "BenchStats.h"
+
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -63,11 +69,42 @@ public:
   }
 };
 
-double percentile(std::vector<double> v, double p) {
-  if (v.empty())
-    return 0;
-  std::sort(v.begin(), v.end());
-  return v[size_t(std::min<double>(v.size() - 1, p * (v.size() - 1) + 0.5))];
+// The reference: a plain Qt icon grid of as many items, the same size,
+// scrolled the same way (the floor any list of 5,000 items pays).
+struct PlainGrid {
+  QStandardItemModel model;
+  QListView view;
+  explicit PlainGrid(int items) {
+    QPixmap icon(290, 200);
+    icon.fill(QColor(120, 160, 220));
+    const QIcon shared(icon);
+    for (int i = 0; i < items; ++i)
+      model.appendRow(new QStandardItem(shared, QStringLiteral("capture_%1.png").arg(i + 1)));
+    view.setViewMode(QListView::IconMode);
+    view.setIconSize(QSize(290, 200));
+    view.setGridSize(QSize(310, 250));
+    view.setUniformItemSizes(true);
+    view.setModel(&model);
+    view.resize(1000, 680);
+    view.show();
+  }
+};
+
+// Main-thread CPU of each frame: the scroll step and the paint it causes.
+std::vector<double> scrollThrough(QAbstractScrollArea *area, std::vector<double> *between) {
+  std::vector<double> frames;
+  QScrollBar *bar = area->verticalScrollBar();
+  for (int y = 0; y <= bar->maximum(); y += 120) {
+    double start = threadCpuMs();
+    bar->setValue(y);
+    area->viewport()->repaint();
+    frames.push_back(threadCpuMs() - start);
+    start = threadCpuMs();
+    QCoreApplication::processEvents();
+    if (between)
+      between->push_back(threadCpuMs() - start);
+  }
+  return frames;
 }
 
 } // namespace
@@ -131,22 +168,21 @@ int main(int argc, char **argv) {
   const qint64 previewsShown = clock.elapsed();
   const long rssFirst = rssKiB();
 
-  // Scroll through everything, 120 px a frame, painting each frame.
-  QScrollBar *bar = window.collectionView()->verticalScrollBar();
-  // A frame: the scroll step and the grid's paint (what the main thread
-  // does for one scroll event); between frames the decoded previews that
-  // arrived are handed in, timed apart.
-  std::vector<double> frames, between;
-  QElapsedTimer frame;
-  for (int y = 0; y <= bar->maximum(); y += 120) {
-    frame.start();
-    bar->setValue(y);
-    window.collectionView()->viewport()->repaint();
-    frames.push_back(frame.nsecsElapsed() / 1e6);
-    frame.start();
-    app.processEvents();
-    between.push_back(frame.nsecsElapsed() / 1e6);
+  // Scroll through everything, 120 px a frame, painting each frame, in
+  // rounds alternating with the plain grid. A frame is the scroll step and
+  // the grid's paint (what the main thread does for one scroll event);
+  // between frames the decoded previews that arrived are handed in, timed
+  // apart. The first round loads the previews as it goes.
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  PlainGrid plain(kRecords);
+  std::vector<double> frames, between, plainFrames;
+  for (int round = 0; round < rounds; ++round) {
+    const std::vector<double> k = scrollThrough(window.collectionView(), &between);
+    frames.insert(frames.end(), k.begin(), k.end());
+    const std::vector<double> r = scrollThrough(&plain.view, nullptr);
+    plainFrames.insert(plainFrames.end(), r.begin(), r.end());
   }
+  QScrollBar *bar = window.collectionView()->verticalScrollBar();
   while (loader->pendingCount() > 0)
     app.processEvents(QEventLoop::AllEvents, 5);
   const long rssScrolled = rssKiB();
@@ -156,14 +192,22 @@ int main(int argc, char **argv) {
   std::printf("  file model (5,000 records filed and sorted): %lld ms\n", (long long)modelMs);
   std::printf("  time to first paint:        %lld ms\n", (long long)firstPaint);
   std::printf("  visible previews shown:     %lld ms\n", (long long)previewsShown);
-  std::printf("  scroll frames: %zu, p50 %.2f ms, p99 %.2f ms, max %.2f ms\n", frames.size(),
-              percentile(frames, 0.5), percentile(frames, 0.99),
-              frames.empty() ? 0.0 : *std::max_element(frames.begin(), frames.end()));
+  std::printf("  scroll frames (main-thread CPU), %d rounds alternating with a plain Qt grid:\n",
+              rounds);
+  reportPair("  scroll frame p50", "ms", percentile(frames, 0.5), percentile(plainFrames, 0.5),
+             Goal::Below, 8);
+  reportPair("  scroll frame p99", "ms", percentile(frames, 0.99), percentile(plainFrames, 0.99),
+             Goal::Below, 8);
   std::printf("  events between frames (previews arriving, repaints): p50 %.2f ms, p99 %.2f ms\n",
               percentile(between, 0.5), percentile(between, 0.99));
+  // What was shown: every preview asked for came in and the last frame
+  // reached the grid's end (frames step 120 px).
+  const bool shownAll = loader->pendingCount() == 0 && bar->value() > bar->maximum() - 120;
+  std::printf("  check: previews all loaded and the grid scrolled to its end: %s\n",
+              shownAll ? "yes" : "NO");
   std::printf("  memory (RSS): before %ld KiB, first paint %ld KiB (+%ld), after scrolling "
               "all %ld KiB (+%ld)\n",
               rssBefore, rssFirst, rssFirst - rssBefore, rssScrolled, rssScrolled - rssBefore);
   platform::Keychain::setShared(nullptr);
-  return 0;
+  return shownAll ? 0 : 1;
 }

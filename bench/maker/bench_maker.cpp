@@ -13,12 +13,18 @@
 // annotations (GIF: palettegen + paletteuse; movie: libx264 medium) at
 // 1920×1080, as a reference for the encoding part.
 //
-// Each run is its own child process, so peak memory is that run's alone.
-// Usage: bench_maker [DIR] [scenario...]   (DIR keeps the inputs; default /tmp)
+// Each run is its own child process, so peak memory is that run's alone;
+// Korvel and ffmpeg alternate over the rounds and the medians are printed
+// with the ratios, the goals (peak under 300 MiB for 50 frames of 1080p,
+// no stall of the main thread over 50 ms) and whether the file decodes.
+// Usage: bench_maker [DIR] [scenario...] [--rounds N]   (DIR keeps the inputs)
+#include "BenchReference.h"
+#include "BenchStats.h"
+
+#include "appcore/AppDelegate.h"
 #include "drawing/SKTDocument.h"
 #include "drawing/canvas/GraphicsSelection.h"
 #include "drawing/canvas/SKTGraphicView.h"
-#include "appcore/AppDelegate.h"
 #include "output/maker/FrameRenderer.h"
 #include "output/maker/GifMaker.h"
 
@@ -32,13 +38,8 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char **environ;
 
 namespace {
 
@@ -52,6 +53,17 @@ double residentMiB() {
     return 0;
   const QList<QByteArray> parts = statm.readAll().split(' ');
   return parts.size() > 1 ? parts[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / 1048576.0 : 0;
+}
+
+// The resident high-water mark since the last reset (VmHWM).
+double writePeakMiB() {
+  QFile status("/proc/self/status");
+  if (!status.open(QIODevice::ReadOnly))
+    return 0;
+  for (const QByteArray &line : status.readAll().split('\n'))
+    if (line.startsWith("VmHWM:"))
+      return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+  return 0;
 }
 
 // Half photo-like (smooth colour fields with noise), half screen-like
@@ -144,6 +156,10 @@ int runMaker(const QString &dir, const QString &scenario) {
   }
 
   const double before = residentMiB();
+  // The peak that counts is the write's: the bench itself drew all 50
+  // pictures before handing them over. Linux resets the high-water mark.
+  if (QFile reset("/proc/self/clear_refs"); reset.open(QIODevice::WriteOnly))
+    reset.write("5");
   qint64 longestGapNs = 0;
   QElapsedTimer gap;
   QTimer ticker;
@@ -171,65 +187,9 @@ int runMaker(const QString &dir, const QString &scenario) {
   const double seconds = clock.nsecsElapsed() / 1e9;
   ticker.stop();
   canvas.cleanUp();
-  std::printf("%d %.3f %.1f %.1f %lld %.1f\n", ok ? 1 : 0, seconds, longestGapNs / 1e6, before,
-              (long long)QFileInfo(written).size(), flattenMs);
+  std::printf("%d %.3f %.1f %.1f %lld %.1f %.1f\n", ok ? 1 : 0, seconds, longestGapNs / 1e6, before,
+              (long long)QFileInfo(written).size(), flattenMs, writePeakMiB());
   return ok ? 0 : 1;
-}
-
-struct Run {
-  bool ok = false;
-  double seconds = 0;
-  double peakMiB = 0;
-  QByteArray out;
-};
-
-Run spawn(const QStringList &argv, bool capture) {
-  std::vector<QByteArray> bytes;
-  for (const QString &a : argv)
-    bytes.push_back(a.toLocal8Bit());
-  std::vector<char *> args;
-  for (QByteArray &b : bytes)
-    args.push_back(b.data());
-  args.push_back(nullptr);
-  int pipeFds[2] = {-1, -1};
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (capture && pipe(pipeFds) == 0) {
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-  }
-  Run run;
-  QElapsedTimer clock;
-  clock.start();
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (pipeFds[1] >= 0)
-    close(pipeFds[1]);
-  if (rc != 0)
-    return run;
-  if (pipeFds[0] >= 0) {
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
-      run.out.append(buffer, n);
-    close(pipeFds[0]);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
-  run.seconds = clock.nsecsElapsed() / 1e9;
-  run.peakMiB = usage.ru_maxrss / 1024.0;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
-
-bool ffmpeg(const QStringList &args, Run *run = nullptr) {
-  const Run r =
-      spawn(QStringList{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y"} + args, false);
-  if (run)
-    *run = r;
-  return r.ok;
 }
 
 } // namespace
@@ -249,9 +209,14 @@ int main(int argc, char **argv) {
   if (!args.isEmpty() && args.first().startsWith('/'))
     dir = args.takeFirst();
   QStringList scenarios = args;
+  QDir().mkpath(dir + "/frames");
+  int rounds = 2;
+  if (const qsizetype at = scenarios.indexOf("--rounds"); at >= 0 && at + 1 < scenarios.size()) {
+    rounds = std::max(1, scenarios.at(at + 1).toInt());
+    scenarios.remove(at, 2);
+  }
   if (scenarios.isEmpty())
     scenarios = {"gif-1080", "mp4-1080", "gif-8k", "mp4-8k"};
-  QDir().mkpath(dir + "/frames");
 
   // The same pictures for ffmpeg, as PNG files.
   if (!QFile::exists(dir + "/frames/f50.png"))
@@ -259,40 +224,69 @@ int main(int argc, char **argv) {
       frameImage(i).save(
           QStringLiteral("%1/frames/f%2.png").arg(dir).arg(i + 1, 2, 10, QLatin1Char('0')));
 
-  std::printf("maker: %d frames 1920x1080, %d annotations each, %d s per frame\n", kFrames,
-              kGraphicsPerFrame, kDurationSeconds);
-  std::printf("%-9s %9s %14s %12s %12s %12s %12s\n", "scenario", "seconds", "longest stall",
-              "before MiB", "peak MiB", "file KiB", "1 flatten");
+  // The reference: ffmpeg on the same pictures, no annotations, 1920x1080.
+  const QString in = dir + "/frames/f%02d.png";
+  const auto reference = [&](bool gif) {
+    return gif ? bench::ffmpegTool({"-framerate", "1/2", "-i", in, "-filter_complex",
+                                    "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]"
+                                    "paletteuse=dither=sierra2_4a",
+                                    "-loop", "0", dir + "/ref.gif"})
+               : bench::ffmpegTool({"-framerate", "1/2", "-i", in, "-c:v", "libx264", "-preset",
+                                    "medium", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
+                                    dir + "/ref.mp4"});
+  };
+
+  std::printf("maker: %d frames 1920x1080, %d annotations each, %d s per frame; %d rounds, "
+              "Korvel and ffmpeg alternating (medians)\n",
+              kFrames, kGraphicsPerFrame, kDurationSeconds, rounds);
+  std::printf("%-9s %-7s %9s %9s %14s %10s %10s %10s %10s\n", "scenario", "side", "wall s", "CPU s",
+              "longest stall", "before", "peak MiB", "file KiB", "1 flatten");
   for (const QString &s : scenarios) {
-    const Run r = spawn({QCoreApplication::applicationFilePath(), "--child", dir, s}, true);
-    const QList<QByteArray> f = r.out.trimmed().split(' ');
-    if (!r.ok || f.size() < 6) {
+    const bool gif = s.startsWith("gif");
+    const bool full = s.endsWith("1080"); // ffmpeg's side is written at 1920x1080
+    std::vector<double> wall, cpu, peak, stall, refWall, refCpu, refPeak;
+    QList<QByteArray> f;
+    bool ok = true, refOk = true;
+    for (int round = 0; round < rounds; ++round) {
+      QByteArray out;
+      const bench::Run r =
+          bench::spawn({QCoreApplication::applicationFilePath(), "--child", dir, s}, &out);
+      f = out.trimmed().split(' ');
+      ok = ok && r.ok && f.size() >= 7;
+      if (ok) {
+        wall.push_back(r.seconds), cpu.push_back(r.cpuSeconds), peak.push_back(f[6].toDouble());
+        stall.push_back(f[2].toDouble());
+      }
+      if (full) {
+        const bench::Run ref = bench::spawn(reference(gif));
+        refOk = refOk && ref.ok;
+        refWall.push_back(ref.seconds), refCpu.push_back(ref.cpuSeconds),
+            refPeak.push_back(ref.peakMiB);
+      }
+    }
+    if (!ok) {
       std::printf("%-9s failed\n", qPrintable(s));
       continue;
     }
-    std::printf("%-9s %9.2f %11.1f ms %12.0f %12.0f %12.0f %9.1f ms\n", qPrintable(s),
-                f[1].toDouble(), f[2].toDouble(), f[3].toDouble(), r.peakMiB,
+    const QString written = QStringLiteral("%1/out-%2.%3").arg(dir, s, gif ? "gif" : "mp4");
+    std::printf("%-9s %-7s %9.2f %9.1f %11.1f ms %10.0f %10.0f %10.0f %7.1f ms\n", qPrintable(s),
+                "korvel", median(wall), median(cpu), median(stall), f[3].toDouble(), median(peak),
                 f[4].toDouble() / 1024.0, f[5].toDouble());
+    const QString refFile = dir + (gif ? "/ref.gif" : "/ref.mp4");
+    if (full && refOk)
+      std::printf("%-9s %-7s %9.2f %9.1f %14s %10s %10.0f %10.0f\n", "", "ffmpeg", median(refWall),
+                  median(refCpu), "-", "-", median(refPeak), QFileInfo(refFile).size() / 1024.0);
+    if (full && refOk)
+      std::printf("%-9s ratios korvel / ffmpeg: wall %.2f, CPU %.2f, peak memory %.2f\n", "",
+                  median(wall) / median(refWall), median(cpu) / median(refCpu),
+                  median(peak) / median(refPeak));
+    std::printf("%-9s check: the file decodes cleanly: %s\n", "",
+                bench::decodesCleanly(written) ? "yes" : "NO");
+    std::printf("%-9s goal main thread never stalls over 50 ms: %s\n", "",
+                bench::met(median(stall) <= 50));
+    if (full)
+      std::printf("%-9s goal peak memory under 300 MiB for 50 frames of 1080p: %s\n", "",
+                  bench::met(median(peak) < 300));
   }
-
-  // The reference: ffmpeg on the same pictures, no annotations, 1920x1080.
-  Run gif, movie;
-  const QString in = dir + "/frames/f%02d.png";
-  const bool gifOk =
-      ffmpeg({"-framerate", "1/2", "-i", in, "-filter_complex",
-              "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=sierra2_4a",
-              "-loop", "0", dir + "/ref.gif"},
-             &gif);
-  const bool movieOk =
-      ffmpeg({"-framerate", "1/2", "-i", in, "-c:v", "libx264", "-preset", "medium", "-pix_fmt",
-              "yuv420p", "-movflags", "+faststart", dir + "/ref.mp4"},
-             &movie);
-  std::printf("ffmpeg reference (no annotations, 1920x1080):\n");
-  if (gifOk)
-    std::printf("%-9s %9.2f %14s %12s %12.0f %12.0f\n", "gif", gif.seconds, "-", "-", gif.peakMiB,
-                QFileInfo(dir + "/ref.gif").size() / 1024.0);
-  if (movieOk)
-    std::printf("%-9s %9.2f %14s %12s %12.0f %12.0f\n", "mp4", movie.seconds, "-", "-",
-                movie.peakMiB, QFileInfo(dir + "/ref.mp4").size() / 1024.0);
   return 0;
 }

@@ -10,10 +10,16 @@
 //   slideshow  images to movie at 1024×768 and 1920×1080: seconds of movie
 //              per wall-second, and peak memory for 20 and 200 images
 //
-// Each side runs as its own child process, so wall time and peak memory
-// (maximum resident set) are the child's alone. Prints ratios; asserts
-// nothing. Usage: bench_media [DIR] [export|gif|slideshow]...
+// Each side runs as its own child process, so wall time, CPU and peak
+// memory (maximum resident set) are the child's alone; the sides alternate
+// over several rounds (medians printed). What each side wrote is checked:
+// size, a full decode, PSNR against the uncompressed source. Prints both
+// sides, the ratios, the goals and whether they are met; asserts nothing.
+// Usage: bench_media [DIR] [export|gif|slideshow]... [--rounds N]
 // DIR keeps the generated inputs between runs (default: a folder in /tmp).
+#include "BenchReference.h"
+#include "BenchStats.h"
+
 #include "platform/media/MediaEngine.h"
 
 #include <QCoreApplication>
@@ -29,12 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <vector>
-
-extern char **environ;
 
 using namespace platform::media;
 
@@ -43,79 +44,17 @@ namespace {
 constexpr int kOverlayX = 200, kOverlayY = 150;
 const char *const kX264Preset = "medium"; // the engine's preset for exports
 
-struct Run {
-  bool ok = false;
-  double seconds = 0;
-  double cpuSeconds = 0; // user + system, all threads
-  double peakMiB = 0;
-};
+using bench::ffmpeg;
+using bench::fileMiB;
+using bench::met;
+using bench::Run;
+using bench::spawn;
 
-// Runs a program as a child; wall time and the child's peak memory.
-Run spawn(const QStringList &argv) {
-  std::vector<QByteArray> bytes;
-  for (const QString &a : argv)
-    bytes.push_back(a.toLocal8Bit());
-  std::vector<char *> args;
-  for (QByteArray &b : bytes)
-    args.push_back(b.data());
-  args.push_back(nullptr);
-  QElapsedTimer clock;
-  clock.start();
-  pid_t pid = 0;
-  Run run;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0)
-    return run;
-  int status = 0;
-  rusage usage{};
-  if (wait4(pid, &status, 0, &usage) < 0)
-    return run;
-  run.seconds = clock.nsecsElapsed() / 1e9;
-  run.peakMiB = usage.ru_maxrss / 1024.0;
-  run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return run;
-}
-
-bool ffmpeg(const QStringList &args) {
-  return spawn(QStringList{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y"} + args).ok;
-}
+int rounds = 3;
 
 // The reference workloads (the same commands as the shared reference).
 bool makeInputs(const QString &d) {
-  QDir().mkpath(d + "/frames");
-  bool ok = true;
-  if (!QFile::exists(d + "/movie-1080p-60s.mp4"))
-    ok &= ffmpeg({"-f",
-                  "lavfi",
-                  "-i",
-                  "testsrc2=size=1920x1080:rate=30:duration=60",
-                  "-f",
-                  "lavfi",
-                  "-i",
-                  "sine=frequency=440:sample_rate=44100:duration=60",
-                  "-c:v",
-                  "libx264",
-                  "-preset",
-                  "veryfast",
-                  "-g",
-                  "300",
-                  "-pix_fmt",
-                  "yuv420p",
-                  "-c:a",
-                  "aac",
-                  "-b:a",
-                  "128k",
-                  d + "/movie-1080p-60s.mp4"});
-  if (!QFile::exists(d + "/frames/f20.png")) {
-    ok &= ffmpeg({"-f", "lavfi", "-i", "mandelbrot=size=1920x1080:rate=1", "-frames:v", "10",
-                  "-start_number", "1", d + "/frames/f%02d.png"});
-    ok &= ffmpeg({"-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=1", "-frames:v", "10",
-                  "-start_number", "11", d + "/frames/f%02d.png"});
-  }
-  if (!QFile::exists(d + "/overlay.png"))
-    ok &= ffmpeg(
-        {"-f", "lavfi", "-i", "color=c=red@1:size=400x300", "-frames:v", "1", d + "/overlay.png"});
+  bool ok = !bench::referenceMovie(d).isEmpty() && bench::referencePictures(d);
   // The explicit route is chosen from the source's size on disk: the same
   // movie with a sparse tail up to 1,932,735,285 bytes (nothing is read from it).
   const QString big = d + "/movie-1080p-60s-sparse.mp4";
@@ -127,6 +66,19 @@ bool makeInputs(const QString &d) {
   }
   return ok;
 }
+
+// Medians of several runs of one side.
+struct Side {
+  std::vector<double> wall, cpu, peak;
+  bool ok = true;
+  void add(const Run &r) {
+    ok = ok && r.ok;
+    wall.push_back(r.seconds);
+    cpu.push_back(r.cpuSeconds);
+    peak.push_back(r.peakMiB);
+  }
+  Run median() const { return {ok, ::median(wall), ::median(cpu), ::median(peak)}; }
+};
 
 // ---- The engine's side, each in a child process ----
 
@@ -145,15 +97,8 @@ int childExport(const QString &d, const QString &out) {
   return 0;
 }
 
-QStringList framePaths(const QString &d) {
-  QStringList paths;
-  for (int i = 1; i <= 20; ++i)
-    paths << QStringLiteral("%1/frames/f%2.png").arg(d).arg(i, 2, 10, QChar('0'));
-  return paths;
-}
-
 int childGif(const QString &d, const QString &out) {
-  const QStringList paths = framePaths(d);
+  const QStringList paths = bench::referenceFramePaths(d);
   JobControl control;
   GifRequest request;
   request.image = [&paths](int i) { return QImage(paths.at(i)); }; // loaded as needed
@@ -200,69 +145,86 @@ int childSlideshow(int width, int height, int count, const QString &out) {
 
 // ---- Comparisons ----
 
-double fileMiB(const QString &path) {
-  return QFileInfo(path).size() / 1048576.0;
-}
-
 void printPair(const char *what, const Run &korvel, const Run &ref, const QString &korvelOut,
                const QString &refOut) {
   std::printf("%-8s %-8s %8.2f s %8.1f s %9.1f MiB %9.2f MiB\n", what, "korvel", korvel.seconds,
               korvel.cpuSeconds, korvel.peakMiB, fileMiB(korvelOut));
   std::printf("%-8s %-8s %8.2f s %8.1f s %9.1f MiB %9.2f MiB\n", what, "ffmpeg", ref.seconds,
               ref.cpuSeconds, ref.peakMiB, fileMiB(refOut));
-  std::printf("%-8s speed ratio (ffmpeg time / korvel time) %.2f (goal >= 1.0); "
-              "CPU ratio (ffmpeg / korvel) %.2f; memory ratio (korvel / ffmpeg) %.2f\n",
-              what, ref.seconds / std::max(korvel.seconds, 1e-9),
-              ref.cpuSeconds / std::max(korvel.cpuSeconds, 1e-9),
-              korvel.peakMiB / std::max(ref.peakMiB, 1e-9));
+  std::printf("%-8s ratios korvel / ffmpeg: wall %.2f, CPU %.2f, peak memory %.2f, size %.2f\n",
+              what, korvel.seconds / std::max(ref.seconds, 1e-9),
+              korvel.cpuSeconds / std::max(ref.cpuSeconds, 1e-9),
+              korvel.peakMiB / std::max(ref.peakMiB, 1e-9),
+              fileMiB(korvelOut) / std::max(fileMiB(refOut), 1e-9));
 }
 
 void benchExport(const QString &self, const QString &d) {
   const QString mine = d + "/korvel-export.mp4", theirs = d + "/ref-export.mp4";
-  const Run korvel = spawn({self, "--child", "export", d, mine});
-  const Run ref =
-      spawn({"ffmpeg",
-             "-hide_banner",
-             "-loglevel",
-             "error",
-             "-y",
-             "-i",
-             d + "/movie-1080p-60s.mp4",
-             "-loop",
-             "1",
-             "-i",
-             d + "/overlay.png",
-             "-filter_complex",
-             QStringLiteral("[0:v][1:v]overlay=x=%1:y=%2:enable='between(t,3,7)':shortest=1")
-                 .arg(kOverlayX)
-                 .arg(kOverlayY),
-             "-c:v",
-             "libx264",
-             "-preset",
-             kX264Preset,
-             "-b:v",
-             "2300k",
-             "-profile:v",
-             "high",
-             "-level",
-             "4.0",
-             "-pix_fmt",
-             "yuv420p",
-             "-c:a",
-             "aac",
-             "-b:a",
-             "128k",
-             "-ar",
-             "44100",
-             "-movflags",
-             "+faststart",
-             theirs});
+  const QString overlay =
+      QStringLiteral("overlay=x=%1:y=%2:enable='between(t,3,7)'").arg(kOverlayX).arg(kOverlayY);
+  const QStringList reference = bench::ffmpegTool({"-i",
+                                                   d + "/movie-1080p-60s.mp4",
+                                                   "-loop",
+                                                   "1",
+                                                   "-i",
+                                                   d + "/overlay.png",
+                                                   "-filter_complex",
+                                                   "[0:v][1:v]" + overlay + ":shortest=1",
+                                                   "-c:v",
+                                                   "libx264",
+                                                   "-preset",
+                                                   kX264Preset,
+                                                   "-b:v",
+                                                   "2300k",
+                                                   "-profile:v",
+                                                   "high",
+                                                   "-level",
+                                                   "4.0",
+                                                   "-pix_fmt",
+                                                   "yuv420p",
+                                                   "-c:a",
+                                                   "aac",
+                                                   "-b:a",
+                                                   "128k",
+                                                   "-ar",
+                                                   "44100",
+                                                   "-movflags",
+                                                   "+faststart",
+                                                   theirs});
+  Side korvel, ref;
+  for (int round = 0; round < rounds; ++round) {
+    korvel.add(spawn({self, "--child", "export", d, mine}));
+    ref.add(spawn(reference));
+  }
   if (!korvel.ok || !ref.ok) {
     std::printf("export: failed (korvel %d, ffmpeg %d)\n", korvel.ok, ref.ok);
     return;
   }
-  printPair("export", korvel, ref, mine, theirs);
-  std::printf("export   peak memory goal: korvel <= half of ffmpeg's\n");
+  const Run k = korvel.median(), r = ref.median();
+  printPair("export", k, r, mine, theirs);
+  // Quality against the source with the overlay drawn, uncompressed, each
+  // side against what it was asked to draw: the engine shows an overlay
+  // for begin <= t < end, ffmpeg's between() includes t = 7 s as well (one
+  // frame more), so each is measured encoding, not timing.
+  const QStringList inputs{"-i", d + "/movie-1080p-60s.mp4", "-loop", "1",
+                           "-i", d + "/overlay.png"};
+  const auto graph = [](const QString &enable) {
+    return QStringLiteral("[1:v][2:v]overlay=x=%1:y=%2:enable='%3':shortest=1,format=yuv420p[ref]")
+        .arg(kOverlayX)
+        .arg(kOverlayY)
+        .arg(enable);
+  };
+  const double qk = bench::moviePsnr(mine, inputs, graph("gte(t,3)*lt(t,7)")),
+               qr = bench::moviePsnr(theirs, inputs, graph("between(t,3,7)"));
+  const bool decoded = bench::decodesCleanly(mine) && bench::decodesCleanly(theirs);
+  std::printf("export   check: both decode cleanly %s; PSNR korvel %.2f dB, ffmpeg %.2f dB\n",
+              decoded ? "yes" : "NO", qk, qr);
+  std::printf("export   goal PSNR within 0.2 dB of ffmpeg (%+.2f dB): %s\n", qk - qr,
+              met(qk > 0 && qk >= qr - 0.2));
+  std::printf("export   goal no slower: wall %s, CPU %s (%d rounds, sides alternating)\n",
+              met(k.seconds <= r.seconds), met(k.cpuSeconds <= r.cpuSeconds), rounds);
+  std::printf("export   goal peak memory at most half of ffmpeg's: %s\n",
+              met(k.peakMiB <= r.peakMiB / 2));
 }
 
 // Every frame of a GIF, composed, as decoded by ffmpeg.
@@ -277,32 +239,18 @@ std::vector<QImage> gifFrames(const QString &gif, const QString &folder) {
   return frames;
 }
 
-double psnr(const QImage &a, const QImage &b) {
-  if (a.size() != b.size())
-    return 0;
-  double sum = 0;
-  for (int y = 0; y < a.height(); ++y) {
-    const auto *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-    const auto *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-    for (int x = 0; x < a.width(); ++x) {
-      const int dr = qRed(p[x]) - qRed(q[x]), dg = qGreen(p[x]) - qGreen(q[x]),
-                db = qBlue(p[x]) - qBlue(q[x]);
-      sum += dr * dr + dg * dg + db * db;
-    }
-  }
-  const double mse = sum / (3.0 * a.width() * a.height());
-  return mse <= 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
 void benchGif(const QString &self, const QString &d) {
   const QString mine = d + "/korvel.gif", theirs = d + "/ref.gif";
-  const Run korvel = spawn({self, "--child", "gif", d, mine});
-  const Run ref =
-      spawn({"ffmpeg", "-hide_banner", "-loglevel", "error", "-y", "-framerate", "1", "-i",
-             d + "/frames/f%02d.png", "-filter_complex",
-             "scale=1024:768:force_original_aspect_ratio=decrease,pad=1024:768:(ow-iw)/2:(oh-ih)/2,"
-             "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=sierra2_4a",
-             "-loop", "0", theirs});
+  Side korvelSide, refSide;
+  for (int round = 0; round < rounds; ++round) {
+    korvelSide.add(spawn({self, "--child", "gif", d, mine}));
+    refSide.add(spawn(bench::ffmpegTool(
+        {"-framerate", "1", "-i", d + "/frames/f%02d.png", "-filter_complex",
+         "scale=1024:768:force_original_aspect_ratio=decrease,pad=1024:768:(ow-iw)/2:(oh-ih)/2,"
+         "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=sierra2_4a",
+         "-loop", "0", theirs})));
+  }
+  const Run korvel = korvelSide.median(), ref = refSide.median();
   if (!korvel.ok || !ref.ok) {
     std::printf("gif: failed (korvel %d, ffmpeg %d)\n", korvel.ok, ref.ok);
     return;
@@ -322,13 +270,23 @@ void benchGif(const QString &self, const QString &d) {
     const QImage source =
         QImage(QStringLiteral("%1/%2.png").arg(fitted).arg(i + 1, 3, 10, QChar('0')))
             .convertToFormat(QImage::Format_RGB32);
-    qa += psnr(a[size_t(i)], source);
-    qb += psnr(b[size_t(i)], source);
+    qa += bench::psnr(a[size_t(i)], source);
+    qb += bench::psnr(b[size_t(i)], source);
   }
   printPair("gif", korvel, ref, mine, theirs);
-  std::printf("gif      frames %zu / %zu; mean PSNR korvel %.2f dB, ffmpeg %.2f dB "
-              "(goal: korvel at least as fast, no larger, PSNR at least as good)\n",
-              a.size(), b.size(), n ? qa / n : 0, n ? qb / n : 0);
+  qa = n ? qa / n : 0, qb = n ? qb / n : 0;
+  std::printf("gif      check: frames decoded %zu / %zu of 20; mean PSNR korvel %.2f dB, "
+              "ffmpeg %.2f dB\n",
+              a.size(), b.size(), qa, qb);
+  std::printf("gif      goal CPU at most ffmpeg palettegen/paletteuse's: %s\n",
+              met(korvel.cpuSeconds <= ref.cpuSeconds));
+  std::printf("gif      goal beside ffmpeg: no larger and PSNR at least as good: %s\n",
+              met(a.size() == 20 && fileMiB(mine) <= fileMiB(theirs) && qa >= qb));
+  // gifski is not a Debian package here: its figures on the same 20 frames
+  // (issue report) were 42.2 dB at 0.68 x Korvel's size then.
+  std::printf("gif      gifski reference (not installable here): 42.2 dB; goal no bigger at "
+              "that quality, or >= 1 dB better at its size: korvel %s 42.2 dB\n",
+              qa >= 42.2 ? ">=" : "<");
 }
 
 void benchSlideshow(const QString &self, const QString &d) {
@@ -375,6 +333,10 @@ int main(int argc, char **argv) {
   }
   QCoreApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
+  if (const qsizetype at = args.indexOf("--rounds"); at >= 0 && at + 1 < args.size()) {
+    rounds = std::max(1, args.at(at + 1).toInt());
+    args.remove(at, 2);
+  }
   QString dir = QDir::tempPath() + "/korvel-bench-media";
   if (!args.isEmpty() && !QStringList{"export", "gif", "slideshow"}.contains(args.first()))
     dir = args.takeFirst();

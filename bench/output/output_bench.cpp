@@ -1,7 +1,23 @@
-// Image output of a 5120 x 2880 capture with 20 graphics: the flatten, the
-// PNG encode and the history write (median of runs, peak memory growth),
-// and the drag-out from the mouse press to the start of the drag (the main
-// thread is busy only for the flatten). Prints figures; asserts nothing.
+// Image output of a 3840 x 2160 screen capture with 20 annotations, beside
+// libpng on the same pixels in the same run:
+//
+//   encode    Korvel's PNG (ImageFiles::pngData) against single-threaded
+//             libpng at level 1 (time goal: Korvel <= libpng L1) and at
+//             level 6 (size goal: Korvel <= 1.2 x libpng L6). libpng gets
+//             ready RGB rows (its conversion is not timed); Korvel's time
+//             includes its own conversion. Wall time and the calling
+//             thread's CPU time (Korvel's helper threads show in the wall
+//             time only), median of the rounds, the sides alternating.
+//   check     the written file passes pngcheck (when installed), is RGB
+//             (the capture is opaque) and decodes to the same pixels; the
+//             same for a capture with transparency (RGBA).
+//   levels    the zlib levels the encoder could use: size and time, so the
+//             default can be chosen by measurement.
+//   drag-out  mouse press to drag start (goal < 100 ms), and to the file
+//             handed to a drop target that asks at once (it waits for the
+//             encode); the file it gets is whole.
+//
+// Prints figures and met / not met; asserts nothing.
 #include "BenchStats.h"
 
 #include "drawing/SKTDocument.h"
@@ -9,36 +25,154 @@
 #include "drawing/canvas/SKTGraphicView.h"
 #include "output/image/DragOut.h"
 #include "output/image/ImageFiles.h"
+#include "output/image/PngEncoder.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 
+#include <png.h>
+
+#include <cmath>
 #include <cstdio>
-#include <sys/resource.h>
+#include <ctime>
 
 namespace {
-constexpr int kWidth = 5120, kHeight = 2880, kGraphics = 20, kRuns = 7;
 
-QImage capture() {
-  QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-  for (int y = 0; y < kHeight; ++y) {
-    QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-    for (int x = 0; x < kWidth; ++x)
-      line[x] = qRgb((x / 8) & 255, (y / 5) & 255, ((x ^ y) / 16) & 255);
-  }
-  return img;
-}
-
-long peakKb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
+constexpr int kWidth = 3840, kHeight = 2160, kGraphics = 20, kRounds = 7;
 
 double ms(const QElapsedTimer &t) {
   return double(t.nsecsElapsed()) / 1e6;
+}
+
+double cpuMs(clockid_t clock) {
+  timespec ts{};
+  clock_gettime(clock, &ts);
+  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
+}
+// This thread's CPU time, and the whole process's (every thread).
+double threadCpuMs() {
+  return cpuMs(CLOCK_THREAD_CPUTIME_ID);
+}
+double processCpuMs() {
+  return cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+}
+
+// A desktop as a capture shows it: wallpaper, windows with title bars,
+// lines of text, a photo, toolbars.
+QImage desktop(bool transparentCorner) {
+  QImage img(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  QPainter p(&img);
+  QLinearGradient wallpaper(0, 0, kWidth, kHeight);
+  wallpaper.setColorAt(0, QColor(32, 58, 96));
+  wallpaper.setColorAt(1, QColor(120, 60, 110));
+  p.fillRect(img.rect(), wallpaper);
+  const QStringList words = {"capture", "region", "upload", "annotate", "history",  "export",
+                             "the",     "of",     "and",    "window",   "settings", "file"};
+  for (int w = 0; w < 5; ++w) {
+    const QRect frame(80 + w * 700, 100 + w * 300, 1500, 1000);
+    p.fillRect(frame.adjusted(8, 8, 8, 8), QColor(0, 0, 0, 60));
+    p.fillRect(frame, w % 2 ? QColor(250, 250, 250) : QColor(40, 42, 46));
+    p.fillRect(QRect(frame.topLeft(), QSize(frame.width(), 48)), QColor(70, 110, 200));
+    p.setPen(Qt::white);
+    p.setFont(QFont("DejaVu Sans", 16, QFont::Bold));
+    p.drawText(frame.adjusted(16, 0, 0, 0).topLeft() + QPoint(0, 34),
+               QStringLiteral("Window %1").arg(w));
+    p.setPen(w % 2 ? QColor(30, 30, 30) : QColor(220, 220, 220));
+    p.setFont(QFont("DejaVu Sans", 11 + w));
+    int seed = w * 7919;
+    for (int line = 0; line < 40; ++line) {
+      QString text;
+      for (int k = 0; k < 14; ++k) {
+        seed = seed * 1103515245 + 12345;
+        text += words[(seed >> 16) % words.size()] + QLatin1Char(' ');
+      }
+      p.drawText(frame.x() + 24, frame.y() + 90 + line * (22 + 2 * w), text);
+    }
+  }
+  // A photo-like area: smooth colour with fine detail.
+  QImage photo(900, 600, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x)
+      photo.setPixel(x, y,
+                     qRgb(int(128 + 100 * std::sin(x / 37.0) * std::cos(y / 23.0)),
+                          int(128 + 90 * std::sin((x + y) / 51.0)),
+                          int(128 + 80 * std::cos(x / 13.0 + y / 71.0)) & 0xff));
+  p.drawImage(2700, 1400, photo);
+  p.fillRect(QRect(0, kHeight - 60, kWidth, 60), QColor(20, 20, 24));
+  p.end();
+  if (transparentCorner)
+    for (int y = 0; y < 200; ++y)
+      for (int x = 0; x < 300; ++x)
+        img.setPixel(x, y, qPremultiply(qRgba(200, 30, 30, (x + y) % 256)));
+  return img;
+}
+
+// libpng writing into memory, single-threaded, RGB rows given.
+QByteArray libpng(const QImage &rgb888, int level) {
+  QByteArray out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, png_size_t n) {
+        static_cast<QByteArray *>(png_get_io_ptr(p))
+            ->append(reinterpret_cast<char *>(data), qsizetype(n));
+      },
+      nullptr);
+  png_set_compression_level(png, level);
+  png_set_IHDR(png, info, rgb888.width(), rgb888.height(), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < rgb888.height(); ++y)
+    png_write_row(png, const_cast<png_bytep>(rgb888.constScanLine(y)));
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+const char *met(bool ok) {
+  return ok ? "met" : "NOT MET";
+}
+
+// pngcheck's verdict on the bytes; "skipped" without the tool.
+QString pngcheck(const QByteArray &png, const QString &folder) {
+  if (QStandardPaths::findExecutable("pngcheck").isEmpty())
+    return QStringLiteral("skipped (pngcheck not installed)");
+  QFile f(folder + "/check.png");
+  if (!f.open(QIODevice::WriteOnly) || f.write(png) != png.size())
+    return QStringLiteral("could not write");
+  f.close();
+  QProcess tool;
+  tool.start("pngcheck", {f.fileName()});
+  tool.waitForFinished();
+  const QString said = QString::fromUtf8(tool.readAll()).trimmed();
+  return (tool.exitCode() == 0 ? QStringLiteral("OK: ") : QStringLiteral("FAILED: ")) +
+         said.section(QLatin1Char('\n'), -1);
+}
+
+// The bytes decode to the pixels given (straight alpha compared).
+bool samePixels(const QByteArray &png, const QImage &source, int *colourType) {
+  *colourType = png.size() > 25 ? uchar(png[25]) : -1;
+  QImage decoded;
+  if (!decoded.loadFromData(png, "PNG"))
+    return false;
+  return decoded.convertToFormat(QImage::Format_ARGB32) ==
+         source.convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage flattened(SKTGraphicView &view) {
+  return view.imageRepresentation();
 }
 
 } // namespace
@@ -56,15 +190,15 @@ int main(int argc, char **argv) {
   view.setToolRowSource([] { return SKTToolRow::Selection; });
   view.bindSelection(&selection);
   view.bindGraphics(&document);
-  view.setSelectedImage(capture());
+  view.setSelectedImage(desktop(false));
   static const char *kinds[] = {"SKTRectangle",    "SKTCircle",    "SKTLine",    "SKTArrow",
                                 "SKTHightlighter", "SKTMagnifier", "SKTPixelate"};
   SKTGraphicList list;
   QList<int> indexes;
   for (int i = 0; i < kGraphics; ++i) {
     auto g = SKTGraphic::create(kinds[i % 7]);
-    const double side = 300 + 150 * (i % 4);
-    g->setBounds(QRectF(100 + (i % 5) * 1000, 120 + (i / 5) * 680, side, side * 0.8));
+    const double side = 200 + 100 * (i % 4);
+    g->setBounds(QRectF(80 + (i % 5) * 750, 100 + (i / 5) * 500, side, side * 0.8));
     if (i % 7 == 5)
       g->setMagnificationRatio(2);
     list << g;
@@ -72,56 +206,122 @@ int main(int argc, char **argv) {
   }
   document.insertGraphics_atIndexes(list, indexes);
 
-  const long before = peakKb();
-  std::vector<double> flatten, encode, write;
-  qint64 pngBytes = 0;
-  for (int run = 0; run < kRuns; ++run) {
-    QElapsedTimer t;
-    t.start();
-    const QImage image = view.imageRepresentation();
-    flatten.push_back(ms(t));
-    t.start();
-    const QByteArray png = ImageFiles::pngData(image);
-    encode.push_back(ms(t));
-    pngBytes = png.size();
-    t.start();
-    const auto written =
-        ImageFiles::writeNewFile(home.path(), QStringLiteral("run"), QStringLiteral(".png"), png);
-    write.push_back(ms(t));
-    QFile::remove(written.path);
-  }
-  const long after = peakKb();
-  std::printf("flatten 5120x2880, %d graphics          median %8.1f ms\n", kGraphics,
-              median(flatten));
-  std::printf("PNG encode                               median %8.1f ms  (%.1f MB)\n",
-              median(encode), double(pngBytes) / 1048576.0);
-  std::printf("history write (exclusive, whole file)    median %8.1f ms\n", median(write));
-  std::printf("flatten + encode                         median %8.1f ms\n",
-              median(flatten) + median(encode));
-  std::printf("peak memory growth over the runs         %8.1f MB (peak %.1f MB)\n",
-              double(after - before) / 1024.0, double(after) / 1024.0);
+  QElapsedTimer t;
+  t.start();
+  const QImage capture = flattened(view);
+  std::printf("flatten %dx%d with %d annotations: %.1f ms\n\n", capture.width(), capture.height(),
+              kGraphics, ms(t));
+  const QImage rgb888 = capture.convertToFormat(QImage::Format_RGB888);
 
-  // Drag-out: press -> drag start, and how long the main thread was held.
-  std::vector<double> total, held;
+  std::vector<double> korvelWall, korvelCpu, korvelOneCpu, l1Wall, l1Cpu, l6Wall;
+  QByteArray korvel, l1, l6;
+  for (int round = 0; round < kRounds; ++round) {
+    double c0 = processCpuMs();
+    t.start();
+    korvel = ImageFiles::pngData(capture);
+    korvelWall.push_back(ms(t));
+    korvelCpu.push_back(processCpuMs() - c0);
+
+    c0 = threadCpuMs();
+    PngEncoder::encode(capture, {PngEncoder::Settings{}.level, 1});
+    korvelOneCpu.push_back(threadCpuMs() - c0);
+
+    c0 = threadCpuMs();
+    t.start();
+    l1 = libpng(rgb888, 1);
+    l1Wall.push_back(ms(t));
+    l1Cpu.push_back(threadCpuMs() - c0);
+
+    t.start();
+    l6 = libpng(rgb888, 6);
+    l6Wall.push_back(ms(t));
+  }
+  const double wallRatio = median(korvelWall) / median(l1Wall);
+  const double cpuRatio = median(korvelCpu) / median(l1Cpu);
+  const double sizeRatio = double(korvel.size()) / double(l6.size());
+  std::printf(
+      "PNG encode, %d rounds alternating (median)   wall ms   CPU ms (all threads)   bytes\n",
+      kRounds);
+  std::printf("  Korvel (parallel bands)                   %8.1f %12.1f %19lld\n",
+              median(korvelWall), median(korvelCpu), qlonglong(korvel.size()));
+  std::printf("  Korvel on one thread                      %8s %12.1f\n", "", median(korvelOneCpu));
+  std::printf("  libpng level 1, one thread                %8.1f %12.1f %19lld\n", median(l1Wall),
+              median(l1Cpu), qlonglong(l1.size()));
+  std::printf("  libpng level 6, one thread                %8.1f %12s %19lld\n", median(l6Wall), "",
+              qlonglong(l6.size()));
+  // The machine is shared: wall time moves with the load, CPU time does
+  // not. Korvel's CPU over all its threads at or below libpng's one thread
+  // means its encode is no slower even without a free core, and faster by
+  // the bands run side by side when there are.
+  std::printf("  time: Korvel / libpng L1: wall %.2f, CPU of all threads %.2f "
+              "(goal <= 1.0, judged on CPU): %s\n",
+              wallRatio, cpuRatio, met(cpuRatio <= 1.0));
+  std::printf("  size: Korvel / libpng L6 = %.2f (goal <= 1.2): %s\n", sizeRatio,
+              met(sizeRatio <= 1.2));
+
+  int colourType = -1;
+  const bool same = samePixels(korvel, capture, &colourType);
+  std::printf("  check: decodes to the same pixels: %s; colour type %d (%s, goal RGB for an "
+              "opaque capture); pngcheck %s\n",
+              same ? "yes" : "NO", colourType, colourType == 2 ? "RGB" : "not RGB",
+              qPrintable(pngcheck(korvel, home.path())));
+  const QImage withAlpha = desktop(true);
+  const QByteArray alphaPng = ImageFiles::pngData(withAlpha);
+  const bool sameAlpha = samePixels(alphaPng, withAlpha, &colourType);
+  std::printf("  check, capture with transparency: same pixels %s; colour type %d (%s); "
+              "pngcheck %s\n\n",
+              sameAlpha ? "yes" : "NO", colourType, colourType == 6 ? "RGBA" : "not RGBA",
+              qPrintable(pngcheck(alphaPng, home.path())));
+
+  // The level is chosen by this table: the CPU time of the work itself
+  // (one thread, so the load does not move it) against the size.
+  std::printf("zlib level lever (same filters and bands, one thread; 3 rounds, median)\n");
+  for (int level = 1; level <= 6; ++level) {
+    std::vector<double> cpu;
+    QByteArray bytes;
+    for (int round = 0; round < 3; ++round) {
+      const double c0 = threadCpuMs();
+      bytes = PngEncoder::encode(capture, {level, 1});
+      cpu.push_back(threadCpuMs() - c0);
+    }
+    std::printf("  level %d%s  CPU %8.1f ms (%.2f x libpng L1)  %10lld bytes (%.2f x libpng L6)\n",
+                level, level == PngEncoder::Settings{}.level ? " (default)" : "          ",
+                median(cpu), median(cpu) / median(l1Cpu), qlonglong(bytes.size()),
+                double(bytes.size()) / double(l6.size()));
+  }
+  std::printf("\n");
+
+  // Drag-out: press -> drag start, and how long the main thread is held.
+  std::vector<double> total, handed;
   OutputContext context;
   context.flatten = [&view] { return view.imageRepresentation(); };
   QObject anchor;
   context.editor = &anchor;
   QWidget source;
-  for (int run = 0; run < kRuns; ++run) {
+  bool whole = true;
+  for (int round = 0; round < kRounds; ++round) {
     bool started = false;
-    QElapsedTimer t;
+    QString path;
     t.start();
-    DragOut::start(context, &source, [&](QWidget *, const QString &path, const QImage &) {
-      total.push_back(ms(t));
-      started = true;
-      QFile::remove(path);
-    });
-    held.push_back(ms(t));
+    DragOut::start(context, &source,
+                   [&](QWidget *, std::unique_ptr<QMimeData> data, const QImage &) {
+                     total.push_back(ms(t));
+                     started = true;
+                     // A drop target asks for the URL list: it gets it only for a whole file.
+                     const QList<QUrl> urls = data->urls();
+                     path = urls.isEmpty() ? QString() : urls.first().toLocalFile();
+                   });
+    handed.push_back(ms(t));
     while (!started)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    QImage dropped(path);
+    whole = whole && !path.isEmpty() && dropped.size() == capture.size();
+    QFile::remove(path);
   }
-  std::printf("drag-out: main thread held at the press  median %8.1f ms\n", median(held));
-  std::printf("drag-out: press to drag start           median %8.1f ms\n", median(total));
+  std::printf("drag-out at 4K, %d rounds (median)\n", kRounds);
+  std::printf("  press to drag start             %8.1f ms (goal < 100 ms): %s\n", median(total),
+              met(median(total) < 100));
+  std::printf("  press to the file handed to a drop made at once %8.1f ms\n", median(handed));
+  std::printf("  every dropped file whole: %s\n", whole ? "yes" : "NO");
   return 0;
 }

@@ -1,17 +1,19 @@
 // Start-up to the tray icon and idle memory of Korvel, beside a minimal Qt
-// Widgets tray program, launched in turns in the same run.
+// Widgets tray program and, when it is installed, Flameshot, launched in
+// turns in the same run. Goals: start-up within 1.3x of the minimal program,
+// idle PSS within 1.2x of Flameshot's, idle RSS under 50 MiB.
 //
 // The bench is the display's system tray (the XEmbed protocol): it owns the
 // tray selection before any program starts, and the clock of a launch runs
 // from just before the program is spawned to the moment its icon's dock
 // request reaches the tray. The program is then left alone for a few
-// seconds (its idle work runs) and its resident memory and mapped shared
-// libraries are read from /proc. Every program gets the same fresh home
+// seconds (its idle work runs) and its resident and proportional memory
+// and mapped shared libraries are read from /proc. Every program gets the same fresh home
 // folder and environment. Run it under an X server without another tray:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" bench_startup [options]
 // Options: --rounds N (default 7), --idle S (seconds before the memory is
 // read, default 6), --program LABEL=PATH (more programs, e.g. an older
-// build; the defaults are "minimal" and "korvel").
+// build; the defaults are "minimal", "korvel" and "flameshot").
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
@@ -183,6 +185,7 @@ private:
 struct Sample {
   double startMs = -1;
   double rssMiB = 0, anonMiB = 0, fileMiB = 0, shmemMiB = 0;
+  double pssMiB = 0; // proportional set size: shared pages divided among their users
   int libraries = 0;
   std::set<std::string> heavy;
 };
@@ -211,6 +214,13 @@ void readMemory(pid_t pid, Sample &s) {
       s.fileMiB = kib / 1024;
     else if (key == "RssShmem:")
       s.shmemMiB = kib / 1024;
+  }
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  while (std::getline(rollup, line)) {
+    std::istringstream in(line);
+    in >> key >> kib;
+    if (key == "Pss:")
+      s.pssMiB = kib / 1024;
   }
   std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
   std::set<std::string> libs;
@@ -299,6 +309,10 @@ int main(int argc, char **argv) {
   double idle = 6;
   std::vector<std::pair<std::string, std::string>> programs = {{"minimal", KORVEL_MINIMAL_TRAY},
                                                                {"korvel", KORVEL_EXECUTABLE}};
+  // Flameshot, when installed, is the reference for idle memory (it is
+  // never needed to build or run Korvel).
+  if (::access("/usr/bin/flameshot", X_OK) == 0)
+    programs.emplace_back("flameshot", "/usr/bin/flameshot");
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--rounds" && i + 1 < argc)
@@ -340,8 +354,9 @@ int main(int argc, char **argv) {
   std::printf("start-up to the tray icon (dock request seen by the bench's tray), screen %dx%d,\n"
               "median of %d launches taken in turns; memory after %.0f s idle\n",
               tray.width(), tray.height(), rounds, idle);
-  std::printf("%-10s %9s %9s %9s %9s  %-22s %5s  %s\n", "program", "start", "min", "max", "vs min.",
-              "idle RSS (anon/file/shm)", "libs", "heavy libraries mapped");
+  std::printf("%-10s %9s %9s %9s %9s  %-22s %8s %5s  %s\n", "program", "start", "min", "max",
+              "vs min.", "idle RSS (anon/file/shm)", "PSS", "libs", "heavy libraries mapped");
+  std::map<std::string, double> startOf, rssOf, pssOf;
   const double minimal = [&] {
     std::vector<double> v;
     for (const Sample &s : samples["minimal"])
@@ -350,7 +365,7 @@ int main(int argc, char **argv) {
     return median(v);
   }();
   for (const auto &[label, path] : programs) {
-    std::vector<double> start, rss, anon, file, shm, libs;
+    std::vector<double> start, rss, anon, file, shm, pss, libs;
     std::set<std::string> heavy;
     for (const Sample &s : samples[label]) {
       if (s.startMs < 0)
@@ -360,6 +375,7 @@ int main(int argc, char **argv) {
       anon.push_back(s.anonMiB);
       file.push_back(s.fileMiB);
       shm.push_back(s.shmemMiB);
+      pss.push_back(s.pssMiB);
       libs.push_back(s.libraries);
       heavy.insert(s.heavy.begin(), s.heavy.end());
     }
@@ -373,12 +389,23 @@ int main(int argc, char **argv) {
     char memory[64];
     std::snprintf(memory, sizeof memory, "%5.1f MiB (%.0f/%.0f/%.0f)", median(rss), median(anon),
                   median(file), median(shm));
-    std::printf("%-10s %6.0f ms %6.0f ms %6.0f ms %8.2fx  %-22s %5.0f  %s\n", label.c_str(),
-                median(start), *std::min_element(start.begin(), start.end()),
+    std::printf("%-10s %6.0f ms %6.0f ms %6.0f ms %8.2fx  %-22s %4.1f MiB %5.0f  %s\n",
+                label.c_str(), median(start), *std::min_element(start.begin(), start.end()),
                 *std::max_element(start.begin(), start.end()),
-                minimal > 0 ? median(start) / minimal : 0.0, memory, median(libs),
+                minimal > 0 ? median(start) / minimal : 0.0, memory, median(pss), median(libs),
                 heavyList.empty() ? "none" : heavyList.c_str());
+    startOf[label] = median(start);
+    rssOf[label] = median(rss);
+    pssOf[label] = median(pss);
   }
-  std::printf("goals: start-up within 1.50x of the minimal program; idle RSS under 60 MiB\n");
+  reportPair("start-up to the tray icon, vs minimal tray", "ms", startOf["korvel"],
+             startOf["minimal"], Goal::RatioAtMost, 1.3);
+  if (pssOf.count("flameshot"))
+    reportPair("idle PSS, vs Flameshot", "MiB", pssOf["korvel"], pssOf["flameshot"],
+               Goal::RatioAtMost, 1.2);
+  else
+    std::printf("idle PSS vs Flameshot: not measured (Flameshot is not installed)\n");
+  reportPair("idle RSS, vs minimal tray", "MiB", rssOf["korvel"], rssOf["minimal"], Goal::Below,
+             50);
   return 0;
 }

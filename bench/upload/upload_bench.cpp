@@ -3,11 +3,12 @@
 // the same file to the same server. After each upload the bench checks what
 // the server stored (the part it parsed and the file it kept: size and
 // SHA-256) and prints the wall time, the uploader's CPU time and the
-// server's CPU time. At the end: the throughput ratio (best round of each),
+// server's CPU time. At the end: the throughput ratio (the median of the
+// rounds' paired ratios, client over curl; goal at least 0.9),
 // CPU seconds per GiB on both sides and the client's peak resident memory.
 // Nothing is asserted; a wrong stored file ends the run with status 1.
 //
-//   bench_upload [size in MiB, default 1024] [rounds, default 2]
+//   bench_upload [size in MiB, default 1024] [rounds, default 3]
 #include "platform/UserDefaults.h"
 #include "platform/http/Tls.h"
 #include "service/KorvelServiceProvider.h"
@@ -30,7 +31,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "BenchStats.h"
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -201,7 +206,7 @@ int main(int argc, char **argv) {
   app.setApplicationName("Korvel");
   app.setOrganizationName("Korvel");
   const qint64 mib = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1024;
-  const int rounds = argc > 2 ? QByteArray(argv[2]).toInt() : 2;
+  const int rounds = argc > 2 ? std::max(1, QByteArray(argv[2]).toInt()) : 3;
 
   QTemporaryDir home(QDir::tempPath() + "/korvel-bench-XXXXXX");
   qputenv("HOME", QFile::encodeName(home.path()));
@@ -238,7 +243,7 @@ int main(int argc, char **argv) {
   server.clearRequests();
 
   const double gib = double(size) / double(1 << 30);
-  Round bestClient, bestCurl;
+  std::vector<double> ratios, clientMiBs, curlMiBs;
   double clientCpu = 0, curlCpu = 0, serverForClient = 0, serverForCurl = 0;
   for (int r = 1; r <= rounds; ++r) {
     const Round k = clientUpload(file, r, standinPid);
@@ -249,10 +254,10 @@ int main(int argc, char **argv) {
     if (c.wall < 0 || !storedIntact(server, c, size, sha))
       return 1;
     printRound(r, "curl", c, gib);
-    if (bestClient.wall < 0 || k.wall < bestClient.wall)
-      bestClient = k;
-    if (bestCurl.wall < 0 || c.wall < bestCurl.wall)
-      bestCurl = c;
+    // Throughput ratio of the round's pair: client over curl.
+    ratios.push_back(c.wall / k.wall);
+    clientMiBs.push_back(gib * 1024 / k.wall);
+    curlMiBs.push_back(gib * 1024 / c.wall);
     clientCpu += k.clientCpu;
     curlCpu += c.clientCpu;
     serverForClient += k.serverCpu;
@@ -261,15 +266,16 @@ int main(int argc, char **argv) {
   const double perGib = 1.0 / (gib * rounds);
   std::printf("file size                 %lld MiB, stored size and SHA-256 checked every round\n",
               static_cast<long long>(mib));
-  std::printf("curl throughput           %.1f MiB/s (best round)\n", gib * 1024 / bestCurl.wall);
-  std::printf("client throughput         %.1f MiB/s (best round)\n", gib * 1024 / bestClient.wall);
-  std::printf("ratio client/curl         %.3f (aim >= 0.9)\n", bestCurl.wall / bestClient.wall);
+  reportPairedRatio("throughput, client over curl", ratios, 0.9, /*atLeast=*/true);
+  std::printf("client throughput         %.1f MiB/s median (curl %.1f MiB/s median)\n",
+              median(clientMiBs), median(curlMiBs));
   std::printf("client CPU per GiB        %.2f s (curl %.2f s)\n", clientCpu * perGib,
               curlCpu * perGib);
   std::printf("server CPU per GiB        %.2f s with the client, %.2f s with curl\n",
               serverForClient * perGib, serverForCurl * perGib);
-  std::printf("client peak memory        %.1f MiB VmHWM (%.1f MiB before the uploads; aim < 64 "
-              "MiB)\n",
-              peakRssKiB() / 1024.0, baseline / 1024.0);
+  const double peakMiB = peakRssKiB() / 1024.0;
+  std::printf("client peak memory        %.1f MiB VmHWM (%.1f MiB before the uploads); goal < 64 "
+              "MiB: %s\n",
+              peakMiB, baseline / 1024.0, peakMiB < 64 ? "met" : "NOT MET");
   return 0;
 }

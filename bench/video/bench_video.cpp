@@ -10,6 +10,7 @@
 //
 // Usage: bench_video [DIR] [stall|thumbnail]... DIR keeps the generated
 // movie between runs (default: a folder in /tmp).
+#include "BenchReference.h"
 #include "BenchStats.h"
 
 #include "drawing/SKTDocument.h"
@@ -61,36 +62,9 @@ double percentile(std::vector<double> v, double p) {
 }
 
 QString makeMovie(const QString &dir) {
-  const QString path = QDir(dir).filePath("movie-1080p-60s.mp4");
-  if (QFileInfo::exists(path))
-    return path;
-  std::printf("making the 60 s 1080p30 movie (key frame every 10 s)...\n");
-  const int rc = QProcess::execute("ffmpeg", {"-hide_banner",
-                                              "-loglevel",
-                                              "error",
-                                              "-y",
-                                              "-f",
-                                              "lavfi",
-                                              "-i",
-                                              "testsrc2=size=1920x1080:rate=30:duration=60",
-                                              "-f",
-                                              "lavfi",
-                                              "-i",
-                                              "sine=frequency=440:sample_rate=44100:duration=60",
-                                              "-c:v",
-                                              "libx264",
-                                              "-preset",
-                                              "veryfast",
-                                              "-g",
-                                              "300",
-                                              "-pix_fmt",
-                                              "yuv420p",
-                                              "-c:a",
-                                              "aac",
-                                              "-b:a",
-                                              "128k",
-                                              path});
-  return rc == 0 ? path : QString();
+  if (!QFileInfo::exists(QDir(dir).filePath("movie-1080p-60s.mp4")))
+    std::printf("making the 60 s 1080p30 movie (key frame every 10 s)...\n");
+  return bench::referenceMovie(dir);
 }
 
 void benchThumbnails(const QString &movie) {
@@ -211,6 +185,8 @@ void benchStall(const QString &movie) {
   std::printf("  export %6.1f s, timer ticks %zu (5 ms), longest gap %6.1f ms, p99 %6.1f ms, "
               "median %5.1f ms\n",
               seconds, gaps.size(), percentile(gaps, 1.0), percentile(gaps, 0.99), median(gaps));
+  std::printf("  goal: the main thread never stalls longer than 50 ms: %s\n",
+              bench::met(error.isEmpty() && percentile(gaps, 1.0) <= 50));
 }
 
 } // namespace

@@ -273,7 +273,16 @@ public:
   void showPopoverPanel(QWidget *panel, const QString &message);
   void ShowAlertWindowController(const QString &message);
   void gotoWeb();
+  // The tray's Exit: asks first while an upload or export is running
+  // (saying what would be stopped), then quitNow().
   void QuitApplication();
+  // Ends the program without asking, whatever windows are open: keeps an
+  // unsaved capture, stops running work and removes its unfinished files,
+  // writes the settings, then leaves the event loop with exit code 0. The
+  // signals of the session come here.
+  void quitNow();
+  // quitNow() has run (the event loop must not be entered again).
+  bool isQuitting() const { return quitting_; }
   // The window held for a hub entry, or nullptr.
   QWidget *window(HubWindow w) const;
   // The fixed-region windows, made by the capture commands.
@@ -363,6 +372,8 @@ private:
   AccountWindowOpeners *accountWindowsOrWarn(const char *operation) const;
 
   QString iCurrentLink;
+  bool quitting_ = false;
+  bool quitQuestionShown_ = false;
   CaptureCommands *captureCommands_ = nullptr;
   AccountService *accountService_ = nullptr;
   AccountWindowOpeners *accountWindows_ = nullptr;

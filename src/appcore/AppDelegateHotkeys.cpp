@@ -3,22 +3,15 @@
 #include "appcore/AppDelegate.h"
 
 #include "platform/hotkeys/GlobalHotkeys.h"
+#include "ui/ShortcutText.h"
 
 #include <QDebug>
 
 namespace {
 
 QString comboText(const HotKeyObject &h) {
-  QString s;
-  if (h.shortcutModifier & HotKeyModifierMask::Control)
-    s += "Ctrl+";
-  if (h.shortcutModifier & HotKeyModifierMask::Option)
-    s += "Alt+";
-  if (h.shortcutModifier & HotKeyModifierMask::Shift)
-    s += "Shift+";
-  if (h.shortcutModifier & HotKeyModifierMask::Command)
-    s += "Super+";
-  return s + h.shortcutKey;
+  return ShortcutText::text(qtModifiersFromCocoaModifiers(h.shortcutModifier),
+                            h.shortcutKey.toUpper());
 }
 
 } // namespace

@@ -201,6 +201,16 @@ namespace {
 
 const QString kTooLarge = QStringLiteral("The GIF has too many frames or pixels to open.");
 
+QString tooLargeText(const GifFileType *gif, qint64 budget) {
+  return QStringLiteral("The GIF is too large to open: its %1 x %2 screen and frames need more "
+                        "pixels than the %3 million it may use (at most %4 million for one "
+                        "frame).")
+      .arg(gif->SWidth)
+      .arg(gif->SHeight)
+      .arg(budget / 1000000)
+      .arg(std::min(budget, MaxGifScreenPixels) / 1000000);
+}
+
 // What the file declares, read without decoding a single frame.
 struct GifLayout {
   QList<int> delays; // hundredths of a second, per frame
@@ -223,8 +233,9 @@ int readGifBytes(GifFileType *gif, GifByteType *buffer, int length) {
 // Walks the records of the GIF: each frame's declared size is checked, and
 // the running total of what decoding would allocate, before the decoder
 // sees the file. A frame is decoded into a picture of the logical screen
-// (or of the first frame when the screen is empty), and never into less
-// than its own declared size. Frames after a damaged record are left out.
+// (or of the first frame's extent, position included, when the screen is empty),
+// and never into less than its own extent. Frames after a damaged record are
+// left out.
 std::optional<GifLayout> scanGif(const QByteArray &data, qint64 maxTotalPixels, QString *error) {
   GifSource source{&data, 0};
   int status = 0;
@@ -233,9 +244,10 @@ std::optional<GifLayout> scanGif(const QByteArray &data, qint64 maxTotalPixels, 
     return GifLayout{}; // not a GIF: nothing to decode
   GifLayout layout;
   qint64 canvas = qint64(gif->SWidth) * gif->SHeight;
+  const qint64 screenLimit = std::min(maxTotalPixels, MaxGifScreenPixels);
   qint64 total = 0;
   int pendingDelay = -1; // from a graphic control extension before the frame
-  bool tooLarge = false, done = false;
+  bool tooLarge = canvas > screenLimit, done = false;
   while (!done && !tooLarge) {
     GifRecordType type;
     if (DGifGetRecordType(gif, &type) == GIF_ERROR)
@@ -261,11 +273,17 @@ std::optional<GifLayout> scanGif(const QByteArray &data, qint64 maxTotalPixels, 
         done = true;
         break;
       }
-      const qint64 area = qint64(gif->Image.Width) * gif->Image.Height;
+      // The frame's extent from the screen's corner, at least the screen's
+      // own sides: a screen with an empty side grows to the frame's position
+      // plus its size.
+      const qint64 area =
+          std::max<qint64>(gif->SWidth, qint64(gif->Image.Left) + gif->Image.Width) *
+          std::max<qint64>(gif->SHeight, qint64(gif->Image.Top) + gif->Image.Height);
       if (canvas == 0)
         canvas = area;
-      total += std::max(canvas, area);
-      if (std::max(canvas, area) > maxTotalPixels || total > maxTotalPixels) {
+      const qint64 largest = std::max(canvas, area);
+      total += largest;
+      if (largest > screenLimit || total > maxTotalPixels) {
         tooLarge = true;
         break;
       }
@@ -288,12 +306,11 @@ std::optional<GifLayout> scanGif(const QByteArray &data, qint64 maxTotalPixels, 
       break;
     }
   }
+  if (tooLarge && error)
+    *error = tooLargeText(gif, maxTotalPixels);
   DGifCloseFile(gif, &status);
-  if (tooLarge) {
-    if (error)
-      *error = kTooLarge;
+  if (tooLarge)
     return std::nullopt;
-  }
   return layout;
 }
 

@@ -55,7 +55,10 @@ struct GifFrames {
 // (and empty lists) when one frame, or all of them together, would exceed
 // `maxTotalPixels`. An unreadable file gives empty lists. A frame without
 // a delay of its own lasts 0 seconds.
-constexpr qint64 DefaultMaxGifPixels = 128LL * 1024 * 1024; // 512 MiB of frames
+// Every frame decodes into a picture of the GIF's logical screen: the screen
+// and the pixels of all frames together are bounded before decoding.
+constexpr qint64 DefaultMaxGifPixels = 96LL * 1024 * 1024; // 384 MiB of frames
+constexpr qint64 MaxGifScreenPixels = 3840LL * 2160;       // a 4K screen
 GifFrames framesDictionaryWithAnimatedGIFURL(const QString &path, QString *error = nullptr,
                                              qint64 maxTotalPixels = DefaultMaxGifPixels);
 GifFrames framesDictionaryWithAnimatedGIFData(const QByteArray &data, QString *error = nullptr,

@@ -56,7 +56,8 @@ public:
   bool isMagnifier() const override { return true; }
 };
 
-// An area the canvas pixellates with scale pixelateSize / 3.
+// An area the canvas pixellates with the factor pixelateSize / 3 (blocks of
+// twice pixelateSize points).
 class SKTPixelate : public SKTGraphic {
   Q_OBJECT
 public:

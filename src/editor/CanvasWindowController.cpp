@@ -1,6 +1,7 @@
 #include "editor/CanvasWindowController.h"
 
 #include "appcore/AppDelegate.h"
+#include "appcore/menu/EditorMenus.h"
 #include "drawing/DrawingNotifications.h"
 #include "drawing/SKTDocument.h"
 #include "drawing/SKTFreehand.h"
@@ -144,7 +145,7 @@ void CanvasWindowController::windowDidLoad() {
   w->setWindowTitle(QStringLiteral("Korvel"));
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   w->setAttribute(Qt::WA_StyledBackground);
-  w->setStyleSheet(QStringLiteral("#CanvasWindowController { background: rgb(209,209,209); }"));
+  w->setStyleSheet(QStringLiteral("#CanvasWindowController { background: rgb(229,103,53); }"));
   window_ = w;
   views_ = EditorViews::build(w);
   EditorViews &v = views_;
@@ -306,6 +307,16 @@ void CanvasWindowController::setUpObservers() {
                   .value<QObject *>());
       },
       context);
+  // The toolbar's glyphs, bars and labels follow an appearance change.
+  center.addObserver(
+      NSNotification::appAppearanceChanged(), nullptr,
+      [self](const platform::Notification &) {
+        if (self && !self->cleanedUp_) {
+          self->toolbar_->applyIcons(self->mode());
+          self->selectedToolDidChange();
+        }
+      },
+      context);
   center.addObserver(
       QLatin1String(DrawingNotifications::ViewUnselected), nullptr,
       [self](const platform::Notification &) {
@@ -377,15 +388,21 @@ void CanvasWindowController::popUpSaveMenu() {
   if (video_) {
     menu->addAction(tr("Email as link"), this, [this] { sendLink(); });
   } else {
-    menu->addAction(tr("Copy to clipboard"), this, [this] { copyToClipboard(); });
+    menu->addAction(tr("Copy to clipboard"), this, [this] { copyToClipboard(); })
+        ->setShortcut(fileMenuShortcut(QStringLiteral("copyToClipboard")));
     QMenu *email = menu->addMenu(tr("Email"));
     email->addAction(tr("As attachment"), this, [this] { emailAttachment(); });
     email->addAction(tr("As link"), this, [this] { sendLink(); });
-    menu->addAction(tr("Print"), this, [this] { print(); });
+    menu->addAction(tr("Print"), this, [this] { print(); })
+        ->setShortcut(fileMenuShortcut(QStringLiteral("print")));
     menu->addSeparator();
     menu->addAction(tr("Clear all annotations"), this, [this] { clearAllAnnotations(); });
   }
   menu->popup(QCursor::pos());
+}
+
+QMenu *CanvasWindowController::saveMenu() const {
+  return saveMenu_;
 }
 
 void CanvasWindowController::warmUp() {

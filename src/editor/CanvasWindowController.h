@@ -229,6 +229,7 @@ public:
   bool defaultToolPending() const { return defaultToolTimer_.isActive(); }
   // The output control buttons' actions (also the File menu's).
   void popUpSaveMenu();
+  QMenu *saveMenu() const; // the last one popped up
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;

@@ -8,6 +8,8 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFrame>
+#include <QLabel>
 #include <QPixmap>
 
 const QColor EditorToolbar::kOutputHoverText = QColor(19, 144, 15);
@@ -83,11 +85,29 @@ void EditorToolbar::applyIcons(EditorMode mode) {
   for (const OutputControl *c :
        {&v_.saveOnline, &v_.quickSaveOnline, &v_.saveLocally, &v_.more, &v_.previewAs})
     c->image->setPixmap(glyph(outputIconName(*c), gray).pixmap(20, 20));
-  v_.btnZoomDecrease->setIcon(glyph(FontName::imageSubtract(), Qt::gray));
-  v_.btnZoomIncrease->setIcon(glyph(FontName::imageAdd(), Qt::gray));
+  // The theme's grey, readable on the footer in both appearances; the
+  // drag-out handle's box is white in both.
+  v_.btnZoomDecrease->setIcon(glyph(FontName::imageSubtract(), gray));
+  v_.btnZoomIncrease->setIcon(glyph(FontName::imageAdd(), gray));
   if (mode == EditorMode::Image)
     v_.dragOutsideImageView->setPixmap(
-        glyph(FontName::imageDoubleDownArrow(), Qt::gray).pixmap(20, 20));
+        glyph(FontName::imageDoubleDownArrow(), QColor(110, 110, 110)).pixmap(20, 20));
+
+  // The bars and the words on them follow the theme with the glyphs, so
+  // the glyphs and labels stay readable in both appearances.
+  const QColor bar = ColorManager::colorCanvasToolbarBackground();
+  v_.iToolBar->setStyleSheet(QStringLiteral("#iToolBar { background: %1; }").arg(rgba(bar)));
+  v_.vwFooter->setStyleSheet(QStringLiteral("#vwFooter { background: %1; }").arg(rgba(bar)));
+  for (const OutputControl *c :
+       {&v_.saveOnline, &v_.quickSaveOnline, &v_.saveLocally, &v_.more, &v_.previewAs})
+    c->label->setStyleSheet(labelStyle(outputText(), 12));
+  for (const ColorControl *c : {&v_.fill, &v_.stroke, &v_.fontColor})
+    c->label->setStyleSheet(labelStyle(outputText(), 11));
+  v_.lblZoomFactor->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(outputText())));
+  for (QFrame *line : {v_.sep1, v_.sep2, v_.sep3, v_.sep4})
+    if (line)
+      line->setStyleSheet(QStringLiteral("background: %1;")
+                              .arg(rgba(ColorManager::colorCanvasIconSelectionBorder())));
 
   // The crop controls.
   v_.btnApplyCrop->setStyleSheet(
@@ -98,6 +118,19 @@ void EditorToolbar::applyIcons(EditorMode mode) {
       QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; }")
           .arg(rgba(gray)));
   v_.cancelCropLabel->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(gray)));
+}
+
+QColor EditorToolbar::outputText() {
+  return NSApplication::rsIsDarkMode() ? ColorManager::colorCanvasToolbarText() : kOutputText;
+}
+
+QColor EditorToolbar::outputHoverText() {
+  return NSApplication::rsIsDarkMode() ? ColorManager::colorCanvasToolSaveGreen()
+                                       : kOutputHoverText;
+}
+
+QString EditorToolbar::labelStyle(const QColor &color, int pixelSize) {
+  return QStringLiteral("color: %1; font-size: %2px;").arg(rgba(color)).arg(pixelSize);
 }
 
 QString EditorToolbar::outputIconName(const OutputControl &c) const {
@@ -254,8 +287,7 @@ void EditorToolbar::mouseEntered(QAbstractButton *b) {
   if (!isSelected(b) && isToolOrSetting(b))
     selectButtonHover(b);
   if (const OutputControl *c = outputControlFor(b)) {
-    c->label->setStyleSheet(
-        QStringLiteral("color: %1; font-size: 12px;").arg(rgba(kOutputHoverText)));
+    c->label->setStyleSheet(labelStyle(outputHoverText(), 12));
     c->image->setPixmap(
         glyph(outputIconName(*c), ColorManager::colorCanvasToolSaveGreen()).pixmap(20, 20));
   }
@@ -268,7 +300,7 @@ void EditorToolbar::mouseExited(QAbstractButton *b) {
       b->setIcon(plainIcon(b));
   }
   if (const OutputControl *c = outputControlFor(b)) {
-    c->label->setStyleSheet(QStringLiteral("color: %1; font-size: 12px;").arg(rgba(kOutputText)));
+    c->label->setStyleSheet(labelStyle(outputText(), 12));
     c->image->setPixmap(
         glyph(outputIconName(*c), ColorManager::colorCanvasToolSaveGray()).pixmap(20, 20));
   }

@@ -47,6 +47,11 @@ public:
 
   static const QColor kOutputHoverText; // (19, 144, 15)
   static const QColor kOutputText;      // (39, 39, 39)
+  // The words on the toolbar and footer (output and colour captions, the
+  // zoom), plain and hovered: the constants above in the light appearance,
+  // the theme's toolbar text and green in the dark one.
+  static QColor outputText();
+  static QColor outputHoverText();
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -58,6 +63,7 @@ private:
   void setLook(QAbstractButton *button, const char *look, const QColor &background, int borderWidth,
                const QColor &border);
   QString outputIconName(const OutputControl &c) const;
+  static QString labelStyle(const QColor &color, int pixelSize);
 
   EditorViews &v_;
   QSet<QAbstractButton *> tracked_;

@@ -1,6 +1,7 @@
 #include "gallery/GalleryAlerts.h"
 
 #include "platform/Presenters.h"
+#include "ui/ErrorAlert.h"
 
 #include <QObject>
 
@@ -9,12 +10,7 @@ namespace GalleryAlerts {
 void showError(const QString &message) {
   if (message.isEmpty())
     return;
-  platform::Presenters::AlertRequest r;
-  r.message = message;
-  r.iconName = QStringLiteral("error_message");
-  r.title = QStringLiteral("Korvel");
-  r.buttons = {QObject::tr("Ok")};
-  platform::Presenters::beginAlert(r, [](int) {});
+  ui::showErrorAlert(message);
 }
 
 void notAvailable(const QString &what) {

@@ -11,8 +11,8 @@ FileSections GalleryManager::getFilterArrayWithFilesArray_searchText(const FileS
   for (const FileSection &s : sections) {
     QList<FilesPtr> kept;
     for (const FilesPtr &r : s.records) {
-      if (r->m_fileName.isNull())
-        continue; // a record without a name is never found
+      if (r->m_fileName.isEmpty())
+        continue; // a record without a name (absent or empty) is never found
       if (r->m_fileName.toLower().contains(q) ||
           (!r->m_tags.isNull() && r->m_tags.toLower().contains(q)))
         kept.append(r);

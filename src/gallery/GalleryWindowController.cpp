@@ -202,6 +202,8 @@ void GalleryWindowController::buildUi() {
   stack->addWidget(collection_);
   emptyLabel = new QLabel(tr("There are no uploads at the moment."), body);
   emptyLabel->setAlignment(Qt::AlignCenter);
+  emptyLabel->setTextFormat(Qt::PlainText); // it may quote what was typed
+  emptyLabel->setWordWrap(true);
   emptyLabel->hide();
   stack->addWidget(emptyLabel);
   vwYoutubeLogin = new QWidget(body);
@@ -513,7 +515,9 @@ void GalleryWindowController::selectMenuItemAtIndex(int index) {
 }
 
 void GalleryWindowController::setupUIForCurrentMode() {
-  emptyLabel->setText(tr("There are no uploads at the moment."));
+  emptyLabel->setText(isSearchOn_
+                          ? tr("Nothing matches \u201c%1\u201d.").arg(searchTextField->text())
+                          : tr("There are no uploads at the moment."));
   if (selectedType_ == VideoSite && !videoSite_->isYoutubeSignedIn()) {
     vwYoutubeLogin->show();
     return;

@@ -85,7 +85,8 @@ QUrl downloadUrl(const Files &record, const QString &serviceHost, const QString 
     return url;
   const QString authority =
       url.port() > 0 ? url.host() + ':' + QString::number(url.port()) : url.host();
-  if (!serviceHost.isEmpty() && !sessionToken.isEmpty() &&
+  // The session travels only encrypted: never on a plain http address.
+  if (url.scheme() == QLatin1String("https") && !serviceHost.isEmpty() && !sessionToken.isEmpty() &&
       authority.compare(serviceHost, Qt::CaseInsensitive) == 0) {
     query.addQueryItem(QStringLiteral("_tessel_session_id"),
                        QString::fromLatin1(QUrl::toPercentEncoding(sessionToken)));

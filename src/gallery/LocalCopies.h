@@ -29,7 +29,7 @@ QString downloadedCopyPath(const Files &record);
 QString existingCopy(const Files &record);
 
 // The storage link with the session token added as a query item, only when
-// the link points at the service's own host and carries none yet. Invalid
+// the link is https, points at the service's own host and carries none yet. Invalid
 // when the record has no usable link.
 QUrl downloadUrl(const Files &record, const QString &serviceHost, const QString &sessionToken);
 // The same with the provider's saved domain and session.

@@ -2,25 +2,37 @@
 // in the launcher (src/app/launch); this makes the Qt application and runs it.
 #include "app/launch/Launcher.h"
 #include "app/launch/ProgramParts.h"
+#include "appcore/AppDelegate.h"
+#include "platform/ProcessRestart.h"
 #include "platform/UnixSignals.h"
 #include "ui/Logger.h"
 
 #include <QApplication>
 
 int main(int argc, char **argv) {
+  platform::ProcessRestart::rememberStart(argc, argv); // before Qt takes its arguments out
   Logger::installMessageHandler(); // start-up notes go to the log file, not the terminal
-  QApplication app(argc, argv);
-  app.setApplicationName("Korvel");
-  app.setOrganizationName("Korvel");
-  app.setApplicationVersion(KORVEL_VERSION);
-  app.setQuitOnLastWindowClosed(false);
-  platform::installQuitOnSignals();
+  int rc = 0;
+  {
+    QApplication app(argc, argv);
+    app.setApplicationName("Korvel");
+    app.setOrganizationName("Korvel");
+    app.setApplicationVersion(KORVEL_VERSION);
+    app.setQuitOnLastWindowClosed(false);
+    // The session's SIGTERM (and SIGINT, SIGHUP) ends the program as the
+    // tray's Exit does, without its question.
+    platform::installQuitOnSignals([] { AppDelegate::getAppDelegate()->quitNow(); });
 
-  ProgramParts parts; // the subsystems connected to each other
-  Launcher launcher;
-  launcher.applicationWillFinishLaunching(); // runs on even if it cannot take the socket
-  launcher.applicationDidFinishLaunching();
-  const int rc = app.exec();
-  launcher.applicationWillTerminate();
-  return rc;
+    ProgramParts parts; // the subsystems connected to each other
+    Launcher launcher;
+    launcher.applicationWillFinishLaunching(); // runs on even if it cannot take the socket
+    launcher.applicationDidFinishLaunching();
+    // A quit during the launch (a signal while What's New was up) has left
+    // the launch's own event loop: do not enter the program's.
+    rc = AppDelegate::getAppDelegate()->isQuitting() ? 0 : app.exec();
+    launcher.applicationWillTerminate();
+  }
+  // A relaunch asked for (the crash question) starts the program again in
+  // this same process, once everything above is torn down.
+  return platform::ProcessRestart::finish(rc);
 }

@@ -12,6 +12,7 @@
 #include "output/image/DragOut.h"
 #include "output/image/ImageFiles.h"
 #include "platform/Presenters.h"
+#include "ui/ErrorAlert.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -25,15 +26,6 @@ AppDelegate *app() {
 EditorOutput::MakerQuickSave &makerQuickSave() {
   static EditorOutput::MakerQuickSave save;
   return save;
-}
-
-void errorAlert(const QString &message) {
-  platform::Presenters::AlertRequest r;
-  r.message = message;
-  r.iconName = QStringLiteral("error_message");
-  r.title = QStringLiteral("Korvel");
-  r.buttons = {QObject::tr("Ok")};
-  platform::Presenters::beginAlert(r, [](int) {});
 }
 
 // Calls fn with the editor while it is still open.
@@ -72,7 +64,7 @@ OutputContext EditorOutput::contextFor(EditorDocumentAccess &editor) {
     if (alive)
       e->reportError(message);
     else
-      errorAlert(message);
+      ui::showErrorAlert(message);
   };
   c.clearAll = [alive, e] {
     if (alive && e->graphicView())
@@ -118,7 +110,7 @@ void EditorOutput::sendLink(EditorDocumentAccess &editor) {
   }
   app()->dismissGalleryWindow();
   if (!ImageOutputActions::isReachable()) {
-    errorAlert(NameTagRules::noInternetMessage());
+    ui::showErrorAlert(NameTagRules::noInternetMessage());
     return;
   }
   app()->isSendLink = true;
@@ -134,7 +126,7 @@ void EditorOutput::QuickShareWithZelcor(EditorDocumentAccess &editor) {
   case EditorMode::Video:
     app()->dismissGalleryWindow();
     if (!ImageOutputActions::isReachable()) {
-      errorAlert(NameTagRules::noInternetMessage());
+      ui::showErrorAlert(NameTagRules::noInternetMessage());
       return;
     }
     app()->isSendLink = false;
@@ -177,7 +169,7 @@ void EditorOutput::ShareWithZelcor(EditorDocumentAccess &editor) {
     if (!alive)
       return true;
     if (const auto problem = NameTagRules::check(ImageOutputActions::isReachable(), name, tags)) {
-      errorAlert(*problem);
+      ui::showErrorAlert(*problem);
       return false; // the dialog stays open with what was typed
     }
     app()->isSendLink = false;

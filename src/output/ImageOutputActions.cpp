@@ -8,6 +8,7 @@
 #include "platform/Folders.h"
 #include "platform/Presenters.h"
 #include "service/KorvelServiceProvider.h"
+#include "ui/ErrorAlert.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -19,15 +20,6 @@ namespace {
 
 AppDelegate *app() {
   return AppDelegate::getAppDelegate();
-}
-
-void errorAlert(const QString &message, const QString &title = QStringLiteral("Korvel")) {
-  platform::Presenters::AlertRequest r;
-  r.message = message;
-  r.iconName = QStringLiteral("error_message");
-  r.title = title;
-  r.buttons = {QObject::tr("Ok")};
-  platform::Presenters::beginAlert(r, [](int) {});
 }
 
 } // namespace
@@ -137,7 +129,7 @@ bool uploadImage(const OutputContext &context, const QString &name, const QStrin
 void quickShare(const OutputContext &context) {
   app()->dismissGalleryWindow();
   if (!isReachable()) {
-    errorAlert(NameTagRules::noInternetMessage());
+    ui::showErrorAlert(NameTagRules::noInternetMessage());
     return;
   }
   uploadImage(context, QString(), QString(), false);
@@ -146,7 +138,7 @@ void quickShare(const OutputContext &context) {
 void sendLink(const OutputContext &context) {
   app()->dismissGalleryWindow();
   if (!isReachable()) {
-    errorAlert(NameTagRules::noInternetMessage());
+    ui::showErrorAlert(NameTagRules::noInternetMessage());
     return;
   }
   uploadImage(context, QString(), QString(), true);
@@ -155,7 +147,7 @@ void sendLink(const OutputContext &context) {
 QString shareWithNameAndTags(const OutputContext &context, const QString &name,
                              const QString &tags) {
   if (const auto problem = NameTagRules::check(isReachable(), name, tags)) {
-    errorAlert(*problem);
+    ui::showErrorAlert(*problem);
     return *problem;
   }
   uploadImage(context, name, tags, false);

@@ -3,6 +3,7 @@
 #include "appcore/AppDelegate.h"
 #include "platform/Folders.h"
 #include "platform/Presenters.h"
+#include "platform/ProcessRestart.h"
 #include "preferences/DiagnosticBundle.h"
 #include "preferences/PreferenceStrings.h"
 #include "ui/Logger.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTimer>
 
 #include <atomic>
@@ -19,6 +19,8 @@
 #include <exception>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace CrashHandler {
@@ -32,14 +34,18 @@ constexpr int kFrames = 128;
 char g_reportPath[4096];
 char g_markerPath[4096];
 char g_reportName[512];
-char g_reason[1024];
 std::atomic<int> g_events{0};
+std::atomic<bool> g_reportDone{false};
+std::atomic<long> g_writerThread{0};
 std::atomic<bool> g_installed{false};
 bool g_handles[NSIG];
 std::terminate_handler g_previousTerminate = nullptr;
 alignas(16) char g_altStack[64 * 1024];
 
 static_assert(std::atomic<int>::is_always_lock_free, "the event counter must be lock-free");
+static_assert(std::atomic<long>::is_always_lock_free, "the writer's id must be lock-free");
+
+constexpr char kEndLine[] = "End of report.";
 
 void put(int fd, const char *text) {
   size_t left = std::strlen(text);
@@ -96,6 +102,8 @@ void writeReport(int sig, const char *reason) {
     void *frames[kFrames];
     const int n = ::backtrace(frames, kFrames);
     ::backtrace_symbols_fd(frames, n, fd);
+    put(fd, kEndLine);
+    put(fd, "\n");
     ::close(fd);
   }
   const int marker = ::open(g_markerPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -105,9 +113,27 @@ void writeReport(int sig, const char *reason) {
   }
 }
 
+// The first fatal event writes the report. Another thread that fails while
+// it writes waits for the report to be whole (bounded, should the writer
+// hang): going on at once would end the process under the writer.
+void reportOnce(int sig, const char *reason) {
+  const long self = long(::syscall(SYS_gettid));
+  if (g_events.fetch_add(1) == 0) {
+    g_writerThread = self;
+    writeReport(sig, reason);
+    g_reportDone = true;
+    return;
+  }
+  if (g_writerThread.load() == self)
+    return; // the writer itself failed again: nothing to wait for
+  for (int i = 0; i < 1000 && !g_reportDone.load(); ++i) {
+    timespec pause{0, 10 * 1000 * 1000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
 void onFatalSignal(int sig) {
-  if (g_events.fetch_add(1) == 0)
-    writeReport(sig, nullptr);
+  reportOnce(sig, nullptr);
   restoreDefaults();
   ::raise(sig); // delivered once the handler returns: the default action
 }
@@ -122,10 +148,10 @@ void onTerminate() {
     } catch (...) {
     }
   }
-  std::strncpy(g_reason, "Uncaught exception: ", sizeof g_reason - 1);
-  std::strncat(g_reason, what, sizeof g_reason - std::strlen(g_reason) - 1);
-  if (g_events.fetch_add(1) == 0)
-    writeReport(SIGABRT, g_reason);
+  // Each thread's own text: two threads may end here at once.
+  char reason[1024] = "Uncaught exception: ";
+  std::strncat(reason, what, sizeof reason - std::strlen(reason) - 1);
+  reportOnce(SIGABRT, reason);
   restoreDefaults();
   std::abort();
 }
@@ -190,6 +216,8 @@ bool install(const QString &folder) {
   if (before != onTerminate) // installed again: keep the one from before the first time
     g_previousTerminate = before;
   g_events = 0;
+  g_reportDone = false;
+  g_writerThread = 0;
   g_installed = true;
   return true;
 }
@@ -222,6 +250,8 @@ std::optional<PendingCrash> pendingCrash(const QString &folder) {
   while (!report.atEnd()) {
     const QString line = QString::fromUtf8(report.readLine()).trimmed();
     if (frames) {
+      if (line == QLatin1String(kEndLine))
+        break;
       if (!line.isEmpty())
         crash.backtrace << line;
     } else if (line.startsWith(QLatin1String("Reason: "))) {
@@ -250,8 +280,7 @@ void setRelauncher(std::function<void()> relaunch) {
 void RelaunchApplication() {
   if (relauncher())
     return relauncher()();
-  QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                          {QString::number(QCoreApplication::applicationPid())});
+  platform::ProcessRestart::requestRestart();
 }
 
 void start(const QString &folder) {

@@ -44,8 +44,10 @@ QString logText(const PendingCrash &crash);
 // later. The relaunch can be replaced (tests).
 void start(const QString &folder);
 void setRelauncher(std::function<void()> relaunch);
-// Starts the program's own executable with the running process id as its
-// one argument; the new instance takes over from this one.
+// Starts the program again in place: the event loop ends as on a quit and
+// the same process execs its own executable with the arguments and
+// environment it was started with (platform/ProcessRestart.h), so whatever
+// started the program still holds it.
 void RelaunchApplication();
 
 } // namespace CrashHandler

@@ -6,6 +6,7 @@
 #include "preferences/ZipArchive.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceSettings.h"
+#include "ui/ErrorAlert.h"
 #include "ui/LogRedaction.h"
 #include "ui/Logger.h"
 
@@ -25,6 +26,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <cctype>
 #include <unistd.h>
 
 namespace DiagnosticBundle {
@@ -153,6 +155,28 @@ QString archivePathFor(const QDateTime &when) {
   return QStringLiteral("%1/%2_For_Mac_%3.zip").arg(applicationFilesDirectory(), name, date);
 }
 
+namespace {
+
+// Decodes "%" followed by two hex digits as a UTF-8 byte and keeps every
+// other "%" as it is, so a "%" left by the replacements above survives.
+QString decodeWellFormedEscapes(const QString &text) {
+  const QByteArray in = text.toUtf8();
+  QByteArray out;
+  out.reserve(in.size());
+  for (qsizetype i = 0; i < in.size(); ++i) {
+    if (in[i] == '%' && i + 2 < in.size() && std::isxdigit(uchar(in[i + 1])) &&
+        std::isxdigit(uchar(in[i + 2]))) {
+      out += char(QByteArray::fromHex(in.mid(i + 1, 2)).at(0));
+      i += 2;
+    } else {
+      out += in[i];
+    }
+  }
+  return QString::fromUtf8(out);
+}
+
+} // namespace
+
 QString cleanPath(const QString &text) {
   QString t = text;
   t.replace(QLatin1String("%20"), QLatin1String(" "));
@@ -160,7 +184,7 @@ QString cleanPath(const QString &text) {
   t.replace(QLatin1String("%25"), QLatin1String("%"));
   t.replace(QLatin1String("%22"), QLatin1String("\""));
   t.replace(QLatin1String("%3F"), QLatin1String("?"));
-  t = QUrl::fromPercentEncoding(t.toUtf8());
+  t = decodeWellFormedEscapes(t);
   const qsizetype users = t.indexOf(QLatin1String("/Users/"), 0, Qt::CaseInsensitive);
   if (users >= 0)
     return t.mid(users);
@@ -281,15 +305,7 @@ void setMailComposer(MailComposer composer) {
 }
 
 void showErrorAlertWithInformativeText(const QString &text, std::function<void()> done) {
-  platform::Presenters::AlertRequest r;
-  r.message = text;
-  r.buttons = {prefText("Ok_Text")};
-  r.iconName = QStringLiteral("error_message");
-  r.title = QCoreApplication::applicationName();
-  platform::Presenters::beginAlert(r, [done = std::move(done)](int) {
-    if (done)
-      done();
-  });
+  ui::showErrorAlert(text, nullptr, std::move(done));
 }
 
 } // namespace DiagnosticBundle

@@ -7,6 +7,7 @@
 #include "preferences/PreferenceHooks.h"
 #include "preferences/PreferenceStrings.h"
 #include "ui/BrandColors.h"
+#include "ui/ErrorAlert.h"
 #include "ui/FontManager.h"
 #include "ui/FontName.h"
 
@@ -102,13 +103,7 @@ HotKeyDictionary storedDefaults() {
 }
 
 void alertOn(QWidget *parent, const QString &message) {
-  platform::Presenters::AlertRequest r;
-  r.message = message;
-  r.buttons = {prefText("Ok_Text")};
-  r.iconName = QStringLiteral("error_message");
-  r.title = QCoreApplication::applicationName();
-  r.parent = parent;
-  platform::Presenters::beginAlert(r, [](int) {});
+  ui::showErrorAlert(message, parent);
 }
 
 // A header row: white title and information icon on the theme orange.
@@ -220,12 +215,8 @@ void HotkeyPreferencesView::reloadTable() {
     auto *cell = new HotKeyTableCellView;
     cell->setObjectName(QStringLiteral("hotKeyCell"));
     cell->setupUIForHotkey_index_disableControls(record, row, disable);
-    // The recorder draws on white in either appearance: dark text on it.
-    QPalette rp = cell->shortcutRecorder()->palette();
-    rp.setColor(QPalette::Active, QPalette::Text, QColor(30, 30, 30));
-    rp.setColor(QPalette::Inactive, QPalette::Text, QColor(30, 30, 30));
-    rp.setColor(QPalette::Disabled, QPalette::Text, QColor(140, 140, 140));
-    cell->shortcutRecorder()->setPalette(rp);
+    // The recorder draws its field and its words in the palette's Base and
+    // Text, which agree in either appearance.
     // Duplicates are refused against the combinations being edited here.
     cell->setConflictFinder([this, row](const HotKeyObject &candidate) {
       return HotkeyRows::conflictingTitle(arrayAllHotKeys, candidate, row);

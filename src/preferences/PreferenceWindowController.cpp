@@ -19,6 +19,7 @@
 #include "ui/CustomActivityIndicator.h"
 #include "ui/IABarIndicator.h"
 
+#include "service/ServiceNames.h"
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -136,11 +137,11 @@ PreferenceView::PreferenceView(QWidget *parent)
   korvelService()->getUserPromotData();
   setUI();
   auto &center = NotificationCenter::defaultCenter();
-  center.addObserver(this, QStringLiteral("NO_INTERNET"),
+  center.addObserver(this, ServiceNames::kNoInternet,
                      [this](const platform::Notification &) { noInternetConnection(); });
-  center.addObserver(this, QStringLiteral("ZC_LOGIN_RESPONSE"),
+  center.addObserver(this, ServiceNames::kZCLoginResponse,
                      [this](const platform::Notification &n) { GotZCLoginResponse(n.userInfo); });
-  center.addObserver(this, QStringLiteral("USER_STORAGE_UPDATED"),
+  center.addObserver(this, ServiceNames::kUserStorageUpdated,
                      [this](const platform::Notification &) { updateStorageValue(); });
   domainLabel_->setFocus();
 }

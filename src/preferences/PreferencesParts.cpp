@@ -2,6 +2,7 @@
 
 #include "appcore/hub/WindowHub.h"
 #include "platform/Presenters.h"
+#include "platform/UserDefaults.h"
 #include "preferences/AboutWindowController.h"
 #include "preferences/ApplicationLogsReporterWindow.h"
 #include "preferences/CrashHandler.h"
@@ -74,6 +75,9 @@ bool PreferencesParts::startUpdateDownload(const QUrl &url,
                                            std::function<void(bool, const QString &)> done) {
   if (!done)
     return false;
-  VersionDonwloadManager::initWithUrl_andDelegate(url, new ForcedUpdateDownload(std::move(done)));
+  // The installer must be signed as the version the last check announced.
+  VersionDonwloadManager::initWithUrl_andDelegate(
+      url, new ForcedUpdateDownload(std::move(done)),
+      platform::UserDefaults::standard().stringForKey(QStringLiteral("app_version")));
   return true;
 }

@@ -9,6 +9,7 @@
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceHosts.h"
 #include "service/ServiceSettings.h"
+#include "service/upload/UploadAnswer.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -249,30 +250,26 @@ void ProblemReport::uploadReportsZipFile() {
                       {"Cookie", sessionCookie(sessionId_).toUtf8()},
                       {"Content-Length", QByteArray::number(exchange.body.size())}};
   exchange.timeoutMs = kUploadTimeoutMs;
+  exchange.limitReason = platform::http::LimitReason::FileUpload;
+  exchange.stallMs = 120 * 1000; // the service may read the archive before it answers
   upload_ = std::make_unique<platform::http::HttpTransfer>(exchange);
   connect(upload_.get(), &platform::http::HttpTransfer::finished, this,
           [this, generation](const HttpResult &result) {
             if (!isCurrent(generation, Upload))
               return;
-            bool parsed = false;
-            const QVariantMap answer = parseObject(result.body, &parsed);
-            if (result.transportCode == 0 && parsed &&
-                answer.value(QStringLiteral("status")).toInt() == 200)
-              zipFileUploadResponse(answer);
-            else
-              FailWithError(Upload, result.transportCode != 0
-                                        ? result.errorText
-                                        : QStringLiteral("The upload was refused."));
+            if (result.transportCode != 0)
+              return FailWithError(Upload, result.errorText);
+            const UploadAnswer answer = UploadAnswer::read(result.status, result.body);
+            if (!answer.stored())
+              return FailWithError(Upload, answer.message.isEmpty()
+                                               ? QStringLiteral("The upload was refused.")
+                                               : answer.message);
+            zipFileUploadResponse(answer.fileId);
           });
   upload_->start();
 }
 
-void ProblemReport::zipFileUploadResponse(const QVariantMap &answer) {
-  const QVariantList info = answer.value(QStringLiteral("info")).toList();
-  const qint64 id =
-      info.isEmpty() ? 0 : info.first().toMap().value(QStringLiteral("id")).toLongLong();
-  if (id <= 0)
-    return FailWithError(Upload, QStringLiteral("The upload answer holds no attachment."));
+void ProblemReport::zipFileUploadResponse(qint64 id) {
   const QString systemReport = systemReport_ ? systemReport_() : DiagnosticBundle::GetEmailBody();
   feedDict_ = {{"is_ack", "false"},
                {"attachments", QVariantList{QString::number(id)}},

@@ -92,7 +92,7 @@ private:
   void runStep(int step);
   void sendJSONRequest(int step, const QString &url, const QByteArray &body);
   void serverResponseRecieved(int step, const QByteArray &body);
-  void zipFileUploadResponse(const QVariantMap &answer);
+  void zipFileUploadResponse(qint64 attachmentId);
   void FailWithError(int step, const QString &error);
   void errorInSendingLogs();
   void setBusy(bool busy);

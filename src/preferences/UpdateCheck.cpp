@@ -6,9 +6,10 @@
 #include "platform/UserDefaults.h"
 #include "preferences/PreferenceHooks.h"
 #include "service/KorvelServiceProvider.h"
+#include "service/VersionAnswer.h"
 
+#include "service/ServiceNames.h"
 #include <QCoreApplication>
-#include <QDateTime>
 
 using platform::UserDefaults;
 
@@ -30,7 +31,7 @@ void UpdateCheck::stopObserving() {
     return;
   observing_ = false;
   platform::NotificationCenter::defaultCenter().removeObserver(
-      this, QStringLiteral("VERSION_UPDATE_RESPONSE"));
+      this, ServiceNames::kVersionUpdateResponse);
 }
 
 void UpdateCheck::checkForUpdate() {
@@ -46,7 +47,7 @@ void UpdateCheck::checkForUpdate() {
   if (!observing_) {
     observing_ = true;
     platform::NotificationCenter::defaultCenter().addObserver(
-        this, QStringLiteral("VERSION_UPDATE_RESPONSE"), [this](const platform::Notification &n) {
+        this, ServiceNames::kVersionUpdateResponse, [this](const platform::Notification &n) {
           checkForUpdateResponse(n.userInfo.isEmpty() ? std::nullopt
                                                       : std::optional<QVariantMap>(n.userInfo));
         });
@@ -61,8 +62,10 @@ void UpdateCheck::upToDate() {
 
 void UpdateCheck::checkForUpdateResponse(const std::optional<QVariantMap> &userInfo) {
   stopObserving();
-  auto &defaults = UserDefaults::standard();
-  if (!userInfo) {
+  const VersionAnswer answer =
+      VersionAnswer::read(userInfo, QCoreApplication::applicationVersion());
+  switch (answer.kind) {
+  case VersionAnswer::Kind::Failed: {
     // The check failed: log in again silently when that can help.
     const QString password = PreferenceHooks::shared().password();
     if (AppDelegate::getAppDelegate()->isReachable && korvelService()->GetServerURL() &&
@@ -74,41 +77,27 @@ void UpdateCheck::checkForUpdateResponse(const std::optional<QVariantMap> &userI
         false);
     return;
   }
-  if (!userInfo->contains(QStringLiteral("app_version"))) {
-    if (userInfo->value(QStringLiteral("message")).toString() ==
-        QLatin1String("App type Not Found."))
+  case VersionAnswer::Kind::NoVersion:
+    if (answer.message == QLatin1String("App type Not Found."))
       upToDate();
     return;
+  case VersionAnswer::Kind::UpToDate:
+  case VersionAnswer::Kind::Newer:
+    break;
   }
   korvelService()->isImplicitUpdate = false;
-  const QString available = userInfo->value(QStringLiteral("app_version")).toString();
-  defaults.setValue(QStringLiteral("LastUpdatedTimestamp"),
-                    double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
-  defaults.setValue(QStringLiteral("app_version"), available);
-  const bool newer = AppDelegate::compareAppVersion_andAvailableVersion(
-      QCoreApplication::applicationVersion(), available);
-  if (!newer)
+  answer.store(UserDefaults::standard());
+  if (answer.kind == VersionAnswer::Kind::UpToDate)
     return upToDate();
-  const QVariant found = userInfo->value(QStringLiteral("greater_version_found"));
-  if (found.typeId() != QMetaType::QString || found.toString() != QLatin1String("true")) {
-    if (defaults.boolForKey(QStringLiteral("force_update")))
-      defaults.setValue(QStringLiteral("force_update"), false);
-    return upToDate();
-  }
-  const QString url = userInfo->value(QStringLiteral("url")).toString();
-  if (userInfo->value(QStringLiteral("force_update")).toBool()) {
-    defaults.setValue(QStringLiteral("force_update"), true);
-    defaults.setValue(QStringLiteral("UPDATE_URL"), url);
-  }
-  availableVersion_ = available;
-  startDownload(QUrl(url));
+  availableVersion_ = answer.version;
+  startDownload(QUrl(answer.url));
 }
 
 void UpdateCheck::startDownload(const QUrl &url) {
   lastUrl_ = url;
   savedPath_.clear();
   set(State::Downloading, QStringLiteral("Downloading update."), true);
-  VersionDonwloadManager::initWithUrl_andDelegate(url, this);
+  VersionDonwloadManager::initWithUrl_andDelegate(url, this, availableVersion_);
 }
 
 void UpdateCheck::retryDownload() {

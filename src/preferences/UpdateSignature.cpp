@@ -1,9 +1,13 @@
 #include "preferences/UpdateSignature.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QList>
+#include <QRegularExpression>
 
 #include <openssl/evp.h>
 
+#include <cstring>
 #include <memory>
 
 namespace UpdateSignature {
@@ -24,8 +28,8 @@ std::optional<QByteArray> decodePublicKey(const QString &base64) {
   return strictBase64(base64.toLatin1(), 32);
 }
 
-std::optional<QByteArray> decodeSignature(const QByteArray &sigFile) {
-  return strictBase64(sigFile, 64);
+std::optional<QByteArray> decodeSignature(const QByteArray &base64) {
+  return strictBase64(base64, 64);
 }
 
 bool verify(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey) {
@@ -47,11 +51,60 @@ bool verify(const QByteArray &data, const QByteArray &signature, const QByteArra
                           size_t(data.size())) == 1;
 }
 
-bool verifyFile(const QString &path, const QByteArray &signature, const QByteArray &publicKey) {
+std::optional<SignedUpdate> parseSignatureFile(const QByteArray &text, QString *error) {
+  const auto refuse = [error](const QString &why) -> std::optional<SignedUpdate> {
+    if (error)
+      *error = why;
+    return std::nullopt;
+  };
+  if (text.size() > kMaxSignatureFileBytes)
+    return refuse(QStringLiteral("the signature file is too large"));
+  QList<QByteArray> lines = text.split('\n');
+  while (!lines.isEmpty() && lines.last().trimmed().isEmpty())
+    lines.removeLast();
+  if (lines.size() != 5 || lines[0] != "Korvel update")
+    return refuse(QStringLiteral("it is not a Korvel update signature"));
+  const char *const names[] = {"version: ", "size: ", "sha256: ", "signature: "};
+  QByteArray values[4];
+  for (int i = 0; i < 4; ++i) {
+    if (!lines[i + 1].startsWith(names[i]))
+      return refuse(
+          QStringLiteral("the line \"%1\" is missing").arg(QLatin1String(names[i]).trimmed()));
+    values[i] = lines[i + 1].mid(qsizetype(std::strlen(names[i])));
+  }
+  SignedUpdate update;
+  static const QRegularExpression versionText(QStringLiteral("^[0-9A-Za-z.+\\-]{1,64}$"));
+  update.version = QString::fromLatin1(values[0]);
+  if (!versionText.match(update.version).hasMatch())
+    return refuse(QStringLiteral("the version is not valid"));
+  static const QRegularExpression digits(QStringLiteral("^[1-9][0-9]{0,11}$"));
+  if (!digits.match(QString::fromLatin1(values[1])).hasMatch())
+    return refuse(QStringLiteral("the size is not valid"));
+  update.size = values[1].toLongLong();
+  if (update.size > kMaxInstallerBytes)
+    return refuse(QStringLiteral("the installer is larger than an update may be"));
+  static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+  if (!hex.match(QString::fromLatin1(values[2])).hasMatch())
+    return refuse(QStringLiteral("the digest is not valid"));
+  update.sha256 = QByteArray::fromHex(values[2]);
+  const auto signature = decodeSignature(values[3]);
+  if (!signature)
+    return refuse(QStringLiteral("the signature is not valid"));
+  update.signature = *signature;
+  update.signedText = text.left(text.indexOf("\nsignature: ") + 1);
+  return update;
+}
+
+bool verifyStatement(const SignedUpdate &update, const QByteArray &publicKey) {
+  return verify(update.signedText, update.signature, publicKey);
+}
+
+bool fileMatches(const QString &path, const SignedUpdate &update) {
   QFile f(path);
-  if (!f.open(QIODevice::ReadOnly))
+  if (!f.open(QIODevice::ReadOnly) || f.size() != update.size)
     return false;
-  return verify(f.readAll(), signature, publicKey);
+  QCryptographicHash hash(QCryptographicHash::Sha256);
+  return hash.addData(&f) && f.size() == update.size && hash.result() == update.sha256;
 }
 
 } // namespace UpdateSignature

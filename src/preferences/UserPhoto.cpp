@@ -19,6 +19,8 @@ void load(QLabel *label, const QUrl &url) {
   platform::http::HttpExchange exchange;
   exchange.url = url;
   exchange.timeoutMs = 60000;
+  exchange.maxBodyBytes = kMaxBytes; // counted as it is decoded
+  exchange.httpsOnly = true;
   auto *transfer = new platform::http::HttpTransfer(
       exchange, platform::http::HttpTransfer::BodyDelivery::Collect, label);
   QObject::connect(transfer, &platform::http::HttpTransfer::downloadProgress, transfer,

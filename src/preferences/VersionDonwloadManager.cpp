@@ -3,7 +3,6 @@
 #include "platform/Dispatch.h"
 #include "platform/http/HttpTransfer.h"
 #include "preferences/PreferenceSettings.h"
-#include "preferences/UpdateSignature.h"
 #include "service/KorvelServiceProvider.h"
 #include "ui/Logger.h"
 
@@ -16,7 +15,8 @@ using platform::http::HttpTransfer;
 
 namespace {
 
-constexpr int kIdleTimeoutMs = 60 * 1000;
+constexpr int kStallMs = 60 * 1000;
+constexpr int kTotalMs = 60 * 60 * 1000;
 
 QString transferError(const HttpResult &r) {
   if (r.transportCode != 0)
@@ -26,16 +26,16 @@ QString transferError(const HttpResult &r) {
 
 } // namespace
 
-VersionDonwloadManager *
-VersionDonwloadManager::initWithUrl_andDelegate(const QUrl &url,
-                                                VersionDownloaderDelegate *delegate) {
-  auto *m = new VersionDonwloadManager(url, delegate);
+VersionDonwloadManager *VersionDonwloadManager::initWithUrl_andDelegate(
+    const QUrl &url, VersionDownloaderDelegate *delegate, const QString &version) {
+  auto *m = new VersionDonwloadManager(url, delegate, version);
   m->start();
   return m;
 }
 
-VersionDonwloadManager::VersionDonwloadManager(const QUrl &url, VersionDownloaderDelegate *delegate)
-    : requestUrl_(url), delegate_(delegate) {
+VersionDonwloadManager::VersionDonwloadManager(const QUrl &url, VersionDownloaderDelegate *delegate,
+                                               QString version)
+    : requestUrl_(url), version_(std::move(version)), delegate_(delegate) {
   if (auto *object = dynamic_cast<QObject *>(delegate)) {
     delegateGuard_ = object;
     delegateIsObject_ = true;
@@ -72,15 +72,16 @@ void VersionDonwloadManager::start() {
   destinationFilePath_ = QDir(folder).filePath(name);
   partPath_ = QDir(folder).filePath(QLatin1Char('.') + name + QStringLiteral(".part"));
 
+  QUrl sigUrl = requestUrl_;
+  sigUrl.setPath(requestUrl_.path() + QStringLiteral(".sig"));
   platform::http::HttpExchange exchange;
-  exchange.url = requestUrl_;
-  exchange.saveTo = partPath_;
-  exchange.idleTimeoutMs = kIdleTimeoutMs;
+  exchange.url = sigUrl;
+  exchange.httpsOnly = true;
+  exchange.timeoutMs = 60 * 1000;
+  exchange.maxBodyBytes = UpdateSignature::kMaxSignatureFileBytes;
   transfer_ = std::make_unique<HttpTransfer>(exchange);
-  connect(transfer_.get(), &HttpTransfer::downloadProgress, this,
-          &VersionDonwloadManager::progress);
-  connect(transfer_.get(), &HttpTransfer::finished, this, &VersionDonwloadManager::packageArrived);
-  received_ = 0;
+  connect(transfer_.get(), &HttpTransfer::finished, this,
+          &VersionDonwloadManager::signatureArrived);
   transfer_->start();
 }
 
@@ -92,33 +93,52 @@ void VersionDonwloadManager::progress(qint64 received, qint64 total) {
     delegate_->downloadCompletion(pct);
 }
 
-void VersionDonwloadManager::packageArrived(const HttpResult &result) {
+void VersionDonwloadManager::signatureArrived(const HttpResult &result) {
   if (result.transportCode != 0 || result.status != 200)
-    return finish(transferError(result));
-  QUrl sigUrl = requestUrl_;
-  sigUrl.setPath(requestUrl_.path() + QStringLiteral(".sig"));
+    return finish(QStringLiteral("The update has no signature (%1); it was not downloaded.")
+                      .arg(transferError(result)));
+  QString why;
+  signed_ = UpdateSignature::parseSignatureFile(result.body, &why);
+  const auto key = UpdateSignature::decodePublicKey(PreferenceSettings::updatePublicKey());
+  if (!signed_)
+    return finish(
+        QStringLiteral("The update's signature cannot be read (%1); it was not downloaded.")
+            .arg(why));
+  if (!key)
+    return finish(
+        QStringLiteral("The update key setting is not valid; the update was not downloaded."));
+  if (!UpdateSignature::verifyStatement(*signed_, *key))
+    return finish(QStringLiteral("The update's signature does not hold; it was not downloaded."));
+  if (signed_->version != version_)
+    return finish(
+        QStringLiteral("The update is signed as version %1, not the announced %2; it "
+                       "was not downloaded.")
+            .arg(signed_->version, version_.isEmpty() ? QStringLiteral("(none)") : version_));
+
   platform::http::HttpExchange exchange;
-  exchange.url = sigUrl;
-  exchange.timeoutMs = 60 * 1000;
+  exchange.url = requestUrl_;
+  exchange.httpsOnly = true;
+  exchange.saveTo = partPath_;
+  // An installer is larger and slower than an API answer, but never more
+  // than the size its signature names.
+  exchange.limitReason = platform::http::LimitReason::FileDownload;
+  exchange.maxBodyBytes = signed_->size;
+  exchange.timeoutMs = kTotalMs;
+  exchange.stallMs = kStallMs;
   dropTransfer(); // we are inside its report
   transfer_ = std::make_unique<HttpTransfer>(exchange);
-  connect(transfer_.get(), &HttpTransfer::finished, this,
-          &VersionDonwloadManager::signatureArrived);
+  connect(transfer_.get(), &HttpTransfer::downloadProgress, this,
+          &VersionDonwloadManager::progress);
+  connect(transfer_.get(), &HttpTransfer::finished, this, &VersionDonwloadManager::packageArrived);
+  received_ = 0;
   transfer_->start();
 }
 
-void VersionDonwloadManager::signatureArrived(const HttpResult &result) {
+void VersionDonwloadManager::packageArrived(const HttpResult &result) {
   if (result.transportCode != 0 || result.status != 200)
-    return finish(QStringLiteral("The update has no signature (%1); it was not kept.")
-                      .arg(transferError(result)));
-  const auto signature = UpdateSignature::decodeSignature(result.body);
-  const auto key = UpdateSignature::decodePublicKey(PreferenceSettings::updatePublicKey());
-  if (!signature)
-    return finish(QStringLiteral("The update's signature cannot be read; it was not kept."));
-  if (!key)
-    return finish(QStringLiteral("The update key setting is not valid; the update was not kept."));
-  if (!UpdateSignature::verifyFile(partPath_, *signature, *key))
-    return finish(QStringLiteral("The update's signature does not match; it was not kept."));
+    return finish(transferError(result));
+  if (!UpdateSignature::fileMatches(partPath_, *signed_))
+    return finish(QStringLiteral("The update does not match its signature; it was not kept."));
   QFile::remove(destinationFilePath_);
   if (!QFile::rename(partPath_, destinationFilePath_))
     return finish(QStringLiteral("The update could not be saved as %1.").arg(destinationFilePath_));

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "preferences/UpdateSignature.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 
 #include <memory>
+#include <optional>
 
 namespace platform::http {
 class HttpTransfer;
@@ -26,17 +29,21 @@ public:
 };
 
 // Downloads an installer into the download folder: only over https from the
-// update host; the package and its detached signature (<url>.sig) are
-// fetched, the signature checked against the update public key, and only a
-// package that passes is kept, under a safe base name of the address. The
-// manager lives until its download ends; the caller keeps no reference.
+// update host. The detached signature (<url>.sig, UpdateSignature) comes
+// first: it must hold under the update public key and name the version the
+// check announced. The installer then streams to a file, never past the
+// signed size, and is kept, under a safe base name of the address, only
+// when its size and digest are the signed ones. It is never opened or run.
+// The manager lives until its download ends; the caller keeps no reference.
 class VersionDonwloadManager : public QObject {
   Q_OBJECT
 public:
   // Starts the download. A delegate that is a QObject is not told after it
   // is gone.
+  // `version` is the version the update check announced.
   static VersionDonwloadManager *initWithUrl_andDelegate(const QUrl &url,
-                                                         VersionDownloaderDelegate *delegate);
+                                                         VersionDownloaderDelegate *delegate,
+                                                         const QString &version);
 
   QUrl requestUrl() const { return requestUrl_; }
   QString destinationFilePath() const { return destinationFilePath_; }
@@ -53,16 +60,18 @@ public:
   static float percentage(qint64 received, qint64 total);
 
 private:
-  VersionDonwloadManager(const QUrl &url, VersionDownloaderDelegate *delegate);
+  VersionDonwloadManager(const QUrl &url, VersionDownloaderDelegate *delegate, QString version);
   ~VersionDonwloadManager() override;
   void start();
-  void packageArrived(const platform::http::HttpResult &result);
   void signatureArrived(const platform::http::HttpResult &result);
+  void packageArrived(const platform::http::HttpResult &result);
   void finish(const QString &error);
   void dropTransfer();
   void progress(qint64 received, qint64 total);
 
   QUrl requestUrl_;
+  QString version_;
+  std::optional<UpdateSignature::SignedUpdate> signed_;
   VersionDownloaderDelegate *delegate_;
   QPointer<QObject> delegateGuard_;
   bool delegateIsObject_ = false;

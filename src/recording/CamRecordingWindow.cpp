@@ -28,9 +28,10 @@ namespace g = geometry;
 
 namespace {
 
-double mainScreenHeight() {
+// The main screen without panels and docks.
+QSizeF visibleScreen() {
   QScreen *s = QGuiApplication::primaryScreen();
-  return s ? s->geometry().height() : 900;
+  return s ? QSizeF(s->availableGeometry().size()) : QSizeF(1440, 900);
 }
 
 // The live picture, scaled to fit.
@@ -149,7 +150,7 @@ void CamWindowView::layoutForPicture(const QSizeF &shown) {
   controlView->setGeometry((previewView->width() - w) / 2,
                            previewView->height() - hint.height() - 12, w, hint.height());
   // As many squares as the main screen is tall, so a tall window is covered.
-  squares_ = int(g::filmSquares(mainScreenHeight()).size());
+  squares_ = int(g::filmSquares(visibleScreen().height()).size());
   update();
 }
 
@@ -183,11 +184,20 @@ CamRecordingWindow *CamRecordingWindow::create(QString *error) {
 }
 
 CamRecordingWindow::CamRecordingWindow(std::unique_ptr<LiveSession> session)
-    : session_(std::move(session)), catalog_(DeviceCatalog::current()) {
+    : catalog_(DeviceCatalog::current()) {
   view_ = new CamWindowView;
   setParent(view_); // released together with the window
-  clock_ = new RecordingClock(this);
-  session_->setWantsFrames(true);
+  session->setWantsFrames(true);
+  LiveSession *live = session.get();
+  // After a failed recording the window stays with its start button.
+  lifecycle_ = new RecordingLifecycle(std::move(session), this,
+                                      RecordingLifecycle::AfterFailure::StayOpen, this);
+  lifecycle_->setControls({view_->pauseButton, view_->stopButton, view_->recordTimeLabel,
+                           view_->recordingStatusImage, view_->audioLevelMeter,
+                           recordingImage(QStringLiteral("pause"), QSize(15, 15)),
+                           recordingImage(QStringLiteral("pause"), QSize(20, 20))});
+  view_->pauseButton->setIcon(
+      QIcon(QPixmap::fromImage(recordingImage(QStringLiteral("pause"), QSize(15, 15)))));
 
   view_->startRecording->setToolTip(recordingHotkeyTooltip(tr("Start Recording"), 0));
   view_->pauseButton->setToolTip(recordingHotkeyTooltip(tr("Pause Recording"), 1));
@@ -204,21 +214,19 @@ CamRecordingWindow::CamRecordingWindow(std::unique_ptr<LiveSession> session)
       closeThisWindow();
       return false;
     }
-    teardown();
+    lifecycle_->teardown();
     return true;
   };
 
-  connect(session_.get(), &LiveSession::frameArrived, this, &CamRecordingWindow::onFrame);
-  connect(session_.get(), &LiveSession::finished, this, &CamRecordingWindow::onFinished);
-  connect(clock_, &RecordingClock::ticked, this, &CamRecordingWindow::updateClock);
+  connect(live, &LiveSession::frameArrived, this, &CamRecordingWindow::onFrame);
+  connect(live, &LiveSession::runtimeError, this, [this] {
+    isCaptureClicked_ = false; // no frame is coming: the button may ask again
+  });
   connect(catalog_, &DeviceCatalog::devicesChanged, this, &CamRecordingWindow::refreshDevices);
-  levelTimer_.setInterval(100);
-  connect(&levelTimer_, &QTimer::timeout, this, &CamRecordingWindow::updateAudioLevels);
 }
 
 CamRecordingWindow::~CamRecordingWindow() {
-  teardown();
-  session_.reset();
+  lifecycle_->teardown();
   QMutexLocker locker(&lock_); // the frame is let go under the lock
   head_ = QImage();
 }
@@ -227,38 +235,46 @@ QWidget *CamRecordingWindow::window() {
   return view_;
 }
 
-void CamRecordingWindow::setVideoCaptureFromDevice(const CameraInfo &camera) {
-  isImageCapture_ = false;
+QWidget *CamRecordingWindow::recorderWindow() {
+  return view_;
+}
+
+void CamRecordingWindow::enterMode(const CameraInfo &camera) {
   refreshDevices();
   const CameraInfo chosen = camera.isNull() ? videoDevices_.value(0) : camera;
   if (!chosen.isNull())
     setSelectedVideoDevice(chosen);
-  if (!selectedVideo_.providesAudio)
+  if (isImageCapture_)
+    setSelectedAudioDevice(AudioInputInfo()); // a still needs no sound
+  else if (!selectedVideo_.providesAudio)
     setSelectedAudioDevice(catalog_->defaultMicrophone());
+  view_->setStillMode(isImageCapture_);
   refreshDevices();
-  session_->session().startRunning();
+  session()->session().startRunning();
+}
+
+void CamRecordingWindow::setVideoCaptureFromDevice(const CameraInfo &camera) {
+  isImageCapture_ = false;
+  enterMode(camera);
 }
 
 void CamRecordingWindow::setImageCaptureFromDevice(const CameraInfo &camera) {
   isImageCapture_ = true;
-  refreshDevices();
-  const CameraInfo chosen = camera.isNull() ? videoDevices_.value(0) : camera;
-  if (!chosen.isNull())
-    setSelectedVideoDevice(chosen);
-  setSelectedAudioDevice(AudioInputInfo()); // a still needs no sound
-  view_->setStillMode(true);
-  refreshDevices();
-  session_->session().startRunning();
+  enterMode(camera);
 }
 
 void CamRecordingWindow::showWindow() {
   AppDelegate::getAppDelegate()->enableMenuItems(false);
   createCaptureMenu();
   if (!isImageCapture_)
-    levelTimer_.start();
+    lifecycle_->startLevelMeter();
   view_->show();
   view_->raise();
   view_->activateWindow();
+}
+
+void CamRecordingWindow::dismissThroughApplication() {
+  AppDelegate::getAppDelegate()->DismissWebCamController();
 }
 
 bool CamRecordingWindow::heldByApplication() const {
@@ -275,19 +291,25 @@ void CamRecordingWindow::refreshDevices() {
     for (const CameraInfo &c : std::as_const(videoDevices_))
       cameraThere = cameraThere || c.id == selectedVideo_.id;
     if (!selectedVideo_.isNull() && !cameraThere) {
-      session_->session().setVideoInput(MediaInput(), nullptr);
+      session()->session().setVideoInput(MediaInput(), nullptr);
       selectedVideo_ = CameraInfo();
     }
     bool micThere = false;
     for (const AudioInputInfo &m : std::as_const(audioDevices_))
       micThere = micThere || m.input == selectedAudio_.input;
     if (!selectedAudio_.input.isNull() && !micThere) {
-      session_->session().setAudioInput(MediaInput(), nullptr);
+      session()->session().setAudioInput(MediaInput(), nullptr);
       selectedAudio_ = AudioInputInfo();
     }
   }
+  updateStillButton();
   if (recordingMenu_)
     createCaptureMenu();
+}
+
+void CamRecordingWindow::updateStillButton() {
+  // A still needs an open camera: without one the button would wait forever.
+  view_->startRecording->setEnabled(!isImageCapture_ || session()->session().hasVideoInput());
 }
 
 bool CamRecordingWindow::applyVideo(const CameraInfo &camera, const QString &preset) {
@@ -295,7 +317,7 @@ bool CamRecordingWindow::applyVideo(const CameraInfo &camera, const QString &pre
   if (!size.isValid())
     size = camera.largestSize(); // the camera cannot do it: its highest instead
   QString error;
-  if (!session_->session().setVideoInput(catalog_->cameraInput(camera, size), &error)) {
+  if (!session()->session().setVideoInput(catalog_->cameraInput(camera, size), &error)) {
     tellUser(tr("The camera \"%1\" could not be used: %2").arg(camera.name, error));
     return false; // the camera in use stays
   }
@@ -305,8 +327,9 @@ bool CamRecordingWindow::applyVideo(const CameraInfo &camera, const QString &pre
 
 bool CamRecordingWindow::setSelectedVideoDevice(const CameraInfo &camera) {
   if (camera.isNull()) {
-    session_->session().setVideoInput(MediaInput(), nullptr);
+    session()->session().setVideoInput(MediaInput(), nullptr);
     selectedVideo_ = CameraInfo();
+    updateStillButton();
     return true;
   }
   QString preset = preset_;
@@ -316,6 +339,7 @@ bool CamRecordingWindow::setSelectedVideoDevice(const CameraInfo &camera) {
     return false;
   selectedVideo_ = camera;
   preset_ = preset;
+  updateStillButton();
   if (camera.providesAudio)
     setSelectedAudioDevice(AudioInputInfo());
   return true;
@@ -323,7 +347,7 @@ bool CamRecordingWindow::setSelectedVideoDevice(const CameraInfo &camera) {
 
 bool CamRecordingWindow::setSelectedAudioDevice(const AudioInputInfo &microphone) {
   QString error;
-  if (!session_->session().setAudioInput(microphone.input, &error)) {
+  if (!session()->session().setAudioInput(microphone.input, &error)) {
     tellUser(tr("The microphone \"%1\" could not be used: %2").arg(microphone.name, error));
     return false;
   }
@@ -332,7 +356,7 @@ bool CamRecordingWindow::setSelectedAudioDevice(const AudioInputInfo &microphone
 }
 
 bool CamRecordingWindow::hasRecordingDevice() const {
-  return session_->session().hasVideoInput() || session_->session().hasAudioInput();
+  return session()->session().hasVideoInput() || session()->session().hasAudioInput();
 }
 
 QStringList CamRecordingWindow::availableSessionPresets() {
@@ -400,17 +424,18 @@ QMenu *CamRecordingWindow::createCaptureMenu() {
 // ---- picture and window ----
 
 void CamRecordingWindow::pictureChanged() {
-  const QSize size = session_->session().videoSize();
+  const QSize size = session()->session().videoSize();
   if (size.isEmpty() || size == pictureSize_)
     return;
   pictureSize_ = size;
-  changeWindowFrameForPicture(size, mainScreenHeight());
+  changeWindowFrameForPicture(size, visibleScreen());
 }
 
-void CamRecordingWindow::changeWindowFrameForPicture(const QSize &picture, double screenHeight) {
+void CamRecordingWindow::changeWindowFrameForPicture(const QSize &picture,
+                                                     const QSizeF &visibleScreen) {
   if (picture.width() <= 0 || picture.height() <= 0)
     return;
-  view_->layoutForPicture(g::cameraPictureSize(QSizeF(picture), screenHeight));
+  view_->layoutForPicture(g::cameraPictureSize(QSizeF(picture), visibleScreen));
 }
 
 void CamRecordingWindow::onFrame(const QImage &frame) {
@@ -443,175 +468,56 @@ void CamRecordingWindow::save() {
   if (RecorderHost *host = RecorderHost::current())
     host->openCanvasForWebcamImage(path);
   emit stillSaved(path);
-  dismiss();
+  lifecycle_->dismiss();
 }
 
 void CamRecordingWindow::updateAudioLevels() {
-  const AudioLevel level = session_->session().audioLevel();
-  view_->audioLevelMeter->setValue(g::meterValue(level.channels, level.averagePowerDb));
+  lifecycle_->updateAudioLevels();
 }
 
 // ---- recording ----
 
-bool CamRecordingWindow::isRecording() const {
-  return session_ && session_->session().isRecording();
-}
-
-bool CamRecordingWindow::isPaused() const {
-  return session_ && session_->session().isPaused();
-}
-
-int CamRecordingWindow::recordDuration() const {
-  return clock_->seconds();
-}
-
 void CamRecordingWindow::startRecording() {
   if (isImageCapture_) {
+    if (!session()->session().hasVideoInput()) {
+      updateStillButton();
+      tellUser(tr("No camera is open to take the picture. Choose a camera in the settings."));
+      return;
+    }
     isCaptureClicked_ = true; // the next frame is taken
     return;
   }
-  if (isRecording() || isClosed_)
-    return;
-  view_->startRecording->hide();
-  view_->pauseButton->show();
-  view_->stopButton->show();
-  view_->settingsButon->hide();
-  view_->recordingStatusImage->show();
-  buttonTitle_ = QStringLiteral("Stop");
-  QString error;
-  outputPath_ = RecordingFiles::newMovie();
-  if (outputPath_.isEmpty())
-    error = tr("Korvel could not create a file for the recording in its temporary folder.");
-  else if (!session_->session().startRecording(outputPath_, RecordingOptions{0, false}, &error))
-    QFile::remove(outputPath_);
-  if (!error.isEmpty()) {
-    outputPath_.clear();
-    showReady();
-    tellUser(tr("The recording could not start: %1").arg(error));
-    return;
-  }
-  view_->stopButton->setEnabled(false);
-  clock_->start();
+  lifecycle_->start();
 }
 
-void CamRecordingWindow::showReady() {
-  clock_->stop();
-  buttonTitle_ = QStringLiteral("Record");
-  view_->startRecording->show();
-  view_->pauseButton->hide();
-  view_->stopButton->hide();
-  view_->settingsButon->show();
-  view_->recordingStatusImage->hide();
-  view_->pauseButton->setEnabled(true);
-  view_->pauseButton->setText(tr("Pause"));
+bool CamRecordingWindow::prepareRecording(RecordingOptions *options, QString *) {
+  *options = RecordingOptions{0, false};
+  return true;
 }
 
-void CamRecordingWindow::updateClock() {
-  view_->recordTimeLabel->setText(clock_->text());
-  view_->recordingStatusImage->setPixmap(
-      QPixmap::fromImage(recordingImage(clock_->markImage(), QSize(20, 20))));
-  if (clock_->seconds() >= 1)
-    view_->stopButton->setEnabled(true);
+void CamRecordingWindow::showRecordingControls(bool recording) {
+  buttonTitle_ = recording ? QStringLiteral("Stop") : QStringLiteral("Record");
+  view_->startRecording->setVisible(!recording);
+  view_->pauseButton->setVisible(recording);
+  view_->stopButton->setVisible(recording);
+  view_->settingsButon->setVisible(!recording);
+  view_->recordingStatusImage->setVisible(recording);
+  // A phone or tablet brings no sound level of its own to show.
+  view_->audioLevelMeter->setVisible(!isImageCapture_ && !(recording && selectedVideo_.isPhone()));
 }
 
 void CamRecordingWindow::pauseRecording() {
-  if (isImageCapture_ || !isRecording())
+  if (isImageCapture_)
     return;
-  CaptureSession &s = session_->session();
-  if (s.isPaused()) {
-    s.resumeRecording();
-    clock_->resume();
-    view_->pauseButton->setText(tr("Pause"));
-    return;
-  }
-  s.pauseRecording();
-  clock_->stop();
-  view_->pauseButton->setText(tr("Record"));
-  view_->recordingStatusImage->setPixmap(
-      QPixmap::fromImage(recordingImage(QStringLiteral("pause"), QSize(20, 20))));
+  lifecycle_->pause();
 }
 
 void CamRecordingWindow::stopRecording() {
-  if (!isRecording())
-    return;
-  clock_->stop();
-  view_->pauseButton->setEnabled(false);
-  view_->stopButton->setEnabled(false);
-  session_->session().stopRecording();
-}
-
-void CamRecordingWindow::onFinished(const QString &path, const QString &error) {
-  if (isClosed_) {
-    QFile::remove(path);
-    return;
-  }
-  if (!error.isEmpty()) {
-    QFile::remove(path);
-    outputPath_.clear();
-    showReady(); // the window stays with its controls
-    tellUser(tr("The recording could not be completed: %1").arg(error));
-    emit movieFinished(path, error);
-    return;
-  }
-  // Video mode needs no session: the movie opens whether or not the user
-  // is signed in, so it is never left behind unseen.
-  if (RecorderHost *host = RecorderHost::current())
-    host->openRecordingCanvasWithVideoUrl(QUrl::fromLocalFile(path));
-  else
-    qWarning().noquote() << "The recording is kept at" << path;
-  outputPath_.clear();
-  emit movieFinished(path, QString());
-  dismiss();
+  lifecycle_->stop();
 }
 
 void CamRecordingWindow::closeThisWindow() {
-  if (asking_)
-    return;
-  if (!isRecording()) {
-    dismiss();
-    return;
-  }
-  asking_ = true;
-  if (!isPaused())
-    pauseRecording();
-  askToCloseRecording(
-      this, [this] { asking_ = false; },
-      [this] {
-        isClosed_ = true;
-        session_->session().discardRecording();
-        QFile::remove(outputPath_);
-        outputPath_.clear();
-        dismiss();
-      });
-}
-
-void CamRecordingWindow::dismiss() {
-  if (heldByApplication()) {
-    AppDelegate::getAppDelegate()->DismissWebCamController(); // frees us later
-    return;
-  }
-  teardown();
-  if (view_) {
-    view_->hide();
-    view_->deleteLater();
-  }
-}
-
-void CamRecordingWindow::teardown() {
-  if (tornDown_)
-    return;
-  tornDown_ = true;
-  isClosed_ = true;
-  if (session_) {
-    if (session_->session().isRecording()) {
-      session_->session().discardRecording();
-      QFile::remove(outputPath_);
-    }
-    session_->session().stopRunning();
-  }
-  clock_->stop();
-  levelTimer_.stop();
-  AppDelegate::getAppDelegate()->enableMenuItems(true);
+  lifecycle_->requestClose();
 }
 
 } // namespace recording

@@ -3,6 +3,7 @@
 #include "appcore/EditorWindow.h"
 #include "recording/CamPresets.h"
 #include "recording/DeviceCatalog.h"
+#include "recording/RecordingLifecycle.h"
 #include "recording/RecordingWidgets.h"
 
 #include <QImage>
@@ -22,14 +23,13 @@ namespace recording {
 
 class CamWindowView;
 class LiveSession;
-class RecordingClock;
 
 // The webcam window: the live picture of a camera, and either a movie of it
 // with the microphone (movie mode) or one still picture (still mode), each
 // handed to the editor. Cameras, microphones and presets are chosen from
 // the capture menu; the window takes the picture's shape. Its window is
 // released by the application object's dismiss, and the controller with it.
-class CamRecordingWindow : public QObject, public RecordingWindow {
+class CamRecordingWindow : public QObject, public RecordingWindow, private RecordingWindowParts {
   Q_OBJECT
 public:
   // Null with *error when the recording module is missing.
@@ -68,40 +68,43 @@ public:
   QMenu *recordingMenu() const { return recordingMenu_; }
   void updateAudioLevels();
 
-  // The window sized to a picture of this size (on a screen this high).
-  void changeWindowFrameForPicture(const QSize &picture, double screenHeight);
+  // The window sized to a picture of this size (on a visible screen of
+  // that size).
+  void changeWindowFrameForPicture(const QSize &picture, const QSizeF &visibleScreen);
 
   // State.
   bool isImageCapture() const { return isImageCapture_; }
-  bool isRecording() const;
-  bool isPaused() const;
-  int recordDuration() const;
+  bool isRecording() const { return lifecycle_->isRecording(); }
+  bool isPaused() const { return lifecycle_->isPaused(); }
+  int recordDuration() const { return lifecycle_->seconds(); }
   QString buttonTitle() const { return buttonTitle_; }
   CamWindowView *view() const { return view_; }
-  LiveSession *session() const { return session_.get(); }
-  QString outputPath() const { return outputPath_; }
+  LiveSession *session() const { return lifecycle_->session(); }
+  RecordingLifecycle *lifecycle() const { return lifecycle_; }
+  QString outputPath() const { return lifecycle_->outputPath(); }
   // The still's lock, which guards the taken frame.
   QMutex &stillLock() { return lock_; }
 
 signals:
-  void movieFinished(const QString &path, const QString &error);
   void stillSaved(const QString &path);
 
 private:
+  // RecordingWindowParts
+  bool prepareRecording(RecordingOptions *options, QString *error) override;
+  void showRecordingControls(bool recording) override;
+  bool heldByApplication() const override;
+  void dismissThroughApplication() override;
+  QWidget *recorderWindow() override;
+
   void onFrame(const QImage &frame);
   void save();
-  void onFinished(const QString &path, const QString &error);
-  void showReady();
-  void updateClock();
-  void dismiss();
-  void teardown();
-  bool heldByApplication() const;
   bool applyVideo(const CameraInfo &camera, const QString &preset);
   void pictureChanged();
+  void enterMode(const CameraInfo &camera);
+  void updateStillButton();
 
-  std::unique_ptr<LiveSession> session_;
   QPointer<CamWindowView> view_;
-  RecordingClock *clock_ = nullptr;
+  RecordingLifecycle *lifecycle_ = nullptr;
   DeviceCatalog *catalog_ = nullptr;
   QList<CameraInfo> videoDevices_;
   QList<AudioInputInfo> audioDevices_;
@@ -110,14 +113,9 @@ private:
   QString preset_ = presets::kHigh;
   QList<presets::PresetEntry> allSessionPresets_;
   QPointer<QMenu> recordingMenu_;
-  QTimer levelTimer_;
   QString buttonTitle_ = QStringLiteral("Record");
-  QString outputPath_;
   bool isImageCapture_ = false;
   bool isCaptureClicked_ = false;
-  bool isClosed_ = false;
-  bool asking_ = false;
-  bool tornDown_ = false;
   QSize pictureSize_;
 
   QMutex lock_;

@@ -84,17 +84,28 @@ QList<QRectF> filmSquares(double stripHeight) {
   return squares;
 }
 
-QSizeF cameraPictureSize(const QSizeF &picture, double screenHeight) {
+QSizeF cameraPictureSize(const QSizeF &picture, const QSizeF &visibleScreen) {
   const float w = float(picture.width()), h = float(picture.height());
-  const float s = float(screenHeight);
+  const float maxH = float(visibleScreen.height()) - 200;
+  const float maxW = float(visibleScreen.width()) - 40; // the window is 40 wider
   float W = w, H = h;
-  if (h > s - 200) {
-    H = s - 200;
+  if (h > maxH) {
+    H = maxH;
     W = w * H / h;
   }
   if (W < 480) {
     W = 480;
     H = h * 480 / w;
+  }
+  // The minimum width gives way to the screen: a portrait or very wide
+  // picture keeps its shape and the window stays on the visible screen.
+  if (maxH > 0 && H > maxH) {
+    H = maxH;
+    W = w * H / h;
+  }
+  if (maxW > 0 && W > maxW) {
+    W = maxW;
+    H = h * W / w;
   }
   return {W, H};
 }

@@ -44,9 +44,10 @@ inline constexpr double kBarWidth = 415, kBarHeight = 60;
 QList<QRectF> filmSquares(double stripHeight);
 
 // ---- webcam window ----
-// The picture's shown size: at most (screen height - 200) high, at least
-// 480 wide.
-QSizeF cameraPictureSize(const QSizeF &picture, double screenHeight);
+// The picture's shown size on a visible screen of that size: at most
+// (height - 200) high, at least 480 wide unless that would make the window
+// taller or wider than the screen.
+QSizeF cameraPictureSize(const QSizeF &picture, const QSizeF &visibleScreen);
 // The window around that picture: 40 wider, 12 higher.
 QSizeF cameraWindowSize(const QSizeF &pictureShown);
 

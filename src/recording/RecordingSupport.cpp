@@ -6,6 +6,7 @@
 #include "platform/Folders.h"
 #include "platform/Presenters.h"
 #include "recording/RecorderHost.h"
+#include "ui/ShortcutText.h"
 
 #include <QDateTime>
 #include <QIcon>
@@ -59,7 +60,7 @@ QString recordingHotkeyTooltip(const QString &name, int index) {
   const QKeySequence seq = MenuRenderer::shortcutFor(item);
   if (seq.isEmpty())
     return name;
-  return QStringLiteral("%1 (%2)").arg(name, seq.toString(QKeySequence::NativeText));
+  return QStringLiteral("%1 (%2)").arg(name, ShortcutText::text(seq));
 }
 
 RecordingClock::RecordingClock(QObject *parent) : QObject(parent) {

@@ -11,6 +11,7 @@
 #include "ui/ColorManager.h"
 #include "ui/FontManager.h"
 #include "ui/FontName.h"
+#include "ui/ShortcutText.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -26,6 +27,12 @@ namespace recording {
 
 namespace g = geometry;
 
+namespace {
+// How long the screen gets to repaint under the closed shades before a
+// whole-display recording takes its first frame.
+constexpr int kUncoverDelayMs = 250;
+} // namespace
+
 ScreenRecordingWindowController *ScreenRecordingWindowController::create(QString *error) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) {
     if (error)
@@ -40,11 +47,18 @@ ScreenRecordingWindowController *ScreenRecordingWindowController::create(QString
 }
 
 ScreenRecordingWindowController::ScreenRecordingWindowController(
-    std::unique_ptr<LiveSession> session)
-    : session_(std::move(session)) {
+    std::unique_ptr<LiveSession> session) {
   bar_ = new RecordingBar;
   setParent(bar_); // released together with the bar
-  clock_ = new RecordingClock(this);
+  lifecycle_ = new RecordingLifecycle(std::move(session), this,
+                                      RecordingLifecycle::AfterFailure::Dismiss, this);
+  const QColor iconColor = ColorManager::colorScreenRecordingButton();
+  lifecycle_->setControls({bar_->pauseButton, bar_->stopButton, bar_->recordTimeLabel,
+                           bar_->recordingStatusImage, bar_->audioLevelMeter,
+                           FontManager::icon(FontName::imagePause(), iconColor, QSizeF(15, 15)),
+                           FontManager::icon(FontName::imagePause(), iconColor, QSizeF(15, 15))});
+  bar_->stopButton->setIcon(QIcon(
+      QPixmap::fromImage(FontManager::icon(FontName::imageStop(), iconColor, QSizeF(15, 15)))));
 
   bar_->startRecording->setToolTip(recordingHotkeyTooltip(tr("Start Recording"), 0));
   bar_->pauseButton->setToolTip(recordingHotkeyTooltip(tr("Pause Recording"), 1));
@@ -52,7 +66,7 @@ ScreenRecordingWindowController::ScreenRecordingWindowController(
   bar_->audioCheckButton->setText(tr("Mic"));
   auto *micKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), bar_);
   bar_->audioCheckButton->setToolTip(
-      tr("Microphone on or off (%1)").arg(micKey->key().toString(QKeySequence::NativeText)));
+      tr("Microphone on or off (%1)").arg(ShortcutText::text(micKey->key())));
 
   connect(bar_->startRecording, &QPushButton::clicked, this, [this] { startRecording(); });
   connect(bar_->pauseButton, &QPushButton::clicked, this, [this] { pauseRecording(); });
@@ -70,38 +84,30 @@ ScreenRecordingWindowController::ScreenRecordingWindowController(
       closeThisWindow();
       return false;
     }
-    teardown(); // the application object's dismiss
+    lifecycle_->teardown(); // the application object's dismiss
     return true;
   };
-
-  connect(clock_, &RecordingClock::ticked, this,
-          &ScreenRecordingWindowController::updateClockLabel);
-  connect(session_.get(), &LiveSession::finished, this,
-          &ScreenRecordingWindowController::onFinished);
-  connect(session_.get(), &LiveSession::runtimeError, this, [](const QString &error) {
-    tellUser(error); // the recording state does not change
-  });
-  levelTimer_.setInterval(100);
-  connect(&levelTimer_, &QTimer::timeout, this,
-          &ScreenRecordingWindowController::updateAudioLevels);
 }
 
 ScreenRecordingWindowController::~ScreenRecordingWindowController() {
-  teardown();
-  session_.reset();
+  lifecycle_->teardown(); // while the shades and the bar still exist
 }
 
 QWidget *ScreenRecordingWindowController::window() {
   return bar_;
 }
 
+QWidget *ScreenRecordingWindowController::recorderWindow() {
+  return bar_;
+}
+
 void ScreenRecordingWindowController::showWindow() {
-  session_->session().startRunning();
+  session()->session().startRunning();
   makeShadeWindows();
   bar_->showRecordingControls(false);
   AppDelegate::getAppDelegate()->enableMenuItems(false);
   audioValueChange();
-  levelTimer_.start();
+  lifecycle_->startLevelMeter();
 }
 
 void ScreenRecordingWindowController::makeShadeWindows() {
@@ -192,142 +198,77 @@ MediaInput ScreenRecordingWindowController::screenInput() const {
 }
 
 void ScreenRecordingWindowController::startRecording() {
-  if (closed_ || isRecording())
+  if (lifecycle_->isClosed() || isRecording() || startPending_)
     return;
   if (captureRect_.isEmpty()) {
-    // No region yet: the whole main display, shades and all.
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const double dpr = screen->devicePixelRatio();
-    const QRect g = screen->geometry();
-    captureRect_ = QRect(qRound(g.x() * dpr), qRound(g.y() * dpr), qRound(g.width() * dpr),
-                         qRound(g.height() * dpr));
-  }
-  bar_->showRecordingControls(true);
-  bar_->show();
-  bar_->raise();
-
-  QString error;
-  outputPath_ = RecordingFiles::newMovie();
-  if (outputPath_.isEmpty())
-    error = tr("Korvel could not create a file for the recording in its temporary folder.");
-  else if (!session_->session().setVideoInput(screenInput(), &error) ||
-           !session_->session().startRecording(outputPath_, RecordingOptions{fps_, !isAudioEnable_},
-                                               &error)) {
-    QFile::remove(outputPath_);
-  }
-  if (!error.isEmpty()) {
-    outputPath_.clear();
-    showStartable();
-    tellUser(tr("The recording could not start: %1").arg(error));
+    recordWholeDisplay();
     return;
   }
-  bar_->pauseButton->setText(tr("Pause"));
-  bar_->stopButton->setEnabled(false); // a recording can be stopped after its first second
-  clock_->start();
+  bar_->show();
+  bar_->raise();
+  lifecycle_->start();
 }
 
-void ScreenRecordingWindowController::showStartable() {
-  clock_->stop();
-  bar_->showRecordingControls(false);
+void ScreenRecordingWindowController::recordWholeDisplay() {
+  // No region yet: the whole main display, as the user sees it. The shades
+  // go away and the bar stays off the screen while the movie records, so
+  // nothing of the recorder is in it; the hotkeys pause and stop it, and
+  // the bar comes back while it is paused.
+  QScreen *screen = QGuiApplication::primaryScreen();
+  const double dpr = screen->devicePixelRatio();
+  const QRect g = screen->geometry();
+  captureRect_ = QRect(qRound(g.x() * dpr), qRound(g.y() * dpr), qRound(g.width() * dpr),
+                       qRound(g.height() * dpr));
+  closeShadeWindows();
+  placeBar(QRectF(), g); // where it shows while paused
+  bar_->hide();
+  // The windows below repaint once the shades are gone; the first frame
+  // waits for them.
+  startPending_ = true;
+  QTimer::singleShot(kUncoverDelayMs, this, [this] {
+    if (!startPending_) // stopped before it began
+      return;
+    startPending_ = false;
+    lifecycle_->start();
+    if (!isRecording()) // the failure was told: the start button is back
+      bar_->show();
+  });
 }
 
-void ScreenRecordingWindowController::updateClockLabel() {
-  bar_->recordTimeLabel->setText(clock_->text());
-  bar_->recordingStatusImage->setPixmap(
-      QPixmap::fromImage(recordingImage(clock_->markImage(), QSize(20, 20))));
-  if (clock_->seconds() >= 1)
-    bar_->stopButton->setEnabled(true);
+bool ScreenRecordingWindowController::prepareRecording(RecordingOptions *options, QString *error) {
+  *options = RecordingOptions{fps_, !isAudioEnable_};
+  return session()->session().setVideoInput(screenInput(), error);
+}
+
+void ScreenRecordingWindowController::showRecordingControls(bool recording) {
+  bar_->showRecordingControls(recording);
 }
 
 void ScreenRecordingWindowController::pauseRecording() {
-  CaptureSession &s = session_->session();
-  const QColor iconColor = ColorManager::colorScreenRecordingButton();
-  if (s.isPaused()) { // resume
-    bar_->pauseButton->setIcon(QIcon(
-        QPixmap::fromImage(FontManager::icon(FontName::imagePause(), iconColor, QSizeF(15, 15)))));
-    s.resumeRecording();
-    clock_->resume();
-    bar_->pauseButton->setText(tr("Pause"));
-    return;
-  }
-  clock_->stop();
-  bar_->pauseButton->setIcon(
-      QIcon(QPixmap::fromImage(recordingImage(QStringLiteral("record"), QSize(15, 15)))));
-  bar_->recordingStatusImage->setPixmap(
-      QPixmap::fromImage(FontManager::icon(FontName::imagePause(), iconColor, QSizeF(15, 15))));
-  bar_->pauseButton->setText(tr("Record"));
-  s.pauseRecording(); // nothing while no recording runs
+  lifecycle_->pause();
+  if (frame_.windows().isEmpty() && isRecording()) // a whole-display recording
+    bar_->setVisible(isPaused());
 }
 
 void ScreenRecordingWindowController::stopRecording() {
-  if (!isRecording())
-    return;
-  clock_->stop();
-  bar_->pauseButton->setEnabled(false);
-  bar_->stopButton->setEnabled(false);
-  session_->session().stopRecording(); // the movie follows through onFinished
-}
-
-void ScreenRecordingWindowController::onFinished(const QString &path, const QString &error) {
-  if (closed_) { // discarded, as the close question said
-    QFile::remove(path);
+  if (startPending_) { // nothing records yet: back to the bar
+    startPending_ = false;
+    bar_->show();
     return;
   }
-  clearCaptureBox();
-  if (!error.isEmpty()) {
-    QFile::remove(path); // a broken movie is not handed on
-    tellUser(tr("The recording could not be completed: %1").arg(error));
-    emit recordingFinished(path, error);
-    dismiss();
-    return;
-  }
-  if (RecorderHost *host = RecorderHost::current())
-    host->openRecordingCanvasWithVideoUrl(QUrl::fromLocalFile(path));
-  else
-    qWarning().noquote() << "The recording is kept at" << path;
-  outputPath_.clear(); // handed on: the editor owns it now
-  emit recordingFinished(path, QString());
-  dismiss();
+  lifecycle_->stop();
 }
 
 void ScreenRecordingWindowController::closeThisWindow() {
-  if (asking_)
-    return;
-  if (!isRecording()) {
-    closeShadeWindows();
-    dismiss();
-    return;
-  }
-  asking_ = true;
-  if (!isPaused())
-    pauseRecording();
-  askToCloseRecording(
-      this, [this] { asking_ = false; },
-      [this] {
-        closed_ = true;
-        session_->session().discardRecording();
-        QFile::remove(outputPath_);
-        outputPath_.clear();
-        clearCaptureBox();
-        dismiss();
-      });
+  lifecycle_->requestClose();
 }
 
 bool ScreenRecordingWindowController::heldByApplication() const {
   return AppDelegate::getAppDelegate()->getScreenRecordingWindowInstance() == this;
 }
 
-void ScreenRecordingWindowController::dismiss() {
-  if (heldByApplication()) {
-    AppDelegate::getAppDelegate()->dismissScreenCaptureWindow(); // frees us later
-    return;
-  }
-  clearCaptureBox();
-  teardown();
-  if (bar_) {
-    bar_->hide();
-    bar_->deleteLater();
-  }
+void ScreenRecordingWindowController::dismissThroughApplication() {
+  AppDelegate::getAppDelegate()->dismissScreenCaptureWindow();
 }
 
 void ScreenRecordingWindowController::clearCaptureBox() {
@@ -335,22 +276,8 @@ void ScreenRecordingWindowController::clearCaptureBox() {
   frame_.close();
 }
 
-void ScreenRecordingWindowController::teardown() {
-  if (tornDown_)
-    return;
-  tornDown_ = true;
-  closed_ = true;
-  if (session_) {
-    if (session_->session().isRecording()) {
-      session_->session().discardRecording();
-      QFile::remove(outputPath_);
-    }
-    session_->session().stopRunning();
-  }
-  clock_->stop();
-  levelTimer_.stop();
+void ScreenRecordingWindowController::clearWindowExtras() {
   clearCaptureBox();
-  AppDelegate::getAppDelegate()->enableMenuItems(true);
 }
 
 void ScreenRecordingWindowController::refreshDevices() {
@@ -382,7 +309,7 @@ void ScreenRecordingWindowController::fillMicrophoneChooser() {
 
 bool ScreenRecordingWindowController::setSelectedAudioDevice(const AudioInputInfo &device) {
   QString error;
-  if (!session_->session().setAudioInput(device.input, &error)) {
+  if (!session()->session().setAudioInput(device.input, &error)) {
     tellUser(tr("The microphone \"%1\" could not be used: %2").arg(device.name, error));
     return false; // the microphone in use stays
   }
@@ -392,7 +319,7 @@ bool ScreenRecordingWindowController::setSelectedAudioDevice(const AudioInputInf
 }
 
 bool ScreenRecordingWindowController::hasRecordingDevice() const {
-  return session_->session().hasAudioInput();
+  return session()->session().hasAudioInput();
 }
 
 void ScreenRecordingWindowController::audioValueChange() {
@@ -401,20 +328,7 @@ void ScreenRecordingWindowController::audioValueChange() {
 }
 
 void ScreenRecordingWindowController::updateAudioLevels() {
-  const AudioLevel level = session_->session().audioLevel();
-  bar_->audioLevelMeter->setValue(g::meterValue(level.channels, level.averagePowerDb));
-}
-
-bool ScreenRecordingWindowController::isRecording() const {
-  return session_ && session_->session().isRecording();
-}
-
-bool ScreenRecordingWindowController::isPaused() const {
-  return session_ && session_->session().isPaused();
-}
-
-int ScreenRecordingWindowController::recordDuration() const {
-  return clock_->seconds();
+  lifecycle_->updateAudioLevels();
 }
 
 } // namespace recording

@@ -3,6 +3,7 @@
 #include "appcore/EditorWindow.h"
 #include "recording/DrawMouseBoxView.h"
 #include "recording/RecorderEngine.h"
+#include "recording/RecordingLifecycle.h"
 #include "recording/RegionFrame.h"
 
 #include <QList>
@@ -17,7 +18,6 @@ namespace recording {
 
 class LiveSession;
 class RecordingBar;
-class RecordingClock;
 
 // The screen recorder: shade windows to choose a region on any screen, the
 // orange frame around it, the control bar beside it, and the recording of
@@ -27,7 +27,8 @@ class RecordingClock;
 // application object's dismiss closes the bar and frees it later).
 class ScreenRecordingWindowController : public QObject,
                                         public RecordingWindow,
-                                        public DrawMouseBoxViewDelegate {
+                                        public DrawMouseBoxViewDelegate,
+                                        private RecordingWindowParts {
   Q_OBJECT
 public:
   // Null with *error when recording cannot work here (no X11 session, the
@@ -74,45 +75,40 @@ public:
   QList<DrawMouseBoxView *> shadeWindows() const;
   const RegionFrame &regionFrame() const { return frame_; }
   QRect captureRect() const { return captureRect_; } // global, device pixels
-  bool isRecording() const;
-  bool isPaused() const;
-  int recordDuration() const;
-  QString outputPath() const { return outputPath_; }
-  LiveSession *session() const { return session_.get(); }
+  bool isRecording() const { return lifecycle_->isRecording(); }
+  bool isPaused() const { return lifecycle_->isPaused(); }
+  int recordDuration() const { return lifecycle_->seconds(); }
+  QString outputPath() const { return lifecycle_->outputPath(); }
+  LiveSession *session() const { return lifecycle_->session(); }
+  RecordingLifecycle *lifecycle() const { return lifecycle_; }
   int framesPerSecond() const { return fps_; }
   void setFramesPerSecond(int fps) { fps_ = fps; }
 
-signals:
-  // The movie was handed to the editor (path) or the recording failed.
-  void recordingFinished(const QString &path, const QString &error);
-
 private:
+  // RecordingWindowParts
+  bool prepareRecording(RecordingOptions *options, QString *error) override;
+  void showRecordingControls(bool recording) override;
+  void clearWindowExtras() override;
+  bool heldByApplication() const override;
+  void dismissThroughApplication() override;
+  QWidget *recorderWindow() override;
+
   void makeShadeWindows();
   void closeShadeWindows();
   void placeBar(const QRectF &frameInScreen, const QRect &screenGeometry);
-  void onFinished(const QString &path, const QString &error);
-  void showStartable(); // back to the start button after a failure
-  void teardown();
-  bool heldByApplication() const;
-  void dismiss();
+  void recordWholeDisplay();
   MediaInput screenInput() const;
-  void updateClockLabel();
   void fillMicrophoneChooser();
 
-  std::unique_ptr<LiveSession> session_;
   QPointer<RecordingBar> bar_;
-  RecordingClock *clock_ = nullptr;
+  RecordingLifecycle *lifecycle_ = nullptr;
   QList<QPointer<DrawMouseBoxView>> shades_;
   RegionFrame frame_;
   QRect captureRect_;
   QList<AudioInputInfo> audioDevices_;
   AudioInputInfo selectedAudio_;
   bool isAudioEnable_ = false;
-  QTimer levelTimer_;
-  QString outputPath_;
-  bool closed_ = false;
-  bool asking_ = false;
-  bool tornDown_ = false;
+  bool startPending_ = false;
   int fps_ = 30;
 };
 

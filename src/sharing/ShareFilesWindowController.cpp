@@ -5,6 +5,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/Presenters.h"
 #include "service/KorvelServiceProvider.h"
+#include "sharing/SharingTexts.h"
 #include "sharing/attach/AttachmentRules.h"
 #include "sharing/share/FileListView.h"
 #include "sharing/share/ShareFileMinimizeWindow.h"
@@ -30,7 +31,7 @@ namespace {
 const char *kTitle = "Share Files and Folders";
 
 QString filesTitle(int count) {
-  return QStringLiteral("%1 files").arg(count);
+  return count == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(count);
 }
 
 } // namespace
@@ -196,10 +197,12 @@ void ShareFilesWindowController::setQueue(std::unique_ptr<ShareUploadQueue> queu
   connect(q, &ShareUploadQueue::queueStarted, this, &ShareFilesWindowController::queueStarted);
   connect(q, &ShareUploadQueue::queueFinished, this, &ShareFilesWindowController::queueFinished);
   connect(q, &ShareUploadQueue::sessionLost, this, &ShareFilesWindowController::sessionLost);
+  connect(q, &ShareUploadQueue::folderItemsLeftOut, this,
+          [this](const QString &message) { FileAttacher::tellUser(message, this); });
   connect(q, &ShareUploadQueue::noInternet, this, [] {
     auto *provider = KorvelServiceProvider::sharedInstance();
     if (provider->hooks.showErrorAlert)
-      provider->hooks.showErrorAlert(QStringLiteral("No internet connection."));
+      provider->hooks.showErrorAlert(SharingTexts::noInternet());
   });
   showList(false);
   setWindowTitle(QString::fromLatin1(kTitle));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "service/ServiceNames.h"
+
 #include <QString>
 
 // Notification names the upload and sharing windows post or observe.
@@ -19,7 +21,7 @@ inline QString uploadProgress(qint64 stamp) {
 
 // The service provider's answer to a sign-in.
 inline QString loginResponse() {
-  return QStringLiteral("ZC_LOGIN_RESPONSE");
+  return QString::fromLatin1(ServiceNames::kZCLoginResponse);
 }
 // The end of a feed post, {"success": bool}; observed by the compose window
 // (and the editor).

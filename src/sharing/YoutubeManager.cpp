@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMimeDatabase>
 #include <QWidget>
 
@@ -107,7 +108,8 @@ void YoutubeManager::signoutYoutube() {
     _redirectHTTPHandler->deleteLater();
   }
   // A list answer still on its way belongs to the old account.
-  for (VideoSiteTicket *t : {_channelListTicket.data(), _playlistItemListTicket.data()})
+  for (VideoSiteTicket *t :
+       {_channelListTicket.data(), _playlistItemListTicket.data(), _videoCategoryTicket.data()})
     if (t)
       t->cancel();
   if (!VideoSiteAuthStore::remove())
@@ -148,7 +150,24 @@ void YoutubeManager::fetchMyChannelList() {
       qWarning("YouTube channel lookup failed: %s", qPrintable(_channelListFetchError));
     if (!_myPlaylists.isEmpty())
       fetchUploadedVideos();
+    fetchVideoCategories(); // whatever the channel lookup gave
   });
+}
+
+QString YoutubeManager::categoryRegionCode() {
+  const QString code = QLocale::territoryToCode(QLocale().territory());
+  return code.size() == 2 ? code : QStringLiteral("US"); // the site needs a region
+}
+
+void YoutubeManager::fetchVideoCategories() {
+  // Asked for after every channel lookup; a failure is only logged, and
+  // the answer is not used.
+  _videoCategoryTicket =
+      api_->listVideoCategories(categoryRegionCode(), [this](const VideoSiteReply &reply) {
+        _videoCategoryTicket = nullptr;
+        if (!reply.ok())
+          qWarning("Could not fetch video category list: %s", qPrintable(reply.errorText()));
+      });
 }
 
 void YoutubeManager::fetchUploadedVideos() {

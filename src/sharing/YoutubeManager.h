@@ -56,6 +56,8 @@ public:
   ~YoutubeManager() override;
 
   bool isYoutubeSignedIn() const;
+  // The region of the category request: the locale's country, else "US".
+  static QString categoryRegionCode();
   // The signed-in account's e-mail; a null text when none can authorize.
   QString signedInUsername() const;
 
@@ -116,12 +118,14 @@ private:
   void runSigninThenHandler(std::function<void()> handler);
   void whenSignedIn(std::function<void()> handler);
   void fetchMyChannelList();
+  void fetchVideoCategories();
   void fetchUploadedVideos();
   void startUpload(ResumableUpload *upload, const QUrl &file, const YoutubeVideo &video);
   template <typename F> void tell(F &&f);
 
   QString _myPlaylists; // id of the uploads playlist
   QPointer<VideoSiteTicket> _channelListTicket;
+  QPointer<VideoSiteTicket> _videoCategoryTicket;
   QString _channelListFetchError;
   QPointer<VideoSiteTicket> _playlistItemListTicket;
   QString _playlistFetchError;

@@ -5,7 +5,10 @@
 #include "platform/PropertyList.h"
 #include "ui/NSColor.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QPalette>
+#include <QStyle>
 
 namespace {
 
@@ -59,10 +62,59 @@ QColor ColorManager::colorForKey(const QString &key) {
   return colorFromTable(NSApplication::rsIsDarkMode() ? darkThemeTable() : lightThemeTable(), key);
 }
 
+QPalette ColorManager::darkPalette() {
+  QPalette p;
+  const QColor text(230, 230, 230), disabled(125, 125, 128);
+  p.setColor(QPalette::Window, QColor(45, 45, 48));
+  p.setColor(QPalette::WindowText, text);
+  p.setColor(QPalette::Base, QColor(30, 30, 32));
+  p.setColor(QPalette::AlternateBase, QColor(52, 52, 56));
+  p.setColor(QPalette::ToolTipBase, QColor(60, 60, 64));
+  p.setColor(QPalette::ToolTipText, text);
+  p.setColor(QPalette::PlaceholderText, QColor(150, 150, 154));
+  p.setColor(QPalette::Text, text);
+  p.setColor(QPalette::Button, QColor(60, 60, 64));
+  p.setColor(QPalette::ButtonText, text);
+  p.setColor(QPalette::BrightText, QColor(255, 120, 90));
+  p.setColor(QPalette::Light, QColor(80, 80, 85));
+  p.setColor(QPalette::Midlight, QColor(68, 68, 72));
+  p.setColor(QPalette::Mid, QColor(40, 40, 43));
+  p.setColor(QPalette::Dark, QColor(25, 25, 27));
+  p.setColor(QPalette::Shadow, QColor(10, 10, 10));
+  p.setColor(QPalette::Highlight, QColor(232, 78, 19));
+  p.setColor(QPalette::HighlightedText, Qt::white);
+  p.setColor(QPalette::Link, QColor(110, 170, 255));
+  p.setColor(QPalette::LinkVisited, QColor(180, 140, 255));
+  for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+    p.setColor(QPalette::Disabled, role, disabled);
+  return p;
+}
+
+void ColorManager::matchPaletteToAppearance() {
+  auto *app = qobject_cast<QApplication *>(QCoreApplication::instance());
+  if (!app)
+    return;
+  // The desktop's own palette, as it was before this changed anything.
+  static const QPalette desktop = QApplication::palette();
+  const bool dark = NSApplication::rsIsDarkMode();
+  if (platform::Appearance::paletteIsDark(QApplication::palette()) == dark)
+    return;
+  if (platform::Appearance::paletteIsDark(desktop) == dark)
+    QApplication::setPalette(desktop);
+  else
+    QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+}
+
 void ColorManager::addThemeObserver() {
   QObject::disconnect(themeObserver());
+  // The widgets' palette and the theme tables agree: a desktop that asks
+  // for dark through its settings portal while Qt's palette stays light
+  // (or the other way round) would otherwise get light glyphs on light
+  // bars, or black words on dark grey.
+  matchPaletteToAppearance();
   themeObserver() = QObject::connect(&platform::Appearance::instance(),
                                      &platform::Appearance::changed, qApp, [](bool) {
+                                       matchPaletteToAppearance();
                                        platform::NotificationCenter::defaultCenter().post(
                                            NSNotification::appAppearanceChanged(), qApp);
                                      });
@@ -124,6 +176,12 @@ QColor ColorManager::colorCanvasBackgroundColorGray() {
 }
 QColor ColorManager::colorHighlighter() {
   return themed(QStringLiteral("CANVAS_HIGHLIGHT_COLOR_YELLOW"));
+}
+QColor ColorManager::colorCanvasToolbarBackground() {
+  return themed(QStringLiteral("CANVAS_TOOLBAR_BACKGROUND"));
+}
+QColor ColorManager::colorCanvasToolbarText() {
+  return themed(QStringLiteral("CANVAS_TOOLBAR_TEXT"));
 }
 
 QColor ColorManager::colorWatermarkChooseImage() {

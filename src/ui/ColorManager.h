@@ -2,9 +2,10 @@
 
 #include <QColor>
 #include <QMap>
+#include <QPalette>
 #include <QString>
 
-// Theme colours. Nineteen colours come from the dark or the light theme
+// Theme colours. Twenty-one colours come from the dark or the light theme
 // table (":/themes/Dark-Theme.plist", ":/themes/Light-Theme.plist"), chosen
 // by the appearance in force at the call; three are fixed dark/light pairs.
 // Nothing is cached but the tables, so callers re-ask for their colours
@@ -32,6 +33,10 @@ public:
   static QColor colorRecordingViewBackground();
   static QColor colorCanvasBackgroundColorGray();
   static QColor colorHighlighter();
+  // The editor's toolbar and footer, and the words on them: they change
+  // with the theme together with the toolbar's glyphs.
+  static QColor colorCanvasToolbarBackground();
+  static QColor colorCanvasToolbarText();
 
   // Fixed pairs: dark appearance / light appearance.
   static QColor colorWatermarkChooseImage();  // white / black
@@ -43,8 +48,16 @@ public:
 
   // Starts posting "appAppearanceChanged" (object: the application) on the
   // default notification centre once per appearance flip. Nothing is posted
-  // at installation; a second call replaces the first observation.
+  // at installation; a second call replaces the first observation. From
+  // then on the widgets' palette follows the appearance too
+  // (matchPaletteToAppearance), before the notification goes out.
   static void addThemeObserver();
+
+  // Makes the application's palette as dark or light as the appearance:
+  // the desktop's own palette when it already is, else darkPalette() or
+  // the style's standard light palette. Nothing without a QApplication.
+  static void matchPaletteToAppearance();
+  static QPalette darkPalette();
 
   // The tables, read once per process on first use.
   static const ThemeTable &darkThemeTable();

@@ -2,6 +2,7 @@
 
 #include "platform/Folders.h"
 #include "platform/Presenters.h"
+#include "ui/ErrorAlert.h"
 
 #include <QApplication>
 
@@ -46,12 +47,7 @@ QValidator::State CustomTextFieldFormatter::validate(QString &input, int &) cons
 void CustomTextFieldFormatter::showTagErrorAlert(const QString &message) {
   if (message.isEmpty())
     return;
-  platform::Presenters::AlertRequest alert;
-  alert.message = message;
-  alert.buttons = {QStringLiteral("OK")};
-  alert.iconName = QStringLiteral("error_message");
-  alert.title = platform::Folders::bundleName();
-  platform::Presenters::beginAlert(alert, {});
+  ui::showErrorAlert(message);
 }
 
 OnlyIntegerValueFormatter::OnlyIntegerValueFormatter(QObject *parent) : QValidator(parent) {}

@@ -70,6 +70,16 @@ const QRegularExpression &urlPassword() {
   return re;
 }
 
+const QRegularExpression &emailAddress() {
+  // local@domain.tld, or with the "@" percent-encoded (form bodies, queries):
+  // the local part goes, the domain stays.
+  static const QRegularExpression re(
+      QStringLiteral(R"rx((?<![A-Za-z0-9._%+\-])[A-Za-z0-9._%+\-]+(@|%40))rx"
+                     R"rx(((?:[A-Za-z0-9](?:[A-Za-z0-9\-]*[A-Za-z0-9])?\.)+[A-Za-z]{2,63})\b)rx"),
+      QRegularExpression::CaseInsensitiveOption);
+  return re;
+}
+
 QString quotedMask(const QString &original) {
   if (original.size() >= 2 && (original.front() == '"' || original.front() == '\''))
     return original.front() + kMask + original.back();
@@ -131,6 +141,9 @@ QString redact(const QString &text) {
   });
   s = replaceAll(s, urlPassword(),
                  [](const QRegularExpressionMatch &m) { return m.captured(1) + kMask + '@'; });
+  s = replaceAll(s, emailAddress(), [](const QRegularExpressionMatch &m) {
+    return kMask + m.captured(1) + m.captured(2);
+  });
   return s;
 }
 

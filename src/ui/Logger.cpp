@@ -137,8 +137,9 @@ void toLogFile(QtMsgType type, const QMessageLogContext &context, const QString 
         QDateTime::currentDateTime().toString(Qt::ISODate) + ' ' + message, Logger::Information);
     return;
   }
+  // Warnings go on to standard error, which is the console log: masked too.
   if (g_previousHandler)
-    g_previousHandler(type, context, message);
+    g_previousHandler(type, context, LogRedaction::redact(message));
 }
 } // namespace
 

@@ -229,15 +229,32 @@ TEST_F(CaptureRoad, CancelledGrabOpensNothingEvenAfterAnEarlierCapture) {
   EXPECT_TRUE(app->GetSelectedImage().isNull());
 }
 
-TEST_F(CaptureRoad, SavedEditorStillOpenBlocksCaptures) {
+TEST_F(CaptureRoad, SavedEditorWhoseUploadRunsBlocksCaptures) {
   captureRegion(patternImage(100, 100));
-  editor()->setIsSaved(true); // its upload is running
+  editor()->setIsSaved(true);
+  editor()->window()->hide(); // off the screen while its upload runs
   grabber.answers << patternImage(50, 50);
   app->Click();
   app->FullScreenCapture();
   settle();
   EXPECT_EQ(grabber.regionSelections, 1);
   EXPECT_EQ(grabber.fullScreenGrabs, 0);
+  EXPECT_FALSE(prompts.asked.contains("save"));
+}
+
+// A saved editor still on the screen (its GIF or image was written to a
+// file) is neither asked about nor kept: the next capture replaces it.
+TEST_F(CaptureRoad, SavedEditorOnTheScreenIsReplacedWithoutAQuestion) {
+  captureRegion(patternImage(100, 100));
+  QPointer<CanvasWindowController> first = editor();
+  first->setIsSaved(true);
+  const QImage next = patternImage(50, 40, QColor(20, 90, 200));
+  captureRegion(next);
+  EXPECT_FALSE(prompts.asked.contains("save"));
+  EXPECT_EQ(grabber.regionSelections, 2);
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_NE(editor(), first.data());
+  EXPECT_EQ(editor()->graphicView()->image(), next);
 }
 
 struct UnsavedCase {
@@ -581,10 +598,10 @@ INSTANTIATE_TEST_SUITE_P(
     Versions, UpdateAnswerTable,
     ::testing::Values(UpdateRow{"NewerForced", "2.10.0", "true", true, false, true, true},
                       UpdateRow{"NewerNotForced", "2.10.0", "true", false, false, true, false},
-                      UpdateRow{"SameVersionClearsForced", "2.9.0", "true", true, true, false,
-                                false},
+                      UpdateRow{"SameVersionKeepsForced", "2.9.0", "true", true, true, false, true},
                       UpdateRow{"OlderVersion", "2.8.9", "true", true, false, false, false},
-                      UpdateRow{"NotFoundText", "3.0.0", "false", true, true, false, false},
+                      UpdateRow{"NotFoundTextKeepsForced", "3.0.0", "false", true, true, false,
+                                true},
                       UpdateRow{"FoundAsBoolean", "3.0.0", true, true, false, false, false},
                       UpdateRow{"NoVersionKeepsFlag", QVariant(), "true", true, true, false, true}),
     [](const auto &info) { return std::string(info.param.name); });

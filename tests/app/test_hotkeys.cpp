@@ -160,8 +160,8 @@ TEST_F(HotkeysTest, CombinationsHeldElsewhereOrTwiceAreReportedOnce) {
   EXPECT_EQ(hotkeys.registered.at(1).key, "R");
   ASSERT_EQ(alerts.size(), 1);
   EXPECT_TRUE(
-      alerts.at(0).contains("Capture Full Screen (Shift+Super+L, held by another program)"));
-  EXPECT_TRUE(alerts.at(0).contains("1024 x 768 (Shift+Super+R, already used by Capture Region)"));
+      alerts.at(0).contains("Capture Full Screen (Super+Shift+L, held by another program)"));
+  EXPECT_TRUE(alerts.at(0).contains("1024 x 768 (Super+Shift+R, already used by Capture Region)"));
   app->SetStatusBar(); // the same problems are not reported again at each rebuild
   EXPECT_EQ(alerts.size(), 1);
 }

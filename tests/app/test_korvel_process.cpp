@@ -5,10 +5,12 @@
 #include "platform/Autostart.h"
 #include "platform/Folders.h"
 #include "platform/UserDefaults.h"
+#include "preferences/DiagnosticBundle.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
@@ -133,6 +135,50 @@ TEST_F(KorvelProcessTest, StartedTrayMapsNoOpenGlWebEngineOrMultimedia) {
   ASSERT_TRUE(mapped.contains("libQt6Widgets"));
   for (const auto &heavy : kHeavyLibraries)
     EXPECT_FALSE(mapped.contains(heavy.pattern)) << "a started korvel has " << heavy.what;
+}
+
+// A crash of the run before: the next start asks, and "Relaunch" (the
+// alert's Escape button) starts Korvel again in the same process, which the
+// starter still holds; it writes its autostart entry again as every start
+// does, and a SIGTERM still ends it cleanly.
+TEST_F(KorvelProcessTest, RelaunchAfterACrashKeepsTheSameProcess) {
+  const QString reports = DiagnosticBundle::crashReportsFolder();
+  ASSERT_TRUE(QDir().mkpath(reports));
+  QFile report(reports + "/Korvel_4242.crash");
+  ASSERT_TRUE(report.open(QIODevice::WriteOnly));
+  report.write("Korvel crash report\nProcess: 4242\nReason: Signal 11 was raised.\nBacktrace:\n"
+               "0 korvel 0x1\n");
+  report.close();
+  QFile marker(reports + "/.crash-pending");
+  ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+  marker.write("Korvel_4242.crash");
+  marker.close();
+
+  const QString autostart = platform::Autostart::entryPath();
+  first = startKorvel();
+  ASSERT_TRUE(first->waitForStarted(5000));
+  const qint64 pid = first->processId();
+  ASSERT_TRUE(testing_support::waitUntil([&] { return QFile::exists(autostart); }, 15000));
+  QProcess search;
+  search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Korvel$"});
+  ASSERT_TRUE(search.waitForFinished(15000)) << "no crash question on the screen";
+  const QString alert = QString::fromUtf8(search.readAllStandardOutput()).split('\n').first();
+  ASSERT_FALSE(alert.isEmpty());
+  EXPECT_FALSE(QFile::exists(marker.fileName())); // asked once
+  QFile::remove(autostart);
+  QProcess::execute("xdotool", {"windowfocus", "--sync", alert});
+  QProcess::execute("xdotool", {"key", "--window", alert, "Escape"});
+
+  // Started again: the entry is written anew by the same process.
+  ASSERT_TRUE(testing_support::waitUntil([&] { return QFile::exists(autostart); }, 20000))
+      << "no new start";
+  EXPECT_EQ(first->state(), QProcess::Running);
+  EXPECT_EQ(first->processId(), pid);
+  EXPECT_TRUE(running(first.get(), 1000));
+  ::kill(pid_t(pid), SIGTERM);
+  ASSERT_TRUE(first->waitForFinished(10000));
+  EXPECT_EQ(first->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(first->exitCode(), 0);
 }
 
 } // namespace

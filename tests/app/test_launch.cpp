@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
+#include <QTest>
 
 namespace {
 
@@ -97,24 +98,35 @@ TEST_F(LaunchTest, WithoutASessionNothingIsRequestedAndTheLogInNoteAppears) {
   EXPECT_EQ(app->currentMenuSet, StatusMenuSet::LoggedOut);
 }
 
+// What's New comes once the launch is over, so the tray icon is there
+// before it (a new user must not wait on a window to find the program).
 TEST_F(LaunchTest, StepsOfOtherSubsystemsRunInOrderAndMissingOnesAreSkipped) {
   QStringList ran;
+  bool trayBeforeWhatsNew = false;
   auto &steps = LaunchSteps::shared();
   for (const char *name : {"FontManager::loadFonts", "WhatsNewManager::displayWhatNew",
                            "Logger::redirectConsoleLogToApplicationDirectory"})
     steps.registerStep(name, [&ran, name] { ran << name; });
+  steps.registerStep("WhatsNewManager::displayWhatNew", [&] {
+    ran << "WhatsNewManager::displayWhatNew";
+    trayBeforeWhatsNew = app->statusItem() != nullptr;
+  });
   steps.clearTrail();
   Launcher launcher(options);
   launcher.applicationDidFinishLaunching();
-  EXPECT_EQ(ran, (QStringList{"FontManager::loadFonts", "WhatsNewManager::displayWhatNew",
+  EXPECT_EQ(ran, (QStringList{"FontManager::loadFonts",
                               "Logger::redirectConsoleLogToApplicationDirectory"}));
-  EXPECT_EQ(
-      steps.ranOrSkipped(),
-      (QStringList{"FontManager::loadFonts", "ColorManager::addThemeObserver",
-                   "WhatsNewManager::displayWhatNew", "AppDelegate::setUpNewPreferenceKeys",
-                   "CrashReporting::start", "AppDelegate::observeImplicitVersionUpdateResponse",
-                   "SKTToolPaletteController::sharedToolPaletteController",
-                   "Logger::redirectConsoleLogToApplicationDirectory"}));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return ran.size() == 3; }));
+  QTest::qWait(2 * options.popoverDelayMs); // the log-in note comes and goes within this test
+  EXPECT_EQ(ran.last(), "WhatsNewManager::displayWhatNew");
+  EXPECT_TRUE(trayBeforeWhatsNew);
+  EXPECT_EQ(steps.ranOrSkipped().mid(0, 8),
+            (QStringList{"FontManager::loadFonts", "ColorManager::addThemeObserver",
+                         "AppDelegate::setUpNewPreferenceKeys", "CrashReporting::start",
+                         "AppDelegate::observeImplicitVersionUpdateResponse",
+                         "SKTToolPaletteController::sharedToolPaletteController",
+                         "Logger::redirectConsoleLogToApplicationDirectory",
+                         "WhatsNewManager::displayWhatNew"}));
   for (const char *name : {"FontManager::loadFonts", "WhatsNewManager::displayWhatNew",
                            "Logger::redirectConsoleLogToApplicationDirectory"})
     steps.registerStep(name, {});
@@ -169,6 +181,24 @@ TEST_F(LaunchTest, FirstRunShowsTheSplashOnce) {
   EXPECT_EQ(second.splashWindow(), nullptr);
 }
 
+// On the first run What's New waits until the splash, which says where the
+// tray icon is, has gone; it does not cover it.
+TEST_F(LaunchTest, FirstRunWhatsNewFollowsTheSplash) {
+  platform::UserDefaults::standard().remove("isFirstTime");
+  options.splash = true;
+  int whatsNew = 0;
+  auto &steps = LaunchSteps::shared();
+  steps.registerStep("WhatsNewManager::displayWhatNew", [&] { ++whatsNew; });
+  Launcher launcher(options);
+  launcher.applicationDidFinishLaunching();
+  ASSERT_NE(launcher.splashWindow(), nullptr);
+  QTest::qWait(100);
+  EXPECT_EQ(whatsNew, 0) << "shown over the splash";
+  launcher.splashWindow()->close(); // as its timer does
+  EXPECT_TRUE(testing_support::waitUntil([&] { return whatsNew == 1; }));
+  steps.registerStep("WhatsNewManager::displayWhatNew", {});
+}
+
 // The program ships its icon as an SVG; the launch sets it.
 TEST_F(LaunchTest, TheApplicationIconIsSet) {
   Launcher launcher(options);
@@ -182,6 +212,19 @@ TEST_F(LaunchTest, TheApplicationIconIsSet) {
     for (int x = 0; x < image.width() && !drawn; ++x)
       drawn = qAlpha(image.pixel(x, y)) > 0;
   EXPECT_TRUE(drawn);
+  // Korvel's own mark (an orange tile with a white K), which every window
+  // and alert shows, not a warning sign: the tile fills the top corners,
+  // where a triangle leaves nothing, and its middle holds the white letter.
+  const QColor corner = image.pixelColor(image.width() / 8, image.height() / 8);
+  EXPECT_EQ(corner.alpha(), 255);
+  EXPECT_GT(corner.red(), 200);
+  EXPECT_LT(corner.green(), 120);
+  EXPECT_LT(corner.blue(), 60);
+  int white = 0;
+  for (int y = image.height() / 4; y < image.height() * 3 / 4; ++y)
+    for (int x = image.width() / 4; x < image.width() * 3 / 4; ++x)
+      white += QColor(image.pixel(x, y)).lightness() > 240 && qAlpha(image.pixel(x, y)) == 255;
+  EXPECT_GT(white, 50);
 }
 
 // Every alert of the capture road has the error icon and the program's

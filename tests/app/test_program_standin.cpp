@@ -1,7 +1,7 @@
 // The running program end to end: the real launch with every subsystem
 // connected, against the stand-in hosted service over HTTPS on loopback.
 // Only the screen grabber, the hotkeys and the questions are test doubles.
-#include "Fakes.h"
+#include "RunningProgram.h"
 
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/Launcher.h"
@@ -61,13 +61,6 @@ QStringList actions(const MenuItemList &items) {
   return out;
 }
 
-MenuItemPtr findAction(const MenuItemList &items, const QString &action) {
-  for (const auto &item : items)
-    if (item->action == action)
-      return item;
-  return nullptr;
-}
-
 class ProgramAgainstStandin : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
@@ -94,36 +87,16 @@ protected:
     app = AppDelegate::getAppDelegate();
     ProgramParts::Options po;
     po.grabber = &grabber;
-    parts = std::make_unique<ProgramParts>(po);
-    // Standard error stays where the test runner reads it.
-    LaunchSteps::shared().registerStep("Logger::redirectConsoleLogToApplicationDirectory", nullptr);
-    Launcher::Options lo;
-    lo.singleInstance = false;
-    lo.loginItem = false;
-    lo.reachability = false;
-    lo.splash = false;
-    lo.popoverDelayMs = 0;
-    lo.hotkeys = &hotkeys;
-    lo.devices = [] { return QList<platform::CaptureDevice>{}; };
-    launcher = std::make_unique<Launcher>(lo);
-    launcher->applicationDidFinishLaunching();
+    program = std::make_unique<RunningProgram>(po);
   }
-  void TearDown() override {
-    app->DismissCanvasWindowController();
-    app->closePopover();
-    launcher.reset();
-    parts.reset();
-    app->setGlobalHotkeys(nullptr);
-    platform::NotificationCenter::defaultCenter().removeObserver(app);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  void TearDown() override { program.reset(); }
 
   // Signs the demo account in through the login window, as a user would.
   void signInThroughTheLoginWindow() {
     const MenuItemPtr login = findAction(app->currentMenuItems(), "ShowZCLoginWindowController");
     ASSERT_NE(login, nullptr) << actions(app->currentMenuItems()).join(", ").toStdString();
     app->performMenuAction(*login);
-    AccountWindows *windows = parts->accountWindows();
+    AccountWindows *windows = program->parts->accountWindows();
     ASSERT_TRUE(
         waitUntil([&] { return windows->loginWindow() && windows->loginWindow()->isVisible(); }));
     LoginView *view = windows->loginWindow()->loginView();
@@ -156,10 +129,8 @@ protected:
   static testing_support::StandinServer *server;
   AppDelegate *app = nullptr;
   platform::FakeScreenGrabber grabber;
-  FakeGlobalHotkeys hotkeys;
   platform::Presenters::TestResponder responder;
-  std::unique_ptr<ProgramParts> parts;
-  std::unique_ptr<Launcher> launcher;
+  std::unique_ptr<RunningProgram> program;
 };
 
 testing_support::StandinServer *ProgramAgainstStandin::server = nullptr;
@@ -188,7 +159,7 @@ TEST_F(ProgramAgainstStandin, FullScreenHotkeyOpensTheEditorAndASecondCaptureAsk
   QImage first(320, 200, QImage::Format_RGB32);
   first.fill(Qt::darkCyan);
   grabber.answers << first;
-  hotkeys.press(fullScreen);
+  program->hotkeys.press(fullScreen);
   ASSERT_TRUE(waitUntil([&] { return app->GetCanvas() != nullptr; }));
   auto *editor = dynamic_cast<CanvasWindowController *>(app->GetCanvas());
   ASSERT_NE(editor, nullptr);
@@ -199,7 +170,7 @@ TEST_F(ProgramAgainstStandin, FullScreenHotkeyOpensTheEditorAndASecondCaptureAsk
 
   // The capture is unsaved: a second capture asks, "Cancel" keeps it.
   responder.answerAlert(1); // "Cancel"
-  hotkeys.press(fullScreen);
+  program->hotkeys.press(fullScreen);
   ASSERT_TRUE(waitUntil([&] { return responder.alerts().size() == 1; }));
   EXPECT_EQ(responder.alerts().first().message, "Do you want to save your capture to Korvel?");
   ASSERT_TRUE(waitUntil([&] { return !app->isAlertLoaded; }));
@@ -211,7 +182,7 @@ TEST_F(ProgramAgainstStandin, FullScreenHotkeyOpensTheEditorAndASecondCaptureAsk
   second.fill(Qt::darkRed);
   grabber.answers << second;
   responder.answerAlert(2); // "Don't save"
-  hotkeys.press(fullScreen);
+  program->hotkeys.press(fullScreen);
   ASSERT_TRUE(waitUntil([&] { return grabber.fullScreenGrabs == 2 && app->GetCanvas(); }));
   EXPECT_EQ(responder.alerts().size(), 2);
   auto *replaced = dynamic_cast<CanvasWindowController *>(app->GetCanvas());
@@ -231,7 +202,7 @@ TEST_F(ProgramAgainstStandin, RegionHotkeyOpensTheEditorWithItsToolbarAndItsTool
   QImage capture(640, 400, QImage::Format_RGB32);
   capture.fill(QColor(230, 235, 240));
   grabber.answers << capture;
-  hotkeys.press(region);
+  program->hotkeys.press(region);
   ASSERT_TRUE(waitUntil([&] { return app->GetCanvas() != nullptr; }));
   auto *editor = dynamic_cast<CanvasWindowController *>(app->GetCanvas());
   ASSERT_NE(editor, nullptr);
@@ -273,7 +244,7 @@ TEST_F(ProgramAgainstStandin, CaptureAnnotateSaveOnlineLeavesTheLinkOnTheClipboa
   QImage shot(480, 300, QImage::Format_RGB32);
   shot.fill(QColor(40, 90, 160));
   grabber.answers << shot;
-  hotkeys.press(2); // full screen
+  program->hotkeys.press(2); // full screen
   ASSERT_TRUE(waitUntil([&] { return app->GetCanvas() != nullptr; }));
   auto *editor = dynamic_cast<CanvasWindowController *>(app->GetCanvas());
   ASSERT_NE(editor, nullptr);

@@ -49,7 +49,7 @@ TEST_F(RegionEditorTest, ListsTheStoredRegionsAndAddNew) {
   EXPECT_EQ(popup->itemText(0), "1024 x 768");
   EXPECT_EQ(popup->itemText(4), "Add New Region");
   EXPECT_EQ(editor->txtRegionWidth()->text(), "1024");
-  EXPECT_EQ(editor->shortcutRecorder()->label(), QString::fromUtf8("⌥⌘1"));
+  EXPECT_EQ(editor->shortcutRecorder()->label(), "Super+Alt+1");
   editor->selectRegionAction(4);
   EXPECT_TRUE(editor->txtRegionWidth()->text().isEmpty());
   EXPECT_TRUE(editor->btnRemoveRegion()->isHidden());

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,10 +45,25 @@ TEST_F(RecorderFixture, RecordsACombinationWithModifiers) {
   EXPECT_FALSE(recorder->isRecording());
   EXPECT_EQ(recorder->keyCode(), 15);
   EXPECT_EQ(recorder->modifierFlags(), kCmdShift);
-  EXPECT_EQ(recorder->label(), QString::fromUtf8("⇧⌘R"));
+  EXPECT_EQ(recorder->label(), "Super+Shift+R");
   ASSERT_EQ(set.size(), 1);
   EXPECT_EQ(set.at(0).at(0).toULongLong(), kCmdShift);
   EXPECT_EQ(set.at(0).at(1).toLongLong(), 15);
+}
+
+// Held modifiers show by name while the key is awaited; Ctrl+Alt+R is
+// written so, not with another system's symbols.
+TEST_F(RecorderFixture, HeldModifiersAndTheRecordedCombinationAreNamed) {
+  QTest::keyClick(recorder, Qt::Key_Space);
+  ASSERT_TRUE(recorder->isRecording());
+  // Alt pressed while Ctrl is held, as the X server reports it (the state
+  // before the press; Qt adds the key's own modifier).
+  QKeyEvent held(QEvent::KeyPress, Qt::Key_Alt, Qt::ControlModifier);
+  QApplication::sendEvent(recorder, &held);
+  EXPECT_EQ(recorder->label(), "Ctrl+Alt+");
+  QTest::keyClick(recorder, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_FALSE(recorder->isRecording());
+  EXPECT_EQ(recorder->label(), "Ctrl+Alt+R");
 }
 
 TEST_F(RecorderFixture, StartingDoesNotTakeTheCombinationAway) {
@@ -83,7 +99,7 @@ TEST_F(RecorderFixture, EveryWayOutOfRecordingRestoresThePreviousCombination) {
     EXPECT_FALSE(recorder->isRecording()) << name;
     EXPECT_EQ(recorder->keyCode(), 2) << name;
     EXPECT_EQ(recorder->modifierFlags(), 0x60000u) << name;
-    EXPECT_EQ(recorder->label(), QString::fromUtf8("⌃⇧D")) << name;
+    EXPECT_EQ(recorder->label(), "Ctrl+Shift+D") << name;
   }
 }
 
@@ -155,14 +171,28 @@ TEST_F(RecorderFixture, KeysAreIgnoredWithoutFocus) {
   EXPECT_EQ(cleared.size(), 0);
 }
 
-TEST(RecorderLabels, GlyphsAndSpecialKeys) {
+// Combinations are written with this desktop's names (Super, Ctrl, Alt,
+// Shift, in that order) and its key names, never with another system's
+// symbols.
+TEST(RecorderLabels, DesktopNamesForModifiersAndSpecialKeys) {
   struct Case {
     qint64 code;
     quint64 flags;
     const char *label;
-  } cases[] = {{121, 0, "⇟"},         {123, 0, "←"},       {96, 0, "F5"},
-               {90, 0, "F20"},        {49, 0, "Space"},    {15, 0x1E0000, "⌃⌥⇧⌘R"},
-               {18, 0x180000, "⌥⌘1"}, {114, 0, "?\u20DD"}, {0x10000 + '/', 0x40000, "⌃/"}};
+  } cases[] = {{121, 0, "PgDown"},
+               {123, 0, "Left"},
+               {96, 0, "F5"},
+               {90, 0, "F20"},
+               {49, 0, "Space"},
+               {36, 0, "Return"},
+               {53, 0, "Esc"},
+               {51, 0, "Backspace"},
+               {48, 0, "Tab"},
+               {15, 0x1E0000, "Super+Ctrl+Alt+Shift+R"},
+               {15, 0xC0000, "Ctrl+Alt+R"},
+               {18, 0x180000, "Super+Alt+1"},
+               {114, 0, "Help"},
+               {0x10000 + '/', 0x40000, "Ctrl+/"}};
   for (const auto &c : cases)
     EXPECT_EQ(ShortcutRecorder::stringFromKeyCode_andModifierFlags(c.code, c.flags),
               QString::fromUtf8(c.label))
@@ -191,7 +221,7 @@ struct CellFixture : ::testing::Test {
 
 TEST_F(CellFixture, SetupCapitalisesTheKeyText) {
   EXPECT_EQ(cell.lblTitle()->text(), "Capture Video:");
-  EXPECT_EQ(cell.shortcutRecorder()->label(), QString::fromUtf8("⇧⌘V"));
+  EXPECT_EQ(cell.shortcutRecorder()->label(), "Super+Shift+V");
   HotKeyTableCellView other;
   other.setupUIForHotkey_index_disableControls({"X", "F5", 0x120000, "", "", ""}, 0, true);
   EXPECT_EQ(other.shortcutRecorder()->keyCode(), -1);

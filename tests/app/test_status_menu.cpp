@@ -244,6 +244,11 @@ TEST_F(StatusMenuOnAppTest, RenderedMenuRunsTheCommandsWithTheirTags) {
   actions.at(11)->trigger(); // Capture Video from iPad
   QMenu *fixed = actions.at(4)->menu();
   ASSERT_NE(fixed, nullptr);
+  // The hotkeys are written as everywhere else, in the shortcut column.
+  EXPECT_EQ(actions.at(0)->text(), "Capture Region\tSuper+Shift+R");
+  EXPECT_TRUE(actions.at(0)->shortcut().isEmpty()); // a hint: the global hotkey does the work
+  EXPECT_TRUE(fixed->actions().at(3)->text().endsWith("\tSuper+Alt+4"))
+      << fixed->actions().at(3)->text().toStdString();
   fixed->actions().at(2)->trigger();
   fixed->actions().at(5)->trigger();
   EXPECT_EQ(commands.calls, (QStringList{"Click", "startCamCapture 1", "startCamRecoding 1",

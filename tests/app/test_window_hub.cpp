@@ -1,21 +1,31 @@
 #include "Fakes.h"
 
 #include "appcore/AppDelegate.h"
+#include "appcore/QuitRoad.h"
 #include "appcore/menu/EditorMenus.h"
 #include "platform/UserDefaults.h"
+#include "support/TestResponder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QEventLoop>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
@@ -192,6 +202,11 @@ TEST_F(HubTest, CreationPolicies) {
   ASSERT_EQ(configured.size(), 1);
   EXPECT_EQ(configured.at(0).value("path").toString(), "/tmp/a.png");
   EXPECT_EQ(configured.at(0).value("tags").toString(), "t1");
+  // Near the bottom right corner: the top-left corner 320 from the right
+  // edge and 190 above the bottom.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(app->window(HubWindow::Upload)->pos(),
+            QPoint(screen.right() + 1 - 320, screen.bottom() + 1 - 190));
 
   app->dismissGalleryWindow();
   EXPECT_EQ(app->window(HubWindow::Gallery), nullptr);
@@ -359,6 +374,121 @@ TEST_F(HubTest, ExitEndsTheEventLoopEvenWhenAWindowWouldNotClose) {
   ended = loop.exec() == 0;
   EXPECT_TRUE(ended) << "Exit left the program running";
   EXPECT_TRUE(trayIcon.isVisible()) << "no window is closed on the way out";
+}
+
+// The way out's parts, with what they were asked, in order.
+struct RecordedQuitParts {
+  QStringList log;
+  QStringList work; // what the "upload" part reports as running
+  QList<int> ids;
+  RecordedQuitParts() {
+    QuitRoad &road = QuitRoad::shared();
+    ids << road.add({"capture", nullptr, [this] { log << "capture kept"; }});
+    ids << road.add({"upload", [this] { return work; }, [this] { log << "upload stopped"; }});
+    ids << road.add({"broken", nullptr, [] { throw std::runtime_error("disk gone"); }});
+    ids << road.add({"export", [] { return QStringList{}; }, [this] { log << "export stopped"; }});
+  }
+  ~RecordedQuitParts() {
+    for (int id : ids)
+      QuitRoad::shared().remove(id);
+  }
+};
+
+// Runs `action` inside an event loop; true when the program's exit ended it.
+bool endsTheEventLoop(const std::function<void()> &action, int waitMs = 3000) {
+  QEventLoop loop;
+  QTimer::singleShot(0, &loop, action);
+  QTimer::singleShot(waitMs, &loop, [&loop] { loop.exit(1); });
+  return loop.exec() == 0;
+}
+
+TEST_F(HubTest, ExitWithNothingRunningQuitsWithoutAskingAndKeepsEverything) {
+  RecordedQuitParts parts;
+  platform::Presenters::TestResponder responder;
+  platform::UserDefaults::standard().setValue("QuitTestKey", 7);
+  EXPECT_TRUE(endsTheEventLoop([this] { app->QuitApplication(); }));
+  EXPECT_EQ(responder.alerts().size(), 0);
+  EXPECT_EQ(parts.log, (QStringList{"capture kept", "upload stopped", "export stopped"}))
+      << "a part that fails does not stop the others";
+  EXPECT_TRUE(app->isQuitting());
+  // The settings are on disk.
+  QSettings onDisk(platform::UserDefaults::standard().fileName(), QSettings::NativeFormat);
+  EXPECT_EQ(onDisk.value("QuitTestKey").toInt(), 7);
+}
+
+TEST_F(HubTest, ExitDuringAnUploadAsksAndCancelKeepsTheProgramRunning) {
+  RecordedQuitParts parts;
+  parts.work = {"The upload of \"a.png\" will be stopped."};
+  platform::Presenters::TestResponder responder;
+  responder.answerAlert(0); // "Cancel"
+  EXPECT_FALSE(endsTheEventLoop([this] { app->QuitApplication(); }, 1000));
+  ASSERT_EQ(responder.alerts().size(), 1);
+  const auto &question = responder.alerts().first();
+  EXPECT_EQ(question.buttons, (QStringList{"Cancel", "Quit"})) << "Return keeps the program";
+  EXPECT_TRUE(question.informativeText.contains("a.png")) << "it says what would be lost";
+  EXPECT_TRUE(parts.log.isEmpty());
+  EXPECT_FALSE(app->isQuitting());
+
+  responder.answerAlert(1); // "Quit"
+  EXPECT_TRUE(endsTheEventLoop([this] { app->QuitApplication(); }));
+  EXPECT_EQ(responder.alerts().size(), 2);
+  EXPECT_EQ(parts.log, (QStringList{"capture kept", "upload stopped", "export stopped"}));
+}
+
+// The question as the user sees it, in the light and the dark palette: its
+// texts are whole, and Cancel (the default) leaves the program running.
+TEST_F(HubTest, TheQuitQuestionShowsWhatWillBeLostInBothThemes) {
+  RecordedQuitParts parts;
+  parts.work = {
+      "The upload of \u201c17-12-2026-09-30-00.png\u201d will stop: it will not be on "
+      "Korvel (the file stays on this computer).",
+      "The movie or GIF being written will stop, and its unfinished file will be removed."};
+  const QPalette saved = QApplication::palette();
+  const QPalette dark = testing_support::darkPalette();
+  const QString folder = QDir(QStringLiteral(KORVEL_SCREENS_DIR)).absolutePath();
+  QDir().mkpath(folder);
+  for (const bool isDark : {false, true}) {
+    QApplication::setPalette(isDark ? dark : QApplication::style()->standardPalette());
+    app->QuitApplication();
+    QMessageBox *box = nullptr;
+    ASSERT_TRUE(testing_support::waitUntil([&] {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *b = qobject_cast<QMessageBox *>(w); b && b->isVisible())
+          box = b;
+      return box != nullptr;
+    }));
+    QTest::qWait(50);
+    EXPECT_EQ(box->defaultButton()->text(), "Cancel");
+    EXPECT_TRUE(box->informativeText().contains("17-12-2026-09-30-00.png"));
+    for (QLabel *l : box->findChildren<QLabel *>()) {
+      if (l->isVisible() && !l->text().isEmpty() && !l->wordWrap()) {
+        EXPECT_GE(l->width(), l->sizeHint().width() - 1) << l->text().toStdString();
+      }
+    }
+    const QImage shot = box->grab().toImage();
+    EXPECT_TRUE(
+        shot.save(folder + (isDark ? "/quit-question-dark.png" : "/quit-question-light.png")));
+    box->defaultButton()->click();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !box || !box->isVisible(); }));
+    QTest::qWait(20);
+  }
+  QApplication::setPalette(saved);
+  EXPECT_FALSE(app->isQuitting());
+  EXPECT_TRUE(parts.log.isEmpty());
+}
+
+TEST_F(HubTest, AQuitWithoutAskingDoesNotAskEvenDuringAnUpload) {
+  RecordedQuitParts parts;
+  parts.work = {"The upload of \"a.png\" will be stopped."};
+  platform::Presenters::TestResponder responder;
+  StubbornWindow editor;
+  editor.show();
+  EXPECT_TRUE(endsTheEventLoop([this] { app->quitNow(); }));
+  EXPECT_EQ(responder.alerts().size(), 0);
+  EXPECT_EQ(parts.log.size(), 3);
+  // Once only: a second request (a second signal, Exit meanwhile) does nothing.
+  EXPECT_FALSE(endsTheEventLoop([this] { app->QuitApplication(); }, 300));
+  EXPECT_EQ(parts.log.size(), 3);
 }
 
 TEST_F(HubTest, ErrorAlertGoesThroughThePresenter) {

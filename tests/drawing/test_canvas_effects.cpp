@@ -4,6 +4,9 @@
 
 #include <QColor>
 
+#include <cmath>
+#include <limits>
+
 using namespace CanvasEffects;
 
 namespace {
@@ -31,6 +34,36 @@ bool isBlocky(const QImage &img, int block, int originX, int originY) {
   return true;
 }
 
+// The pixellated area computed the plain way, for comparison: each pixel
+// of the cut takes the average of its block of the grid anchored at the
+// image's upper-left pixel (edge blocks average what lies inside).
+QImage referenceArea(const QImage &bg, const QRect &px, int block) {
+  QImage out(px.size(), QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < px.height(); ++y)
+    for (int x = 0; x < px.width(); ++x) {
+      const int bx = (px.x() + x) / block * block, by = (px.y() + y) / block * block;
+      const int ex = std::min(bx + block, bg.width()), ey = std::min(by + block, bg.height());
+      quint64 r = 0, g = 0, b = 0, a = 0, n = 0;
+      for (int v = by; v < ey; ++v)
+        for (int u = bx; u < ex; ++u, ++n) {
+          const QRgb p = bg.pixel(u, v);
+          r += qRed(p), g += qGreen(p), b += qBlue(p), a += qAlpha(p);
+        }
+      out.setPixel(x, y, qRgba(int(r / n), int(g / n), int(b / n), int(a / n)));
+    }
+  out.setDevicePixelRatio(bg.devicePixelRatio());
+  return out;
+}
+
+QImage referenceArea(const QImage &bg, const QRectF &r, float factor) {
+  const double k = bg.devicePixelRatio();
+  const QRectF clipped = clipToSize(r, QSizeF(bg.size()) / k);
+  const QRect px(
+      QPoint(int(std::floor(clipped.left() * k)), int(std::floor(clipped.top() * k))),
+      QPoint(int(std::ceil(clipped.right() * k)) - 1, int(std::ceil(clipped.bottom() * k)) - 1));
+  return referenceArea(bg, px, blockSizeForFactor(factor, k));
+}
+
 int differingPixels(const QImage &a, const QImage &source, int ox, int oy) {
   int n = 0;
   for (int y = 0; y < a.height(); ++y)
@@ -55,17 +88,16 @@ class PixelateAreas : public ::testing::TestWithParam<PixelateCase> {};
 TEST_P(PixelateAreas, HidesEveryVisiblePixelClippedToTheImage) {
   const QImage bg = gradient(200, 120);
   const PixelateCase c = GetParam();
+  // The default size 10: blocks of 20 pixels on a 1x capture.
   const QImage out = pixelateImageArea(bg, c.area, 10.0f / 3.0f);
   ASSERT_FALSE(out.isNull()) << c.name;
   EXPECT_EQ(QSize(out.size()), c.expectedPixels.size()) << c.name;
-  EXPECT_TRUE(isBlocky(out, 3, c.expectedPixels.x(), c.expectedPixels.y())) << c.name;
+  EXPECT_TRUE(isBlocky(out, 20, c.expectedPixels.x(), c.expectedPixels.y())) << c.name;
   // Nearly every pixel changed (a block's average equals at most one of
   // its pixels per channel pattern).
   const int changed = differingPixels(out, bg, c.expectedPixels.x(), c.expectedPixels.y());
   EXPECT_GT(changed, out.width() * out.height() / 2) << c.name;
-  // The cached path gives the same pixels.
-  PixellateCache cache;
-  EXPECT_EQ(cache.area(bg, c.area, 10.0f / 3.0f), out) << c.name;
+  EXPECT_EQ(out, referenceArea(bg, c.expectedPixels, 20)) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,9 +119,22 @@ INSTANTIATE_TEST_SUITE_P(
       return s;
     });
 
+// The block is twice the pixelate size in points, whatever the screen.
+TEST(CanvasPixelate, BlockSideFollowsTheSizeAndThePixelRatio) {
+  const struct {
+    double size, k;
+    int block;
+  } cases[] = {{10, 1, 20},   {10, 2, 40}, {1, 1, 2}, {1, 2, 4},  {100, 1, 200},
+               {100, 2, 400}, {2.5, 1, 5}, {0, 1, 2}, {-4, 1, 2}, {10, 0, 20}};
+  for (const auto &c : cases)
+    EXPECT_EQ(blockSizeForFactor(float(c.size / 3.0), c.k), c.block)
+        << "size " << c.size << " at " << c.k << "x";
+  EXPECT_EQ(blockSizeForFactor(std::numeric_limits<float>::quiet_NaN()), 2);
+}
+
 TEST(CanvasPixelate, SmallSizesStillHideAndOutsideGivesNothing) {
   const QImage bg = gradient(64, 64);
-  // Size 1 would be a third of a pixel: the block is still 2 pixels.
+  // Size 1 is a block of 2 points, never 1 pixel.
   EXPECT_EQ(blockSizeForFactor(1.0f / 3.0f), 2);
   const QImage out = pixelateImageArea(bg, QRectF(0, 0, 64, 64), 1.0f / 3.0f);
   EXPECT_TRUE(isBlocky(out, 2, 0, 0));
@@ -103,50 +148,64 @@ TEST(CanvasPixelate, HighResolutionCutsThePixelsUnderTheArea) {
   const QImage out = pixelateImageArea(bg, QRectF(10, 20, 30, 40), 10.0f / 3.0f);
   EXPECT_EQ(out.size(), QSize(60, 80));
   EXPECT_DOUBLE_EQ(out.devicePixelRatio(), 2.0);
-  // The block averages come from pixels 20..80 x 40..120.
+  // Pixels 20..80 x 40..120 under blocks of 40 pixels (20 points).
   const QRgb first = out.pixel(0, 0);
-  EXPECT_NEAR(qRed(first), 19, 1);   // block of pixels 18..20
-  EXPECT_NEAR(qGreen(first), 40, 1); // rows 39..41
+  EXPECT_EQ(qRed(first), 19);   // columns 0..39
+  EXPECT_EQ(qGreen(first), 59); // rows 40..79
+  EXPECT_TRUE(isBlocky(out, 40, 20, 40));
+  EXPECT_EQ(out, referenceArea(bg, QRect(20, 40, 60, 80), 40));
 }
 
 TEST(CanvasPixelate, CacheComputesOnlyTheTilesUnderTheAreas) {
   const QImage bg = gradient(400, 300);
-  PixellateCache cache(64); // block 3: tiles of 66 pixels, 7 x 5 of them
+  // Blocks of 20 pixels, tiles of 4 x 4 blocks (80 pixels): 5 x 4 tiles.
+  PixellateCache cache(4);
   const float factor = 10.0f / 3.0f;
-  // A small area inside one tile computes that tile only.
-  EXPECT_EQ(cache.area(bg, QRectF(70, 70, 20, 20), factor),
-            pixelateImageArea(bg, QRectF(70, 70, 20, 20), factor));
-  EXPECT_EQ(cache.computedTileCount(), 1);
-  // Straddling a tile corner: the three neighbours are added.
-  EXPECT_EQ(cache.area(bg, QRectF(60, 60, 20, 20), factor),
-            pixelateImageArea(bg, QRectF(60, 60, 20, 20), factor));
-  EXPECT_EQ(cache.computedTileCount(), 4);
-  // Dragging within computed tiles computes nothing more.
-  for (int dx = 0; dx < 20; dx += 5)
-    cache.area(bg, QRectF(66 + dx, 66, 30, 30), factor);
-  EXPECT_EQ(cache.computedTileCount(), 4);
-  // Edge tiles are cut by the image and still match the whole computation,
-  // at the right and bottom edges and for an area larger than the image.
-  for (const QRectF &r : {QRectF(380, 280, 40, 40), QRectF(-10, -10, 500, 400)}) {
-    const QImage fromCache = cache.area(bg, r, factor);
-    EXPECT_EQ(fromCache, pixelateImageArea(bg, r, factor));
-    EXPECT_TRUE(isBlocky(fromCache, 3, std::max(0, int(r.x())), std::max(0, int(r.y()))));
+  const struct {
+    const char *step;
+    QRectF area;
+    int tilesAfter;
+  } steps[] = {
+      {"inside one tile", {10, 10, 20, 20}, 1},
+      {"across a tile corner", {70, 70, 20, 20}, 4},
+      {"dragged within computed tiles", {5, 5, 70, 70}, 4},
+      {"dragged on", {9, 7, 70, 70}, 4},
+      {"bottom right edge", {380, 280, 40, 40}, 5},
+      {"larger than the image", {-10, -10, 500, 400}, 20},
+      {"all computed", {100, 100, 200, 100}, 20},
+      {"off the image", {500, 10, 10, 10}, 20},
+  };
+  for (const auto &s : steps) {
+    const QImage out = cache.area(bg, s.area, factor);
+    EXPECT_EQ(cache.computedTileCount(), s.tilesAfter) << s.step;
+    if (clipToSize(s.area, QSizeF(400, 300)).isEmpty())
+      EXPECT_TRUE(out.isNull()) << s.step;
+    else
+      EXPECT_EQ(out, referenceArea(bg, s.area, factor)) << s.step;
   }
-  EXPECT_EQ(cache.computedTileCount(), 7 * 5);
-  // Another block size is a separate image, filled lazily too.
-  cache.area(bg, QRectF(0, 0, 10, 10), 20.0f / 3.0f);
+  // Another block size is a separate reduced image, filled lazily too.
+  EXPECT_EQ(cache.area(bg, QRectF(0, 0, 10, 10), 20.0f / 3.0f),
+            referenceArea(bg, QRectF(0, 0, 10, 10), 20.0f / 3.0f));
   EXPECT_EQ(cache.computeCount(), 2);
-  EXPECT_EQ(cache.computedTileCount(), 7 * 5 + 1);
-  // Nothing of the area on the image: nothing computed.
-  EXPECT_TRUE(cache.area(bg, QRectF(500, 10, 10, 10), factor).isNull());
-  EXPECT_EQ(cache.computedTileCount(), 7 * 5 + 1);
+  EXPECT_EQ(cache.computedTileCount(), 21);
+  // A new capture starts again.
+  const QImage other = gradient(400, 300).mirrored();
+  EXPECT_EQ(cache.area(other, QRectF(10, 10, 20, 20), factor),
+            referenceArea(other, QRectF(10, 10, 20, 20), factor));
+  EXPECT_EQ(cache.computeCount(), 3);
 }
 
-TEST(CanvasPixelate, CacheOnAHighResolutionBackground) {
-  const QImage bg = gradient(400, 240, 2.0);
-  PixellateCache cache(50);
-  for (const QRectF &r : {QRectF(10, 20, 30, 40), QRectF(170, 100, 60, 60), QRectF(-5, 0, 30, 5)})
-    EXPECT_EQ(cache.area(bg, r, 10.0f / 3.0f), pixelateImageArea(bg, r, 10.0f / 3.0f));
+TEST(CanvasPixelate, CacheOnAHighResolutionOrUnusualBackground) {
+  QImage indexed = gradient(300, 200).convertToFormat(QImage::Format_RGB888);
+  const QImage backgrounds[] = {gradient(400, 240, 2.0), indexed};
+  for (const QImage &bg : backgrounds) {
+    PixellateCache cache(3);
+    for (const QRectF &r : {QRectF(10, 20, 30, 40), QRectF(170, 100, 60, 60), QRectF(-5, 0, 30, 5)})
+      EXPECT_EQ(
+          cache.area(bg, r, 10.0f / 3.0f),
+          referenceArea(bg.convertToFormat(QImage::Format_ARGB32_Premultiplied), r, 10.0f / 3.0f))
+          << "format " << bg.format() << " at " << r.x();
+  }
 }
 
 TEST(CanvasMagnifier, ShowsTheCentreEnlarged) {
@@ -238,13 +297,13 @@ TEST(CanvasMagnifier, CacheKeepsThePictureUntilItsInputsChange) {
 }
 
 // Drawing straight from the cache shows the same pixels as the computed
-// area, from tiles at first and from the worker's whole background once it
-// is there (after which nothing more is computed on the drawing pass).
+// area, on 1x and 2x captures; once the blocks under a dragged area are
+// computed, the drag computes nothing more.
 TEST(CanvasPixelate, DrawingFromTheCacheMatchesTheComputedArea) {
   for (const double dpr : {1.0, 2.0}) {
     const QImage bg = gradient(int(300 * dpr), int(200 * dpr), dpr);
     const float factor = 10.0f / 3.0f;
-    PixellateCache cache(64, /*precompute=*/true);
+    PixellateCache cache(2);
     auto drawn = [&](const QRectF &r) {
       QImage out(bg.size(), QImage::Format_ARGB32_Premultiplied);
       out.fill(Qt::transparent);
@@ -256,7 +315,7 @@ TEST(CanvasPixelate, DrawingFromTheCacheMatchesTheComputedArea) {
     auto expected = [&](const QRectF &r) {
       QImage out(bg.size(), QImage::Format_ARGB32_Premultiplied);
       out.fill(Qt::transparent);
-      QImage cut = pixelateImageArea(bg, r, factor);
+      QImage cut = referenceArea(bg, r, factor);
       const QRectF visible = clipToSize(r, QSizeF(300, 200));
       const QPoint at(int(std::floor(visible.x() * dpr)), int(std::floor(visible.y() * dpr)));
       cut.setDevicePixelRatio(1.0);
@@ -266,12 +325,13 @@ TEST(CanvasPixelate, DrawingFromTheCacheMatchesTheComputedArea) {
     };
     const QRectF areas[] = {{20, 20, 60, 40}, {-10, 150, 80, 80}, {250, -5, 100, 30}};
     for (const QRectF &r : areas)
-      EXPECT_EQ(drawn(r), expected(r)) << "tiles, dpr " << dpr << " at " << r.x();
-    cache.waitForPrecompute();
+      EXPECT_EQ(drawn(r), expected(r)) << "dpr " << dpr << " at " << r.x();
+    drawn(QRectF(0, 0, 300, 200));
     const int tiles = cache.computedTileCount();
-    for (const QRectF &r : areas)
-      EXPECT_EQ(drawn(r.translated(13, 7)), expected(r.translated(13, 7)))
-          << "whole, dpr " << dpr << " at " << r.x();
+    for (int step = 1; step < 8; ++step) {
+      const QRectF r = areas[0].translated(3 * step, 2 * step);
+      EXPECT_EQ(drawn(r), expected(r)) << "dragged, dpr " << dpr << " step " << step;
+    }
     EXPECT_EQ(cache.computedTileCount(), tiles) << "dpr " << dpr;
   }
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -425,6 +427,15 @@ TEST_F(CanvasView, DrawingPassNoticesAndHandles) {
   EXPECT_EQ(delegate.drawnSelected, 1);
   EXPECT_EQ(delegate.drawnUnselected, 2);
   EXPECT_EQ(delegate.calls, QStringList{"toolDidSelect"});
+  // A repaint of the same selection reports nothing new; selecting the
+  // graphic again after a deselection does.
+  delegate.calls.clear();
+  paintAll();
+  EXPECT_TRUE(delegate.calls.isEmpty());
+  view.changeSelectionIndexes({});
+  view.changeSelectionIndexes({1});
+  paintAll();
+  EXPECT_EQ(delegate.calls, QStringList{"toolDidSelect"});
   view.hideSelectionHandles();
   delegate.clearCounts();
   paintAll();
@@ -605,4 +616,26 @@ TEST_F(CanvasView, UnbindingLetsGoOfEveryGraphicCleanly) {
   view.bindGraphics(nullptr);
   for (const auto &g : list)
     EXPECT_FALSE(QObject::disconnect(g.get(), nullptr, &view, nullptr));
+}
+
+TEST(CanvasSize, ACanvasWithoutAPictureIsEmptyNotNegative) {
+  const struct {
+    const char *name;
+    std::function<void(SKTGraphicView &)> act;
+  } cases[] = {
+      {"zoom before a picture", [](SKTGraphicView &v) { v.setZoomFactor(2); }},
+      {"no picture", [](SKTGraphicView &v) { v.setSelectedImage(QImage()); }},
+      {"movie of no size", [](SKTGraphicView &v) { v.setVideoSize(QSizeF()); }},
+  };
+  for (const auto &c : cases) {
+    SKTGraphicView view;
+    QStringList warnings;
+    g_warnings = &warnings;
+    const QtMessageHandler previous = qInstallMessageHandler(recordWarning);
+    c.act(view);
+    qInstallMessageHandler(previous);
+    g_warnings = nullptr;
+    EXPECT_TRUE(warnings.isEmpty()) << c.name << ": " << warnings.join('\n').toStdString();
+    EXPECT_EQ(view.minimumSize(), QSize(0, 0)) << c.name;
+  }
 }

@@ -316,6 +316,24 @@ TEST_F(Watermarks, GifReaderTable) {
        declaredGif(5600, 5600, QList<QSize>(8, QSize(1, 1))),
        NSImage::DefaultMaxGifPixels,
        {}},
+      // About 200 bytes: eight 1 x 1 frames on a 4000 x 4000 screen, which
+      // decoded into 900 MB over 73 s.
+      {"eight tiny frames on a 4000 x 4000 screen",
+       declaredGif(4000, 4000, QList<QSize>(8, QSize(1, 1))),
+       NSImage::DefaultMaxGifPixels,
+       {}},
+      {"one frame on a screen past the screen bound, whatever the budget",
+       declaredGif(4000, 4000, {QSize(1, 1)}),
+       qint64(1) << 40,
+       {}},
+      {"one frame on a 4K screen",
+       declaredGif(3840, 2160, {QSize(1, 1)}),
+       NSImage::DefaultMaxGifPixels,
+       {0}},
+      {"sixty 1080p frames: past the total",
+       declaredGif(1920, 1080, QList<QSize>(60, QSize(1, 1))),
+       NSImage::DefaultMaxGifPixels,
+       {}},
       {"a small first frame, then one declared far larger",
        declaredGif(0, 0, {QSize(1, 1), QSize(20000, 20000)}),
        NSImage::DefaultMaxGifPixels,
@@ -328,6 +346,8 @@ TEST_F(Watermarks, GifReaderTable) {
     EXPECT_EQ(frames.durations, c.durations) << c.name;
     EXPECT_EQ(frames.images.size(), c.durations.size()) << c.name;
     EXPECT_EQ(error.isEmpty(), !c.durations.isEmpty()) << c.name;
+    if (c.durations.isEmpty())
+      EXPECT_TRUE(error.startsWith("The GIF is too large to open")) << c.name;
   }
 }
 

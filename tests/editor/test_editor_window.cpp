@@ -515,6 +515,15 @@ TEST_F(Window, OutputControlsAndTheContextMenuGoThroughTheHooks) {
   v.quickSaveOnline.button->click();
   v.saveLocally.button->click();
   EXPECT_EQ(output.calls, (QStringList{"ShareWithZelcor", "QuickShareWithZelcor", "saveLocally"}));
+  // The Save menu's entries carry the keys of their File menu twins.
+  editor->popUpSaveMenu();
+  ASSERT_NE(editor->saveMenu(), nullptr);
+  QHash<QString, QKeySequence> keys;
+  for (QAction *a : editor->saveMenu()->actions())
+    keys.insert(a->text(), a->shortcut());
+  EXPECT_EQ(keys.value("Copy to clipboard"), QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_C));
+  EXPECT_EQ(keys.value("Print"), QKeySequence(Qt::META | Qt::Key_P));
+  editor->saveMenu()->close();
 
   // The context menu: on a graphic every entry works but Paste (nothing to
   // paste); beside the graphics only Select All and Delete All.

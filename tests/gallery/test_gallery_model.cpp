@@ -195,7 +195,9 @@ FileSections sample() {
   return {{"Jan 02, 2026",
            {record(1, "photo.png", 4, "summer,trip2019"), record(2, "notes.txt", 1, QString()),
             record(3, "holiday.jpg", 4, "beach trip")}},
-          {"Jan 01, 2026", {record(4, "scan.pdf", 1, "png"), record(5, QString(), 4, "trip")}}};
+          {"Jan 01, 2026",
+           {record(4, "scan.pdf", 1, "png"), record(5, QString(), 4, "trip"),
+            record(6, "", 4, "trip")}}}; // an empty name is no name either
 }
 
 TEST(GallerySearch, FiltersByNameOrTagsWithoutCase) {
@@ -336,11 +338,14 @@ TEST(LocalCopies, TheSessionGoesOnlyToTheServiceHostAsAQueryItem) {
        "https://svc.example:8443/f?tessel_session_id=own"},
       {"https://svc.example:8443/f?a=1",
        "https://svc.example:8443/f?a=1&_tessel_session_id=t%26k%3D1%20%23"},
+      // The service's own host, but in the clear: the session stays home.
+      {"http://svc.example:8443/files/1/download", "http://svc.example:8443/files/1/download"},
+      {"HTTP://SVC.example:8443/f?a=1", "http://svc.example:8443/f?a=1"},
   };
   for (const Case &c : cases) {
     const QUrl url = LocalCopies::downloadUrl(*withLink(c.link), "svc.example:8443", token);
     EXPECT_EQ(url.toString(QUrl::FullyEncoded), c.expected) << c.link.toStdString();
-    if (url.host() == "svc.example")
+    if (url.host() == "svc.example" && url.scheme() == "https")
       EXPECT_EQ(QUrlQuery(url).queryItemValue("_tessel_session_id", QUrl::FullyDecoded),
                 c.link.contains("tessel_session_id=own") ? QString() : token);
   }

@@ -16,12 +16,14 @@
 #include "service/ServiceNames.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -302,6 +304,44 @@ TEST(RenameDialog, ModesAndAnEmptyName) {
   dialog.txtFileName->clear();
   dialog.saveTagsAction();
   EXPECT_EQ(delegate.calls.size(), 1); // an empty name sends nothing
+}
+
+// Save Online as a new user meets it: the default name is shown whole from
+// its start, a click anywhere in the tags box types into it, and a tag
+// typed but not committed goes out with Save.
+TEST(RenameDialog, SaveOnlineShowsTheWholeNameAndTheTagsBoxTakesTheKeyboard) {
+  RenameAndTagWindowController dialog;
+  RecordingDelegate delegate;
+  dialog.setDelegate(&delegate);
+  const QString name = "Korvel_17-12-2026-14-03-22";
+  dialog.setFileName(name);
+  dialog.setupEditorWithMode(1);
+  dialog.adjustSize();
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+  EXPECT_EQ(dialog.txtFileName->cursorPosition(), 0);
+  const QFontMetrics fm(dialog.txtFileName->font());
+  EXPECT_GE(dialog.txtFileName->width(), fm.horizontalAdvance(name) + 8)
+      << "the field is " << dialog.txtFileName->width() << " px";
+
+  dialog.txtFileName->setFocus();
+  TagEditorView *tags = dialog.tagsView;
+  dialog.tagsView->addTag("first");
+  // Below the chips and the input, and on the box's own border.
+  for (const auto &[target, at] :
+       {std::pair<QWidget *, QPoint>{tags->containerView(),
+                                     QPoint(tags->width() / 2, tags->height() - 12)},
+        std::pair<QWidget *, QPoint>{tags, QPoint(0, 0)}}) {
+    dialog.txtFileName->setFocus();
+    QTest::mouseClick(target, Qt::LeftButton, {}, at);
+    EXPECT_TRUE(tags->textField()->hasFocus()) << target->metaObject()->className();
+  }
+  QTest::keyClicks(QApplication::focusWidget(), "second");
+  dialog.btnSave->click();
+  ASSERT_EQ(delegate.calls.size(), 1);
+  EXPECT_EQ(delegate.calls[0].kind, "image");
+  EXPECT_EQ(delegate.calls[0].name, name);
+  EXPECT_EQ(delegate.calls[0].tags, "first,second");
 }
 
 TEST(RenameDialog, SuggestsStoredTagsNotYetChips) {

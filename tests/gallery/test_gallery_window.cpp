@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
@@ -108,10 +109,19 @@ TEST_F(GalleryWindowTest, PagesByScrollingUntilTheTotalAndSearchesWithoutRequest
       EXPECT_TRUE(r->m_fileName.endsWith(".png")) << r->m_fileName.toStdString();
   EXPECT_EQ(shown(), 90);
   scrollToEnd(); // no paging while a search is shown
+  // A search that finds nothing says so, not that there are no uploads.
+  window->searchTextField->setText("zzz-none");
+  window->searchText("zzz-none");
+  EXPECT_EQ(shown(), 0);
+  EXPECT_TRUE(window->emptyLabel->isVisibleTo(window.get()));
+  EXPECT_EQ(window->emptyLabel->text(), "Nothing matches \u201czzz-none\u201d.");
+  window->searchTextField->setText("PNG");
+  window->searchText("PNG");
   const FileSections before = window->backUpContactsFilesArray();
   window->closeSearchClicked();
   EXPECT_FALSE(window->isSearchOn());
   EXPECT_EQ(shown(), 100);
+  EXPECT_EQ(window->emptyLabel->text(), "There are no uploads at the moment.");
   EXPECT_EQ(window->filesArray().size(), before.size());
   QTest::qWait(100);
   EXPECT_TRUE(listRequests().isEmpty()); // (previews may load as cells paint)

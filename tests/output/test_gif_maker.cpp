@@ -19,8 +19,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMimeData>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -177,6 +180,32 @@ TEST_F(FrameIntakeTest, EachFileIsCheckedAndTheSkippedOnesNamed) {
   EXPECT_TRUE(FrameIntake::userMessage(false, {}).isEmpty());
 }
 
+TEST_F(FrameIntakeTest, FramesKeepTheirPicturesCompressedAndWhole) {
+  // A frame from a file keeps the file's bytes: it still shows the same
+  // pixels after the file is gone, and counts the file's size.
+  QImage drawn(320, 200, QImage::Format_RGB32);
+  drawn.fill(Qt::white);
+  QPainter(&drawn).fillRect(20, 30, 100, 60, Qt::red);
+  const QString file = path("drawn.png");
+  ASSERT_TRUE(drawn.save(file, "PNG"));
+  const qint64 fileSize = QFileInfo(file).size();
+  FrameIntake::Built built = FrameIntake::build({file});
+  ASSERT_EQ(built.frames.size(), 1);
+  const GifFramePtr fromFile = built.frames.first();
+  EXPECT_EQ(fromFile->byteSize(), fileSize);
+  QFile::remove(file);
+  EXPECT_EQ(fromFile->imageGif.image().convertToFormat(QImage::Format_RGB32), drawn);
+  EXPECT_EQ(fromFile->imageGif.size(), drawn.size());
+  // A frame made in memory keeps a lossless copy (alpha included) and
+  // counts the picture's own size.
+  QImage translucent(64, 48, QImage::Format_ARGB32);
+  translucent.fill(qRgba(10, 200, 30, 77));
+  const GifFramePtr made = GifGraphicsModel::make(translucent, 2);
+  EXPECT_EQ(made->imageGif.image().convertToFormat(QImage::Format_ARGB32), translucent);
+  EXPECT_EQ(made->byteSize(), translucent.sizeInBytes());
+  EXPECT_TRUE(GifGraphicsModel::make(QImage(), 2)->imageGif.isNull());
+}
+
 // ---------------------------------------------------------------------------
 // Output sizes
 
@@ -325,4 +354,20 @@ TEST_F(FrameIntakeTest, TheDropBoxTakesOnlyDragsOfPictures) {
   EXPECT_FALSE(DragDropFilesBox::acceptsFiles({png, fake}));
   EXPECT_FALSE(DragDropFilesBox::acceptsFiles({}));
   EXPECT_FALSE(DragDropFilesBox::acceptsFiles({QUrl("https://example.org/a.png")}));
+
+  // A drag of a picture that, once dropped, brings no file is answered
+  // with the paste error.
+  platform::Presenters::TestResponder responder;
+  DragDropFilesBox box;
+  QMimeData picture, nothing;
+  picture.setUrls({png});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &picture, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(&box, &enter);
+  ASSERT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &nothing, Qt::LeftButton, {});
+  QCoreApplication::sendEvent(&box, &drop);
+  EXPECT_FALSE(drop.isAccepted());
+  ASSERT_EQ(responder.alerts().size(), 1);
+  EXPECT_EQ(responder.alerts()[0].message, "Paste Error");
+  EXPECT_EQ(responder.alerts()[0].informativeText, "Sorry, but the past operation failed");
 }

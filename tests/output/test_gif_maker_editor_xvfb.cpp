@@ -15,11 +15,13 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListView>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -85,6 +87,15 @@ TEST(GifMakerInEditor, OpensWithThreeImages) {
     QDir().mkpath(dir);
     e->window()->screen()->grabWindow(0).save(dir + "/gif-maker-in-editor.png");
   }
+  // A GIF saved through the panel is saved work: the next capture does not
+  // ask about it.
+  QTemporaryDir out;
+  responder.answerFilePanel({out.filePath("made.gif")}, "GIF Image (*.gif)");
+  e->makerContent()->openSavePanelForGifOrMovie();
+  ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(out.filePath("made.gif")); }, 20000));
+  EXPECT_TRUE(waitUntil([&] { return e->isSaved(); }));
+  EXPECT_TRUE(responder.alerts().isEmpty());
+
   e->setIsSaved(true);
   app->DismissCanvasWindowController();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

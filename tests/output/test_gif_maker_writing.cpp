@@ -204,7 +204,7 @@ TEST_F(MakerTest, PassingTheSizeLimitAddsTheEarlierFilesAndSaysSo) {
   ASSERT_TRUE(waitUntil([&] { return !responder.alerts().isEmpty(); }));
   EXPECT_EQ(maker->frames().count(), 2);
   EXPECT_EQ(responder.alerts().first().message, "\nMaximum allowed file size is 1 GB");
-  EXPECT_EQ(responder.alerts().first().buttons, QStringList{"Ok"});
+  EXPECT_EQ(responder.alerts().first().buttons, QStringList{"OK"});
 
   // Once the frames are deleted, the total starts again from nothing.
   maker->deleteFrame(0);

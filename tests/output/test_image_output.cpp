@@ -22,7 +22,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QWidget>
+
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -183,26 +186,39 @@ TEST(ImageFiles, SavePanelEncodesByExtensionOrAddsPng) {
   ASSERT_EQ(rec.errors.size(), 1);
 }
 
-TEST(ImageFiles, DragFileIsPrivateCompleteAndOffersItsUrl) {
+TEST(ImageFiles, DragStartsAtOnceAndHandsOverOnlyAWholePrivateFile) {
   QWidget source;
   Recorder rec;
-  QString dragged;
+  std::unique_ptr<QMimeData> data;
   QImage picture;
-  DragOut::start(rec.context(capture()), &source,
-                 [&](QWidget *, const QString &path, const QImage &p) {
-                   dragged = path;
+  const QImage large = capture(1600, 900);
+  DragOut::start(rec.context(large), &source,
+                 [&](QWidget *, std::unique_ptr<QMimeData> d, const QImage &p) {
+                   data = std::move(d);
                    picture = p;
                  });
-  ASSERT_TRUE(testing_support::waitUntil([&] { return !dragged.isEmpty(); }, 5000));
+  // The drag has started before any event ran: the encoder works meanwhile.
+  ASSERT_TRUE(data);
+  EXPECT_FALSE(picture.isNull());
+  EXPECT_LE(std::max(picture.width(), picture.height()), 96);
+  EXPECT_TRUE(data->hasUrls());
+  // A drop target asking for the URL gets it once the file is whole.
+  const QList<QUrl> urls = data->urls();
+  ASSERT_EQ(urls.size(), 1);
+  ASSERT_TRUE(urls.first().isLocalFile());
+  const QString dragged = urls.first().toLocalFile();
   const QFileInfo info(dragged);
   EXPECT_TRUE(info.exists());
   EXPECT_TRUE(info.fileName().startsWith("Korvel_"));
+  EXPECT_TRUE(info.fileName().endsWith(".png"));
   EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
-  EXPECT_TRUE(samePixels(QImage(dragged), capture()));
-  std::unique_ptr<QMimeData> mime(DragOut::mimeDataFor(dragged));
-  ASSERT_EQ(mime->urls().size(), 1);
-  EXPECT_TRUE(mime->urls().first().isLocalFile());
-  EXPECT_EQ(mime->urls().first().toLocalFile(), dragged);
+  EXPECT_TRUE(samePixels(QImage(dragged), large));
+  // Nothing but the finished file is left in the folder (no part file).
+  EXPECT_EQ(QDir(info.path()).entryList({"*.part"}, QDir::Files | QDir::Hidden).size(), 0);
+  std::unique_ptr<QMimeData> written(DragOut::mimeDataFor(dragged));
+  ASSERT_EQ(written->urls().size(), 1);
+  EXPECT_EQ(written->urls().first().toLocalFile(), dragged);
+  QCoreApplication::processEvents();
   EXPECT_TRUE(rec.errors.isEmpty());
 }
 
@@ -211,7 +227,7 @@ TEST(ImageFiles, DragOfNothingIsAnErrorNotADrag) {
   Recorder rec;
   bool dragged = false;
   DragOut::start(rec.context(QImage()), &source,
-                 [&](QWidget *, const QString &, const QImage &) { dragged = true; });
+                 [&](QWidget *, std::unique_ptr<QMimeData>, const QImage &) { dragged = true; });
   QCoreApplication::processEvents();
   EXPECT_FALSE(dragged);
   EXPECT_EQ(rec.errors.size(), 1);

@@ -4,6 +4,8 @@
 
 #include "platform/media/MovieFrame.h"
 
+#include <thread>
+
 using namespace platform::media;
 using namespace media_test;
 
@@ -106,4 +108,35 @@ TEST_F(MediaProbe, FramesComeOutUpright) {
   EXPECT_FALSE(isRed(meanColor(frame, QRect(5, 5, 15, 30))));
   EXPECT_LT(difference(frame, ffmpegFrame(path("turned.mp4"), 0.5, path("ref.png"))), 3.0);
   EXPECT_NEAR(movieDuration(path("turned.mp4")), 1.0, 0.1);
+}
+
+// Widths whose lines are not a whole number of the scaler's blocks: the
+// converter writes past the last pixel of such a line. The frames of a
+// dragged recording region have such widths; each frame, handed to another
+// thread and dropped there as the video mode does, leaves the heap whole,
+// and its last line holds the picture ffmpeg decodes.
+TEST_F(MediaProbe, FramesOfAnyWidthStayInsideTheirImage) {
+  const char *sizes[] = {"346x240", "202x100", "98x50", "634x358"};
+  for (const char *size : sizes) {
+    SCOPED_TRACE(size);
+    const QString movie = path(QStringLiteral("clip-%1.mp4").arg(size));
+    ASSERT_TRUE(makeMovie(movie, 2, size, "10", false));
+    Result<std::unique_ptr<FrameReader>> reader = MediaEngine::openFrames(movie);
+    ASSERT_TRUE(reader.ok()) << reader.error().message.toStdString();
+    QImage kept;
+    for (int i = 0; i < 20; ++i) {
+      const Result<QImage> frame = reader.value()->frameAt(i / 10.0);
+      ASSERT_TRUE(frame.ok());
+      ASSERT_EQ(frame.value().size(), QSize(QString(size).section('x', 0, 0).toInt(),
+                                            QString(size).section('x', 1, 1).toInt()));
+      if (i == 5)
+        kept = frame.value();
+      std::thread([copy = frame.value()]() mutable { copy = QImage(); }).join();
+    }
+    const QImage reference = ffmpegFrame(movie, 0.5, path("ref.png"));
+    const int last = kept.height() - 1;
+    EXPECT_LT(difference(kept.copy(0, last - 7, kept.width(), 8),
+                         reference.copy(0, last - 7, reference.width(), 8)),
+              3.0);
+  }
 }

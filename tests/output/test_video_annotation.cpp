@@ -14,6 +14,8 @@
 #include "output/video/VideoControlBar.h"
 #include "platform/UndoManager.h"
 
+#include "platform/media/MediaTypes.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -38,8 +40,14 @@ TEST(VideoRules, Visibility) {
     bool visible;
   } cases[] = {{1.9f, false}, {2.0f, true},   {7, true},
                {12.0f, true}, {12.5f, false}, {std::nanf(""), false}};
-  for (const auto &c : cases)
+  // The export burns an annotation in by the same rule as the screen shows it.
+  platform::media::Overlay burnt;
+  burnt.begin = 2;
+  burnt.end = 12;
+  for (const auto &c : cases) {
     EXPECT_EQ(isShowGraphics_withTime(m, c.t), c.visible) << c.t;
+    EXPECT_EQ(burnt.isShownAt(c.t), c.visible) << "export at " << c.t;
+  }
 }
 
 TEST(VideoRules, DefaultRangeAndEndOfMedia) {
@@ -80,6 +88,8 @@ TEST(VideoRules, Labels) {
   const HelperText none = videoPreviewHelperText(0);
   EXPECT_EQ(none.height, 120);
   EXPECT_TRUE(none.text.startsWith("\n1. Select object from above toolbar."));
+  // No line break inside a phrase: the label wraps at its own width.
+  EXPECT_TRUE(none.text.endsWith("\n\n2. Start drawing objects on your video"));
   const HelperText one = videoPreviewHelperText(1);
   EXPECT_EQ(one.text, "Annotated frames (1)");
   EXPECT_EQ(one.height, 40);

@@ -2,7 +2,10 @@
 
 // A test key pair of the update signature (Ed25519), made for this run.
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QString>
+
+#include <optional>
 
 #include <openssl/evp.h>
 
@@ -36,6 +39,15 @@ struct SigningKey {
     EVP_MD_CTX_free(md);
     return sig;
   }
-  // The detached signature file: Base64 text of the signature.
-  QByteArray sign(const QByteArray &data) const { return rawSignature(data).toBase64() + "\n"; }
+  // The detached signature file of an installer (UpdateSignature): what it
+  // vouches for, then the signature of those lines.
+  QByteArray sign(const QByteArray &installer, const QString &version,
+                  std::optional<qint64> size = std::nullopt) const {
+    const QByteArray text =
+        "Korvel update\nversion: " + version.toLatin1() +
+        "\nsize: " + QByteArray::number(size.value_or(installer.size())) +
+        "\nsha256: " + QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex() +
+        "\n";
+    return text + "signature: " + rawSignature(text).toBase64() + "\n";
+  }
 };

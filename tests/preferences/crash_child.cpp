@@ -5,10 +5,12 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -45,7 +47,20 @@ int main(int argc, char **argv) {
     std::abort();
   else if (how == "throw")
     throw std::runtime_error("boom from the test");
-  else if (how == "pipe-ignored") {
+  else if (how == "two-threads") {
+    // Two threads fail at the same moment; neither may cut the other's
+    // report short.
+    std::atomic<int> ready{0};
+    auto fail = [&ready] {
+      ready.fetch_add(1);
+      while (ready.load() < 2) {
+      }
+      writeThroughNull();
+    };
+    std::thread a(fail), b(fail);
+    a.join();
+    b.join();
+  } else if (how == "pipe-ignored") {
     int fds[2];
     if (::pipe(fds) != 0)
       return 4;

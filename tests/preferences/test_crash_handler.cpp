@@ -17,6 +17,9 @@
 #include <exception>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <vector>
 
 extern char **environ;
 
@@ -95,6 +98,27 @@ TEST_F(CrashHandlerTest, AChildThatCrashesLeavesItsReportAndDiesOfItsSignal) {
   }
 }
 
+// Two threads failing at once: the report is always whole (its closing line
+// is there) and the process still dies of the signal.
+TEST_F(CrashHandlerTest, TwoThreadsCrashingAtOnceLeaveOneWholeReport) {
+  for (int run = 0; run < 20; ++run) {
+    CrashHandler::clearPending(folder);
+    const ChildEnd end = runChild("two-threads", folder);
+    ASSERT_GT(end.pid, 0);
+    EXPECT_EQ(end.signal, SIGSEGV) << "run " << run;
+    const QString report = QString("%1/Korvel_%2.crash").arg(folder).arg(end.pid);
+    QFile f(report);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "run " << run;
+    const QByteArray text = f.readAll();
+    EXPECT_TRUE(text.endsWith("End of report.\n")) << "run " << run << ":\n" << text.toStdString();
+    const auto crash = CrashHandler::pendingCrash(folder);
+    ASSERT_TRUE(crash.has_value());
+    EXPECT_EQ(crash->reason, "Signal 11 was raised.");
+    EXPECT_FALSE(crash->backtrace.contains("End of report."));
+    QFile::remove(report);
+  }
+}
+
 TEST_F(CrashHandlerTest, ASignalTheProcessIgnoresStaysIgnored) {
   const ChildEnd end = runChild("pipe-ignored", folder);
   EXPECT_EQ(end.signal, 0);
@@ -156,6 +180,54 @@ TEST_F(CrashHandlerTest, RelaunchAloneSendsNothing) {
   CrashHandler::start(folder);
   ASSERT_TRUE(testing_support::waitUntil([&] { return calls.contains("relaunch"); }, 3000));
   EXPECT_EQ(calls, QStringList{"relaunch"});
+}
+
+// "Relaunch" without a test relauncher: the program starts again in the
+// same process, so whoever started it (here: this test, holding its
+// process id and a pipe) still holds it. The new run has the same
+// arguments and environment, keeps the descriptors it was given and none
+// that the crashed-upon run opened; it no longer finds the crash.
+TEST_F(CrashHandlerTest, RelaunchStartsTheSameProcessAgainInPlace) {
+  ASSERT_EQ(runChild("segv", folder).signal, SIGSEGV);
+  const QString logPath = dir.path() + "/runs.log";
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 3);
+  posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  const QByteArray dirArg = QFile::encodeName(folder), logArg = QFile::encodeName(logPath);
+  char *argv[] = {const_cast<char *>(RELAUNCH_CHILD), const_cast<char *>(dirArg.constData()),
+                  const_cast<char *>(logArg.constData()), const_cast<char *>("two words"), nullptr};
+  std::vector<char *> env;
+  for (char **e = environ; *e; ++e)
+    env.push_back(*e);
+  QByteArray probe = "KORVEL_RELAUNCH_PROBE=kept across the relaunch";
+  env.push_back(probe.data());
+  env.push_back(nullptr);
+  pid_t pid = 0;
+  ASSERT_EQ(posix_spawn(&pid, RELAUNCH_CHILD, &actions, nullptr, argv, env.data()), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(pipeFds[1]);
+
+  int status = 0;
+  ASSERT_TRUE(
+      testing_support::waitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 30000))
+      << "the child did not end";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  char heard[16] = {};
+  EXPECT_EQ(::read(pipeFds[0], heard, sizeof heard - 1), 6);
+  EXPECT_STREQ(heard, "again\n"); // the second run still had the pipe it was given
+  ::close(pipeFds[0]);
+
+  QFile log(logPath);
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly | QIODevice::Text));
+  const QStringList runs = QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(runs.size(), 2) << runs.join('\n').toStdString();
+  const QString same = QStringLiteral("probe=kept across the relaunch args=%1|%2|%3|two words")
+                           .arg(RELAUNCH_CHILD, folder, logPath);
+  EXPECT_EQ(runs[0], QStringLiteral("pid=%1 crashed=1 leaked=0 %2").arg(pid).arg(same));
+  EXPECT_EQ(runs[1], QStringLiteral("pid=%1 crashed=0 leaked=0 %2").arg(pid).arg(same));
 }
 
 } // namespace

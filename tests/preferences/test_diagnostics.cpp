@@ -52,6 +52,8 @@ TEST(DiagnosticPaths, CleanUpDecodesAndCutsAsTheReportExpects) {
       {"FILE:///tmp/caf%C3%A9.log", "/tmp/café.log"},
       {"/var/lib/x/USERS/a.log", "/var/lib/x/USERS/a.log"}, // "/Users/" is matched ignoring case...
       {"/home/jo/plain.log", "/home/jo/plain.log"},
+      {"file:///home/jo/a%23b%25.log", "/home/jo/a#b%.log"}, // a "%" left over stays
+      {"/home/jo/100%-done%zz.log", "/home/jo/100%-done%zz.log"},
   };
   for (const auto &c : cases) {
     const QString expected = QString::fromUtf8(c.out);
@@ -112,8 +114,8 @@ TEST(SystemReport, MemoryScreensAndSignedOutLines) {
 }
 
 TEST_F(DiagnosticsTest, ArchiveHoldsTheMaskedLogsAndOurCrashReports) {
-  writeTestFile(console, "started\nPOST /api/login.json {\"password\": \"hunter2\"}\nCookie: "
-                         "_tessel_session_id=abc123\n");
+  writeTestFile(console, "started\nPOST /api/login.json {\"email\": \"jo.smith@acme.com\", "
+                         "\"password\": \"hunter2\"}\nCookie: _tessel_session_id=abc123\n");
   writeTestFile(logFile, "Capture saved\n");
   writeTestFile(crashReportsFolder() + "/Korvel_4242.crash", "Reason: Signal 11 was raised.\n");
   writeTestFile(crashReportsFolder() + "/korvel-helper_1.crash", "Reason: lower case name\n");
@@ -129,6 +131,8 @@ TEST_F(DiagnosticsTest, ArchiveHoldsTheMaskedLogsAndOurCrashReports) {
   EXPECT_TRUE(sentConsole.startsWith("started\n"));
   EXPECT_FALSE(sentConsole.contains("hunter2"));
   EXPECT_FALSE(sentConsole.contains("abc123"));
+  EXPECT_FALSE(sentConsole.contains("jo.smith"));
+  EXPECT_TRUE(sentConsole.contains("\"***@acme.com\""));
   EXPECT_EQ(ZipArchive::readEntry(*archive, "LogFile.txt"),
             std::optional<QByteArray>("Capture saved\n"));
   // The logs themselves are untouched, the staging folder is gone.

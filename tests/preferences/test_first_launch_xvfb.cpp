@@ -10,28 +10,15 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QRegularExpression>
 
 #include <signal.h>
 
 namespace {
 
-int run(const QString &program, const QStringList &args, QString *out = nullptr) {
-  QProcess p;
-  p.start(program, args);
-  p.waitForFinished(15000);
-  if (out)
-    *out = QString::fromLocal8Bit(p.readAllStandardOutput());
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
+using testing_support::runProgram;
 
-// The window's id, or empty when none shows within the time.
 QString findWindow(const QString &title, int seconds) {
-  QString out;
-  run("timeout",
-      {QString::number(seconds), "xdotool", "search", "--sync", "--onlyvisible", "--name", title},
-      &out);
-  return out.split('\n', Qt::SkipEmptyParts).value(0);
+  return testing_support::findXWindow(title, seconds);
 }
 
 struct FirstLaunch : ::testing::Test {
@@ -66,29 +53,28 @@ struct FirstLaunch : ::testing::Test {
   QProcess korvel;
 };
 
-TEST_F(FirstLaunch, WhatsNewHoldsTheLaunchUntilItsButtonIsPressed) {
+// What's New follows the launch instead of holding it: the tray icon and the
+// rest of the start-up are there first; it is shown once per version.
+TEST_F(FirstLaunch, WhatsNewFollowsTheLaunchAndIsShownOnce) {
   start();
   const QString id = findWindow("What's New in Korvel", 15);
   ASSERT_FALSE(id.isEmpty()) << "no What's New window";
-  // The launch waits: no autostart entry while the window is up.
-  EXPECT_FALSE(testing_support::waitUntil(
-      [] { return QFile::exists(platform::Autostart::entryPath()); }, 1000));
-  run("import",
-      {"-window", id, QStringLiteral(KORVEL_SCREENS_DIR) + "/whats-new-first-launch.png"});
+  // The launch did not wait for it: its later steps are done.
+  EXPECT_TRUE(QFile::exists(platform::Autostart::entryPath()));
+  runProgram("import",
+             {"-window", id, QStringLiteral(KORVEL_SCREENS_DIR) + "/whats-new-first-launch.png"});
 
-  QString geometry;
-  ASSERT_EQ(run("xdotool", {"getwindowgeometry", "--shell", id}, &geometry), 0);
-  const auto value = [&](const char *key) {
-    return QRegularExpression(QString("%1=(\\d+)").arg(key)).match(geometry).captured(1).toInt();
-  };
+  const QRect geometry = testing_support::xWindowGeometry(id);
+  ASSERT_TRUE(geometry.isValid());
   // "Start Capturing" sits centred at the bottom of the window.
-  const int x = value("X") + value("WIDTH") / 2;
-  const int y = value("Y") + value("HEIGHT") - 37;
-  ASSERT_EQ(run("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"}), 0);
-
-  ASSERT_TRUE(testing_support::waitUntil(
-      [] { return QFile::exists(platform::Autostart::entryPath()); }, 15000))
-      << "the launch did not go on";
+  const int x = geometry.center().x();
+  const int y = geometry.bottom() + 1 - 37;
+  ASSERT_EQ(
+      runProgram("xdotool", {"mousemove", QString::number(x), QString::number(y), "click", "1"}),
+      0);
+  EXPECT_TRUE(testing_support::waitUntil(
+      [] { return findWindow("What's New in Korvel", 1).isEmpty(); }, 15000))
+      << "the window did not close";
   platform::UserDefaults::standard().synchronize();
   stop();
 
@@ -97,7 +83,7 @@ TEST_F(FirstLaunch, WhatsNewHoldsTheLaunchUntilItsButtonIsPressed) {
   start();
   ASSERT_TRUE(testing_support::waitUntil(
       [] { return QFile::exists(platform::Autostart::entryPath()); }, 15000));
-  EXPECT_TRUE(findWindow("What's New in Korvel", 2).isEmpty());
+  EXPECT_TRUE(findWindow("What's New in Korvel", 3).isEmpty());
   stop();
 }
 

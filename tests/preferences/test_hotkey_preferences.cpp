@@ -56,7 +56,7 @@ TEST_F(HotkeyPrefsTest, DefaultSetShowsFifteenRowsAndSavesThemBack) {
   }
   EXPECT_EQ(v->arrayAllHotKeys[6].title, "Video Capture");
   EXPECT_EQ(cell(*v, 1)->lblTitle()->text(), "Capture Region:");
-  EXPECT_EQ(cell(*v, 1)->shortcutRecorder()->label(), QString::fromUtf8("⇧⌘R"));
+  EXPECT_EQ(cell(*v, 1)->shortcutRecorder()->label(), "Super+Shift+R");
 
   QSignalSpy closed(v.get(), &HotkeyPreferencesView::closeRequested);
   QTest::mouseClick(v->okButton(), Qt::LeftButton);
@@ -161,10 +161,10 @@ TEST_F(HotkeyPrefsTest, DuplicateCombinationsAreRefusedWithAMessage) {
   settle();
   EXPECT_EQ(closed.size(), 0);
   ASSERT_EQ(responder->alerts().size(), before + 1);
-  EXPECT_EQ(
-      responder->alerts().last().message,
-      QString::fromUtf8("\u201cCapture Region\u201d and \u201c1280 x 1024\u201d both use ⇧⌘R. "
-                        "Choose another combination for one of them."));
+  EXPECT_EQ(responder->alerts().last().message,
+            QString::fromUtf8(
+                "\u201cCapture Region\u201d and \u201c1280 x 1024\u201d both use Super+Shift+R. "
+                "Choose another combination for one of them."));
   EXPECT_EQ(HotKeyStore::readStored(), HotKeyDictionary::factoryDefaults());
   EXPECT_FALSE(calls.contains("hotkeysDataUpdated"));
 }

@@ -12,6 +12,9 @@
 #include "preferences/VersionDonwloadManager.h"
 #include "service/KorvelServiceProvider.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+
 namespace {
 
 struct StorageCase {
@@ -163,6 +166,65 @@ TEST(UpdateRules, Ed25519SignaturesAreCheckedAgainstTheKey) {
   EXPECT_FALSE(UpdateSignature::decodeSignature(sig.left(40).toBase64()).has_value());
   EXPECT_TRUE(UpdateSignature::decodePublicKey(PreferenceSettings::updatePublicKey()).has_value());
   EXPECT_FALSE(UpdateSignature::decodePublicKey("not a key").has_value());
+}
+
+// The signature file names what it vouches for; anything else is refused
+// before a byte of the installer is fetched.
+TEST(UpdateRules, SignatureFilesNameTheVersionSizeAndDigest) {
+  const SigningKey key;
+  const QByteArray installer(5000, 'i');
+  const QByteArray good = key.sign(installer, "2.3.4");
+  const auto parsed = UpdateSignature::parseSignatureFile(good);
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(parsed->version, "2.3.4");
+  EXPECT_EQ(parsed->size, 5000);
+  EXPECT_TRUE(UpdateSignature::verifyStatement(*parsed, key.publicKey()));
+  EXPECT_FALSE(UpdateSignature::verifyStatement(*parsed, SigningKey().publicKey()));
+
+  // The signed lines cannot be changed: another version is another text.
+  QByteArray otherVersion = good;
+  otherVersion.replace("version: 2.3.4", "version: 2.3.5");
+  ASSERT_TRUE(UpdateSignature::parseSignatureFile(otherVersion).has_value());
+  EXPECT_FALSE(UpdateSignature::verifyStatement(*UpdateSignature::parseSignatureFile(otherVersion),
+                                                key.publicKey()));
+
+  const struct {
+    const char *what;
+    QByteArray text;
+  } bad[] = {
+      {"empty", ""},
+      {"the old bare signature", key.rawSignature(installer).toBase64()},
+      {"another first line", QByteArray(good).replace("Korvel update", "Other update")},
+      {"no version", QByteArray(good).replace("version: 2.3.4\n", "")},
+      {"a version with spaces", QByteArray(good).replace("2.3.4", "2 3 4")},
+      {"a zero size", QByteArray(good).replace("size: 5000", "size: 0")},
+      {"a size past the bound", QByteArray(good).replace("size: 5000", "size: 99999999999")},
+      {"a short digest", QByteArray(good).replace("sha256: ", "sha256: 00")},
+      {"something after the signature", good + "extra: 1\n"},
+      {"too long", good + QByteArray(5000, '\n') + "x"},
+  };
+  for (const auto &c : bad) {
+    QString why;
+    EXPECT_FALSE(UpdateSignature::parseSignatureFile(c.text, &why).has_value()) << c.what;
+    EXPECT_FALSE(why.isEmpty()) << c.what;
+  }
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("installer");
+  const auto write = [&](const QByteArray &bytes) {
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+  };
+  write(installer);
+  EXPECT_TRUE(UpdateSignature::fileMatches(path, *parsed));
+  write(installer + "x");
+  EXPECT_FALSE(UpdateSignature::fileMatches(path, *parsed));
+  QByteArray flipped = installer;
+  flipped[4000] = 'j';
+  write(flipped);
+  EXPECT_FALSE(UpdateSignature::fileMatches(path, *parsed));
+  EXPECT_FALSE(UpdateSignature::fileMatches(dir.filePath("none"), *parsed));
 }
 
 TEST(ReportSettings, NoReportAccountIsBuiltIn) {

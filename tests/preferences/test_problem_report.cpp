@@ -205,6 +205,19 @@ TEST_F(ProblemReportTest, AnEmptyDescriptionLeavesOutItsPart) {
             "SYS\nUser Email Id: jo@acme.com");
 }
 
+TEST_F(ProblemReportTest, TheLogsUploadCountsWithOrWithoutAStatusField) {
+  for (bool statusField : {true, false}) {
+    SCOPED_TRACE(statusField ? "with status" : "without status");
+    ASSERT_TRUE(server->setUploadStatusField(statusField));
+    server->clearRequests();
+    ProblemReport r;
+    r.setRetryDelayMs(10);
+    ASSERT_TRUE(sendAndWait(r, "x"));
+    EXPECT_EQ(paths(report()).count("/fu"), 1) << "no second try";
+  }
+  ASSERT_TRUE(server->setUploadStatusField(true));
+}
+
 TEST_F(ProblemReportTest, AFailingStepIsTriedAgainUpToTheLimitThenGivesUp) {
   EXPECT_EQ(ProblemReport::kDefaultRetryDelayMs, 2000);
   ProblemReport r;
@@ -246,6 +259,8 @@ TEST_F(ProblemReportTest, AnswersThatLeadNowhereEndTheReport) {
       {"/api/feeds.json", "<html>", 200},
       {"/fu", R"({"status": 500, "info": []})", 200},
       {"/fu", R"({"status": 200, "info": [{"id": 0}]})", 200},
+      {"/fu", R"({"status": "500", "info": [{"id": 4}]})", 200},
+      {"/fu", R"({"info": [{"id": 4}]})", 500},
       {"/api/post_login.json", R"({"qv_errors": {"error": {}}})", 200},
   };
   for (const Case &c : cases) {

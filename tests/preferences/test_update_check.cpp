@@ -57,7 +57,7 @@ protected:
 
 TEST_F(UpdateCheckTest, ANewerVersionDownloadsWithProgressAndIsKeptWhenItsSignatureHolds) {
   serve("korvel-9.0.0.tar.gz", package);
-  serve("korvel-9.0.0.tar.gz.sig", key.sign(package));
+  serve("korvel-9.0.0.tar.gz.sig", key.sign(package, "9.0.0"));
   offer("9.0.0", "korvel-9.0.0.tar.gz");
   UpdateCheck check;
   QStringList texts;
@@ -88,12 +88,15 @@ TEST_F(UpdateCheckTest, ANewerVersionDownloadsWithProgressAndIsKeptWhenItsSignat
   EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end()));
   EXPECT_EQ(texts.value(1), "Downloading update.");
 
-  EXPECT_EQ(seenPaths(), (QStringList{"/api/version.json", "/downloads/korvel-9.0.0.tar.gz",
-                                      "/downloads/korvel-9.0.0.tar.gz.sig"}));
+  // The signature comes first: it bounds what is downloaded.
+  EXPECT_EQ(seenPaths(), (QStringList{"/api/version.json", "/downloads/korvel-9.0.0.tar.gz.sig",
+                                      "/downloads/korvel-9.0.0.tar.gz"}));
   auto &d = platform::UserDefaults::standard();
   EXPECT_EQ(d.stringForKey("app_version"), "9.0.0");
   EXPECT_GT(d.doubleForKey("LastUpdatedTimestamp"), 0.0);
-  EXPECT_FALSE(d.contains("UPDATE_URL")); // not a forced update
+  EXPECT_FALSE(d.boolForKey("force_update")); // not a forced update
+  EXPECT_EQ(d.stringForKey("UPDATE_URL"),
+            server->baseUrl().toString() + "/downloads/korvel-9.0.0.tar.gz");
 }
 
 TEST_F(UpdateCheckTest, ABadOrMissingSignatureIsRefusedAndTheDownloadCanBeRetried) {
@@ -104,9 +107,13 @@ TEST_F(UpdateCheckTest, ABadOrMissingSignatureIsRefusedAndTheDownloadCanBeRetrie
     const char *what;
     std::optional<QByteArray> sig;
   } cases[] = {{"missing", std::nullopt},
-               {"another file's", key.sign(tampered)},
+               {"another file's", key.sign(tampered, "9.1.0")},
                {"garbage", QByteArray("not a signature")},
-               {"another key's", SigningKey().sign(package)}};
+               {"another key's", SigningKey().sign(package, "9.1.0")},
+               // An older installer, signed for what it is, offered as 9.1.0.
+               {"another version's", key.sign(package, "9.0.5")},
+               // The server sends more than was signed: never past that size.
+               {"a shorter size", key.sign(package.left(1000), "9.1.0")}};
   for (const auto &c : cases) {
     QFile::remove(downloadsOnServer() + "/korvel-9.1.0.tar.gz.sig");
     if (c.sig)
@@ -116,13 +123,16 @@ TEST_F(UpdateCheckTest, ABadOrMissingSignatureIsRefusedAndTheDownloadCanBeRetrie
     check.checkForUpdate();
     ASSERT_TRUE(waitFor(check, UpdateCheck::State::Failed)) << c.what;
     EXPECT_TRUE(check.statusText().startsWith("The update could not be downloaded: ")) << c.what;
+    if (QByteArray(c.what) == "another version's")
+      EXPECT_TRUE(check.statusText().contains("signed as version 9.0.5, not the announced 9.1.0"))
+          << check.statusText().toStdString();
     EXPECT_TRUE(check.canRetry());
     EXPECT_FALSE(check.isSpinning());
     // Nothing unverified is left in the download folder.
     EXPECT_TRUE(QDir(downloadFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty()) << c.what;
   }
   // With its own signature the same package is kept.
-  serve("korvel-9.1.0.tar.gz.sig", key.sign(package));
+  serve("korvel-9.1.0.tar.gz.sig", key.sign(package, "9.1.0"));
   UpdateCheck check;
   check.checkForUpdate();
   ASSERT_TRUE(waitFor(check, UpdateCheck::State::Downloaded));
@@ -136,12 +146,12 @@ TEST_F(UpdateCheckTest, AFailedDownloadIsShownAndRetried) {
   ASSERT_TRUE(waitFor(check, UpdateCheck::State::Failed));
   EXPECT_TRUE(check.statusText().contains("404")) << check.statusText().toStdString();
   serve("korvel-9.2.0.tar.gz", package);
-  serve("korvel-9.2.0.tar.gz.sig", key.sign(package));
+  serve("korvel-9.2.0.tar.gz.sig", key.sign(package, "9.2.0"));
   server->clearRequests();
   check.retryDownload();
   EXPECT_EQ(check.state(), UpdateCheck::State::Downloading);
   ASSERT_TRUE(waitFor(check, UpdateCheck::State::Downloaded));
-  EXPECT_EQ(seenPaths().first(), "/downloads/korvel-9.2.0.tar.gz"); // no second check
+  EXPECT_EQ(seenPaths().first(), "/downloads/korvel-9.2.0.tar.gz.sig"); // no second check
 }
 
 TEST_F(UpdateCheckTest, TheSameVersionShowsThePopoverAndKeepsAForcedUpdate) {
@@ -184,7 +194,7 @@ TEST_F(UpdateCheckTest, AFailedForcedDownloadNeverLocksCaptureOut) {
   // The application object's forced download: the user is told where the
   // installer is before Korvel quits; a failure says why.
   serve("korvel-9.4.0.tar.gz", package);
-  serve("korvel-9.4.0.tar.gz.sig", key.sign(package));
+  serve("korvel-9.4.0.tar.gz.sig", key.sign(package, "9.4.0"));
   std::optional<std::pair<bool, QString>> result;
   ASSERT_TRUE(PreferencesParts::startUpdateDownload(QUrl(d.stringForKey("UPDATE_URL")),
                                                     [&](bool ok, const QString &e) {

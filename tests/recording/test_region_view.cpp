@@ -149,17 +149,22 @@ TEST(RecorderLayout, FrameAndFilmStrips) {
 TEST(RecorderLayout, WebcamWindowTakesThePictureShape) {
   const struct {
     QSizeF picture;
-    double screen;
+    QSizeF screen;
     QSizeF window;
   } cases[] = {
-      {{1920, 1080}, 900, {1284.44, 712}}, // capped at 700 high
-      {{320, 240}, 900, {520, 372}},       // raised to 480 wide
-      {{640, 480}, 900, {680, 492}},
+      {{1920, 1080}, {1440, 900}, {1284.44, 712}}, // capped at 700 high
+      {{320, 240}, {1440, 900}, {520, 372}},       // raised to 480 wide
+      {{640, 480}, {1440, 900}, {680, 492}},
+      // Portrait: the 480 minimum would make it taller than the screen.
+      {{750, 1334}, {1366, 768}, {359.34, 580}},
+      {{3840, 1080}, {1366, 768}, {1366, 384.94}}, // wider than the screen
   };
   for (const auto &c : cases) {
     const QSizeF w = g::cameraWindowSize(g::cameraPictureSize(c.picture, c.screen));
     EXPECT_NEAR(w.width(), c.window.width(), 0.01);
     EXPECT_NEAR(w.height(), c.window.height(), 0.01);
+    EXPECT_LE(w.height(), c.screen.height());
+    EXPECT_LE(w.width(), c.screen.width());
   }
 }
 

@@ -3,7 +3,6 @@
 // pause, and the movie opens in the editor's video mode. The microphone is
 // a PulseAudio null sink fed a sine by a private sound server (or the fake
 // sine input when no server can run here).
-#include "support/TestResponder.h"
 #include "MovieProbe.h"
 #include "RecorderHarness.h"
 #include "editor/CanvasWindowController.h"
@@ -13,10 +12,11 @@
 #include "recording/LiveSession.h"
 #include "recording/RecordingWidgets.h"
 #include "recording/ScreenRecordingWindowController.h"
+#include "support/TestResponder.h"
 
+#include "support/PatternWindow.h"
 #include "support/TestSupport.h"
 
-#include <unistd.h>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -28,27 +28,18 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 using namespace recording;
+using testing_support::PatternWindow;
 using testing_support::waitUntil;
 
 namespace {
 
 void pause(int ms) {
   waitUntil([] { return false; }, ms);
-}
-
-// Four flat quadrants: easy to recognise after H.264.
-QImage quadrants(int w, int h) {
-  QImage image(w, h, QImage::Format_RGB32);
-  QPainter p(&image);
-  p.fillRect(0, 0, w / 2, h / 2, QColor(220, 30, 30));
-  p.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(30, 200, 30));
-  p.fillRect(0, h / 2, w / 2, h - h / 2, QColor(30, 30, 220));
-  p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(240, 240, 240));
-  return image;
 }
 
 bool nearColor(QRgb c, QColor want) {
@@ -66,25 +57,6 @@ bool showsQuadrants(const QImage &f) {
          nearColor(f.pixel(w / 4, 3 * h / 4), QColor(30, 30, 220)) &&
          nearColor(f.pixel(3 * w / 4, 3 * h / 4), QColor(240, 240, 240));
 }
-
-class PatternWindow : public QWidget {
-public:
-  PatternWindow(const QRect &geometry)
-      : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint),
-        image_(quadrants(geometry.width(), geometry.height())) {
-    setGeometry(geometry);
-    setAttribute(Qt::WA_OpaquePaintEvent);
-    show();
-  }
-  void paintEvent(QPaintEvent *) override {
-    QPainter(this).drawImage(0, 0, image_);
-    painted = true;
-  }
-  bool painted = false;
-
-private:
-  QImage image_;
-};
 
 // A sound server of this test's own: a null sink fed a 440 Hz sine, its
 // monitor the default source.
@@ -261,6 +233,52 @@ TEST_F(ScreenRecorderX11, RecordsARegionWithPauseAndOpensTheEditor) {
   EXPECT_TRUE(QDir(QDir::homePath() + "/Desktop")
                   .entryList(QDir::NoDotAndDotDot | QDir::AllEntries)
                   .isEmpty());
+}
+
+// The start hotkey while the shades wait for a region: the whole main
+// display as it is live, without the shades' frozen, dimmed picture and
+// without the bar.
+TEST_F(ScreenRecorderX11, StartBeforeARegionRecordsTheLiveDisplayWithNothingOfTheRecorder) {
+  QScreen *screen = QGuiApplication::primaryScreen();
+  const QRect display = screen->geometry();
+  PatternWindow pattern(display);
+  ASSERT_TRUE(waitUntil([&] { return pattern.painted; }));
+  pause(200);
+  recorder->showWindow();
+  ASSERT_FALSE(recorder->shadeWindows().isEmpty());
+  // The pointer over the shade dims it, as a user's pointer would.
+  xdotool(
+      {"mousemove", QString::number(display.center().x()), QString::number(display.center().y())});
+  pause(300);
+  recorder->startRecording(); // what the start hotkey sends
+  EXPECT_TRUE(recorder->shadeWindows().isEmpty());
+  EXPECT_FALSE(recorder->bar()->isVisible());
+  ASSERT_TRUE(waitUntil([&] { return recorder->isRecording(); }, 3000))
+      << harness.host.errors.join(";").toStdString();
+  const double dpr = screen->devicePixelRatio();
+  EXPECT_EQ(recorder->captureRect().size(), (QSizeF(display.size()) * dpr).toSize());
+  EXPECT_FALSE(recorder->bar()->isVisible());
+  pause(1200);
+  // Paused, nothing records and the bar is there to resume or stop.
+  recorder->pauseRecording();
+  EXPECT_TRUE(recorder->bar()->isVisible());
+  recorder->pauseRecording();
+  EXPECT_FALSE(recorder->bar()->isVisible());
+  pattern.turn();
+  pause(1200);
+  const QString movie = recorder->outputPath();
+  recorder->stopRecording();
+  ASSERT_TRUE(waitUntil([&] { return !harness.host.movies.isEmpty(); }, 10000));
+  EXPECT_EQ(harness.host.movies.first(), movie);
+
+  const MovieProbe p = probeMovie(movie);
+  ASSERT_TRUE(p.ok);
+  EXPECT_EQ(QSize(p.width, p.height), (QSizeF(display.size()) * dpr).toSize());
+  // The quadrants at full strength (not dimmed), and later turned round:
+  // the recording follows the screen.
+  EXPECT_TRUE(showsQuadrants(movieFrameAt(movie, 0.5))) << "before the turn";
+  const QImage late = movieFrameAt(movie, p.videoDuration - 0.2);
+  EXPECT_TRUE(showsQuadrants(late.mirrored(true, true))) << "after the turn";
 }
 
 TEST_F(ScreenRecorderX11, StartThatCannotRecordIsReportedAndTheStartButtonComesBack) {

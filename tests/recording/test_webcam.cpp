@@ -1,6 +1,5 @@
 // The webcam window on the fake camera (lavfi testsrc2) and microphone
 // (sine): presets, window size, movies, stills, failures and teardown.
-#include "support/TestResponder.h"
 #include "MovieProbe.h"
 #include "RecorderHarness.h"
 #include "editor/CanvasWindowController.h"
@@ -8,6 +7,8 @@
 #include "platform/Presenters.h"
 #include "recording/CamRecordingWindow.h"
 #include "recording/LiveSession.h"
+#include "recording/RecordingSupport.h"
+#include "support/TestResponder.h"
 
 #include "support/TestSupport.h"
 
@@ -70,11 +71,11 @@ TEST_F(Webcam, OffersOnlyThePresetsTheCameraCanShow) {
 }
 
 TEST_F(Webcam, WindowTakesThePictureShape) {
-  cam->changeWindowFrameForPicture(QSize(1920, 1080), 900);
+  cam->changeWindowFrameForPicture(QSize(1920, 1080), QSizeF(1440, 900));
   EXPECT_EQ(cam->window()->size(), QSize(1284, 712));
-  cam->changeWindowFrameForPicture(QSize(320, 240), 900);
+  cam->changeWindowFrameForPicture(QSize(320, 240), QSizeF(1440, 900));
   EXPECT_EQ(cam->window()->size(), QSize(520, 372));
-  cam->changeWindowFrameForPicture(QSize(0, 240), 900); // no picture: unchanged
+  cam->changeWindowFrameForPicture(QSize(0, 240), QSizeF(1440, 900)); // no picture: unchanged
   EXPECT_EQ(cam->window()->size(), QSize(520, 372));
 }
 
@@ -207,6 +208,62 @@ TEST_F(Webcam, StillDecodesToThePatternAndOpensInTheEditor) {
   EXPECT_TRUE(showsTestPattern(still, &why)) << why.toStdString();
   ASSERT_NE(harness.editor(), nullptr);
   EXPECT_FALSE(harness.editor()->isVideo());
+}
+
+TEST_F(Webcam, ACameraThatCannotOpenLeavesNoStillButtonWaiting) {
+  harness.devices.setCameras({FakeDeviceCatalog::brokenCamera(), FakeDeviceCatalog::fakeCamera()});
+  cam->setImageCaptureFromDevice(FakeDeviceCatalog::brokenCamera());
+  cam->showWindow();
+  ASSERT_EQ(harness.host.errors.size(), 1); // the camera's failure is told
+  EXPECT_FALSE(cam->view()->startRecording->isEnabled());
+  cam->startRecording(); // the hotkey: told, and nothing waits for a frame
+  EXPECT_EQ(harness.host.errors.size(), 2);
+  waitUntil([] { return false; }, 300);
+  EXPECT_TRUE(harness.host.stills.isEmpty());
+  // Another camera from the menu makes the button work.
+  ASSERT_TRUE(cam->setSelectedVideoDevice(FakeDeviceCatalog::fakeCamera()));
+  EXPECT_TRUE(cam->view()->startRecording->isEnabled());
+}
+
+TEST_F(Webcam, RecordingLooksForACameraAndForAPhone) {
+  CameraInfo phone = FakeDeviceCatalog::fakeCamera();
+  phone.modelId = "iOS Device";
+  phone.name = "Jo's Phone";
+  const auto imageOf = [](QAbstractButton *b) {
+    return b->icon()
+        .pixmap(QSize(15, 15))
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  const QImage pauseImage = recordingImage("pause", QSize(15, 15));
+  const QImage recordImage = recordingImage("record", QSize(15, 15));
+  ASSERT_FALSE(pauseImage.isNull());
+  ASSERT_FALSE(recordImage.isNull());
+  for (const CameraInfo &camera : {FakeDeviceCatalog::fakeCamera(), phone}) {
+    SCOPED_TRACE(camera.name.toStdString());
+    harness.devices.setCameras({camera});
+    QString error;
+    QPointer<CamRecordingWindow> w = CamRecordingWindow::create(&error);
+    ASSERT_NE(w, nullptr) << error.toStdString();
+    w->setVideoCaptureFromDevice(camera);
+    w->presetValueChange(1);
+    w->showWindow();
+    CamWindowView *v = w->view();
+    EXPECT_FALSE(v->audioLevelMeter->isHidden());
+    w->startRecording();
+    ASSERT_TRUE(w->isRecording()) << harness.host.errors.join(";").toStdString();
+    // A phone or tablet hides the sound level while it records.
+    EXPECT_EQ(v->audioLevelMeter->isHidden(), camera.isPhone());
+    EXPECT_EQ(imageOf(v->pauseButton), pauseImage);
+    w->pauseRecording();
+    EXPECT_EQ(imageOf(v->pauseButton), recordImage);
+    EXPECT_EQ(v->pauseButton->text(), "Record");
+    w->pauseRecording();
+    EXPECT_EQ(imageOf(v->pauseButton), pauseImage);
+    EXPECT_EQ(v->pauseButton->text(), "Pause");
+    delete w->window(); // not held: discarded with the window
+    EXPECT_TRUE(w.isNull());
+  }
 }
 
 TEST_F(Webcam, MovieThatCannotStartBringsTheStartButtonBack) {

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -218,7 +219,11 @@ TEST_F(TransportTest, FailuresMapOntoTransportCodes) {
     // A timeout that did not fire would show as the late answer's 200.
     const HttpResult r = send(c.url, "GET", {}, c.timeoutMs);
     EXPECT_EQ(r.transportCode, c.code);
-    EXPECT_EQ(r.errorText, platform::http::transportDescription(c.code));
+    if (c.code == Code::DataLengthExceedsMaximum)
+      EXPECT_EQ(r.errorText, "The server's answer is larger than the 33554432 bytes the program "
+                             "accepts here.");
+    else
+      EXPECT_EQ(r.errorText, platform::http::transportDescription(c.code));
     EXPECT_TRUE(r.body.isEmpty());
   }
   EXPECT_TRUE(requestsTo("/t/other").isEmpty()) << "the other origin was never asked";
@@ -332,10 +337,146 @@ TEST_F(TransportTest, CancelEndsABlockingSendAtOnceAndATransferSilently) {
     QTest::qWait(300);
     EXPECT_TRUE(transfer.isRunning());
     transfer.cancel();
-  } // the destructor waits for the worker, which stops at once
+  }                                 // the destructor waits for the worker, which stops at once
   EXPECT_LT(clock.elapsed(), 4000); // well before the 5 s answer
   QTest::qWait(300);
   EXPECT_TRUE(rec.events.isEmpty()) << rec.events.join(",").toStdString();
+}
+
+// One rule for every exchange: a size cap on decoded bytes, a stall limit
+// and a total time, each larger than the default only with a named reason.
+TEST(TransportLimits, DefaultsHoldUnlessAReasonIsGiven) {
+  using platform::http::effectiveLimits;
+  using platform::http::LimitReason;
+  namespace H = platform::http;
+  struct Case {
+    const char *what;
+    qint64 maxBody;
+    int total;
+    int stall;
+    LimitReason reason;
+    H::ExchangeLimits expected;
+  };
+  const Case cases[] = {
+      {"nothing asked",
+       0,
+       0,
+       0,
+       LimitReason::None,
+       {H::kApiAnswerLimit, H::kDefaultTotalMs, H::kDefaultStallMs}},
+      {"less asked", 1000, 5000, 2000, LimitReason::None, {1000, 5000, 2000}},
+      {"more asked without a reason",
+       qint64(1) << 34,
+       24 * 3600000,
+       600000,
+       LimitReason::None,
+       {H::kApiAnswerLimit, H::kDefaultTotalMs, H::kDefaultStallMs}},
+      {"more asked for a file download",
+       qint64(1) << 34,
+       24 * 3600000,
+       600000,
+       LimitReason::FileDownload,
+       {qint64(1) << 34, 24 * 3600000, 600000}},
+      {"a file upload still has limits",
+       -1,
+       0,
+       0,
+       LimitReason::FileUpload,
+       {H::kApiAnswerLimit, H::kDefaultTotalMs, H::kDefaultStallMs}},
+  };
+  for (const Case &c : cases) {
+    HttpExchange e;
+    e.maxBodyBytes = c.maxBody;
+    e.timeoutMs = c.total;
+    e.stallMs = c.stall;
+    e.limitReason = c.reason;
+    const H::ExchangeLimits l = effectiveLimits(e);
+    EXPECT_EQ(l.maxBodyBytes, c.expected.maxBodyBytes) << c.what;
+    EXPECT_EQ(l.totalMs, c.expected.totalMs) << c.what;
+    EXPECT_EQ(l.stallMs, c.expected.stallMs) << c.what;
+  }
+}
+
+TEST_F(TransportTest, TheCapHoldsWhereverTheBodyGoes) {
+  server->injectFault("/t/bomb", [] {
+    Fault f = compressionBomb();
+    f.count = -1;
+    return f;
+  }());
+  QTemporaryDir dir;
+  const QString target = dir.filePath("bomb.bin");
+  const struct {
+    const char *what;
+    qint64 maxBody;
+    platform::http::LimitReason reason;
+    bool toFile;
+    HttpTransfer::BodyDelivery delivery;
+    int code;
+  } cases[] = {
+      {"kept in memory, no cap set", 0, platform::http::LimitReason::None, false,
+       HttpTransfer::BodyDelivery::Collect, Code::DataLengthExceedsMaximum},
+      {"handed over in chunks", 0, platform::http::LimitReason::None, false,
+       HttpTransfer::BodyDelivery::Chunks, Code::DataLengthExceedsMaximum},
+      {"a larger cap without a reason", qint64(1) << 30, platform::http::LimitReason::None, false,
+       HttpTransfer::BodyDelivery::Collect, Code::DataLengthExceedsMaximum},
+      {"to a file under its own smaller cap", 1 << 20, platform::http::LimitReason::FileDownload,
+       true, HttpTransfer::BodyDelivery::Collect, Code::DataLengthExceedsMaximum},
+      {"to a file under its own larger cap", 64 << 20, platform::http::LimitReason::FileDownload,
+       true, HttpTransfer::BodyDelivery::Collect, 0},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    QFile::remove(target);
+    HttpExchange exchange;
+    exchange.url = at("/t/bomb");
+    exchange.maxBodyBytes = c.maxBody;
+    exchange.limitReason = c.reason;
+    if (c.toFile)
+      exchange.saveTo = target;
+    HttpTransfer transfer(exchange, c.delivery);
+    Recorded rec;
+    rec.attach(&transfer);
+    transfer.start();
+    ASSERT_TRUE(waitUntil([&] { return rec.result.has_value(); }, 30000));
+    EXPECT_EQ(rec.result->transportCode, c.code);
+    EXPECT_LE(rec.data.size() + rec.result->body.size(), platform::http::kApiAnswerLimit);
+    EXPECT_EQ(QFileInfo(target).size(), c.code == 0 ? (48 << 20) : 0);
+  }
+}
+
+// A server that sends a byte now and then keeps nobody waiting: the stall
+// limit ends the exchange long before its total time, with its own words.
+TEST_F(TransportTest, AnAnswerThatTricklesInEndsAtTheStallLimit) {
+  Fault drip;
+  drip.body = QByteArray(400, 'd');
+  drip.dripMs = 250;
+  drip.contentType = "application/octet-stream";
+  server->injectFault("/t/drip", drip);
+  HttpExchange exchange;
+  exchange.url = at("/t/drip");
+  exchange.stallMs = 2000;
+  QElapsedTimer clock;
+  clock.start();
+  const HttpResult r = platform::http::perform(exchange);
+  EXPECT_EQ(r.transportCode, Code::TimedOut);
+  EXPECT_TRUE(r.errorText.startsWith("The server stopped sending")) << r.errorText.toStdString();
+  EXPECT_LT(clock.elapsed(), 20000) << "the whole body would take 100 s";
+}
+
+TEST_F(TransportTest, HttpsOnlyRefusesPlainAddressesAndRedirectsToThem) {
+  Fault down;
+  down.redirectTo = "http://" + server->host() + "/t/landing";
+  server->injectFault("/t/down", down);
+  HttpExchange plain;
+  plain.url = QUrl("http://" + server->host() + "/t/landing");
+  plain.httpsOnly = true;
+  EXPECT_EQ(platform::http::perform(plain).transportCode, Code::SecureConnectionRequired);
+  HttpExchange redirected;
+  redirected.url = at("/t/down");
+  redirected.httpsOnly = true;
+  redirected.redirects = RedirectPolicy::NoDowngrade;
+  EXPECT_EQ(platform::http::perform(redirected).transportCode, Code::RedirectRefused);
+  EXPECT_TRUE(requestsTo("/t/landing").isEmpty());
 }
 
 } // namespace

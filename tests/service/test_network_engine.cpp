@@ -403,4 +403,35 @@ TEST_F(StandinTest, HttpRequestFailureIsReportedOnceAndLeavesNothing) {
   EXPECT_FALSE(request.isRunning());
 }
 
+// Images come only over https, and an answer that decodes past the cap ends
+// with a failure instead of filling memory.
+TEST_F(StandinTest, HttpRequestRefusesPlainHttpAndAnswersPastTheCap) {
+  Fault bomb;
+  bomb.body = qCompress(QByteArray(40 << 20, ' '), 9).mid(4);
+  bomb.contentEncoding = "deflate";
+  bomb.contentType = "image/png";
+  server->injectFault("/wrapper/bomb", bomb);
+  const struct {
+    const char *what;
+    QUrl url;
+    int code;
+  } cases[] = {
+      {"plain http", QUrl("http://" + server->host() + "/wrapper/img.png"), -1022},
+      {"decodes past 32 MiB", QUrl(server->baseUrl().toString() + "/wrapper/bomb"), -1103},
+  };
+  for (const auto &c : cases) {
+    URLRequest req;
+    req.request.setUrl(c.url);
+    QWHTTPRequest request(req);
+    Recorder recorder;
+    request.setDelegate(&recorder);
+    request.start();
+    ASSERT_TRUE(waitUntil([&] { return recorder.events.contains("failed"); }, 20000)) << c.what;
+    ASSERT_TRUE(recorder.error) << c.what;
+    EXPECT_EQ(recorder.error->code, c.code) << c.what;
+    EXPECT_LE(recorder.total.size(), 32 << 20) << c.what;
+  }
+  EXPECT_TRUE(requestsTo("/wrapper/img.png").isEmpty()) << "nothing asked in the clear";
+}
+
 } // namespace

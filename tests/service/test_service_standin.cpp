@@ -949,7 +949,9 @@ TEST_F(UploadStandin, ExpiredSessionAndAnswersWithoutAStoredFileReachTheWindow) 
       {"\"status\" 500 with a file record", 200,
        R"({"status":500,"info":[{"id":9,"fileName":"a.txt"}]})", true},
       {"file id 0", 200, R"({"status":200,"info":[{"id":0,"fileName":"a.txt"}]})", true},
-      {"no \"status\"", 200, R"({"info":[{"id":9,"fileName":"a.txt"}]})", true},
+      {"\"status\" \"500\" as text", 200,
+       R"({"status":"500","info":[{"id":9,"fileName":"a.txt"}]})", true},
+      {"no \"status\" and no file id", 200, R"({"info":[{"fileName":"a.txt"}]})", true},
       {"dropped connection", 0, {}, false},
   };
   for (const Case &c : cases) {
@@ -976,6 +978,41 @@ TEST_F(UploadStandin, ExpiredSessionAndAnswersWithoutAStoredFileReachTheWindow) 
     AttachmentUploadManager::SharedInstance()->removeLastRequest();
   }
   server->clearFaults();
+}
+
+// The service has answered stored uploads with and without "status": 200;
+// both are successes, for every kind of file.
+TEST_F(UploadStandin, StoredUploadsSucceedWithOrWithoutAStatusField) {
+  struct Case {
+    const char *name;
+    int contentType;
+    qint64 size;
+  } cases[] = {{"shot.png", 0, 5000}, {"notes.txt", 5, 1000}, {"movie.mp4", 1, 300000}};
+  qint64 stamp = 600;
+  for (bool statusField : {true, false}) {
+    ASSERT_TRUE(server->setUploadStatusField(statusField));
+    for (const Case &c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (statusField ? " with status" : " without status"));
+      FileAttachmentWrapper item;
+      item.iFileStoragePath = makeFile(c.name, c.size);
+      item.iFileName = c.name;
+      item.iContentType = c.contentType;
+      const QString done = QStringLiteral("Uploadng_Notfcaton%1").arg(++stamp);
+      const QString failed = QStringLiteral("Uploadng_Failed_Notfcaton%1").arg(stamp);
+      Notes notes({done, failed});
+      server->clearRequests();
+      AttachmentUploadManager::SharedInstance()->UploadItem_TimeStamp(&item, stamp);
+      ASSERT_TRUE(waitUntil([&] { return !notes.seen.isEmpty(); }, 30000));
+      EXPECT_EQ(notes.count(failed), 0)
+          << notes.last(failed).value("message").toString().toStdString();
+      ASSERT_EQ(notes.count(done), 1);
+      EXPECT_EQ(notes.last(done).value("success"), true);
+      const QVariantMap dict = notes.last(done).value("UPLOADING_RESPONSE_DICTIONARY").toMap();
+      EXPECT_GT(dict.value("FILE_ATTACH_ID").toLongLong(), 0);
+      EXPECT_EQ(dict.value("FILE_ATTACH_SIZE").toLongLong(), c.size);
+    }
+  }
+  ASSERT_TRUE(server->setUploadStatusField(true));
 }
 
 TEST_F(UploadStandin, RedirectsStayOnTheOriginAndTheCertificateIsChecked) {

@@ -12,14 +12,18 @@
 #include "sharing/compose/ComposeView.h"
 #include "sharing/share/FileListView.h"
 
+#include <QMap>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using share_test::writeFile;
 
@@ -219,6 +223,72 @@ TEST_F(FolderArchiveTest, AnExistingArchiveOrAMissingFolderFailsAndLeavesNothing
   EXPECT_EQ(share_test::readAll(zipPath()).size(), 5) << "an existing file is never replaced";
   EXPECT_NE(FolderArchive::zipFolder(dir.path() + "/nothing", dir.path() + "/out/n.zip"), "");
   EXPECT_FALSE(QFileInfo::exists(dir.path() + "/out/n.zip"));
+}
+
+// Nothing outside the folder ever enters its archive: links are followed
+// only to regular files inside it, and every entry left out is listed with
+// its reason for the user.
+TEST_F(FolderArchiveTest, LinksNeverBringInAnythingFromOutsideAndEachLeftOutEntryIsNamed) {
+  const QString root = dir.path() + "/Shared";
+  // Outside: bytes from '0' up; inside: lower-case letters only.
+  writeFile(dir.path(), "secret.txt", 40, '0');
+  writeFile(dir.path(), "outside/more.txt", 40, '0');
+  writeFile(root, "a.txt", 100, 'a');
+  writeFile(root, "sub/b.txt", 200, 'b');
+  struct Link {
+    const char *name;
+    QString target;
+  };
+  const Link links[] = {
+      {"to-secret", dir.path() + "/secret.txt"},
+      {"relative-secret", "../secret.txt"},
+      {"sub/deep-secret", "../../secret.txt"},
+      {"to-outside-folder", dir.path() + "/outside"},
+      {"to-own-sub", "sub"},
+      {"to-parent", ".."},
+      {"broken", "no-such-file"},
+      {"loop-a", "loop-b"},
+      {"loop-b", "loop-a"},
+      {"to-inside-file", "sub/b.txt"},
+  };
+  for (const Link &l : links)
+    ASSERT_EQ(::symlink(QFile::encodeName(l.target).constData(),
+                        QFile::encodeName(root + "/" + l.name).constData()),
+              0)
+        << l.name;
+  ASSERT_EQ(::mkfifo(QFile::encodeName(root + "/pipe").constData(), 0600), 0);
+
+  QList<FolderArchive::LeftOut> leftOut;
+  ASSERT_EQ(FolderArchive::zipFolder(root, zipPath(), &leftOut), ""); // no wait on the pipe
+  const auto entries = share_test::readZip(zipPath());
+  EXPECT_EQ(QStringList(entries.keys()),
+            (QStringList{"a.txt", "sub/", "sub/b.txt", "to-inside-file"}));
+  EXPECT_EQ(entries.value("to-inside-file"), share_test::readAll(root + "/sub/b.txt"));
+  for (const QByteArray &bytes : entries)
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return c >= 'a'; }))
+        << "nothing from outside";
+
+  using R = FolderArchive::LeftOutReason;
+  QMap<QString, R> reasons;
+  for (const auto &l : leftOut)
+    reasons.insert(l.entry, l.reason);
+  const QMap<QString, R> expected = {{"broken", R::BrokenLink},
+                                     {"loop-a", R::LinkLoop},
+                                     {"loop-b", R::LinkLoop},
+                                     {"pipe", R::NotAFile},
+                                     {"relative-secret", R::LinkOutside},
+                                     {"sub/deep-secret", R::LinkOutside},
+                                     {"to-outside-folder", R::FolderLink},
+                                     {"to-own-sub", R::FolderLink},
+                                     {"to-parent", R::FolderLink},
+                                     {"to-secret", R::LinkOutside}};
+  EXPECT_EQ(reasons, expected);
+
+  const QString message = FolderArchive::leftOutMessage(root, leftOut);
+  EXPECT_TRUE(message.startsWith(QStringLiteral("Some items of the folder \u201cShared\u201d")));
+  EXPECT_TRUE(message.contains("to-secret: it is a link to something outside the folder"));
+  EXPECT_TRUE(message.contains("pipe: it is not a file"));
+  EXPECT_EQ(FolderArchive::leftOutMessage(root, {}), "");
 }
 
 TEST_F(FolderArchiveTest, AnUnreadableSubFolderFailsInsteadOfLosingItsFiles) {

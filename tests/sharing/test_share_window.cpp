@@ -4,6 +4,7 @@
 #include "SharingStandinFixture.h"
 
 #include "platform/Pasteboard.h"
+#include "service/upload/UploadAnswer.h"
 #include "sharing/ShareFilesWindowController.h"
 #include "sharing/share/FileListView.h"
 #include "sharing/share/ShareFileMinimizeWindow.h"
@@ -109,6 +110,37 @@ TEST_F(ShareWindow, ThreeFilesAndAFolderUploadInOrderWithTheirLinks) {
   EXPECT_EQ(clipboardText(), w.queue().row(2).publicUrl);
 }
 
+// A folder holding a link to a file elsewhere on the disk: the file never
+// reaches the service, and the user is told what was left out before the
+// archive goes up.
+TEST_F(ShareWindow, AFolderLinkToAFileElsewhereIsLeftOutAndTheUserIsToldFirst) {
+  share_test::writeFile(dir.path(), "private.key", 64, 'K');
+  const QString folder = dir.filePath("Project");
+  share_test::writeFile(folder, "notes.txt", 300, 'n');
+  ASSERT_TRUE(QFile::link(dir.filePath("private.key"), folder + "/key-link"));
+
+  ShareFilesWindowController w;
+  w.show();
+  QStringList uploadedWhenTold;
+  QObject::connect(&w.queue(), &ShareUploadQueue::folderItemsLeftOut, &w,
+                   [&](const QString &) { uploadedWhenTold = uploadedNames() << "told"; });
+  w.attachPaths({folder});
+  ASSERT_TRUE(settled(w));
+  ASSERT_EQ(states(w), QList<State>{State::Uploaded});
+  EXPECT_EQ(uploadedWhenTold, QStringList{"told"}) << "told before the upload";
+  ASSERT_EQ(responder.alerts().size(), 1);
+  EXPECT_TRUE(responder.alerts().first().message.contains(
+      "key-link: it is a link to something outside the folder"));
+  const QByteArray stored = storedContent(w.queue().row(0).item->iAttachmentID);
+  const QString copy = dir.filePath("stored.zip");
+  QFile f(copy);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(stored);
+  f.close();
+  EXPECT_EQ(QStringList(share_test::readZip(copy).keys()), QStringList{"notes.txt"});
+  EXPECT_FALSE(stored.contains("KKKK"));
+}
+
 TEST_F(ShareWindow, FiftyOneFilesAreRefusedAndTheSameFileIsListedOnce) {
   QStringList many;
   for (int i = 0; i < 51; ++i)
@@ -160,6 +192,24 @@ TEST_F(ShareWindow, AFailedUploadIsMarkedAndTheQueueGoesOn) {
   EXPECT_EQ(uploadedNames().last(), "b.txt");
 }
 
+// One file is "1 file"; a service that does not answer while the network
+// is up is not reported as a lost internet connection.
+TEST_F(ShareWindow, OneFileIsNamedSoAndASilentServiceIsNotALostNetwork) {
+  Fault dropped;
+  dropped.drop = true;
+  dropped.count = 3;
+  server->injectFault("/fu", dropped);
+  ShareFilesWindowController w;
+  w.attachPaths({share_test::writeFile(dir.path(), "only.txt", 1000)});
+  ASSERT_TRUE(settled(w));
+  EXPECT_EQ(w.windowTitle(), "1 file");
+  EXPECT_EQ(states(w), QList<State>{State::Failed});
+  // The transfer's own account of what went wrong, never a lost internet
+  // connection while the network is up.
+  EXPECT_FALSE(w.queue().row(0).failure.isEmpty());
+  EXPECT_NE(w.queue().row(0).failure, "No internet connection.");
+}
+
 TEST_F(ShareWindow, UnreadableAndEmptyAnswersFailTheirRowOnly) {
   Fault broken;
   broken.malformedJson = true;
@@ -174,8 +224,8 @@ TEST_F(ShareWindow, UnreadableAndEmptyAnswersFailTheirRowOnly) {
   w.attachPaths(files);
   ASSERT_TRUE(settled(w));
   EXPECT_EQ(states(w), (QList<State>{State::Failed, State::Failed, State::Uploaded}));
-  EXPECT_EQ(w.queue().row(0).failure, "The server's answer could not be read.");
-  EXPECT_EQ(w.queue().row(1).failure, "The server did not accept the upload.");
+  EXPECT_EQ(w.queue().row(0).failure, "Invalid response from server.");
+  EXPECT_EQ(w.queue().row(1).failure, UploadAnswer::refusedText());
 }
 
 TEST_F(ShareWindow, ASuccessWithoutAResultIsAFailureNotAStall) {

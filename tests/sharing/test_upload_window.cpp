@@ -4,6 +4,7 @@
 // that bring the editor back, the gates and the MPEG-4 conversion.
 // The upload item first: the uploader's header names it only.
 #include "service/upload/FileAttachmentWrapper.h"
+#include "service/upload/UploadAnswer.h"
 
 #include "SharingStandinFixture.h"
 
@@ -13,10 +14,12 @@
 #include "output/ImageOutputActions.h"
 #include "output/mail/MailComposer.h"
 #include "platform/Pasteboard.h"
+#include "platform/UserDefaults.h"
 #include "sharing/link/GetLinkWindowController.h"
 #include "sharing/link/LinkRules.h"
 #include "sharing/upload/SharingUploadRoad.h"
 #include "sharing/upload/UploadWindowController.h"
+#include "sharing/videosite/VideoSiteSettings.h"
 
 #include <QImage>
 #include <QLabel>
@@ -99,6 +102,7 @@ TEST_F(UploadRoadTest, CaptureUploadPutsTheLinkOnTheClipboardSendsTagsOnceAndClo
             "The image has been uploaded and the link copied to your clipboard for sharing.");
   EXPECT_TRUE(w->viewOnlineVisible());
   EXPECT_EQ(w->progressValue(), 100);
+  EXPECT_EQ(w->windowTitle(), "Uploaded to Korvel");
   const QString link = w->publicUrl();
   EXPECT_TRUE(link.startsWith(server->baseUrl().toString() + "/s/")) << qPrintable(link);
   EXPECT_EQ(clipboardText(), link);
@@ -111,6 +115,23 @@ TEST_F(UploadRoadTest, CaptureUploadPutsTheLinkOnTheClipboardSendsTagsOnceAndClo
       << tagRequests().first().body.constData();
   const qint64 id = tagRequests().first().path.section('/', -2, -2).toLongLong();
   EXPECT_EQ(storedContent(id), bytes);
+}
+
+// The service has answered stored uploads with and without "status": 200.
+TEST_F(UploadRoadTest, AStoredUploadSucceedsWithOrWithoutAStatusField) {
+  for (bool statusField : {true, false}) {
+    SCOPED_TRACE(statusField ? "with status" : "without status");
+    ASSERT_TRUE(server->setUploadStatusField(statusField));
+    std::optional<bool> result;
+    ASSERT_TRUE(upload(png(statusField ? "with.png" : "without.png"), "", &result));
+    UploadWindowController *w = window();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return w->phase() == Phase::Uploaded; }, 20000));
+    EXPECT_TRUE(w->publicUrl().startsWith(server->baseUrl().toString() + "/s/"));
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(result, std::optional<bool>(true));
+  }
+  ASSERT_TRUE(server->setUploadStatusField(true));
 }
 
 TEST_F(UploadRoadTest, ProgressShowsMegabytesThenGeneratingUrl) {
@@ -157,36 +178,42 @@ TEST_F(UploadRoadTest, SecondRefusalEndsTheUploadUnsavedWithAMessage) {
 }
 
 TEST_F(UploadRoadTest, TransferFailuresCloseWithTheirMessageAndLeaveItUnsaved) {
+  const Fault dropped = [] {
+    Fault f;
+    f.drop = true;
+    f.count = 3;
+    return f;
+  }();
   const struct {
     Fault fault;
     QString message;
+    bool networkUp = true; // while the transfer is under way
   } cases[] = {
-      {[] {
-         Fault f;
-         f.drop = true;
-         f.count = 3;
-         return f;
-       }(),
-       "No internet connection."},
+      // The connection is up and the service does not answer: not the
+      // user's network.
+      {dropped, "The Korvel service cannot be reached. Please try again later."},
+      {dropped, "No internet connection.", false},
       {[] {
          Fault f;
          f.malformedJson = true;
          return f;
        }(),
-       "The server's answer could not be read."},
+       "Invalid response from server."},
       {[] {
          Fault f;
          f.body = R"({"status":"200","info":[]})";
          return f;
        }(),
-       "The server did not accept the upload."},
+       UploadAnswer::refusedText()},
   };
   for (const auto &c : cases) {
     server->clearFaults();
     server->injectFault("/fu", c.fault);
     std::optional<bool> result;
     ASSERT_TRUE(upload(png("x.png"), "a", &result));
+    AppDelegate::getAppDelegate()->isReachable = c.networkUp; // lost after the start
     ASSERT_TRUE(closed()) << qPrintable(c.message);
+    AppDelegate::getAppDelegate()->isReachable = true;
     EXPECT_EQ(result, std::optional<bool>(false)) << qPrintable(c.message);
     EXPECT_EQ(alertText(responder), c.message);
     EXPECT_EQ(clipboardText(), "before");
@@ -204,6 +231,7 @@ TEST_F(UploadRoadTest, AnswerWithoutAnHttpsLinkIsAFailedUpload) {
   UploadWindowController *w = window();
   ASSERT_TRUE(waitUntil([&] { return w->phase() == Phase::Failed; }, 20000));
   EXPECT_EQ(w->uploadedText(), "Upload failed. Try again.");
+  EXPECT_EQ(w->windowTitle(), "Upload to Korvel failed");
   EXPECT_FALSE(w->viewOnlineVisible());
   EXPECT_EQ(clipboardText(), "before");
   ASSERT_TRUE(closed());
@@ -319,7 +347,7 @@ TEST_F(UploadRoadTest, CaptureCountsAsSavedOnlyOnceItIsStored) {
   EXPECT_FALSE(editorWindow.isVisible()); // hidden while uploading
   ASSERT_TRUE(closed());
   EXPECT_TRUE(saved.isEmpty()); // a failed upload leaves it unsaved
-  EXPECT_EQ(alertText(responder), "No internet connection.");
+  EXPECT_EQ(alertText(responder), "The Korvel service cannot be reached. Please try again later.");
 
   server->clearFaults();
   ASSERT_TRUE(ImageOutputActions::uploadImage(context, "second try", "x", false));
@@ -329,6 +357,31 @@ TEST_F(UploadRoadTest, CaptureCountsAsSavedOnlyOnceItIsStored) {
 }
 
 // -------------------------------------------------------- link and embed
+
+TEST(LinkRules, OneProductSiteLinkAndTheEarlierVideoSiteKeyMovesIntoIt) {
+  auto &d = platform::UserDefaults::standard();
+  const struct {
+    const char *name;
+    QString stored, earlier, expected;
+  } cases[] = {
+      {"nothing set", {}, {}, "https://korvel.app"},
+      {"set", "https://a.example", {}, "https://a.example"},
+      {"only the earlier key", {}, "https://b.example", "https://b.example"},
+      {"both: the link wins", "https://a.example", "https://b.example", "https://a.example"},
+  };
+  for (const auto &c : cases) {
+    d.remove("ProductSiteLink");
+    d.remove("YoutubeProductSiteURL");
+    if (!c.stored.isEmpty())
+      d.setValue("ProductSiteLink", c.stored);
+    if (!c.earlier.isEmpty())
+      d.setValue("YoutubeProductSiteURL", c.earlier);
+    EXPECT_EQ(LinkRules::productSiteLink(), c.expected) << c.name;
+    EXPECT_EQ(VideoSiteSettings::productSiteUrl(), QUrl(c.expected)) << c.name;
+    EXPECT_FALSE(d.contains("YoutubeProductSiteURL")) << c.name;
+  }
+  d.remove("ProductSiteLink");
+}
 
 TEST(LinkRules, EmbedCodeEscapesEveryValueAndTakesOnlyHttps) {
   const QString nasty = R"(https://files.example/a"b<c>d&e'f.png)";

@@ -3,6 +3,8 @@
 // details and update, delete by id, sign-out.
 #include "VideoSiteTestSupport.h"
 
+#include "sharing/videosite/ResumableUpload.h"
+
 #include <QJsonArray>
 #include <QTest>
 
@@ -41,6 +43,13 @@ TEST_F(VideoSiteTest, MoreThanFiftyUploadsArriveInOneList) {
   EXPECT_EQ(pages[0].queryValue("part"), "snippet,contentDetails");
   EXPECT_EQ(pages[2].queryValue("pageToken"), "PT100");
   EXPECT_EQ(standin->requestsTo("/youtube/v3/channels").size(), 1);
+  // The channel lookup is followed by the category list of the user's region.
+  ASSERT_TRUE(waitUntil(
+      [&] { return standin->requestsTo("/youtube/v3/videoCategories").size() == 1; }, 5000));
+  const auto categories = standin->requestsTo("/youtube/v3/videoCategories");
+  EXPECT_EQ(categories[0].queryValue("part"), "snippet,id");
+  EXPECT_EQ(categories[0].queryValue("regionCode"), YoutubeManager::categoryRegionCode());
+  EXPECT_EQ(categories[0].status, 200);
   // Newest day first, every record a video-site record.
   const FileSections sections = delegate.lists.first();
   for (int i = 1; i < sections.size(); ++i)
@@ -226,6 +235,40 @@ TEST_F(VideoSiteUploadTest, CancelStopsWithoutAReportAndAMissingFileIsReported) 
       "Gone", QUrl::fromLocalFile(dir.path() + "/missing.mp4"), {}, {}, {}, "public");
   ASSERT_EQ(delegate.uploadFailed.size(), 1);
   EXPECT_TRUE(delegate.uploadFailed.first().contains("missing.mp4"));
+}
+
+// A site that answers every chunk with "308, Range: bytes=0-0" never lets
+// the upload move: after a bounded number of such answers, with the site
+// asked where it stands in between, the upload ends with a clear error.
+TEST_F(VideoSiteUploadTest, AnswersThatNeverMoveTheUploadEndItWithAnError) {
+  testing_support::Fault stuck;
+  stuck.status = 308;
+  stuck.headers = QJsonObject{{"Range", "bytes=0-0"}};
+  stuck.method = "PUT";
+  stuck.count = -1;
+  standin->injectFault("/upload/youtube/v3/videos", stuck);
+  upload();
+  ASSERT_TRUE(waitUntil([&] { return delegate.uploadEnds() > 0; }, 30000));
+  ASSERT_EQ(delegate.uploadFailed.size(), 1);
+  EXPECT_TRUE(delegate.uploadFailed.first().startsWith("The video site stopped taking the movie"))
+      << delegate.uploadFailed.first().toStdString();
+  QStringList ranges;
+  for (const auto &r : standin->requestsTo("/upload/youtube/v3/videos"))
+    if (r.method == "PUT")
+      ranges.append(r.header("Content-Range"));
+  // The first chunk moved it by one byte; every later answer did not.
+  ASSERT_EQ(ranges.size(), 1 + ResumableUpload::kMaxStalledAnswers)
+      << ranges.join(" | ").toStdString();
+  EXPECT_TRUE(ranges[0].startsWith("bytes 0-"));
+  // Each chunk that did not move it is followed by a status query.
+  const QString ask = "bytes */" + QString::number(size);
+  for (qsizetype i = 1; i + 1 < ranges.size(); i += 2) {
+    EXPECT_TRUE(ranges[i].startsWith("bytes 1-")) << ranges[i].toStdString();
+    EXPECT_EQ(ranges[i + 1], ask);
+  }
+  QTest::qWait(500);
+  EXPECT_EQ(standin->requestsTo("/upload/youtube/v3/videos").size(), ranges.size() + 1)
+      << "nothing more is sent after the error";
 }
 
 TEST_F(VideoSiteUploadTest, AnUploadTheSiteRefusesIsReportedWithItsReason) {

@@ -40,7 +40,7 @@ TEST_F(VideoSiteTest, SignInCompletesThroughTheRedirectWithStateAndPkce) {
   EXPECT_EQ(tokens.first().status, 200);
   ASSERT_EQ(browser->answers.size(), 1);
   EXPECT_EQ(browser->answers.first().second, 302);
-  EXPECT_EQ(browser->sentOnTo, QList<QUrl>{QUrl("https://www.korvel.com")});
+  EXPECT_EQ(browser->sentOnTo, QList<QUrl>{QUrl("https://korvel.app")}); // the product-site link
 
   // The listener answered once and closed.
   QTcpSocket again;

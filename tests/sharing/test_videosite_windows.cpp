@@ -2,6 +2,7 @@
 // stand-in on Qt's offscreen platform.
 #include "VideoSiteTestSupport.h"
 
+#include "platform/UserDefaults.h"
 #include "sharing/YoutubeUploadWindowController.h"
 #include "sharing/YoutubeVideoDetailWindowController.h"
 #include "sharing/videosite/VideoSiteThumbnail.h"
@@ -46,6 +47,8 @@ TEST_F(VideoSiteWindowTest, UploadShowsProgressThenUploadedAndCopiesTheLink) {
   EXPECT_FALSE(w.youtubeIcon->pixmap().isNull());
   w.uploadPrivacyPopup->setCurrentText("Unlisted");
   w.checkDontAskAgain->setChecked(true);
+  // The product-site link the embed codes use goes into the description.
+  platform::UserDefaults::standard().setValue("ProductSiteLink", "https://site.example/korvel");
 
   QList<int> bar;
   QObject::connect(w.uploadProgressIndicator, &QProgressBar::valueChanged,
@@ -70,7 +73,7 @@ TEST_F(VideoSiteWindowTest, UploadShowsProgressThenUploadedAndCopiesTheLink) {
   const QJsonObject video = standin->videos().first().toObject();
   EXPECT_EQ(video.value("status").toObject().value("privacyStatus").toString(), "unlisted");
   EXPECT_EQ(video.value("snippet").toObject().value("description").toString(),
-            "This video is captured using Korvel.\n https://www.korvel.com");
+            "This video is captured using Korvel.\n https://site.example/korvel");
   // No tags and no category were sent: the snippet holds title and description only.
   for (const auto &r : standin->requestsTo("/upload/youtube/v3/videos"))
     if (r.method == "POST")

@@ -47,6 +47,10 @@ struct StandinServer::Private {
   }
 };
 
+QString StandinServer::binary() {
+  return QStringLiteral(KORVEL_STANDIN_BIN);
+}
+
 StandinServer::StandinServer(const StandinOptions &options) : d(std::make_unique<Private>()) {
   d->options = options;
   if (d->options.passwordKey.isEmpty())
@@ -242,6 +246,8 @@ QJsonObject faultRequestBody(const QString &path, const Fault &fault) {
           {"delayMs", fault.delayMs},
           {"drop", fault.drop},
           {"redirectTo", fault.redirectTo},
+          {"headers", fault.headers},
+          {"dripMs", fault.dripMs},
           {"count", fault.count}};
 }
 
@@ -289,6 +295,10 @@ QJsonArray StandinServer::mail() const {
 
 void StandinServer::setVersionInfo(const QJsonObject &version) {
   control("POST", "/__standin/version", version);
+}
+
+bool StandinServer::setUploadStatusField(bool present) {
+  return control("POST", "/__standin/uploads", {{"statusField", present}}).value("ok").toBool();
 }
 
 QByteArray StandinServer::encryptPassword(const QString &password, const QString &key) {

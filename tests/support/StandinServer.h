@@ -72,6 +72,8 @@ struct Fault {
   int delayMs = 0;            // wait this long first
   bool drop = false;          // close the connection without an answer
   QString redirectTo;         // answer 302 to this URL or path ("/x" stays same-origin)
+  QJsonObject headers;        // extra answer headers, name -> value
+  int dripMs = 0;             // send the body one byte at a time, this far apart
   int count = 1;              // how many requests; -1: until cleared
   QString method;             // only this method ("" any)
   QString host;               // only this Host header ("" any)
@@ -106,6 +108,7 @@ public:
   QString alternateHost() const; // "localhost:<port>": same server, another origin
   QUrl alternateBaseUrl() const; // https://localhost:<port>
   QString caFile() const;        // PEM of the CA that signed the server certificate
+  static QString binary();       // the korvel-standin program
   QString dataDir() const;
   QString passwordKey() const; // the key clients encrypt login passwords with
   qint64 processId() const;    // of the running stand-in (benchmarks read its CPU time)
@@ -130,6 +133,8 @@ public:
   QJsonArray mail() const;
   // Replaces the version check's answer fields (app_version, force_update, url, message).
   void setVersionInfo(const QJsonObject &version);
+  // Whether upload success answers carry "status": 200 (true at start).
+  bool setUploadStatusField(bool present);
 
   // The login request's password form: Base64 of AES-256-CBC (zero IV,
   // PKCS#7) of the UTF-8 password under the key.

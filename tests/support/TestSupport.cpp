@@ -1,12 +1,17 @@
 #include "support/TestSupport.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 
 namespace testing_support {
 
-QString testHome() { return qEnvironmentVariable("HOME"); }
+QString testHome() {
+  return qEnvironmentVariable("HOME");
+}
 
 bool waitUntil(const std::function<bool()> &pred, int timeoutMs) {
   QDeadlineTimer deadline(timeoutMs);
@@ -21,6 +26,51 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs) {
 
 QString sourcePath(const QString &relative) {
   return QStringLiteral(KORVEL_TESTS_DIR) + "/" + relative;
+}
+
+int runProgram(const QString &program, const QStringList &args, QString *out) {
+  QProcess p;
+  p.start(program, args);
+  p.waitForFinished(15000);
+  if (out)
+    *out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  return p.state() == QProcess::NotRunning && p.exitStatus() == QProcess::NormalExit ? p.exitCode()
+                                                                                     : -1;
+}
+
+QString findXWindow(const QString &titlePattern, int seconds) {
+  QString out;
+  runProgram("timeout",
+             {QString::number(seconds), "xdotool", "search", "--sync", "--onlyvisible", "--name",
+              titlePattern},
+             &out);
+  return out.split('\n', Qt::SkipEmptyParts).value(0);
+}
+
+QRect xWindowGeometry(const QString &window) {
+  QString shell;
+  runProgram("xdotool", {"getwindowgeometry", "--shell", window}, &shell);
+  const auto value = [&](const char *key) {
+    return QRegularExpression(QString("%1=(\\d+)").arg(key)).match(shell).captured(1).toInt();
+  };
+  return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+}
+
+QPalette darkPalette() {
+  QPalette p;
+  p.setColor(QPalette::Window, QColor(45, 45, 48));
+  p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  p.setColor(QPalette::Base, QColor(30, 30, 32));
+  p.setColor(QPalette::AlternateBase, QColor(50, 50, 54));
+  p.setColor(QPalette::Text, QColor(230, 230, 230));
+  p.setColor(QPalette::Button, QColor(60, 60, 64));
+  p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+  p.setColor(QPalette::PlaceholderText, QColor(150, 150, 150));
+  p.setColor(QPalette::Highlight, QColor(232, 78, 19));
+  p.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 120));
+  p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
+  p.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
+  return p;
 }
 
 } // namespace testing_support

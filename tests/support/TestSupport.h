@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPalette>
+#include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -14,5 +17,19 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
 
 // Path of a file under the source tree's tests/ folder.
 QString sourcePath(const QString &relative);
+
+// Runs a program to its end (at most 15 s); its exit code, -1 when it
+// crashed or did not end. `out` gets its standard output.
+int runProgram(const QString &program, const QStringList &args, QString *out = nullptr);
+
+// On the X display, with xdotool: the first visible window whose title
+// matches the pattern (an extended regular expression), waiting up to
+// `seconds`; empty when none shows.
+QString findXWindow(const QString &titlePattern, int seconds);
+// That window's place and size on the screen.
+QRect xWindowGeometry(const QString &window);
+
+// A dark palette for screenshots of windows in the dark appearance.
+QPalette darkPalette();
 
 } // namespace testing_support

@@ -438,6 +438,20 @@ TEST_F(StandinServerTest, UploadRefusals) {
   EXPECT_TRUE(QDir(server->dataDir() + "/tmp").isEmpty());
 }
 
+TEST_F(StandinServerTest, UploadSuccessAnswersWithOrWithoutStatus) {
+  const QString token = server->createSession("ann@acme.test");
+  ASSERT_TRUE(server->setUploadStatusField(false));
+  const Reply bare = uploadFile(token, "a.png", "x");
+  EXPECT_EQ(bare.status, 200);
+  EXPECT_FALSE(bare.json().contains("status"));
+  EXPECT_GT(bare.json()["info"][0]["id"].toInteger(), 0);
+  EXPECT_EQ(uploadFile("", "a.png", "x").json()["status"].toInt(), 401) << "failures keep it";
+  ASSERT_TRUE(server->setUploadStatusField(true));
+  EXPECT_EQ(uploadFile(token, "a.png", "x").json()["status"].toInt(), 200);
+  EXPECT_FALSE(
+      server->control("POST", "/__standin/uploads", {{"statusField", "no"}}).contains("ok"));
+}
+
 TEST_F(StandinServerTest, CurlFormUploadKeepsTheExactBytes) {
   const QString token = server->createSession("ann@acme.test");
   const QByteArray data = randomData(300000) + "\r\n"; // ends like a delimiter would start
@@ -757,6 +771,34 @@ TEST(StandinServerRestart, KeptPortTakenByAnotherProgramMovesAndIsKeptAgain) {
   StandinServer third(options);
   ASSERT_TRUE(third.isRunning());
   EXPECT_EQ(third.port(), moved) << "the port of the last run is the one kept";
+}
+
+// Two stand-ins never listen on one port (and split its connections): the
+// second one finds the kept port taken and moves.
+TEST(StandinServerRestart, TwoStandinsNeverShareAPort) {
+  QTemporaryDir one, two;
+  StandinOptions options;
+  options.keepPort = true;
+  options.defaultPort = freePort();
+  options.dataDir = one.path() + "/data";
+  StandinServer first(options);
+  ASSERT_TRUE(first.isRunning()) << first.errorString().toStdString();
+  ASSERT_EQ(first.port(), options.defaultPort);
+  options.dataDir = two.path() + "/data";
+  StandinServer second(options);
+  ASSERT_TRUE(second.isRunning()) << second.errorString().toStdString();
+  EXPECT_NE(second.port(), first.port());
+
+  // Asked for a taken port outright, it stops and says why.
+  QProcess third;
+  third.setProcessChannelMode(QProcess::SeparateChannels);
+  third.start(StandinServer::binary(),
+              {"--data-dir", two.path() + "/third", "--port", QString::number(first.port())});
+  ASSERT_TRUE(third.waitForFinished(20000));
+  EXPECT_NE(third.exitCode(), 0);
+  const QByteArray said = third.readAllStandardError();
+  EXPECT_TRUE(said.contains(QByteArray("port ") + QByteArray::number(first.port()) + " is taken"))
+      << said.toStdString();
 }
 
 TEST(StandinServerOptions, ApiCredentialIsCheckedWhenConfigured) {

@@ -95,12 +95,14 @@ TEST_F(ColorManagerTest, ShippedTablesDefineEveryThemedColour) {
                                       ColorManager::colorGalleryVirusAlert,
                                       ColorManager::colorRecordingViewBackground,
                                       ColorManager::colorCanvasBackgroundColorGray,
-                                      ColorManager::colorHighlighter};
-  ASSERT_EQ(themed.size(), 19);
+                                      ColorManager::colorHighlighter,
+                                      ColorManager::colorCanvasToolbarBackground,
+                                      ColorManager::colorCanvasToolbarText};
+  ASSERT_EQ(themed.size(), 21);
   for (bool dark : {true, false}) {
     Appearance::instance().setOverride(dark);
-    EXPECT_EQ(ColorManager::darkThemeTable().size(), 19);
-    EXPECT_EQ(ColorManager::lightThemeTable().size(), 19);
+    EXPECT_EQ(ColorManager::darkThemeTable().size(), 21);
+    EXPECT_EQ(ColorManager::lightThemeTable().size(), 21);
     for (int i = 0; i < themed.size(); ++i)
       EXPECT_NE(themed[i](), kGrey) << "colour " << i << (dark ? " dark" : " light");
   }
@@ -166,4 +168,32 @@ TEST(NSColorOperations, LighterDarkerInverse) {
   EXPECT_NEAR(inverse.redF(), 0, 1e-4);
   EXPECT_NEAR(inverse.blueF(), 0, 1e-4);
   EXPECT_NEAR(inverse.alphaF(), 0.5, 1e-3);
+}
+
+// The widgets' palette follows the appearance, so palette colours and theme
+// colours never disagree (light glyphs on a light bar); the desktop's own
+// palette comes back when it fits again.
+TEST_F(ColorManagerTest, ThePaletteFollowsTheAppearance) {
+  const QPalette desktop = QApplication::palette();
+  ASSERT_FALSE(Appearance::paletteIsDark(desktop)); // the offscreen desktop is light
+  int notices = 0;
+  auto &center = platform::NotificationCenter::defaultCenter();
+  QObject context;
+  center.addObserver(
+      NSNotification::appAppearanceChanged(), nullptr,
+      [&](const platform::Notification &) {
+        // Already dark or light when windows re-read their colours.
+        EXPECT_EQ(Appearance::paletteIsDark(QApplication::palette()),
+                  NSApplication::rsIsDarkMode());
+        ++notices;
+      },
+      &context);
+  ColorManager::addThemeObserver();
+  Appearance::instance().setOverride(true);
+  EXPECT_TRUE(Appearance::paletteIsDark(QApplication::palette()));
+  EXPECT_EQ(QApplication::palette().color(QPalette::WindowText).lightness() > 128, true);
+  Appearance::instance().setOverride(false);
+  EXPECT_FALSE(Appearance::paletteIsDark(QApplication::palette()));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), desktop.color(QPalette::Window));
+  EXPECT_EQ(notices, 2);
 }

@@ -182,7 +182,7 @@ TEST(LogRedaction, SecretsAreMaskedWhereverTheyAppear) {
     const char *in;
     const char *out;
   } cases[] = {
-      {R"({"email":"a@b.c","password":"hunter2"})", R"({"email":"a@b.c","password":"***"})"},
+      {R"({"email":"a@b.co","password":"hunter2"})", R"({"email":"***@b.co","password":"***"})"},
       {R"({"session_id" : "abc\"def", "n": 1})", R"({"session_id" : "***", "n": 1})"},
       {R"({"access_token": 12345})", R"({"access_token": ***})"},
       {"GET /login?user=bob&password=s3cret&x=1", "GET /login?user=bob&password=***&x=1"},
@@ -208,6 +208,14 @@ TEST(LogRedaction, SecretsAreMaskedWhereverTheyAppear) {
       {R"({"otp":"123456","user_otp":7})", R"({"otp":"***","user_otp":***})"},
       {"verify otp=123456&x=1", "verify otp=***&x=1"},
       {"hotplug: yes, author: Ann", "hotplug: yes, author: Ann"},
+      // E-mail addresses keep their domain only, in any form the log sees.
+      {"Login jane.doe+tag@mail.example.org ok", "Login ***@mail.example.org ok"},
+      {"email=jane.doe%40example.com&remember=1", "email=***%40example.com&remember=1"},
+      {R"({"qv_response":{"user":{"email":"x_y@corp.example.co.uk"}}})",
+       R"({"qv_response":{"user":{"email":"***@corp.example.co.uk"}}})"},
+      {"two: a@one.io, b@two.io.", "two: ***@one.io, ***@two.io."},
+      {"not an address: @handle, user@, 2@3, v1.2@build",
+       "not an address: @handle, user@, 2@3, v1.2@build"},
   };
   for (const Case &c : cases)
     EXPECT_EQ(LogRedaction::redact(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
@@ -220,7 +228,8 @@ TEST_F(LoggerTest, TheLogNeverHoldsTheSecret) {
   const QByteArray log = readAll(logPath());
   EXPECT_FALSE(log.contains("Pa55-word!"));
   EXPECT_FALSE(log.contains("eyJabc"));
-  EXPECT_TRUE(log.contains("me@x.org"));
+  EXPECT_FALSE(log.contains("me@x.org"));
+  EXPECT_TRUE(log.contains("***@x.org"));
 }
 
 TEST(LoggerSize, TransformedValue) {
@@ -251,6 +260,15 @@ TEST_F(LoggerTest, StandardErrorGoesToABoundedConsoleLog) {
   std::fputs("after the trim\n", stderr);
   std::fflush(stderr);
   EXPECT_TRUE(readAll(console).endsWith("after the trim\n"));
+
+  // Warnings reach the console log through the logger's handler: masked.
+  Logger::installMessageHandler();
+  qWarning("sign-in failed for kim.lee@corp.example.com token=abc123");
+  std::fflush(stderr);
+  const QByteArray after = readAll(console);
+  EXPECT_TRUE(after.contains("***@corp.example.com")) << after.right(200).toStdString();
+  EXPECT_FALSE(after.contains("kim.lee"));
+  EXPECT_FALSE(after.contains("abc123"));
 
   log.stopredirectConsoleLogToApplicationDirectory();
   std::fputs("back on the terminal\n", stderr);

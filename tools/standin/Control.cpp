@@ -2,6 +2,10 @@
 
 #include <QDateTime>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 namespace standin {
 
 namespace {
@@ -24,6 +28,8 @@ std::optional<Fault> Fault::fromJson(const QJsonObject &o, QString *error) {
   f.delayMs = o.value("delayMs").toInt();
   f.drop = o.value("drop").toBool();
   f.redirectTo = o.value("redirectTo").toString();
+  f.headers = o.value("headers").toObject();
+  f.dripMs = o.value("dripMs").toInt();
   f.count = o.value("count").toInt(1);
   if (f.path.isEmpty() || !f.path.startsWith('/')) {
     *error = QStringLiteral("a fault needs a path that starts with /");
@@ -35,6 +41,10 @@ std::optional<Fault> Fault::fromJson(const QJsonObject &o, QString *error) {
   }
   if (f.status != 0 && (f.status < 100 || f.status > 599)) {
     *error = QStringLiteral("status must be between 100 and 599");
+    return std::nullopt;
+  }
+  if (f.dripMs < 0 || f.dripMs > 600000) {
+    *error = QStringLiteral("dripMs must be between 0 and 600000");
     return std::nullopt;
   }
   if (f.delayMs < 0 || f.delayMs > 600000) {
@@ -61,6 +71,8 @@ QJsonObject Fault::toJson() const {
           {"delayMs", delayMs},
           {"drop", drop},
           {"redirectTo", redirectTo},
+          {"headers", headers},
+          {"dripMs", dripMs},
           {"count", count}};
 }
 
@@ -174,6 +186,24 @@ QJsonObject Recorded::toJson() const {
           {"parts", parts},
           {"fault", fault},
           {"status", status}};
+}
+
+void sendFaultAnswer(const Fault &fault, int status, const QByteArray &body,
+                     const std::string &type, httplib::Response &res) {
+  res.status = status;
+  for (auto it = fault.headers.begin(); it != fault.headers.end(); ++it)
+    res.set_header(it.key().toStdString(), it.value().toString().toStdString());
+  if (fault.dripMs <= 0 || body.isEmpty()) {
+    res.set_content(body.toStdString(), type);
+    return;
+  }
+  auto data = std::make_shared<std::string>(body.toStdString());
+  const auto gap = std::chrono::milliseconds(fault.dripMs);
+  res.set_content_provider(data->size(), type,
+                           [data, gap](size_t offset, size_t, httplib::DataSink &sink) {
+                             std::this_thread::sleep_for(gap);
+                             return sink.is_writable() && sink.write(data->data() + offset, 1);
+                           });
 }
 
 } // namespace standin

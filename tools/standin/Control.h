@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <httplib.h>
+
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -27,7 +29,9 @@ struct Fault {
   int delayMs = 0;
   bool drop = false;
   QString redirectTo;
-  int count = 1; // -1: until cleared
+  QJsonObject headers; // extra answer headers, name -> value
+  int dripMs = 0;      // the body goes out one byte at a time, this far apart
+  int count = 1;       // -1: until cleared
 
   static std::optional<Fault> fromJson(const QJsonObject &o, QString *error);
   QJsonObject toJson() const;
@@ -53,6 +57,11 @@ struct Recorded {
 };
 
 constexpr qint64 kRecordedBodyLimit = 64 * 1024;
+
+// Sends a fault's answer body and headers: all at once, or one byte every
+// dripMs for a client's stall limit to catch.
+void sendFaultAnswer(const Fault &fault, int status, const QByteArray &body,
+                     const std::string &type, httplib::Response &res);
 
 class Control {
 public:

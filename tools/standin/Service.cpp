@@ -309,7 +309,7 @@ bool Service::applyFault(Ctx &c) {
   }
   const QByteArray type =
       f->contentType.isEmpty() ? QByteArray(kJsonType) : f->contentType.toUtf8();
-  c.send(f->status ? f->status : 200, f->body, type.constData());
+  standin::sendFaultAnswer(*f, f->status ? f->status : 200, f->body, type.toStdString(), c.res);
   if (!f->contentEncoding.isEmpty())
     c.res.set_header("Content-Encoding", f->contentEncoding.toStdString());
   return true;
@@ -723,9 +723,11 @@ void Service::feedPost(Ctx &c) {
 // ---------------------------------------------------------------- uploads
 
 void Service::upload(Ctx &c, qint64 thumbnailFor) {
-  auto reply = [&c](int status, const QJsonObject &extra) {
+  const bool statusOnSuccess = m_uploadStatusField.load();
+  auto reply = [&c, statusOnSuccess](int status, const QJsonObject &extra) {
     QJsonObject o = extra;
-    o.insert("status", status);
+    if (status != 200 || statusOnSuccess)
+      o.insert("status", status);
     c.readBody(0);
     c.sendJson(o, status);
   };
@@ -1003,6 +1005,12 @@ void Service::handleControl(Ctx &c) {
   }
   if (p == "/mail" && m == "GET")
     return c.sendJson({{"mail", m_control.mail()}});
+  if (p == "/uploads" && m == "POST") {
+    if (!body.value("statusField").isBool())
+      return c.sendJson({{"error", "statusField must be true or false"}}, 400);
+    m_uploadStatusField.store(body.value("statusField").toBool());
+    return c.sendJson({{"ok", true}});
+  }
   if (p == "/version" && m == "POST") {
     std::lock_guard lock(m_versionMutex);
     m_versionOverride = body;

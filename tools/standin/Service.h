@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 
@@ -81,6 +82,9 @@ private:
   Control &m_control;
   mutable std::mutex m_versionMutex;
   QJsonObject m_versionOverride;
+  // Whether an upload's success answer carries "status": 200 (the service
+  // has sent both forms).
+  std::atomic<bool> m_uploadStatusField{true};
 };
 
 } // namespace standin

@@ -3,6 +3,7 @@
 
 #include "Control.h"
 #include "Crypto.h"
+#include "Listen.h"
 #include "Report.h"
 #include "Service.h"
 #include "Store.h"
@@ -203,21 +204,21 @@ int main(int argc, char **argv) {
     // every run keeps it valid.
     port = 0;
     for (const int candidate : {readKeptPort(keptPortFile), parser.value(defaultPortOpt).toInt()}) {
-      if (candidate > 0 && candidate < 65536 && server.bind_to_port(bindHost, candidate)) {
+      if (candidate <= 0 || candidate >= 65536)
+        continue;
+      if (standin::bindExclusively(server, bindHost, candidate, "korvel-standin", true) > 0) {
         port = candidate;
         bound = true;
         break;
       }
+      std::fprintf(stderr, "korvel-standin: %s; trying another\n",
+                   standin::bindFailure(bindHost, candidate).c_str());
     }
   }
-  if (!bound && port == 0)
-    port = server.bind_to_any_port(bindHost);
-  else if (!bound && !server.bind_to_port(bindHost, port))
-    port = -1;
-  if (port <= 0) {
-    std::fprintf(stderr, "korvel-standin: cannot listen on %s\n", bindHost.c_str());
+  if (!bound)
+    port = standin::bindExclusively(server, bindHost, port, "korvel-standin");
+  if (port <= 0)
     return 1;
-  }
   const QString hostPart =
       host == QLatin1String("::1") ? QStringLiteral("[::1]") : QString::fromStdString(bindHost);
   config.publicHost = parser.isSet(publicHostOpt) ? parser.value(publicHostOpt)

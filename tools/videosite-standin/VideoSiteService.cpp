@@ -231,7 +231,7 @@ bool Service::applyFault(Ctx &c) {
   } else {
     const QByteArray type =
         f->contentType.isEmpty() ? QByteArray(kJsonType) : f->contentType.toUtf8();
-    c.send(f->status ? f->status : 200, f->body, type.constData());
+    standin::sendFaultAnswer(*f, f->status ? f->status : 200, f->body, type.toStdString(), c.res);
   }
   return true;
 }
@@ -255,6 +255,8 @@ void Service::route(Ctx &c) {
     return;
   if (m == "GET" && p == "/youtube/v3/channels")
     return channels(c);
+  if (m == "GET" && p == "/youtube/v3/videoCategories")
+    return videoCategories(c);
   if (m == "GET" && p == "/youtube/v3/playlistItems")
     return playlistItems(c);
   if (p == "/youtube/v3/videos") {
@@ -439,6 +441,27 @@ void Service::channels(Ctx &c) {
                    {"contentDetails",
                     QJsonObject{{"relatedPlaylists",
                                  QJsonObject{{"likes", ""}, {"uploads", kUploadsPlaylist}}}}}}}}});
+}
+
+void Service::videoCategories(Ctx &c) {
+  // A region of two letters (or ids) and the snippet part, as the site asks.
+  const QString region = c.param("regionCode");
+  const bool regionOk = region.size() == 2 && region.at(0).isLetter() && region.at(1).isLetter();
+  if (!parts(c.param("part")).contains("snippet") || (!regionOk && c.param("id").isEmpty()))
+    return c.error(400, QStringLiteral("Missing or wrong parameters."),
+                   QStringLiteral("badRequest"));
+  QJsonArray items;
+  const std::pair<const char *, const char *> categories[] = {{"1", "Film & Animation"},
+                                                              {"22", "People & Blogs"},
+                                                              {"27", "Education"},
+                                                              {"28", "Science & Technology"}};
+  for (const auto &[id, title] : categories)
+    items.append(QJsonObject{{"kind", "youtube#videoCategory"},
+                             {"id", id},
+                             {"snippet", QJsonObject{{"title", title},
+                                                     {"assignable", true},
+                                                     {"channelId", "UCBR8-60-B28hp2BmDPdntcQ"}}}});
+  c.sendJson({{"kind", "youtube#videoCategoryListResponse"}, {"items", items}});
 }
 
 void Service::playlistItems(Ctx &c) {

@@ -68,6 +68,7 @@ private:
   void token(Ctx &c);
   bool requireToken(Ctx &c);
   void channels(Ctx &c);
+  void videoCategories(Ctx &c);
   void playlistItems(Ctx &c);
   void videosList(Ctx &c);
   void videosUpdate(Ctx &c);

@@ -2,6 +2,7 @@
 // OAuth and Data API. Serves HTTPS on one loopback port; see README.md.
 
 #include "Crypto.h"
+#include "Listen.h"
 #include "Tls.h"
 #include "VideoSiteService.h"
 
@@ -111,14 +112,9 @@ int main(int argc, char **argv) {
 
   const std::string bindHost = host.toStdString();
   int port = parser.value(portOpt).toInt();
-  if (port == 0)
-    port = server.bind_to_any_port(bindHost);
-  else if (!server.bind_to_port(bindHost, port))
-    port = -1;
-  if (port <= 0) {
-    std::fprintf(stderr, "korvel-videosite-standin: cannot listen on %s\n", bindHost.c_str());
+  port = standin::bindExclusively(server, bindHost, port, "korvel-videosite-standin");
+  if (port <= 0)
     return 1;
-  }
 
   standin::Control control;
   videosite::Service service(config, control);

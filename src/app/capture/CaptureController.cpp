@@ -83,9 +83,13 @@ bool CaptureController::passGates(Handler onAnswer) {
     });
     return false;
   }
-  // A saved capture that is still open (its upload is running) blocks new
-  // captures until it is dismissed.
-  return !app_->isCanvasLoaded;
+  // A saved capture whose upload is running (its window is off the screen
+  // meanwhile) blocks new captures until the upload dismisses it. A saved
+  // editor that is on the screen (a file was written) is simply replaced.
+  if (!app_->isCanvasLoaded)
+    return true;
+  CanvasWindowController *editor = canvas();
+  return editor && editor->isSaved() && !app_->uploader() && editor->window()->isVisible();
 }
 
 bool CaptureController::answerSaveQuestion(int code) {
@@ -428,6 +432,11 @@ void CaptureController::prepareEditorFrame() {
       painter.fillRect(all, Qt::black);
     }
     store->endPaint();
+    // Hands the painted pixels to the display server once while the window
+    // is unmapped: nothing shows, but the server makes its side of the
+    // store and maps the shared memory now, which on the first capture took
+    // longer than everything else together.
+    store->flush(all);
   }
   spareEditorFrame_ = std::move(frame);
 }

@@ -5,9 +5,9 @@
 #include "app/capture/CapturePrompts.h"
 #include "appcore/AppDelegate.h"
 #include "platform/UserDefaults.h"
+#include "service/VersionAnswer.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QPointer>
 
 bool UpdateAnswer::isNewerVersion(const QString &current, const QString &available) {
@@ -15,29 +15,15 @@ bool UpdateAnswer::isNewerVersion(const QString &current, const QString &availab
 }
 
 void UpdateAnswer::checkForUpdateResponse(const std::optional<QVariantMap> &userInfo) {
-  auto &defaults = platform::UserDefaults::standard();
-  if (userInfo) {
-    if (!userInfo->contains(QStringLiteral("app_version")))
+  const VersionAnswer answer =
+      VersionAnswer::read(userInfo, QCoreApplication::applicationVersion());
+  if (answer.kind != VersionAnswer::Kind::Failed) {
+    if (answer.kind == VersionAnswer::Kind::NoVersion)
       return; // e.g. "App type Not Found."
     road_.neighbours().setIsImplicitUpdate(false);
-    const QString available = userInfo->value(QStringLiteral("app_version")).toString();
-    defaults.setValue(QStringLiteral("LastUpdatedTimestamp"),
-                      double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
-    defaults.setValue(QStringLiteral("app_version"), available);
-    const QVariant found = userInfo->value(QStringLiteral("greater_version_found"));
-    const bool foundNewer =
-        found.typeId() == QMetaType::QString && found.toString() == QLatin1String("true");
-    if (foundNewer && isNewerVersion(QCoreApplication::applicationVersion(), available)) {
-      defaults.setValue(QStringLiteral("force_update"),
-                        userInfo->value(QStringLiteral("force_update")).toBool());
-      defaults.setValue(QStringLiteral("UPDATE_URL"),
-                        userInfo->value(QStringLiteral("url")).toString());
+    answer.store(platform::UserDefaults::standard());
+    if (answer.kind == VersionAnswer::Kind::Newer)
       showAlert();
-    } else {
-      // Every answer decides afresh: one that offers nothing newer lifts a
-      // forced update left by an earlier answer.
-      defaults.setValue(QStringLiteral("force_update"), false);
-    }
     return;
   }
   // The check failed: log in again silently when we can.

@@ -15,8 +15,6 @@
 //   "FontManager::loadFonts"          icon fonts (UI kit)
 //   "ColorManager::addThemeObserver"  appearance watching, posts
 //                                     "appAppearanceChanged" (UI kit)
-//   "WhatsNewManager::displayWhatNew" What's New once per version
-//                                     (preferences and diagnostics)
 //   "AppDelegate::setUpNewPreferenceKeys"  missing settings; registered by
 //                                     default over the installed AccountService
 //   "CrashReporting::start"           crash and signal handling (diagnostics)
@@ -27,6 +25,10 @@
 //                                     palette, made without showing it (drawing)
 //   "Logger::redirectConsoleLogToApplicationDirectory"  standard error to
 //                                     "console.log" (UI kit)
+// then, on the event loop once launching has finished (the tray icon is
+// in place by then):
+//   "WhatsNewManager::displayWhatNew" What's New once per version
+//                                     (preferences and diagnostics)
 // and, once the program is idle after launching (Launcher::Options::
 // warmUpDelayMs), when registered:
 //   "CaptureController::prepareFirstCapture"  what the first capture needs

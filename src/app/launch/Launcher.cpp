@@ -2,6 +2,7 @@
 
 #include "app/launch/LaunchSteps.h"
 #include "appcore/AppDelegate.h"
+#include "platform/Appearance.h"
 #include "platform/Autostart.h"
 #include "platform/Dispatch.h"
 #include "platform/NamedImages.h"
@@ -9,7 +10,9 @@
 #include "platform/Reachability.h"
 #include "platform/SingleInstance.h"
 #include "platform/UserDefaults.h"
+#include "platform/grab/Compositor.h"
 #include "platform/hotkeys/GlobalHotkeys.h"
+#include "ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -59,9 +62,9 @@ bool Launcher::applicationWillFinishLaunching() {
   const int asked = instance_->terminateOlderInstances(3000);
   if (asked > 0)
     qInfo("Asked %d older Korvel instance(s) to quit.", asked);
-  connect(instance_.get(), &platform::SingleInstance::quitRequested, this, [] {
+  connect(instance_.get(), &platform::SingleInstance::quitRequested, this, [this] {
     qInfo("A newer Korvel instance started: quitting.");
-    QCoreApplication::quit();
+    app_->quitNow();
   });
   if (!instance_->listen()) {
     if (!instance_->socketPath().isEmpty()) // an empty path is reported by listen()
@@ -80,10 +83,12 @@ void Launcher::applicationDidFinishLaunching() {
   // 1. Fresh state.
   app->_registeredHotKeys.clear();
   app->isReadyToUse = false;
-  // 2-4. Icon fonts, theme observer, What's New (which may hold the launch).
+  // 2-3. Icon fonts, theme observer. (What's New waits until the tray icon
+  // is in place: see the end.)
   steps.run("FontManager::loadFonts");
   steps.run("ColorManager::addThemeObserver");
-  steps.run("WhatsNewManager::displayWhatNew");
+  // New windows open where the user is: centred on the pointer's screen.
+  WindowPlacement::install();
   // 5. Appearance changes rebuild the status menu (its icons follow the theme).
   center.addObserver(
       "appAppearanceChanged", nullptr,
@@ -163,6 +168,17 @@ void Launcher::applicationDidFinishLaunching() {
     app->accountService()->getFileList();
     app->accountService()->getUserPromotData();
   }
+  // What's New, once per version, after the launch: the tray icon docks
+  // first, and the window (which waits for its button) holds nothing up. On
+  // the first run it waits for the splash, which tells where the icon is.
+  const auto whatsNew = [this] {
+    platform::dispatchMainAfter(
+        0, this, [] { LaunchSteps::shared().run("WhatsNewManager::displayWhatNew"); });
+  };
+  if (splash_)
+    connect(splash_, &QObject::destroyed, this, whatsNew);
+  else
+    whatsNew();
   // Once idle: what the first capture needs, so it is as quick as the next.
   if (options_.warmUpDelayMs >= 0 && steps.has("CaptureController::prepareFirstCapture"))
     platform::dispatchMainAfter(options_.warmUpDelayMs, this, [] {
@@ -180,10 +196,25 @@ void Launcher::showSplashOnFirstRun() {
                         : nullptr;
   if (!splash) {
     splash = new QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint);
-    splash->setAttribute(Qt::WA_TranslucentBackground);
-    splash->setStyleSheet("background: rgba(255, 255, 255, 51);");
+    // A light veil over the desktop where windows can be see-through; a
+    // plain panel in the theme's colours where they cannot (a "veil" there
+    // is black, and the words on it unreadable).
+    splash->setObjectName(QStringLiteral("KorvelSplash"));
+    splash->setAttribute(Qt::WA_StyledBackground);
+    const QPalette palette = QApplication::palette();
+    if (platform::Compositor::isRunning() && !platform::Appearance::instance().isDark()) {
+      splash->setAttribute(Qt::WA_TranslucentBackground);
+      splash->setStyleSheet("#KorvelSplash { background: rgba(255, 255, 255, 51); }");
+    } else {
+      splash->setStyleSheet(
+          QStringLiteral("#KorvelSplash { background: %1; border: 1px solid %2; }")
+              .arg(palette.color(QPalette::Window).name(), palette.color(QPalette::Mid).name()));
+    }
     auto *layout = new QVBoxLayout(splash);
     auto *label = new QLabel("Korvel is in the system tray.\nClick its icon to capture.", splash);
+    QPalette text = label->palette();
+    text.setColor(QPalette::WindowText, palette.color(QPalette::WindowText));
+    label->setPalette(text);
     label->setAlignment(Qt::AlignCenter);
     QFont f = label->font();
     f.setPointSize(16);
@@ -205,4 +236,7 @@ void Launcher::showSplashOnFirstRun() {
 
 void Launcher::applicationWillTerminate() {
   app_->applicationWillTerminate();
+  // Windows the quit closed are deleted now, so they finish their own
+  // clean-up (an upload window removes its files) before the process ends.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

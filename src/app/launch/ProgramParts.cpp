@@ -5,6 +5,7 @@
 #include "app/launch/AppNeighbours.h"
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/PresenterPrompts.h"
+#include "app/launch/QuitParts.h"
 #include "app/launch/RecorderBridge.h"
 #include "app/launch/ServiceBridges.h"
 #include "appcore/AppDelegate.h"
@@ -151,9 +152,12 @@ ProgramParts::ProgramParts(const Options &options)
   static OutputMakerHooks makerHooks;
   EditorMakerHooks::install(&makerHooks);
   EditorOutput::setMakerQuickSave(&OutputMakerHooks::quickSave);
+  // What the way out keeps and stops, whatever ends the program.
+  quit_ = std::make_unique<QuitParts>(app_);
 }
 
 ProgramParts::~ProgramParts() {
+  quit_.reset();
   EditorVideoHooks::install(nullptr);
   EditorOutputHooks::install(nullptr);
   EditorMakerHooks::install(nullptr);

@@ -15,6 +15,7 @@ class GalleryParts;
 class ImageInfoManager;
 class PasswordKeyring;
 class PreferencesParts;
+class QuitParts;
 class ProviderAccountService;
 class RecorderBridge;
 namespace platform {
@@ -66,4 +67,5 @@ private:
   std::unique_ptr<RecorderBridge> recorderBridge_;
   std::unique_ptr<PreferencesParts> preferences_;
   std::unique_ptr<GalleryParts> gallery_;
+  std::unique_ptr<QuitParts> quit_;
 };

@@ -166,3 +166,17 @@ quint32 carbonModifierFlagsFromCocoaModifiers(qint64 mask) {
     out |= 0x1000;
   return out;
 }
+
+Qt::KeyboardModifiers qtModifiersFromCocoaModifiers(qint64 mask) {
+  using namespace HotKeyModifierMask;
+  Qt::KeyboardModifiers out;
+  if (mask & Command)
+    out |= Qt::MetaModifier;
+  if (mask & Shift)
+    out |= Qt::ShiftModifier;
+  if (mask & Option)
+    out |= Qt::AltModifier;
+  if (mask & Control)
+    out |= Qt::ControlModifier;
+  return out;
+}

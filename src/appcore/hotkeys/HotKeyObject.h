@@ -78,4 +78,7 @@ QString keyTextForCode(int code);
 // Cocoa modifier mask to the global-hotkey modifier bits (Command 0x100,
 // Shift 0x200, Caps Lock 0x400, Option 0x800, Control 0x1000).
 quint32 carbonModifierFlagsFromCocoaModifiers(qint64 mask);
+// Cocoa modifier mask to Qt's modifiers on this desktop: Command is the
+// Super key (Qt's Meta), Option is Alt.
+Qt::KeyboardModifiers qtModifiersFromCocoaModifiers(qint64 mask);
 Q_DECLARE_METATYPE(HotKeyObject)

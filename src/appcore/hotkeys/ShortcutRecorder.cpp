@@ -1,6 +1,7 @@
 #include "appcore/hotkeys/ShortcutRecorder.h"
 
 #include "appcore/hotkeys/HotKeyObject.h"
+#include "ui/ShortcutText.h"
 
 #include <QApplication>
 #include <QHash>
@@ -33,29 +34,13 @@ const QHash<int, qint64> &specialKeys() {
   return map;
 }
 
-const QHash<qint64, QString> &specialLabels() {
-  static const QHash<qint64, QString> map = [] {
-    QHash<qint64, QString> m{{36, QString(QChar(0x21A9))},
-                             {48, QString(QChar(0x21E5))},
-                             {49, "Space"},
-                             {51, QString(QChar(0x232B))},
-                             {53, QString(QChar(0x238B))},
-                             {71, QString(QChar(0x2327))},
-                             {76, QString(QChar(0x2305))},
-                             {114, QString("?") + QChar(0x20DD)},
-                             {115, QString(QChar(0x2196))},
-                             {116, QString(QChar(0x21DE))},
-                             {117, QString(QChar(0x2326))},
-                             {119, QString(QChar(0x2198))},
-                             {121, QString(QChar(0x21DF))},
-                             {123, QString(QChar(0x2190))},
-                             {124, QString(QChar(0x2192))},
-                             {125, QString(QChar(0x2193))},
-                             {126, QString(QChar(0x2191))}};
-    const qint64 fkeys[] = {122, 120, 99,  118, 96,  97,  98, 100, 101, 109,
-                            103, 111, 105, 107, 113, 106, 64, 79,  80,  90};
-    for (int i = 0; i < 20; ++i)
-      m.insert(fkeys[i], QString("F%1").arg(i + 1));
+// A special key's code back to its Qt key (Tab for both Tab and Backtab).
+const QHash<qint64, Qt::Key> &specialQtKeys() {
+  static const QHash<qint64, Qt::Key> map = [] {
+    QHash<qint64, Qt::Key> m;
+    for (auto it = specialKeys().begin(); it != specialKeys().end(); ++it)
+      if (it.key() != Qt::Key_Backtab)
+        m.insert(it.value(), Qt::Key(it.key()));
     return m;
   }();
   return map;
@@ -110,8 +95,8 @@ qint64 ShortcutRecorder::keyCodeForEvent(const QKeyEvent *e) {
 }
 
 QString ShortcutRecorder::keyLabel(qint64 code) {
-  if (auto it = specialLabels().find(code); it != specialLabels().end())
-    return it.value();
+  if (auto it = specialQtKeys().find(code); it != specialQtKeys().end())
+    return ShortcutText::keyName(it.value());
   return stringForRawKeyCode(code);
 }
 
@@ -121,26 +106,19 @@ QString ShortcutRecorder::stringForRawKeyCode(qint64 code) {
   const QString text = keyTextForCode(int(code));
   if (!text.isEmpty())
     return text;
-  if (auto it = specialLabels().find(code); it != specialLabels().end())
-    return it.value();
+  if (auto it = specialQtKeys().find(code); it != specialQtKeys().end())
+    return ShortcutText::keyName(it.value());
   return {};
 }
 
-static QString modifierGlyphs(quint64 flags) {
-  QString s;
-  if (flags & kControl)
-    s += QChar(0x2303);
-  if (flags & kOption)
-    s += QChar(0x2325);
-  if (flags & kShift)
-    s += QChar(0x21E7);
-  if (flags & kCommand)
-    s += QChar(0x2318);
-  return s;
+// Held modifiers while recording: "Ctrl+Shift+", the key still to come.
+static QString heldModifiers(quint64 flags) {
+  return flags ? ShortcutText::text(qtModifiersFromCocoaModifiers(qint64(flags)), QString())
+               : QString();
 }
 
 QString ShortcutRecorder::stringFromKeyCode_andModifierFlags(qint64 code, quint64 flags) {
-  return modifierGlyphs(flags) + keyLabel(code);
+  return ShortcutText::text(qtModifiersFromCocoaModifiers(qint64(flags)), keyLabel(code));
 }
 
 void ShortcutRecorder::setKeyCode_andModifierFlags(qint64 code, quint64 flags) {
@@ -229,7 +207,7 @@ bool ShortcutRecorder::handleKey(QKeyEvent *e) {
   if (isModifierKey(e->key())) {
     if (recording_) {
       flags_ = flagsForModifiers(e->modifiers());
-      label_ = modifierGlyphs(flags_);
+      label_ = heldModifiers(flags_);
       update();
     }
     return recording_;
@@ -306,7 +284,7 @@ void ShortcutRecorder::keyPressEvent(QKeyEvent *e) {
 void ShortcutRecorder::keyReleaseEvent(QKeyEvent *e) {
   if (recording_ && isModifierKey(e->key())) {
     flags_ = flagsForModifiers(e->modifiers());
-    label_ = modifierGlyphs(flags_);
+    label_ = heldModifiers(flags_);
     update();
     return;
   }

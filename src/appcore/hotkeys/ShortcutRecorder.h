@@ -9,9 +9,10 @@
 class QKeyEvent;
 
 // A control that records one key combination. With focus, a click or Space
-// starts recording; held modifiers show as glyphs; a key with a modifier
-// completes the combination. Escape, Tab and losing focus bring back the
-// combination that was there before; Backspace (while idle) clears it.
+// starts recording; held modifiers show by name ("Ctrl+Shift+"); a key with
+// a modifier completes the combination. Escape, Tab and losing focus bring
+// back the combination that was there before; Backspace (while idle) clears
+// it. Combinations are written as ShortcutText writes them.
 //
 // Key codes are the US-ANSI virtual key codes the stored hotkeys were
 // designed around (A 0, S 1, ... R 15, 1 18 ...), plus the special keys of

@@ -1,6 +1,7 @@
 // The window hub: one holder per kind of window, the show and dismiss pairs,
 // the editor teardown, the status popover and the error alert.
 #include "appcore/AppDelegate.h"
+#include "appcore/QuitRoad.h"
 
 #include "appcore/hub/StatusPopover.h"
 #include "appcore/hub/WindowHub.h"
@@ -181,8 +182,11 @@ void AppDelegate::showUploadWindowWithImagePath_tags_andData(const QString &path
   QWidget *w = showHubWindow(HubWindow::Upload, Policy::SingleIgnore,
                              {{"path", path}, {"imageData", data}, {"tags", tags}}, false, false);
   if (w && QApplication::primaryScreen()) {
+    // Its top-left corner at (width - 320, 190) from the screen's bottom
+    // left, near the bottom right corner; converted once to Qt's top-down
+    // coordinates here.
     const QRect screen = QApplication::primaryScreen()->geometry();
-    w->move(screen.width() - 320, 190);
+    w->move(screen.x() + screen.width() - 320, screen.y() + screen.height() - 190);
   }
 }
 
@@ -475,6 +479,37 @@ void AppDelegate::gotoWeb() {
 }
 
 void AppDelegate::QuitApplication() {
+  if (quitting_)
+    return;
+  const QStringList work = QuitRoad::shared().runningWork();
+  if (work.isEmpty()) {
+    quitNow();
+    return;
+  }
+  if (quitQuestionShown_)
+    return;
+  quitQuestionShown_ = true;
+  platform::Presenters::AlertRequest r;
+  r.title = QStringLiteral("Korvel");
+  r.message = tr("Quit Korvel while it is still working?");
+  QStringList lines;
+  for (const QString &line : work)
+    lines << QStringLiteral("\u2022 ") + line;
+  r.informativeText = lines.join(QLatin1Char('\n'));
+  r.buttons = {tr("Cancel"), tr("Quit")};
+  platform::Presenters::beginAlert(r, [this](int code) {
+    quitQuestionShown_ = false;
+    if (code == platform::Presenters::kFirstButtonReturn + 1)
+      quitNow();
+  });
+}
+
+void AppDelegate::quitNow() {
+  if (quitting_)
+    return;
+  quitting_ = true;
+  qInfo("Quitting.");
+  QuitRoad::shared().keepEverything();
   // exit(), not quit(): quit() first asks every window to close, and a
   // window that refuses (an editor asking about its capture) cancels the
   // quit after the tray icon's own window has closed, leaving the program

@@ -53,6 +53,13 @@ MenuItemList buildFileMenu(bool isGif, bool isVideo, bool hasTags) {
   return items;
 }
 
+QKeySequence fileMenuShortcut(const QString &action) {
+  for (const MenuItemPtr &item : buildFileMenu(false, false, false))
+    if (item->action == action)
+      return MenuRenderer::shortcutFor(*item);
+  return {};
+}
+
 MenuItemList buildEditMenu() {
   return {entry("Select All", "selectAll", "A", kCommand),
           entry("Deselect All", "deselectAll", "A", kCommand | kShift),

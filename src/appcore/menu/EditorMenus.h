@@ -12,6 +12,10 @@
 // GIF/MP4 maker (tested first: it decides only the first item).
 MenuItemList buildFileMenu(bool isGif, bool isVideo, bool hasTags);
 
+// The key of the image editor's File menu entry with this action (the Save
+// menu's entries of the same action use it too); empty when it has none.
+QKeySequence fileMenuShortcut(const QString &action);
+
 // The Edit menu, addressed by position: 0 Select All, 1 Deselect All,
 // 2 Undo, 3 Redo.
 MenuItemList buildEditMenu();

@@ -1,25 +1,19 @@
 #include "appcore/menu/MenuRenderer.h"
 
+#include "appcore/hotkeys/HotKeyObject.h"
+#include "ui/ShortcutText.h"
+
 #include <QAction>
 #include <QMenu>
 
 QKeySequence MenuRenderer::shortcutFor(const MenuItem &item) {
   if (item.keyEquivalent.isEmpty())
     return {};
-  // Command is the Super key here, Option is Alt.
-  int mods = 0;
-  if (item.keyModifierMask & 0x100000)
-    mods |= Qt::MetaModifier;
-  if (item.keyModifierMask & 0x20000)
-    mods |= Qt::ShiftModifier;
-  if (item.keyModifierMask & 0x80000)
-    mods |= Qt::AltModifier;
-  if (item.keyModifierMask & 0x40000)
-    mods |= Qt::ControlModifier;
   const QKeySequence key(item.keyEquivalent.toUpper());
   if (key.isEmpty())
     return {};
-  return QKeySequence(key[0].key() | Qt::KeyboardModifiers(mods));
+  return QKeySequence(
+      QKeyCombination(qtModifiersFromCocoaModifiers(item.keyModifierMask), key[0].key()));
 }
 
 void MenuRenderer::render(QMenu *menu, const MenuItemList &items, const Trigger &trigger,
@@ -45,12 +39,10 @@ void MenuRenderer::render(QMenu *menu, const MenuItemList &items, const Trigger 
           trigger(*raw);
       });
     }
-    // Shown in the menu as a hint; the global hotkey itself does the work.
-    const QKeySequence shortcut = shortcutFor(*item);
-    if (!shortcut.isEmpty()) {
-      action->setShortcut(shortcut);
-      action->setShortcutContext(Qt::WidgetShortcut);
-    }
+    // Shown in the menu's shortcut column as a hint, written as the rest of
+    // the program writes combinations; the global hotkey does the work.
+    if (const QKeySequence shortcut = shortcutFor(*item); !shortcut.isEmpty())
+      action->setText(action->text() + QLatin1Char('\t') + ShortcutText::text(shortcut));
     if (icons && !item->icon.isEmpty())
       action->setIcon(icons(item->icon));
     action->setEnabled(item->enabled);

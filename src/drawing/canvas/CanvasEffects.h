@@ -5,7 +5,6 @@
 #include <QRectF>
 
 #include <list>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -20,18 +19,24 @@ double pixelRatio(const QImage &background);
 // The background's size in points.
 QSizeF pointSize(const QImage &background);
 
-// The block side, in bitmap pixels, for a pixellate factor. A block of one
-// pixel would leave the content legible, so blocks are at least 2 pixels.
-int blockSizeForFactor(float factor);
+// Points of block side per unit of pixellate factor. The editor's pixelate
+// size s gives the factor s / 3, so the default size 10 makes blocks of 20
+// points: text 60 points tall (three blocks or fewer to a letter) can no
+// longer be read. Blocks of 3.3 pixels, as the factor taken for pixels
+// would give, leave such text legible.
+inline constexpr double kBlockPointsPerFactor = 6.0;
 
-// The background pixellated over its whole extent with square blocks on a
-// grid anchored at the image's upper-left pixel; each block is the average
-// of the pixels it covers (edge blocks average only what lies inside).
-QImage pixellate(const QImage &background, int block);
+// The block side, in bitmap pixels, for a pixellate factor on a background
+// of pixelRatio pixels per point: the same side in points on every screen.
+// A block of one pixel would leave the content legible, so blocks are at
+// least 2 pixels.
+int blockSizeForFactor(float factor, double pixelRatio = 1.0);
 
 // The area r (points) of the background, pixellated with the given factor,
 // as an image of r's point size; r is clipped to the background first. An
-// empty image when nothing of r lies on the background.
+// empty image when nothing of r lies on the background. The blocks lie on
+// a grid anchored at the image's upper-left pixel; each is the average of
+// the pixels it covers (edge blocks average only what lies inside).
 QImage pixelateImageArea(const QImage &background, const QRectF &r, float factor);
 
 // The magnified view of area r (points) at ratio m: the source square of
@@ -69,62 +74,59 @@ private:
     qint64 background = 0;
     QRectF area;
     double ratio = 0;
+    bool computed = false;
     QImage picture;
   };
   std::unordered_map<const void *, Entry> entries_;
   int computeCount_ = 0;
 };
 
-// Keeps pixellated backgrounds so that drawing a pixelate area, or dragging
-// it, is mostly a copy of already computed pixels. The pixellated image is
-// filled lazily, one square tile (a whole number of blocks) at a time, and
-// only under the areas asked for: the first draw of a small area on a large
-// capture costs no more than that area. With `precompute` on, the first use
-// of a background and block size also starts computing the whole pixellated
-// background on a worker thread; once it is there, the drawing pass only
-// copies (a drag into parts not drawn yet computes nothing on the way).
+// Keeps each background reduced by each block size: one pixel per block,
+// the block's average. A pixellated area is that reduced image drawn back
+// at block size without smoothing, so drawing or dragging a pixelate area
+// costs a scaled copy of the area and nothing else. The reduced image is
+// filled lazily, one tile of blocks at a time, and only under the areas
+// asked for: the first draw of a small area on a large capture costs no
+// more than that area.
 class PixellateCache {
 public:
-  // tilePixels: the wished tile side; rounded up to whole blocks.
-  explicit PixellateCache(int tilePixels = 256, bool precompute = false);
+  // tileBlocks: the side of a lazily filled tile, in blocks.
+  explicit PixellateCache(int tileBlocks = 64);
 
   // The area r (points) pixellated, as pixelateImageArea() gives it.
   QImage area(const QImage &background, const QRectF &r, float factor);
   // Draws the area r pixellated where it lies on the canvas, straight from
-  // the cached pixels (nothing is assembled first).
+  // the reduced image (nothing is assembled first).
   void drawArea(QPainter &painter, const QImage &background, const QRectF &r, float factor);
   void clear() { entries_.clear(); }
-  // Tiles computed on the drawing pass since creation (all backgrounds and
+  // Tiles of reduced pixels computed since creation (all backgrounds and
   // block sizes).
   int computedTileCount() const { return computedTiles_; }
   // Background and block-size pairs seen (each starts an empty image).
   int computeCount() const { return computeCount_; }
-  // Waits for the worker's whole backgrounds and takes them in (tests and
-  // benchmarks; the drawing pass never waits).
-  void waitForPrecompute();
 
 private:
-  struct Precompute;
   struct Entry {
     qint64 key = 0;
     int block = 0;
-    int tile = 0; // tile side in pixels, a multiple of block
-    int columns = 0;
-    std::vector<QImage> tiles;              // null until computed
-    QImage whole;                           // the whole background, once computed
-    std::shared_ptr<Precompute> precompute; // the worker's job, while it runs
+    int columns = 0;        // tiles across
+    QImage reduced;         // one pixel per block
+    std::vector<bool> done; // per tile: computed
   };
+  // Where area r lies: its pixels on the background and the blocks it meets.
+  struct Placement {
+    double k = 1;
+    QRectF clipped; // points
+    QRect pixels;   // background pixels
+    QRect blocks;   // pixels of the reduced image
+  };
+  bool place(const QImage &background, const QRectF &r, int block, Placement &out) const;
   Entry &entryFor(const QImage &background, int block);
-  void adoptPrecomputed(Entry &entry);
-  const QImage &tile(Entry &entry, const QImage &background, int column, int row);
-  // The parts of the cached pixels that make up pixel rectangle px:
-  // each with the image it lies in and its rectangle there.
-  template <class Visit>
-  void visitParts(Entry &entry, const QImage &background, const QRect &px, Visit &&visit);
+  // The reduced image with every tile under `blocks` computed.
+  const QImage &reducedOver(Entry &entry, const QImage &background, const QRect &blocks);
 
   std::list<Entry> entries_;
-  int tilePixels_;
-  bool precompute_;
+  int tileBlocks_;
   int computeCount_ = 0;
   int computedTiles_ = 0;
 };

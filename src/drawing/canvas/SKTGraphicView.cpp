@@ -233,6 +233,11 @@ void SKTGraphicView::graphicsArrayChanged() {
 
 void SKTGraphicView::selectionChanged(const QList<int> &o, const QList<int> &n) {
   const SKTGraphicList all = graphics();
+  QSet<const SKTGraphic *> stillSelected;
+  for (int i : n)
+    if (i < all.size() && reportedSelected_.contains(all[i].get()))
+      stillSelected.insert(all[i].get());
+  reportedSelected_ = stillSelected;
   for (int i : o)
     if (!n.contains(i) && i < all.size())
       redisplay(all[i]->drawingBounds());
@@ -251,10 +256,15 @@ void SKTGraphicView::redisplay(const QRectF &r) {
 // ---------------------------------------------------------------------------
 // Background and size
 
+void SKTGraphicView::applyCanvasSize() {
+  // Before any picture (or with none) the canvas is empty, not negative.
+  setFixedSize((canvasSize_ * zoom_).toSize().expandedTo(QSize(0, 0)));
+}
+
 void SKTGraphicView::setSelectedImage(const QImage &image) {
   image_ = image;
   canvasSize_ = CanvasEffects::pointSize(image);
-  setFixedSize((canvasSize_ * zoom_).toSize());
+  applyCanvasSize();
   move(0, 0);
   pixellateCache_.clear();
   magnifierCache_.clear();
@@ -264,7 +274,7 @@ void SKTGraphicView::setSelectedImage(const QImage &image) {
 
 void SKTGraphicView::setVideoSize(const QSizeF &size) {
   canvasSize_ = size;
-  setFixedSize((canvasSize_ * zoom_).toSize());
+  applyCanvasSize();
   update();
 }
 
@@ -272,7 +282,7 @@ void SKTGraphicView::setZoomFactor(double factor) {
   if (!(factor > 0))
     return;
   zoom_ = factor;
-  setFixedSize((canvasSize_ * zoom_).toSize());
+  applyCanvasSize();
   textEditor_.placeEditingView();
   update();
 }
@@ -353,9 +363,9 @@ void SKTGraphicView::drawPass(QPainter &painter, const QRectF &r, bool forExport
       const double k = CanvasEffects::pixelRatio(image_);
       const QRectF source(part.topLeft() * k, part.size() * k);
       painter.setRenderHint(QPainter::SmoothPixmapTransform, zoom_ != 1.0 || k != 1.0);
-      QImage bg = image_;
-      bg.setDevicePixelRatio(1.0);
-      painter.drawImage(part, bg, source);
+      // The source rectangle is in pixels whatever the image's pixel ratio,
+      // so the capture is drawn from as it is, never copied.
+      painter.drawImage(part, image_, source);
     }
   }
 
@@ -387,8 +397,11 @@ void SKTGraphicView::drawPass(QPainter &painter, const QRectF &r, bool forExport
       watermarkGraphic_withRotation(painter, g, g.getRotationDegree());
     if (showHandles) {
       g.drawHandlesInView(painter);
-      if (delegate)
+      // Once per selection: a repaint is not a new choice of the user's.
+      if (delegate && !reportedSelected_.contains(&g)) {
+        reportedSelected_.insert(&g);
         delegate->toolDidSelect(all[i]);
+      }
     }
     painter.restore();
   }
@@ -443,10 +456,9 @@ void SKTGraphicView::magnifyGraphic(QPainter &painter, SKTGraphic &g) {
   magnifyRectGlobal_ = b;
   // The finished circle, kept until the background, the area or the ratio
   // changes.
-  QImage round = magnifierCache_.picture(&g, image_, b, g.magnificationRatio());
+  const QImage round = magnifierCache_.picture(&g, image_, b, g.magnificationRatio());
   if (round.isNull() || round.width() == 0 || round.height() == 0)
     return;
-  round.setDevicePixelRatio(1.0);
   painter.save();
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(b, round);

@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPointer>
+#include <QSet>
 #include <QTimer>
 #include <QWidget>
 
@@ -235,6 +236,7 @@ protected:
   void dropEvent(QDropEvent *event) override;
 
 private:
+  void applyCanvasSize();
   // The collaborators work on the canvas through the model access below.
   friend class CanvasDragTracker;
   friend class CanvasTextEditor;
@@ -290,6 +292,9 @@ private:
   double zoom_ = 1.0;
 
   bool isHidingHandles_ = false;
+  // Selected graphics already reported to the delegate by a drawing pass;
+  // a graphic is reported again only after it was deselected.
+  QSet<const SKTGraphic *> reportedSelected_;
   QTimer handleShowingTimer_;
   qint64 pasteboardChangeCount_ = -1;
   qint64 pasteCascadeNumber_ = 0;
@@ -302,7 +307,7 @@ private:
   NSRotateButton *btnRotate_ = nullptr;
   QString watermarkUrl_;
   qint64 indexTag_ = 0;
-  CanvasEffects::PixellateCache pixellateCache_{256, /*precompute=*/true};
+  CanvasEffects::PixellateCache pixellateCache_;
   CanvasEffects::MagnifierCache magnifierCache_;
   bool exporting_ = false;
 

@@ -4,6 +4,7 @@
 #include "drawing/watermark/WatermarkCollectionViewItem.h"
 #include "platform/Presenters.h"
 #include "ui/ColorManager.h"
+#include "ui/ErrorAlert.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>
@@ -28,14 +29,7 @@ QImage cellImage(const QString &reference) {
 }
 
 void showError(QWidget *parent, const QString &message) {
-  platform::Presenters::AlertRequest alert;
-  alert.message = message;
-  alert.iconName = QStringLiteral("error_message");
-  alert.title = QStringLiteral("Korvel");
-  alert.buttons = {QStringLiteral("Ok")};
-  alert.style = platform::Presenters::AlertStyle::Critical;
-  alert.parent = parent;
-  platform::Presenters::beginAlert(alert, [](int) {});
+  ui::showErrorAlert(message, parent);
 }
 } // namespace
 

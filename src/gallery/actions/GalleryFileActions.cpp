@@ -18,6 +18,7 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>

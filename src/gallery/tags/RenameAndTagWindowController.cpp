@@ -22,6 +22,7 @@ RenameAndTagWindowController::RenameAndTagWindowController(QWidget *parent) : QD
   setObjectName(QStringLiteral("RenameAndTagWindowController"));
   setWindowTitle(tr("Edit Name and Tags"));
   setModal(false);
+  setMinimumWidth(400);
   resize(440, 300);
   setStyleSheet(QStringLiteral("#RenameAndTagWindowController { background: white; }"
                                "QLabel { color: rgb(38,38,38); }"
@@ -113,6 +114,7 @@ void RenameAndTagWindowController::setFile(const FilesPtr &record) {
   file_ = record;
   const QString name = record ? record->m_fileName : QString();
   txtFileName->setText(NameTagRules::nameWithoutExtension(name));
+  showWholeName();
   arrayExistingTags_ = record ? record->m_tags.split(',') : QStringList();
   addTags();
   arrayLocalTags_ = TagStore::tags();
@@ -121,6 +123,17 @@ void RenameAndTagWindowController::setFile(const FilesPtr &record) {
 void RenameAndTagWindowController::setFileName(const QString &name) {
   fileName_ = name;
   txtFileName->setText(name);
+  showWholeName();
+}
+
+void RenameAndTagWindowController::showWholeName() {
+  // The field is wide enough for the name it was given, from its start.
+  const QFontMetrics fm(txtFileName->font());
+  constexpr int kFrameAndPadding = 24; // the frame, the style's padding, the cursor
+  constexpr int kWidest = 560;
+  txtFileName->setMinimumWidth(
+      std::min(kWidest, fm.horizontalAdvance(txtFileName->text()) + kFrameAndPadding));
+  txtFileName->setCursorPosition(0);
 }
 
 void RenameAndTagWindowController::setArrayAvailableTags(const QStringList &tags) {

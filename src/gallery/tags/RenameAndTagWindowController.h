@@ -83,6 +83,7 @@ protected:
 
 private:
   void addTags();
+  void showWholeName();
 
   FilesPtr file_;
   QString fileName_;

@@ -5,6 +5,7 @@
 #include "ui/OverlayScroller.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -45,6 +46,10 @@ TagEditorView::TagEditorView(QWidget *parent) : QWidget(parent) {
   formatter->setMaximumLength(50);
   input_->setValidator(formatter);
   input_->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: rgb(38,38,38); }"));
+  // The box is one field to the user: a click between or below the chips
+  // types into the input.
+  scroll_->viewport()->installEventFilter(this);
+  container_->installEventFilter(this);
   connect(input_, &QLineEdit::textEdited, this, [this] { inputTextFieldChanged(); });
   connect(input_, &TagInputField::returnOnText, this, [this] {
     commitInput();
@@ -183,6 +188,18 @@ void TagEditorView::scrollToInput() {
 
 void TagEditorView::resizeEvent(QResizeEvent *) {
   relayout();
+}
+
+void TagEditorView::mousePressEvent(QMouseEvent *event) {
+  input_->setFocus(Qt::MouseFocusReason);
+  QWidget::mousePressEvent(event);
+}
+
+bool TagEditorView::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::MouseButtonPress &&
+      (watched == container_ || watched == scroll_->viewport()))
+    input_->setFocus(Qt::MouseFocusReason);
+  return QWidget::eventFilter(watched, event);
 }
 
 void TagEditorView::relayout() {

@@ -41,7 +41,8 @@ protected:
 // An editable row of tag chips: typed text becomes a chip at a blank, a
 // comma or Return; Backspace on an empty input removes the last chip. Chips
 // wrap in rows inside a scroll area, the input after the last one. The
-// input takes at most 50 characters.
+// input takes at most 50 characters. A click anywhere in the box puts the
+// keyboard in the input.
 class TagEditorView : public QWidget {
   Q_OBJECT
 public:
@@ -80,6 +81,8 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
   void relayout();

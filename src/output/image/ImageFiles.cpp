@@ -1,8 +1,8 @@
 #include "output/image/ImageFiles.h"
 
+#include "output/image/PngEncoder.h"
 #include "platform/Folders.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,16 +63,7 @@ QString safeBaseName(const QString &name) {
 }
 
 QByteArray pngData(const QImage &image) {
-  if (image.isNull())
-    return {};
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, "png");
-  writer.setCompression(1); // fast: the files are read back once, if at all
-  if (!writer.write(image))
-    return {};
-  return bytes;
+  return PngEncoder::encode(image);
 }
 
 Written writeNewFile(const QString &folder, const QString &stem, const QString &suffix,
@@ -165,6 +156,18 @@ Written saveImageAs(const QImage &image, const QString &chosen) {
   QSaveFile file(target);
   if (!file.open(QIODevice::WriteOnly))
     return failure(QObject::tr("%1 could not be written: %2.").arg(target, file.errorString()));
+  if (format == "png") {
+    const QByteArray png = pngData(image);
+    if (png.isEmpty() || file.write(png) != png.size()) {
+      file.cancelWriting();
+      return failure(QObject::tr("%1 could not be written: %2.")
+                         .arg(target, png.isEmpty() ? QObject::tr("the image could not be encoded")
+                                                    : file.errorString()));
+    }
+    if (!file.commit())
+      return failure(QObject::tr("%1 could not be written: %2.").arg(target, file.errorString()));
+    return {target, QString()};
+  }
   QImageWriter writer(&file, format);
   // JPEG has no alpha: flatten onto white rather than black.
   QImage out = image;

@@ -1,6 +1,7 @@
 #include "output/maker/DragDropFilesBox.h"
 
 #include "platform/NotificationCenter.h"
+#include "platform/Presenters.h"
 #include "ui/BrandColors.h"
 
 #include <QDragEnterEvent>
@@ -17,7 +18,12 @@ DragDropFilesBox::DragDropFilesBox(QWidget *parent)
   setAcceptDrops(true);
   auto *hint = new QLabel(QStringLiteral("Drag and drop images here\nor"), this);
   hint->setAlignment(Qt::AlignCenter);
-  hint->setStyleSheet(QStringLiteral("color: rgb(200, 200, 200); font-size: 16px;"));
+  // The words sit on the box's own panel (paintEvent), in the palette's
+  // colours, so they read in both appearances whatever lies behind.
+  QFont font = hint->font();
+  font.setPixelSize(16);
+  hint->setFont(font);
+  hint->setForegroundRole(QPalette::WindowText);
   add_->setMinimumSize(160, 40);
   add_->setStyleSheet(QStringLiteral("QPushButton { background: rgb(232, 78, 19); color: white; "
                                      "border: 1.5px solid black; font-weight: bold; }"));
@@ -60,8 +66,12 @@ void DragDropFilesBox::dropEvent(QDropEvent *event) {
   for (const QUrl &url : event->mimeData()->urls())
     if (url.isLocalFile())
       paths << url.toLocalFile();
-  if (paths.isEmpty()) {
+  if (paths.isEmpty()) { // nothing came with the drop
     event->ignore();
+    platform::Presenters::AlertRequest alert;
+    alert.message = QStringLiteral("Paste Error");
+    alert.informativeText = QStringLiteral("Sorry, but the past operation failed");
+    platform::Presenters::beginAlert(alert, [](int) {});
     return;
   }
   event->acceptProposedAction();
@@ -75,5 +85,6 @@ void DragDropFilesBox::paintEvent(QPaintEvent *event) {
   painter.setRenderHint(QPainter::Antialiasing);
   QPen pen(hovering_ ? BrandColors::orange() : QColor(150, 150, 150), 2, Qt::DashLine);
   painter.setPen(pen);
+  painter.setBrush(palette().color(QPalette::Window));
   painter.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 8, 8);
 }

@@ -1,6 +1,8 @@
 #include "output/maker/FrameIntake.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QStandardPaths>
@@ -80,14 +82,22 @@ Plan plan(const QStringList &paths, double startMegabytes) {
 Built build(const QStringList &paths) {
   Built result;
   for (const QString &path : paths) {
-    QImageReader reader(path);
+    // The file's bytes are what the frame keeps; the pixels are decoded
+    // here once for the thumbnail and again whenever they are needed.
+    QFile file(path);
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
     reader.setAutoTransform(true);
     const QImage image = reader.read();
     if (image.isNull()) {
       result.skipped.append({path, QStringLiteral("could not be read")});
       continue;
     }
-    result.frames.append(GifGraphicsModel::make(image, GifGraphicsModel::kDefaultDuration, path));
+    result.frames.append(
+        GifGraphicsModel::make(image, GifGraphicsModel::kDefaultDuration, path, bytes));
   }
   return result;
 }

@@ -7,9 +7,11 @@
 #include <algorithm>
 
 std::shared_ptr<GifGraphicsModel> GifGraphicsModel::make(const QImage &image, qint64 duration,
-                                                         const QString &originalPath) {
+                                                         const QString &originalPath,
+                                                         const QByteArray &fileBytes) {
   auto frame = std::make_shared<GifGraphicsModel>();
-  frame->imageGif = image;
+  frame->imageGif = fileBytes.isEmpty() ? StoredPicture::fromImage(image)
+                                        : StoredPicture::fromFile(fileBytes, image);
   frame->imageThumbnail =
       NSImage::resizeImageAspectFill_size(image, QSize(kThumbnailWidth, kThumbnailHeight));
   frame->originalPath = originalPath;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing/SKTGraphic.h"
+#include "output/maker/StoredPicture.h"
 
 #include <QImage>
 #include <QList>
@@ -22,20 +23,23 @@ public:
   static constexpr int kThumbnailWidth = 161;
   static constexpr int kThumbnailHeight = 121;
 
-  // A frame of `image`; originalPath is the source file, or empty.
+  // A frame of `image`; originalPath is the source file, or empty, and
+  // fileBytes that file's bytes (kept instead of a new encoding of image).
   static std::shared_ptr<GifGraphicsModel> make(const QImage &image, qint64 duration,
-                                                const QString &originalPath = QString());
+                                                const QString &originalPath = QString(),
+                                                const QByteArray &fileBytes = QByteArray());
 
   qint64 duration() const { return duration_; }
   // Clamped to kMinDuration..kMaxDuration.
   void setDuration(qint64 seconds);
   static qint64 clampDuration(qint64 seconds);
 
-  QImage imageThumbnail;     // fitted into 161 x 121, made once
-  QImage imageGif;           // the frame's picture (a crop replaces it)
-  QImage imageGraphicOutput; // the picture with its annotations, when captured
-  QString originalPath;      // source file, or empty
-  SKTGraphicList graphics;   // the frame's annotations
+  // The pictures are kept compressed and decoded when needed (image()).
+  QImage imageThumbnail;            // fitted into 161 x 121, made once
+  StoredPicture imageGif;           // the frame's picture (a crop replaces it)
+  StoredPicture imageGraphicOutput; // the picture with its annotations, when captured
+  QString originalPath;             // source file, or empty
+  SKTGraphicList graphics;          // the frame's annotations
 
   // Bytes the frame counts for in the size total: the source file's size,
   // or the picture's own size for frames made from images.

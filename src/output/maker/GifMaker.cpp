@@ -11,6 +11,7 @@
 #include "platform/Presenters.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
+#include "ui/ErrorAlert.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -184,16 +185,18 @@ void GifMaker::storeCanvasIntoShownFrame() {
   if (!shown_ || !canvas_ || frames_.indexOf(shown_.get()) < 0)
     return;
   shown_->graphics = canvas_->graphics();
-  shown_->imageGraphicOutput =
-      shown_->graphics.isEmpty() ? QImage() : canvas_->imageRepresentation();
+  shown_->imageGraphicOutput = shown_->graphics.isEmpty()
+                                   ? StoredPicture()
+                                   : StoredPicture::fromImage(canvas_->imageRepresentation());
 }
 
 void GifMaker::showFrame(const GifFramePtr &frame) {
   shown_ = frame;
   if (!frame)
     return;
+  const QImage picture = frame->imageGif.image();
   if (auto *app = AppDelegate::getAppDelegate())
-    app->setSelectedImage(frame->imageGif);
+    app->setSelectedImage(picture);
   if (canvas_) {
     // Changing frames is no edit: the undo steps of one frame must not
     // replay on another.
@@ -201,7 +204,7 @@ void GifMaker::showFrame(const GifFramePtr &frame) {
     if (um)
       um->disableUndoRegistration();
     canvas_->changeSelectionIndexes({});
-    canvas_->setSelectedImage(frame->imageGif);
+    canvas_->setSelectedImage(picture);
     canvas_->setgraphics(frame->graphics);
     if (um) {
       um->enableUndoRegistration();
@@ -253,8 +256,8 @@ void GifMaker::setFrameDuration(int index, qint64 seconds) {
 void GifMaker::applyCroppedImage(const QImage &image) {
   if (!shown_ || image.isNull())
     return;
-  shown_->imageGif = image;
-  shown_->imageGraphicOutput = QImage();
+  shown_->imageGif = StoredPicture::fromImage(image);
+  shown_->imageGraphicOutput = StoredPicture();
   if (auto *app = AppDelegate::getAppDelegate())
     app->setSelectedImage(image);
   if (canvas_)
@@ -306,7 +309,7 @@ MakerWriter::Request GifMaker::requestFor(Format format, QSize size) {
   if (shown_ && canvas_ && !canvas_->graphics().isEmpty())
     request.shownPicture = canvas_->imageRepresentation();
   else if (shown_)
-    request.shownPicture = shown_->imageGif;
+    request.shownPicture = shown_->imageGif.image();
   request.size = size;
   request.background = background_;
   request.keepAspect = keepAspect_;
@@ -348,6 +351,8 @@ void GifMaker::saveTo(const QString &path, Format format, bool pathConfirmed) {
       return;
     }
     Q_EMIT self->writeFinished(format, result->path, true);
+    if (self->onSavedToFile)
+      self->onSavedToFile(result->path);
   });
 }
 
@@ -451,14 +456,7 @@ void GifMaker::makePreview(Format format, QSize size) {
 // Services
 
 void GifMaker::showAlertWithMsg(const QString &message) {
-  platform::Presenters::AlertRequest request;
-  request.message = QStringLiteral("\n") + message;
-  request.buttons = {QStringLiteral("Ok")};
-  request.iconName = QStringLiteral("error_message");
-  request.title = platform::Folders::bundleName();
-  request.style = platform::Presenters::AlertStyle::Critical;
-  request.parent = window_;
-  platform::Presenters::beginAlert(request, {});
+  ui::showErrorAlert(QStringLiteral("\n") + message, window_);
 }
 
 void GifMaker::showProgress(const QString &text) {

@@ -46,6 +46,8 @@ public:
   std::function<QString()> uploadTags;
   // The quick share's upload ended (true: the file is on the service).
   std::function<void(bool uploaded)> onUploaded;
+  // The GIF or movie was written where the user chose in the save panel.
+  std::function<void(const QString &path)> onSavedToFile;
 
   // ---- Frames in ----
   void setImagesToCreateGiforMovie(const QList<QImage> &images);

@@ -10,7 +10,7 @@ namespace {
 
 // One editor's maker: the editor's calls go to the content; the maker gets
 // what it needs of its editor (window sizing, the upload's tags, the saved
-// flag once an upload went through).
+// flag once an upload went through or a file was saved).
 class MakerContentAdapter : public EditorMakerContent {
 public:
   MakerContentAdapter(EditorDocumentAccess &editor, const EditorMakerContainers &containers)
@@ -25,6 +25,12 @@ public:
     maker.uploadTags = [this] { return alive_ ? editor_.selectedVideoTags() : QString(); };
     maker.onUploaded = [this](bool uploaded) {
       if (alive_ && uploaded)
+        editor_.setIsSaved(true);
+    };
+    // A GIF or movie saved through the panel is saved work too: the next
+    // capture need not ask about it.
+    maker.onSavedToFile = [this](const QString &) {
+      if (alive_)
         editor_.setIsSaved(true);
     };
     // Frames added, removed, reordered or edited are work the close

@@ -18,15 +18,16 @@ namespace {
 
 // What the engine's thread needs to know of one frame.
 struct FeedEntry {
-  QImage ready;            // the picture to fit, when no flattening is needed
-  QImage base;             // the picture under the annotations otherwise
-  SKTGraphicList graphics; // copies of the annotations (main thread only)
+  QImage ready;            // the shown frame's picture as the canvas shows it, or
+  StoredPicture stored;    // the frame's stored picture, decoded when asked for
+  SKTGraphicList graphics; // copies of annotations still to draw (main thread only)
 };
 
 } // namespace
 
 struct MakerWriter::Feed {
   std::vector<FeedEntry> entries;
+  std::vector<bool> hasGraphics; // set at the start, read on the engine's thread
   QSize size;
   QColor background;
   bool keepAspect = true;
@@ -34,18 +35,14 @@ struct MakerWriter::Feed {
   // The flattener lives on the main thread with the writer; guarded by
   // `abandoned` and reached only from the main thread.
   FrameFlattener *flattener = nullptr;
-  std::mutex mutex; // guards `ready` and `base` between the two threads
+  std::mutex mutex; // guards `ready` and `stored` between the two threads
 
-  // Main thread.
-  QImage flattenOnMain(int index) {
+  // Main thread: the annotations drawn over a picture decoded on the
+  // engine's thread.
+  QImage flattenOnMain(int index, const QImage &base) {
     if (abandoned || !flattener || index < 0 || index >= int(entries.size()))
       return {};
     FeedEntry &e = entries[size_t(index)];
-    QImage base;
-    {
-      std::lock_guard lock(mutex);
-      base = std::exchange(e.base, QImage());
-    }
     const QImage out = flattener->flatten(base, e.graphics);
     e.graphics.clear();
     return out;
@@ -57,23 +54,29 @@ struct MakerWriter::Feed {
       e.graphics.clear();
   }
 
-  // The engine's thread.
+  // The engine's thread: one frame decoded, flattened when it has
+  // annotations (on the main thread, the only work done there) and fitted.
+  // Nothing of it is kept once it is handed over.
   QImage picture(int index, const std::shared_ptr<Feed> &self) {
     if (abandoned || index < 0 || index >= int(entries.size()))
       return {};
     FeedEntry &e = entries[size_t(index)];
     QImage source;
-    bool needsMain = false;
+    StoredPicture stored;
     {
       std::lock_guard lock(mutex);
       source = std::exchange(e.ready, QImage());
-      needsMain = source.isNull() && !e.base.isNull();
+      stored = std::exchange(e.stored, StoredPicture());
     }
-    if (needsMain) {
+    const bool needsMain = source.isNull() && !stored.isNull() && hasGraphics[size_t(index)];
+    if (source.isNull())
+      source = stored.image();
+    if (needsMain && !source.isNull()) {
       auto promise = std::make_shared<std::promise<QImage>>();
       std::future<QImage> future = promise->get_future();
-      platform::dispatchMain(
-          [self, index, promise] { promise->set_value(self->flattenOnMain(index)); });
+      platform::dispatchMain([self, index, promise, base = std::move(source)] {
+        promise->set_value(self->flattenOnMain(index, base));
+      });
       // Never wait on a main thread that is gone or waiting for us.
       while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
         if (abandoned)
@@ -95,11 +98,11 @@ std::vector<FeedEntry> entriesFor(const MakerWriter::Request &request) {
     if (frame == request.shownFrame && !request.shownPicture.isNull()) {
       e.ready = request.shownPicture;
     } else if (frame->graphics.isEmpty()) {
-      e.ready = frame->imageGif;
+      e.stored = frame->imageGif;
     } else if (!frame->imageGraphicOutput.isNull()) {
-      e.ready = frame->imageGraphicOutput;
+      e.stored = frame->imageGraphicOutput;
     } else {
-      e.base = frame->imageGif;
+      e.stored = frame->imageGif;
       for (const SKTGraphicPtr &g : frame->graphics)
         e.graphics.append(g->copy());
     }
@@ -143,7 +146,8 @@ QImage MakerWriter::renderForOutput(const Request &request, int index, FrameFlat
   one.frames = {request.frames.at(index)};
   std::vector<FeedEntry> entries = entriesFor(one);
   FeedEntry &e = entries.front();
-  const QImage source = e.ready.isNull() ? flattener.flatten(e.base, e.graphics) : e.ready;
+  const QImage source =
+      e.ready.isNull() ? flattener.flatten(e.stored.image(), e.graphics) : e.ready;
   e.graphics.clear();
   return FramePlacement::render(source, outputSize(request), request.background,
                                 request.keepAspect);
@@ -166,6 +170,8 @@ void MakerWriter::start(Request request, Done done, Progress progress) {
 
   auto feed = std::make_shared<Feed>();
   feed->entries = entriesFor(request);
+  for (const FeedEntry &e : feed->entries)
+    feed->hasGraphics.push_back(!e.graphics.isEmpty());
   feed->size = size;
   feed->background = request.background;
   feed->keepAspect = request.keepAspect;

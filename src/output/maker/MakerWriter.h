@@ -16,11 +16,12 @@ class FrameFlattener;
 
 // Writes the maker's frames as an animated GIF or an MP4 movie on the media
 // engine. The frames are rendered one at a time as the engine asks for
-// them: pictures that need their annotations drawn are flattened on the
-// main thread (the canvas lives there), one per request, so the event loop
-// keeps turning between frames; fitting onto the output size and encoding
-// run on the engine's thread. Only a few output pictures exist at once,
-// whatever the number of frames or the output size.
+// them: each stored picture is decoded on the engine's thread; one that
+// needs its annotations drawn is flattened on the main thread (the canvas
+// lives there), one per request, so the event loop keeps turning between
+// frames; fitting onto the output size and encoding run on the engine's
+// thread. Only a few decoded pictures exist at once, whatever the number of
+// frames.
 class MakerWriter : public QObject {
   Q_OBJECT
 public:

@@ -1,6 +1,7 @@
 #include "output/video/VideoAnnotationRules.h"
 
 #include "appcore/AppDelegate.h"
+#include "platform/media/MediaTypes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,9 +15,8 @@ MediaTime MediaTime::fromSeconds(double seconds, qint32 timescale) {
 }
 
 bool isShowGraphics_withTime(const VideoGraphicsModel &model, float t) {
-  if (std::isnan(t))
-    return false;
-  return t >= float(model.beginTime) && t <= float(model.endTime);
+  // Single precision, as the slider gives the time.
+  return platform::media::isShownAt(float(model.beginTime), float(model.endTime), t);
 }
 
 WholeSecondRange defaultAnnotationRange(MediaTime now, MediaTime duration) {
@@ -62,8 +62,9 @@ HelperText videoPreviewHelperText(int count) {
     h.height = 40;
     h.centred = true;
   } else {
+    // The lines wrap at the panel's width, never inside a phrase.
     h.text = QStringLiteral(
-        "\n1. Select object from above toolbar.\n\n2. Start drawing objects on your \n     video");
+        "\n1. Select object from above toolbar.\n\n2. Start drawing objects on your video");
   }
   return h;
 }

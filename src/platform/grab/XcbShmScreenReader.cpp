@@ -6,6 +6,7 @@
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
+#include <unistd.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
@@ -156,9 +157,18 @@ bool XcbShmScreenReader::prepare(const QRect &nativeRect) {
   if (nativeRect.isEmpty() || !QRect(QPoint(), d->rootSize).contains(nativeRect))
     return false;
   const size_t bytes = size_t(nativeRect.width()) * 4 * size_t(nativeRect.height());
-  // The server's write puts every page of the segment in memory; this side
-  // then only maps pages that exist when it first reads them.
-  return ensureSegment(bytes) && getImage(nativeRect);
+  // The server's write puts every page of the segment in memory and maps
+  // them on its side; reading one word of each page maps them on this side,
+  // so the first real read takes no page fault on either side.
+  if (!ensureSegment(bytes) || !getImage(nativeRect))
+    return false;
+  const auto *pages = static_cast<const volatile unsigned char *>(d->addr);
+  const size_t page = size_t(sysconf(_SC_PAGESIZE));
+  unsigned sum = 0;
+  for (size_t at = 0; at < bytes; at += page)
+    sum += pages[at];
+  (void)sum;
+  return true;
 }
 
 QImage XcbShmScreenReader::read(const QRect &nativeRect) {

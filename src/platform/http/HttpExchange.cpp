@@ -48,6 +48,16 @@ bool isHttpScheme(const QUrl &url) {
   return url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http");
 }
 
+bool isAllowedScheme(const HttpExchange &exchange, const QUrl &url) {
+  return exchange.httpsOnly ? url.scheme() == QLatin1String("https") : isHttpScheme(url);
+}
+
+int bounded(qint64 asked, qint64 fallback, bool mayExceed) {
+  if (asked <= 0)
+    return int(fallback);
+  return int(mayExceed ? asked : std::min(asked, fallback));
+}
+
 // What the callbacks of one request on the wire (one hop) share.
 struct Hop {
   const HttpExchange *exchange = nullptr;
@@ -68,7 +78,9 @@ struct Hop {
   std::unique_ptr<QSaveFile> file;
   bool fileFailed = false;
   bool tooLarge = false;
-  qint64 lastSent = 0; // reported only once bytes move
+  qint64 cap = 0;
+  qint64 bodyBytes = 0; // decoded bytes of the answer so far
+  qint64 lastSent = 0;  // reported only once bytes move
   qint64 lastReceived = 0;
 };
 
@@ -142,6 +154,11 @@ size_t onBodyData(char *data, size_t size, size_t count, void *user) {
   const size_t n = size * count;
   if (hop->redirect)
     return n;
+  hop->bodyBytes += qint64(n);
+  if (hop->bodyBytes > hop->cap) {
+    hop->tooLarge = true;
+    return 0; // ends the transfer before the rest is decoded
+  }
   if (!hop->exchange->saveTo.isEmpty()) {
     if (hop->file && hop->file->write(data, qint64(n)) != qint64(n)) {
       hop->fileFailed = true;
@@ -152,11 +169,6 @@ size_t onBodyData(char *data, size_t size, size_t count, void *user) {
   if (hop->hooks->onData) {
     hop->hooks->onData(data, qsizetype(n));
     return n;
-  }
-  const qint64 cap = hop->exchange->maxBodyBytes;
-  if (cap > 0 && hop->collected->size() + qint64(n) > cap) {
-    hop->tooLarge = true;
-    return 0; // ends the transfer before the rest is decoded
   }
   hop->collected->append(data, qsizetype(n));
   return n;
@@ -243,6 +255,17 @@ HttpResult failure(int code, HttpResult result = {}) {
 
 } // namespace
 
+ExchangeLimits effectiveLimits(const HttpExchange &exchange) {
+  const bool reason = exchange.limitReason != LimitReason::None;
+  ExchangeLimits limits;
+  limits.maxBodyBytes = exchange.maxBodyBytes <= 0 ? kApiAnswerLimit
+                        : reason                   ? exchange.maxBodyBytes
+                                 : std::min(exchange.maxBodyBytes, kApiAnswerLimit);
+  limits.totalMs = bounded(exchange.timeoutMs, kDefaultTotalMs, reason);
+  limits.stallMs = bounded(exchange.stallMs, kDefaultStallMs, reason);
+  return limits;
+}
+
 HttpResult perform(const HttpExchange &exchange, const HttpHooks &hooks, CancelToken *cancel) {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -258,6 +281,9 @@ HttpResult perform(const HttpExchange &exchange, const HttpHooks &hooks, CancelT
 
   if (!url.isValid() || !isHttpScheme(url))
     return failure(TransportCode::BadURL);
+  if (!isAllowedScheme(exchange, url))
+    return failure(TransportCode::SecureConnectionRequired);
+  const ExchangeLimits limits = effectiveLimits(exchange);
 
   ConcatBodyDevice body(exchange.body, exchange.bodyFile, exchange.bodyTail);
   body.setForbiddenInFile(exchange.bodyFileForbidden);
@@ -278,13 +304,10 @@ HttpResult perform(const HttpExchange &exchange, const HttpHooks &hooks, CancelT
       result = failure(TransportCode::Cancelled);
       break;
     }
-    long timeoutMs = 0;
-    if (exchange.timeoutMs > 0) {
-      timeoutMs = long(exchange.timeoutMs - clock.elapsed());
-      if (timeoutMs <= 0) {
-        result = failure(TransportCode::TimedOut);
-        break;
-      }
+    const long timeoutMs = long(limits.totalMs - clock.elapsed());
+    if (timeoutMs <= 0) {
+      result = failure(TransportCode::TimedOut);
+      break;
     }
 
     Hop state;
@@ -294,6 +317,7 @@ HttpResult perform(const HttpExchange &exchange, const HttpHooks &hooks, CancelT
     state.curl = curl;
     state.url = url;
     state.body = &body;
+    state.cap = limits.maxBodyBytes;
     result.body.clear();
     state.collected = &result.body;
 
@@ -310,10 +334,8 @@ HttpResult perform(const HttpExchange &exchange, const HttpHooks &hooks, CancelT
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &extraPem);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
-    if (exchange.idleTimeoutMs > 0) {
-      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-      curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long((exchange.idleTimeoutMs + 999) / 1000));
-    }
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long((limits.stallMs + 999) / 1000));
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeaderLine);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBodyData);
@@ -380,21 +402,31 @@ HttpResult perform(const HttpExchange &exchange, const HttpHooks &hooks, CancelT
       if (state.file)
         state.file->cancelWriting();
       result = failure(transport, std::move(result));
-      if (transport == TransportCode::DataLengthExceedsMaximum)
+      if (transport == TransportCode::DataLengthExceedsMaximum) {
         result.body.clear();
+        result.errorText = QStringLiteral("The server's answer is larger than the %1 bytes the "
+                                          "program accepts here.")
+                               .arg(limits.maxBodyBytes);
+      }
       if (transport == TransportCode::TimedOut) {
         result.status = 0;
         result.body.clear();
+        if (clock.elapsed() + 500 < limits.totalMs)
+          result.errorText = QStringLiteral("The server stopped sending: fewer than %1 bytes a "
+                                            "second for %2 seconds.")
+                                 .arg(kStallBytesPerSecond)
+                                 .arg((limits.stallMs + 999) / 1000);
       }
       break;
     }
 
     if (state.redirect) {
       const QUrl next = state.location;
-      const bool allowed = exchange.redirects == RedirectPolicy::SameOrigin
-                               ? isSameOrigin(url, next)
-                               : isHttpScheme(next) && !(url.scheme() == QLatin1String("https") &&
-                                                         next.scheme() == QLatin1String("http"));
+      const bool allowed =
+          isAllowedScheme(exchange, next) && (exchange.redirects == RedirectPolicy::SameOrigin
+                                                  ? isSameOrigin(url, next)
+                                                  : !(url.scheme() == QLatin1String("https") &&
+                                                      next.scheme() == QLatin1String("http")));
       if (!allowed || hop >= exchange.maxRedirects) {
         result = failure(TransportCode::RedirectRefused);
         result.finalUrl = url;

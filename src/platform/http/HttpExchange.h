@@ -12,10 +12,26 @@
 
 namespace platform::http {
 
-// The most an answer to an API call may grow to in memory once decoded; a
-// compressed answer of a few kilobytes can expand a thousandfold. Files go to
-// disk (saveTo) and are not bound by it.
+// Every exchange is bounded three ways: the size of its answer (counted on
+// decoded bytes while they are decoded: a compressed answer of a few
+// kilobytes can expand a thousandfold), a stall limit (fewer than
+// kStallBytesPerSecond for stallMs ends it) and a total time.
 inline constexpr qint64 kApiAnswerLimit = qint64(32) << 20;
+inline constexpr int kDefaultTotalMs = 300 * 1000;
+inline constexpr int kDefaultStallMs = 30 * 1000;
+inline constexpr long kStallBytesPerSecond = 1024;
+
+// Why an exchange may go past the default limits. Without one, a larger
+// limit asked for is lowered to the default (effectiveLimits).
+enum class LimitReason {
+  None,
+  // The answer streams to a file (saveTo) under the caller's own size cap:
+  // movies and packages are larger than any API answer and take longer.
+  FileDownload,
+  // A file or a large chunk of one goes up: the total time grows with its
+  // size, and the site may think a while before it answers.
+  FileUpload,
+};
 
 // Same scheme, host and port.
 bool isSameOrigin(const QUrl &a, const QUrl &b);
@@ -42,16 +58,31 @@ struct HttpExchange {
   // a 301 or 302 after a POST, continue as a GET without a body.
   bool repeatOnRedirect = false;
   int maxRedirects = 10;
-  int timeoutMs = 0;     // the whole exchange; 0: no limit
-  int idleTimeoutMs = 0; // longest time without a byte moving; 0: no limit
+  // Limits, each 0 for the default; larger than the default only with a
+  // reason (limitReason).
+  int timeoutMs = 0; // the whole exchange
+  int stallMs = 0;   // longest time below kStallBytesPerSecond
+  // An answer body that grows past this many bytes, counted after decoding,
+  // ends the exchange with DataLengthExceedsMaximum, wherever it goes
+  // (memory, onData or saveTo).
+  qint64 maxBodyBytes = 0;
+  LimitReason limitReason = LimitReason::None;
+  // Set: only https addresses are asked, redirects included.
+  bool httpsOnly = false;
   // Set: the body of a 2xx answer goes to this file (atomically replaced when
   // complete) and nothing else keeps it.
   QString saveTo;
-  // Above 0: an answer body kept in memory (HttpResult::body) that grows past
-  // this many bytes, counted after decoding, ends the exchange with
-  // DataLengthExceedsMaximum.
-  qint64 maxBodyBytes = 0;
 };
+
+struct ExchangeLimits {
+  qint64 maxBodyBytes = 0;
+  int totalMs = 0;
+  int stallMs = 0;
+};
+
+// The limits an exchange runs under: the defaults for what it leaves at 0,
+// and for anything larger that it asks for without a reason.
+ExchangeLimits effectiveLimits(const HttpExchange &exchange);
 
 struct HttpResult {
   int status = 0;        // HTTP status, 0 when no answer arrived

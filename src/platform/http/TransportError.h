@@ -20,6 +20,7 @@ inline constexpr int RedirectRefused = -1007; // also: too many redirects
 inline constexpr int NotConnectedToInternet = -1009;
 inline constexpr int UserCancelledAuthentication = -1012;
 inline constexpr int UserAuthenticationRequired = -1013;
+inline constexpr int SecureConnectionRequired = -1022; // an http address where https is required
 inline constexpr int CannotParseResponse = -1017;
 inline constexpr int DataLengthExceedsMaximum = -1103; // the answer passed its size cap
 inline constexpr int SecureConnectionFailed = -1200;

@@ -18,14 +18,26 @@ class JobRunner {
 public:
   JobRunner() { pool_.setMaxThreadCount(2); }
   ~JobRunner() {
-    {
-      std::lock_guard lock(mutex_);
-      for (auto &weak : live_)
-        if (auto job = weak.lock())
-          job->cancel();
-    }
+    cancelAll();
     pool_.waitForDone();
   }
+
+  int running() {
+    std::lock_guard lock(mutex_);
+    return int(std::count_if(live_.begin(), live_.end(), [](const std::weak_ptr<MediaJob> &w) {
+      const auto job = w.lock();
+      return job && !job->isFinished();
+    }));
+  }
+
+  void cancelAll() {
+    std::lock_guard lock(mutex_);
+    for (auto &weak : live_)
+      if (auto job = weak.lock())
+        job->cancel();
+  }
+
+  bool waitForDone(int ms) { return pool_.waitForDone(ms); }
 
   void run(const std::shared_ptr<MediaJob> &job, std::function<void()> task) {
     {
@@ -65,6 +77,15 @@ std::shared_ptr<MediaJob> MediaJob::start(Work work, Done done, JobControl::Prog
     job->promise_.set_value(std::move(result));
   });
   return job;
+}
+
+int MediaJob::runningCount() {
+  return runner().running();
+}
+
+bool MediaJob::cancelAll(int waitMs) {
+  runner().cancelAll();
+  return runner().waitForDone(waitMs);
 }
 
 bool MediaJob::isFinished() const {

@@ -67,6 +67,13 @@ public:
   static std::shared_ptr<MediaJob> start(Work work, Done done = {},
                                          JobControl::ProgressFn progress = {});
 
+  // Operations queued or running now, in the whole process.
+  static int runningCount();
+  // Cancels every one of them (each removes its unfinished file as it
+  // stops) and waits up to `waitMs` for them to end; answers whether they all
+  // ended in that time.
+  static bool cancelAll(int waitMs);
+
   void cancel() noexcept { control_.cancel(); }
   double progress() const noexcept { return control_.progress(); }
   bool isFinished() const;

@@ -105,13 +105,21 @@ struct MediaOutput {
   ExportRoute route = ExportRoute::Standard; // annotated export only
 };
 
+// A timed annotation shows from its begin second up to and including its
+// end second, on the screen and in an exported movie alike; a time that is
+// not a number never shows.
+inline bool isShownAt(double begin, double end, double t) {
+  return t >= begin && t <= end;
+}
+
 // One picture burnt into an exported movie. It is alpha-blended over every
-// frame whose time t (seconds from the start) satisfies begin <= t < end.
+// frame whose time t (seconds from the start) is shown (isShownAt).
 struct Overlay {
   QImage picture;  // any format; its alpha is honoured
   QPoint position; // top-left corner in output pixels (may lie partly outside)
   double begin = 0;
   double end = 0;
+  bool isShownAt(double t) const { return media::isShownAt(begin, end, t); }
 };
 
 struct ExportRequest {

@@ -1,5 +1,7 @@
 #include "recording/engine/FfmpegSession.h"
 
+#include "platform/media/ffmpeg/FrameImage.h"
+
 #include <QFile>
 
 namespace recording::ffmpeg {
@@ -133,16 +135,12 @@ std::shared_ptr<MovieWriter> FfmpegSession::writer() const {
 
 void FfmpegSession::onVideo(const AVFrame *frame, qint64 captured) {
   if (callbacks_.videoFrame) {
-    QImage image(frame->width, frame->height, QImage::Format_RGB32);
     previewSws_ = sws_getCachedContext(previewSws_, frame->width, frame->height,
                                        AVPixelFormat(frame->format), frame->width, frame->height,
                                        AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
-    if (previewSws_ && !image.isNull()) {
-      uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-      const int stride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-      sws_scale(previewSws_, frame->data, frame->linesize, 0, frame->height, dst, stride);
+    const QImage image = platform::media::ff::imageFromFrame(previewSws_, frame);
+    if (!image.isNull())
       callbacks_.videoFrame(image);
-    }
   }
   if (auto w = writer())
     w->pushVideo(frame, captured);

@@ -131,7 +131,7 @@ void QVNetworkOperation::send(const QUrl &url) {
   exchange.method = method_;
   exchange.headers = request_.rawHeaderPairs();
   exchange.body = body_;
-  exchange.idleTimeoutMs = kTimeoutMs;
+  exchange.stallMs = kTimeoutMs;
   exchange.maxBodyBytes = platform::http::kApiAnswerLimit;
   // Redirects on the origin get this same request again; others are refused.
   exchange.redirects = platform::http::RedirectPolicy::SameOrigin;

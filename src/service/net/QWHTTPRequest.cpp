@@ -101,8 +101,10 @@ void QWHTTPRequest::begin() {
   exchange.method = request_.method;
   exchange.headers = request_.request.rawHeaderPairs();
   exchange.body = request_.body;
-  // Redirects are followed anywhere except from https down to http.
+  // Images only come over https, redirects included, and the defaults bound
+  // their size, stalls and total time.
   exchange.redirects = platform::http::RedirectPolicy::NoDowngrade;
+  exchange.httpsOnly = true;
   exchange.maxRedirects = 50;
   transfer_ = new platform::http::HttpTransfer(
       std::move(exchange), platform::http::HttpTransfer::BodyDelivery::Chunks, this);

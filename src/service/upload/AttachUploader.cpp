@@ -8,11 +8,10 @@
 #include "service/ServiceSettings.h"
 #include "service/upload/FileAttachmentWrapper.h"
 #include "service/upload/MultipartBoundary.h"
+#include "service/upload/UploadAnswer.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QThread>
 
 void UploadRequest::setBoundary(const QByteArray &value) {
@@ -54,9 +53,8 @@ AttachUploader::~AttachUploader() {
 
 namespace {
 
-QString refusedText(int httpStatus) {
-  return QStringLiteral("The server refused the upload (HTTP status %1).").arg(httpStatus);
-}
+// How long the answer may take once the file is sent.
+constexpr int kAnswerWaitMs = 120 * 1000;
 
 } // namespace
 
@@ -109,6 +107,8 @@ void AttachUploader::startConnection() {
   if (!request_.boundaryChecked)
     exchange.bodyFileForbidden = "\r\n--" + request_.boundary;
   exchange.timeoutMs = ServiceSettings::uploadTimeoutSeconds() * 1000;
+  exchange.limitReason = platform::http::LimitReason::FileUpload;
+  exchange.stallMs = kAnswerWaitMs; // the service may read the file before it answers
   exchange.maxBodyBytes = platform::http::kApiAnswerLimit;
   // A redirect on the same origin gets the whole body again.
   exchange.redirects = platform::http::RedirectPolicy::SameOrigin;
@@ -213,37 +213,19 @@ QVariantMap AttachUploader::resultDictionary(const QVariantMap &record) {
 }
 
 void AttachUploader::ProcessResponse(const QString &text, int httpStatus) {
-  const bool httpOk = httpStatus >= 200 && httpStatus < 300;
-  QJsonParseError error{};
-  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-  if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-    postPerUpload(ServiceNames::kUploadFailed,
-                  {{"success", true},
-                   {"message", httpOk ? QStringLiteral("The server's answer could not be read.")
-                                      : refusedText(httpStatus)}});
+  const UploadAnswer answer = UploadAnswer::read(httpStatus, text.toUtf8());
+  switch (answer.kind) {
+  case UploadAnswer::Kind::Unreadable:
+  case UploadAnswer::Kind::Refused:
+    postPerUpload(ServiceNames::kUploadFailed, {{"success", true}, {"message", answer.message}});
     return;
-  }
-  const QVariantMap reply = doc.object().toVariantMap();
-  const QString statusText = reply.value("status").toString();
-  if (statusText == QLatin1String("401") || statusText == QLatin1String("403")) {
+  case UploadAnswer::Kind::SessionRefused:
     postPerUpload(ServiceNames::kUploadDone, {{"success", false}});
     return;
+  case UploadAnswer::Kind::Stored:
+    break;
   }
-  const QVariantList info = reply.value("info").toList();
-  const bool hasRecord = reply.value("info").typeId() == QMetaType::QVariantList &&
-                         !info.isEmpty() && info.first().typeId() == QMetaType::QVariantMap;
-  const QVariantMap result = hasRecord ? resultDictionary(info.first().toMap()) : QVariantMap();
-  // Stored only when every sign says so: a 2xx answer, "status" 200 and the
-  // file's id. A file record in an error answer is not a stored file.
-  if (!httpOk || statusText != QLatin1String("200") ||
-      result.value("FILE_ATTACH_ID").toLongLong() <= 0) {
-    QString message = reply.value("message").toString();
-    if (message.isEmpty())
-      message = httpOk ? QStringLiteral("The server did not accept the upload.")
-                       : refusedText(httpStatus);
-    postPerUpload(ServiceNames::kUploadFailed, {{"success", true}, {"message", message}});
-    return;
-  }
+  const QVariantMap result = resultDictionary(answer.record);
   postPerUpload(ServiceNames::kUploadDone,
                 {{"success", true}, {"UPLOADING_RESPONSE_DICTIONARY", result}});
   platform::NotificationCenter::defaultCenter().post(ServiceNames::kUploadDone, this,

@@ -40,6 +40,8 @@ struct UploadRequest {
 class AttachUploader : public QObject {
   Q_OBJECT
 public:
+  // The failure text of a reply that is not JSON.
+
   AttachUploader(UploadRequest request, double size, qint64 timeStamp, FileAttachmentWrapper *item,
                  QObject *parent = nullptr);
   ~AttachUploader() override;

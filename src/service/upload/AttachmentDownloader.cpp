@@ -10,6 +10,15 @@
 #include <QSaveFile>
 #include <QUrlQuery>
 
+namespace {
+
+// A downloaded file (a movie at most) streams to disk: it may take hours on
+// a slow line, but never fills the disk past this.
+constexpr qint64 kDownloadLimit = qint64(16) << 30;
+constexpr int kDownloadTotalMs = 6 * 3600 * 1000;
+
+} // namespace
+
 QString AttachmentDownloader::safeBaseName(const QString &name) {
   QString base = name;
   base.replace('\\', '/');
@@ -85,7 +94,11 @@ AttachmentDownloader::AttachmentDownloader(qint64 attachmentId, const QUrl &url,
   // Redirects are followed anywhere except from https down to http.
   exchange.redirects = platform::http::RedirectPolicy::NoDowngrade;
   exchange.maxRedirects = 50;
-  exchange.idleTimeoutMs = 300000;
+  // A movie takes longer than an API answer, under a cap of its own.
+  exchange.limitReason = platform::http::LimitReason::FileDownload;
+  exchange.maxBodyBytes = kDownloadLimit;
+  exchange.timeoutMs = kDownloadTotalMs;
+  exchange.stallMs = 300000;
   // The bytes go straight to the file, which replaces the destination only
   // once the whole answer arrived with a 2xx status.
   exchange.saveTo = iDestination;

@@ -2,6 +2,7 @@
 
 #include "platform/Presenters.h"
 #include "service/windows/AccountStrings.h"
+#include "ui/ErrorAlert.h"
 
 #include <QApplication>
 
@@ -33,7 +34,7 @@ AlertRequest request(const QString &title, const QString &message, const QString
 void errorAlert(const QString &message) {
   if (message.isEmpty())
     return;
-  platform::Presenters::beginAlert(request(productName(), message, {accountText("Ok_Text")}), {});
+  ui::showErrorAlert(message, QApplication::activeWindow());
 }
 
 void messageAlert(const QString &message) {

@@ -2,6 +2,7 @@
 
 #include "platform/Presenters.h"
 #include "sharing/attach/AttachmentRules.h"
+#include "ui/ErrorAlert.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -105,13 +106,7 @@ AttachOutcome fromBytes(const QString &path, const QByteArray &bytes) {
 void tellUser(const QString &message, QWidget *window) {
   if (message.isEmpty())
     return;
-  platform::Presenters::AlertRequest alert;
-  alert.message = message;
-  alert.iconName = QStringLiteral("error_message");
-  alert.title = QStringLiteral("Korvel");
-  alert.buttons = {QStringLiteral("Ok")};
-  alert.parent = window && window->isVisible() ? window : nullptr;
-  platform::Presenters::beginAlert(alert, {});
+  ui::showErrorAlert(message, window && window->isVisible() ? window : nullptr);
 }
 
 } // namespace FileAttacher

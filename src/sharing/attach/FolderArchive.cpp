@@ -11,6 +11,11 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <optional>
+
 namespace FolderArchive {
 
 namespace {
@@ -33,7 +38,10 @@ zip_fileinfo entryInfo(const QFileInfo &info, bool folder) {
   return zi;
 }
 
-QString addEntry(zipFile zf, const QString &name, const QFileInfo &info, bool folder) {
+// The file whose bytes go into the archive; `source` is where they are read
+// (a link's target inside the folder).
+QString addEntry(zipFile zf, const QString &name, const QFileInfo &info, bool folder,
+                 const QString &source = {}) {
   const QByteArray entry = name.toUtf8();
   zip_fileinfo zi = entryInfo(info, folder);
   const int zip64 = !folder && info.size() >= 0xffffffffLL ? 1 : 0;
@@ -44,7 +52,7 @@ QString addEntry(zipFile zf, const QString &name, const QFileInfo &info, bool fo
                               zip64) != ZIP_OK)
     return QStringLiteral("could not add %1").arg(name);
   if (!folder) {
-    QFile file(info.filePath());
+    QFile file(source.isEmpty() ? info.filePath() : source);
     if (!file.open(QIODevice::ReadOnly)) {
       zipCloseFileInZip(zf);
       return QStringLiteral("could not read %1").arg(name);
@@ -67,7 +75,57 @@ QString addEntry(zipFile zf, const QString &name, const QFileInfo &info, bool fo
   return {};
 }
 
+// What a link leads to: the target's canonical path inside the folder, or
+// why it is left out.
+struct LinkTarget {
+  QString path;
+  std::optional<LeftOutReason> leftOut;
+};
+
+LinkTarget resolveLink(const QString &link, const QString &canonicalRoot) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(link).constData(), &st) != 0)
+    return {{}, errno == ELOOP ? LeftOutReason::LinkLoop : LeftOutReason::BrokenLink};
+  if (S_ISDIR(st.st_mode))
+    return {{}, LeftOutReason::FolderLink};
+  const QString target = QFileInfo(link).canonicalFilePath();
+  if (target.isEmpty())
+    return {{}, LeftOutReason::BrokenLink};
+  if (!target.startsWith(canonicalRoot + QLatin1Char('/')))
+    return {{}, LeftOutReason::LinkOutside};
+  if (!S_ISREG(st.st_mode))
+    return {{}, LeftOutReason::NotAFile};
+  return {target, std::nullopt};
+}
+
 } // namespace
+
+QString leftOutReasonText(LeftOutReason reason) {
+  switch (reason) {
+  case LeftOutReason::LinkOutside:
+    return QStringLiteral("it is a link to something outside the folder");
+  case LeftOutReason::FolderLink:
+    return QStringLiteral("it is a link to a folder, and such links are not followed");
+  case LeftOutReason::BrokenLink:
+    return QStringLiteral("it is a link to something that does not exist");
+  case LeftOutReason::LinkLoop:
+    return QStringLiteral("it is a link that leads round in a loop");
+  case LeftOutReason::NotAFile:
+    return QStringLiteral("it is not a file (a pipe, socket or device)");
+  }
+  return {};
+}
+
+QString leftOutMessage(const QString &folder, const QList<LeftOut> &leftOut) {
+  if (leftOut.isEmpty())
+    return {};
+  QString text = QStringLiteral("Some items of the folder \u201c%1\u201d were left out of its "
+                                "archive:")
+                     .arg(QFileInfo(QDir::cleanPath(folder)).fileName());
+  for (const LeftOut &l : leftOut)
+    text += QStringLiteral("\n%1: %2").arg(l.entry, leftOutReasonText(l.reason));
+  return text;
+}
 
 QString archivesFolder() {
   const QString folder = platform::Folders::applicationSupport() + QStringLiteral("/Archives");
@@ -88,10 +146,17 @@ bool isHiddenSystemFile(const QString &name) {
          name.compare(QLatin1String("desktop.ini"), Qt::CaseInsensitive) == 0;
 }
 
-QString zipFolder(const QString &folder, const QString &zipPath) {
+QString zipFolder(const QString &folder, const QString &zipPath, QList<LeftOut> *leftOut) {
   const QFileInfo root(folder);
   if (!root.isDir() || !root.isReadable())
     return QStringLiteral("the folder could not be read");
+  const QString canonicalRoot = root.canonicalFilePath();
+  if (canonicalRoot.isEmpty())
+    return QStringLiteral("the folder could not be read");
+  const auto leave = [&](const QString &entry, LeftOutReason reason) {
+    if (leftOut)
+      leftOut->append({entry, reason});
+  };
   {
     QFile create(zipPath);
     if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -122,8 +187,18 @@ QString zipFolder(const QString &folder, const QString &zipPath) {
       skip = skip || isHiddenSystemFile(part);
     if (skip)
       continue;
-    if (info.isSymLink() && info.isDir())
-      continue; // not followed: it may lead out of the folder or round in a loop
+    if (info.isSymLink()) {
+      // Followed only to a regular file inside the folder, read at its
+      // resolved place: a link never brings in anything from outside.
+      const LinkTarget target = resolveLink(path, canonicalRoot);
+      if (target.leftOut)
+        leave(relative, *target.leftOut);
+      else
+        error = addEntry(zf, relative, QFileInfo(target.path), false, target.path);
+      if (!error.isEmpty())
+        break;
+      continue;
+    }
     if (info.isDir() && !(info.isReadable() && info.isExecutable()))
       error = QStringLiteral("could not read %1").arg(relative); // its contents would be lost
     else if (info.isDir())
@@ -131,7 +206,7 @@ QString zipFolder(const QString &folder, const QString &zipPath) {
     else if (info.isFile())
       error = addEntry(zf, relative, info, false);
     else
-      continue; // sockets, devices, broken links
+      leave(relative, LeftOutReason::NotAFile);
     if (!error.isEmpty())
       break;
   }

@@ -30,8 +30,14 @@ bool isHttpsLink(const QString &text) {
 
 QString productSiteLink() {
   auto &defaults = platform::UserDefaults::standard();
-  defaults.registerDefaults({{"ProductSiteLink", QStringLiteral("https://korvel.app")}});
-  return defaults.stringForKey(QStringLiteral("ProductSiteLink"));
+  defaults.registerDefaults({{kProductSiteLinkKey, QStringLiteral("https://korvel.app")}});
+  // Earlier builds kept the video site's copy of the link under a key of
+  // its own; a value set there moves here once.
+  const QString earlier = QStringLiteral("YoutubeProductSiteURL");
+  if (!defaults.contains(kProductSiteLinkKey) && defaults.contains(earlier))
+    defaults.setValue(kProductSiteLinkKey, defaults.stringForKey(earlier));
+  defaults.remove(earlier);
+  return defaults.stringForKey(kProductSiteLinkKey);
 }
 
 QString htmlEscaped(const QString &text) {

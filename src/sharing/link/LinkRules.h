@@ -15,7 +15,9 @@ namespace LinkRules {
 QUrl httpsUrl(const QString &text);
 bool isHttpsLink(const QString &text);
 
-// The product-site link of the embed codes: the "ProductSiteLink" setting.
+// The product-site link of the embed codes and of uploaded video
+// descriptions: the "ProductSiteLink" setting.
+inline constexpr const char *kProductSiteLinkKey = "ProductSiteLink";
 QString productSiteLink();
 
 // Escapes &, <, >, " and ' for an HTML attribute or text.

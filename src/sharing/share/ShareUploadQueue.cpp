@@ -1,9 +1,11 @@
 #include "sharing/share/ShareUploadQueue.h"
 
+#include "appcore/AppDelegate.h"
 #include "platform/Dispatch.h"
 #include "service/upload/AttachUploader.h"
 #include "service/upload/AttachmentUploadManager.h"
 #include "sharing/SharingNames.h"
+#include "sharing/SharingTexts.h"
 #include "sharing/attach/AttachmentRules.h"
 #include "sharing/attach/FolderArchive.h"
 #include "sharing/attach/UploadTimeStamps.h"
@@ -158,18 +160,21 @@ ShareAttachResult ShareUploadQueue::attach(const QStringList &paths) {
 void ShareUploadQueue::packFolder(quint64 id, const QString &folder, const QString &zipPath) {
   QPointer<ShareUploadQueue> self(this);
   platform::dispatchGlobal([self, id, folder, zipPath] {
-    const QString error = FolderArchive::zipFolder(folder, zipPath);
-    platform::dispatchMain([self, id, zipPath, error] {
+    QList<FolderArchive::LeftOut> leftOut;
+    const QString error = FolderArchive::zipFolder(folder, zipPath, &leftOut);
+    const QString told = FolderArchive::leftOutMessage(folder, leftOut);
+    platform::dispatchMain([self, id, zipPath, error, told] {
       if (!self) {
         QFile::remove(zipPath); // the window went away meanwhile
         return;
       }
-      self->packed(id, zipPath, error);
+      self->packed(id, zipPath, error, told);
     });
   });
 }
 
-void ShareUploadQueue::packed(quint64 id, const QString &zipPath, const QString &error) {
+void ShareUploadQueue::packed(quint64 id, const QString &zipPath, const QString &error,
+                              const QString &leftOut) {
   Row *row = rowById(id);
   if (!row) {
     QFile::remove(zipPath); // the row was removed meanwhile
@@ -182,6 +187,9 @@ void ShareUploadQueue::packed(quint64 id, const QString &zipPath, const QString 
   } else {
     FileAttacher::describe(*row->item, zipPath, QFileInfo(zipPath).size());
     changed(*row);
+    // The user hears what stayed out before the archive goes up.
+    if (!leftOut.isEmpty())
+      Q_EMIT folderItemsLeftOut(leftOut);
   }
   startNext();
 }
@@ -323,8 +331,9 @@ void ShareUploadQueue::onTransferFailed(quint64 id, const platform::Notification
   dropUploader();
   // success YES: the server answered with something unreadable; NO: no answer.
   const bool answered = n.userInfo.value(QStringLiteral("success")).toBool();
-  fail(*row, textOr(n.userInfo, answered ? QStringLiteral("Invalid response from server.")
-                                         : QStringLiteral("No internet connection.")));
+  fail(*row, textOr(n.userInfo,
+                    answered ? QStringLiteral("Invalid response from server.")
+                             : SharingTexts::noAnswer(AppDelegate::getAppDelegate()->isReachable)));
   startNext();
 }
 
@@ -343,7 +352,7 @@ void ShareUploadQueue::sessionRefused(Row &row) {
     changed(row);
     return;
   case SilentRelogin::Start::NoNetwork:
-    fail(row, QStringLiteral("No internet connection."));
+    fail(row, SharingTexts::noInternet());
     Q_EMIT noInternet();
     break;
   case SilentRelogin::Start::NoCredentials:

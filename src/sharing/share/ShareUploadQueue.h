@@ -93,12 +93,15 @@ Q_SIGNALS:
   void sessionLost(const QString &message);
   // The network is down: the current row failed with "No internet connection.".
   void noInternet();
+  // A folder was zipped without some of its items (FolderArchive::LeftOut);
+  // sent before its archive is uploaded.
+  void folderItemsLeftOut(const QString &message);
 
 private:
   Row *rowById(quint64 id);
   void insertRow(std::unique_ptr<Row> row);
   void packFolder(quint64 id, const QString &folder, const QString &zipPath);
-  void packed(quint64 id, const QString &zipPath, const QString &error);
+  void packed(quint64 id, const QString &zipPath, const QString &error, const QString &leftOut);
   void startNext();
   void startRow(Row &row);
   void clearObservers();

@@ -9,6 +9,7 @@
 #include "sharing/link/GetLinkWindowController.h"
 #include "sharing/upload/UploadConfirmWindow.h"
 #include "sharing/upload/UploadWindowController.h"
+#include "ui/ErrorAlert.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -17,15 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-void errorAlert(const QString &message, const QString &title = QStringLiteral("Korvel")) {
-  platform::Presenters::AlertRequest r;
-  r.message = message;
-  r.iconName = QStringLiteral("error_message");
-  r.title = title;
-  r.buttons = {QObject::tr("Ok")};
-  platform::Presenters::beginAlert(r, [](int) {});
-}
 
 // The small note shown on the output window while a movie is converted.
 QWidget *conversionNote(QWidget *parent) {
@@ -58,11 +50,11 @@ bool SharingUploadRoad::passGates(QWidget *) {
     return false;
   }
   if (isUploading()) {
-    errorAlert(tr("You can upload one image at a time"));
+    ui::showErrorAlert(tr("You can upload one image at a time"));
     return false;
   }
   if (!app->isReachable) {
-    errorAlert(tr("No internet connection."), QString());
+    ui::showErrorAlert(tr("No internet connection."));
     return false;
   }
   return true;
@@ -97,7 +89,7 @@ bool SharingUploadRoad::openUploadWindow(const QString &path, const UploadReques
   auto *window = qobject_cast<UploadWindowController *>(app->uploader());
   if (!window) {
     app->enableMenuItems(true);
-    errorAlert(tr("The upload window could not be opened."));
+    ui::showErrorAlert(tr("The upload window could not be opened."));
     return false;
   }
   window->setSendLink(info.sendLinkByEmail);
@@ -132,8 +124,8 @@ void SharingUploadRoad::convertThenUpload(const QString &path, const UploadReque
           self->converting_.reset();
           if (!result.ok()) {
             qWarning("Export session failed: %s", qPrintable(result.error().message));
-            errorAlert(tr("The movie could not be converted to MPEG-4 for the upload: %1")
-                           .arg(result.error().message));
+            ui::showErrorAlert(tr("The movie could not be converted to MPEG-4 for the upload: %1")
+                                   .arg(result.error().message));
             if (info.finished)
               info.finished(false);
             return;

@@ -8,12 +8,15 @@
 #include "platform/media/MediaEngine.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/upload/AttachUploader.h"
+#include "service/upload/UploadAnswer.h"
 #include "service/upload/AttachmentUploadManager.h"
 #include "service/upload/FileAttachmentWrapper.h"
 #include "service/upload/MovieThumbnail.h"
 #include "sharing/SharingNames.h"
+#include "sharing/SharingTexts.h"
 #include "sharing/attach/FileAttacher.h"
 #include "sharing/link/LinkRules.h"
+#include "ui/ErrorAlert.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -39,16 +42,7 @@ AppDelegate *app() {
 void errorAlert(const QString &message) {
   if (message.isEmpty())
     return;
-  platform::Presenters::AlertRequest r;
-  r.message = message;
-  r.iconName = QStringLiteral("error_message");
-  r.title = QStringLiteral("Korvel");
-  r.buttons = {QObject::tr("Ok")};
-  platform::Presenters::beginAlert(r, [](int) {});
-}
-
-QString noInternet() {
-  return QStringLiteral("No internet connection.");
+  ui::showErrorAlert(message);
 }
 
 QPushButton *flatButton(const QString &text, QWidget *parent, bool accent = false) {
@@ -269,7 +263,8 @@ void UploadWindowController::GotUploadResponseFail(const platform::Notification 
     item_->iAttachmentPostingStatus = 3;
   dropUploader();
   const bool answered = n.userInfo.value(QStringLiteral("success")).toBool();
-  QString message = answered ? QStringLiteral("Invalid response from server.") : noInternet();
+  QString message = answered ? UploadAnswer::kInvalidResponse
+                             : SharingTexts::noAnswer(app()->isReachable);
   const QString detail = n.userInfo.value(QStringLiteral("message")).toString();
   if (answered && !detail.isEmpty())
     message = detail;
@@ -291,7 +286,7 @@ void UploadWindowController::sessionRefused() {
     progressLabel_->clear();
     return;
   case SilentRelogin::Start::NoNetwork:
-    cancelWith(noInternet());
+    cancelWith(SharingTexts::noInternet());
     return;
   case SilentRelogin::Start::NoCredentials:
     cancelWith(tr("Your session has expired. Please sign in again."));
@@ -406,6 +401,8 @@ void UploadWindowController::videoThumbnailUploaded() {
 
 void UploadWindowController::showResult(const QString &text) {
   phase_ = Phase::Uploaded;
+  // The title says what happened, no longer what is going on.
+  setWindowTitle(publicUrl_.isEmpty() ? tr("Upload to Korvel failed") : tr("Uploaded to Korvel"));
   if (publicUrl_.isEmpty()) {
     uploadedLabel_->setText(tr("Upload failed. Try again."));
     viewOnlineButton_->hide();

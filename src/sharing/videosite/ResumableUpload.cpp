@@ -19,6 +19,10 @@ qint64 heldBytes(const QByteArray &range) {
   return m.hasMatch() ? m.captured(1).toLongLong() + 1 : 0;
 }
 
+// One chunk's exchange at most (a chunk is a few MiB; the stall limit
+// catches a dead line long before).
+constexpr int kChunkTotalMs = 60 * 60 * 1000;
+
 } // namespace
 
 ResumableUpload::ResumableUpload(VideoSiteAuthorizer *authorizer, YoutubeVideo video,
@@ -68,6 +72,7 @@ void ResumableUpload::resume() {
   if (state_ != State::Paused)
     return;
   failures_ = 0;
+  stalledAnswers_ = 0;
   if (resumeTo_ == State::Opening)
     openSession();
   else
@@ -105,8 +110,10 @@ void ResumableUpload::send(platform::http::HttpExchange exchange, State state) {
     }
     exchange.headers.prepend({"Authorization", "Bearer " + token.toLatin1()});
     exchange.maxRedirects = 0;
-    exchange.timeoutMs = 0;
-    exchange.idleTimeoutMs = 60000;
+    // A chunk may be large and the site may think before it answers.
+    exchange.limitReason = platform::http::LimitReason::FileUpload;
+    exchange.timeoutMs = kChunkTotalMs;
+    exchange.stallMs = 60000;
     ticket->send(std::move(exchange), [this, ticket](const VideoSiteReply &reply) {
       ticket->finish({}, reply);
       if (ticket_ == ticket)
@@ -189,14 +196,15 @@ void ResumableUpload::onAnswer(const VideoSiteReply &reply) {
     }
     session_ = location;
     offset_ = 0;
+    furthest_ = 0;
+    stalledAnswers_ = 0;
     failures_ = 0;
     resynced_ = false;
     refreshedToken_ = false;
     sendChunk();
     return;
   }
-  if (state_ == State::Sending && reply.transportCode == 0 && reply.status == 400 &&
-      !resynced_) {
+  if (state_ == State::Sending && reply.transportCode == 0 && reply.status == 400 && !resynced_) {
     resynced_ = true;
     askOffset();
     return;
@@ -207,14 +215,31 @@ void ResumableUpload::onAnswer(const VideoSiteReply &reply) {
       fail(QStringLiteral("The video site reported more bytes than the movie has."));
       return;
     }
-    if (state_ == State::Sending && held > offset_) {
-      failures_ = 0; // progress made
-      resynced_ = false;
+    const bool moved = held > furthest_;
+    if (moved) {
+      furthest_ = held;
+      stalledAnswers_ = 0;
+      if (state_ == State::Sending) {
+        failures_ = 0; // progress made
+        resynced_ = false;
+      }
+    } else if (++stalledAnswers_ >= kMaxStalledAnswers) {
+      fail(QStringLiteral("The video site stopped taking the movie: %1 answers in a row kept it "
+                          "at %2 of %3 bytes.")
+               .arg(stalledAnswers_)
+               .arg(held)
+               .arg(total_));
+      return;
     }
     offset_ = held;
     refreshedToken_ = false;
     Q_EMIT progress(offset_, total_);
-    sendChunk();
+    // A chunk that did not move the upload: ask the site where it stands
+    // before sending again.
+    if (state_ == State::Sending && !moved)
+      askOffset();
+    else
+      sendChunk();
     return;
   }
   if (reply.ok()) {

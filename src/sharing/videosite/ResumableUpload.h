@@ -40,6 +40,9 @@ public:
   // Tests shorten the wait before asking again.
   void setRetryDelayMs(int ms) { retryDelayMs_ = ms; }
   static constexpr int kMaxAttempts = 6;
+  // Answers in a row that leave the site holding no more than before (a 308
+  // whose Range does not grow) before the upload ends with an error.
+  static constexpr int kMaxStalledAnswers = 6;
 
 Q_SIGNALS:
   void progress(qint64 sent, qint64 total);
@@ -72,6 +75,8 @@ private:
   QPointer<VideoSiteTicket> ticket_;
   QTimer retryTimer_;
   int failures_ = 0;
+  qint64 furthest_ = 0; // the most the site has said it holds
+  int stalledAnswers_ = 0;
   bool refreshedToken_ = false;
   // A chunk refused as not continuing the upload (an earlier chunk, cut off
   // on our side, may still have reached the site): ask once what it holds.

@@ -1,6 +1,7 @@
 #include "sharing/videosite/VideoSiteSettings.h"
 
 #include "platform/UserDefaults.h"
+#include "sharing/link/LinkRules.h"
 
 #include <QStringList>
 
@@ -53,7 +54,6 @@ void registerDefaults() {
         {"YoutubeClientID", local.isEmpty() ? QString() : QStringLiteral("korvel-standin-client")},
         {"YoutubeClientSecret",
          local.isEmpty() ? QString() : QStringLiteral("korvel-standin-secret")},
-        {"YoutubeProductSiteURL", QStringLiteral("https://www.korvel.com")},
         {"YoutubeSignInTimeoutSeconds", 300},
         {"YoutubeUploadChunkBytes", 8 * 1024 * 1024},
     });
@@ -82,7 +82,7 @@ QString clientSecret() {
   return str("YoutubeClientSecret");
 }
 QUrl productSiteUrl() {
-  return url("YoutubeProductSiteURL");
+  return QUrl(LinkRules::productSiteLink());
 }
 
 int signInTimeoutSeconds() {

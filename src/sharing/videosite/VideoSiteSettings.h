@@ -18,7 +18,7 @@ QUrl uploadBaseUrl();       // "YoutubeUploadBaseURL": .../upload/youtube/v3
 QUrl watchPageUrl();        // "YoutubeWatchPageURL": the video id goes into "v"
 QString clientId();         // "YoutubeClientID"
 QString clientSecret();     // "YoutubeClientSecret"
-QUrl productSiteUrl();      // "YoutubeProductSiteURL": where the browser goes after sign-in
+QUrl productSiteUrl();      // the product-site link: after sign-in, in descriptions
 int signInTimeoutSeconds(); // "YoutubeSignInTimeoutSeconds", 300
 qint64 uploadChunkBytes();  // "YoutubeUploadChunkBytes", a multiple of 256 KiB
 

@@ -43,6 +43,8 @@ void VideoSiteThumbnail::setImageURL(const QUrl &url) {
   platform::http::HttpExchange exchange;
   exchange.url = url;
   exchange.timeoutMs = 30000;
+  exchange.maxBodyBytes = kMaxBytes; // counted as it is decoded
+  exchange.httpsOnly = true;
   exchange.maxRedirects = 3;
   exchange.redirects = platform::http::RedirectPolicy::NoDowngrade;
   auto *transfer = new platform::http::HttpTransfer(

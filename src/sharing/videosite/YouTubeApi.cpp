@@ -110,6 +110,11 @@ VideoSiteTicket *YouTubeApi::listMyChannels(Done done) {
               std::move(done));
 }
 
+VideoSiteTicket *YouTubeApi::listVideoCategories(const QString &regionCode, Done done) {
+  return call("GET", "/videoCategories", {{"part", "snippet,id"}, {"regionCode", regionCode}}, {},
+              std::move(done));
+}
+
 VideoSiteTicket *YouTubeApi::listAllPlaylistItems(
     const QString &playlistId,
     std::function<void(const QJsonArray &, const VideoSiteReply &)> done) {

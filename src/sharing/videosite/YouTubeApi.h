@@ -24,6 +24,8 @@ public:
 
   // channels.list, part "contentDetails", mine, at most 50.
   VideoSiteTicket *listMyChannels(Done done);
+  // videoCategories.list, part "snippet,id", for a region (two letters).
+  VideoSiteTicket *listVideoCategories(const QString &regionCode, Done done);
   // playlistItems.list, part "snippet,contentDetails", 50 a page, every
   // page followed: `done` gets all items and the last page's reply.
   VideoSiteTicket *listAllPlaylistItems(

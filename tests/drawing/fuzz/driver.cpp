@@ -1,55 +1,13 @@
-// Runs the fuzz target without libFuzzer (for compilers without it): every
-// file of the corpus, then a fixed number of seeded mutations of them.
-//   fuzz_pasteboard_driver <corpus-dir> [runs] [seed]
-//   fuzz_pasteboard_driver --write-corpus <dir>   (writes the seed inputs)
+// The pasteboard fuzz target's driver without libFuzzer (see
+// support/FuzzDriver.h); --write-corpus writes one graphic of each class.
 
 #include "drawing/SKTGraphic.h"
+#include "support/FuzzDriver.h"
 
 #include <QDir>
 #include <QFile>
 
-#include <cstdint>
-#include <cstdio>
-#include <random>
-
-extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
-
 namespace {
-
-int run(const QByteArray &input) {
-  return LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(input.constData()),
-                                size_t(input.size()));
-}
-
-QByteArray mutate(QByteArray input, std::mt19937 &random) {
-  std::uniform_int_distribution<int> kind(0, 4), byte(0, 255);
-  const int steps = 1 + int(random() % 4);
-  for (int i = 0; i < steps; ++i) {
-    const qsizetype at = input.isEmpty() ? 0 : qsizetype(random() % input.size());
-    switch (kind(random)) {
-    case 0:
-      if (!input.isEmpty())
-        input[at] = char(byte(random));
-      break;
-    case 1:
-      input.insert(at, char(byte(random)));
-      break;
-    case 2:
-      if (!input.isEmpty())
-        input.remove(at, 1 + qsizetype(random() % 8));
-      break;
-    case 3:
-      input.truncate(at);
-      break;
-    default:
-      if (!input.isEmpty())
-        input[at] = char(input[at] ^ (1 << (random() % 8)));
-      break;
-    }
-  }
-  return input;
-}
 
 int writeCorpus(const QString &dir) {
   QDir().mkpath(dir);
@@ -67,31 +25,5 @@ int writeCorpus(const QString &dir) {
 } // namespace
 
 int main(int argc, char **argv) {
-  LLVMFuzzerInitialize(&argc, &argv);
-  if (argc >= 3 && QByteArray(argv[1]) == "--write-corpus")
-    return writeCorpus(QString::fromLocal8Bit(argv[2]));
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s <corpus-dir> [runs] [seed]\n", argv[0]);
-    return 2;
-  }
-  const int runs = argc > 2 ? std::atoi(argv[2]) : 2000;
-  const unsigned seed = argc > 3 ? unsigned(std::atoi(argv[3])) : 1u;
-  QList<QByteArray> corpus;
-  const QDir dir(QString::fromLocal8Bit(argv[1]));
-  for (const QFileInfo &info : dir.entryInfoList(QDir::Files)) {
-    QFile file(info.absoluteFilePath());
-    if (file.open(QIODevice::ReadOnly))
-      corpus.append(file.readAll());
-  }
-  if (corpus.isEmpty()) {
-    std::fprintf(stderr, "empty corpus\n");
-    return 2;
-  }
-  for (const QByteArray &input : corpus)
-    run(input);
-  std::mt19937 random(seed);
-  for (int i = 0; i < runs; ++i)
-    run(mutate(corpus[qsizetype(random() % corpus.size())], random));
-  std::printf("%lld corpus inputs and %d mutations ran\n", qlonglong(corpus.size()), runs);
-  return 0;
+  return testing_support::runFuzzDriver(argc, argv, writeCorpus);
 }

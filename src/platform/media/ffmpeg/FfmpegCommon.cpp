@@ -155,12 +155,14 @@ Result<Frame> pictureToYuv(const QImage &picture, QSize size, SwsContext **cache
 
 void boundX264(AVCodecContext *encoder, AVDictionary **options) {
   av_dict_set(options, "preset", "medium", 0);
-  // Each thread holds about 25 MB of 1080p frames in flight: at most six.
-  encoder->thread_count = int(std::clamp(std::thread::hardware_concurrency() * 3 / 4, 2u, 6u));
-  // The preset's look-ahead holds 40 frames and its threaded look-ahead a
-  // dozen more; 10 with a small buffer halve the memory at 1080p for little
-  // quality (see bench/media).
-  av_dict_set(options, "x264-params", "rc-lookahead=10:sync-lookahead=2", 0);
+  // Measured at 1080p and 2.3 Mbit/s against x264's defaults (40 frames
+  // of look-ahead, a thread per core and a half): each encoding thread
+  // holds about 23 MB and each look-ahead frame about 7 MB, while three
+  // threads and 20 frames give the same PSNR (within 0.05 dB) at a little
+  // over half the memory (see bench/media). The threaded look-ahead's
+  // buffer stays small: that costs memory, not quality.
+  encoder->thread_count = int(std::clamp(std::thread::hardware_concurrency() / 2, 2u, 3u));
+  av_dict_set(options, "x264-params", "rc-lookahead=20:sync-lookahead=2", 0);
 }
 
 Result<Output> openOutput(const QString &path, const char *formatName) {

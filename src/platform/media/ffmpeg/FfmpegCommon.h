@@ -80,7 +80,7 @@ QImage fitPicture(const QImage &picture, QSize size, const QColor &background);
 Result<Frame> pictureToYuv(const QImage &picture, QSize size, SwsContext **cache);
 
 // x264's "medium" preset with its memory bounded: a few threads and a
-// short look-ahead (options for avcodec_open2).
+// small buffer for the threaded look-ahead (options for avcodec_open2).
 void boundX264(AVCodecContext *encoder, AVDictionary **options);
 
 // Creates the output context for a file and opens the file for writing.

@@ -1,6 +1,8 @@
 // Probe and exact frames.
 #include "platform/media/ffmpeg/FfmpegFrames.h"
 
+#include "platform/media/ffmpeg/FrameImage.h"
+
 #include <QTransform>
 
 namespace platform::media::ff {
@@ -100,10 +102,9 @@ private:
                                    AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!scaler_)
       return codecError(QStringLiteral("The frame could not be converted"), 0);
-    QImage image(frame->width, frame->height, QImage::Format_RGB32);
-    uint8_t *dst[4] = {image.bits(), nullptr, nullptr, nullptr};
-    const int dstStride[4] = {int(image.bytesPerLine()), 0, 0, 0};
-    sws_scale(scaler_, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+    QImage image = imageFromFrame(scaler_, frame);
+    if (image.isNull())
+      return codecError(QStringLiteral("The frame could not be converted"), AVERROR(ENOMEM));
     // Pixel aspect: shown at the natural width.
     if (info_.naturalSize.width() != frame->width && info_.naturalSize.height() == frame->height)
       image = image.scaled(info_.naturalSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

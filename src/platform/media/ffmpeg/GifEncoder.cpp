@@ -26,6 +26,9 @@ namespace {
 constexpr int kColours = 128;
 constexpr int kQuantiserSpeed = 3; // 1 slowest and best .. 10 fastest
 constexpr float kDithering = 0.6f;
+// What frames being quantised may hold at once, and what one pixel costs.
+constexpr qint64 kMemoryInFlight = 160ll << 20;
+constexpr qint64 kBytesPerPixelInFlight = 32;
 
 // One frame ready for giflib.
 struct GifFrame {
@@ -183,7 +186,13 @@ std::optional<MediaError> encodeGif(const GifSpec &spec, JobControl &control) {
     return writeFailed();
 
   const int count = int(spec.delays.size());
-  const int batch = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  // Frames quantised side by side: each holds its picture, an RGBA copy and
+  // the quantiser's floating-point copy for dithering (about 30 bytes a
+  // pixel in all), so the batch is bounded by memory as well as by cores.
+  const qint64 perFrame = qint64(width) * height * kBytesPerPixelInFlight;
+  const int batch =
+      int(std::clamp<qint64>(kMemoryInFlight / std::max<qint64>(perFrame, 1), 1,
+                             std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
   QImage previous;
   for (int first = 0; first < count; first += batch) {
     if (control.isCancelled())

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
 namespace platform::media::ff {
 namespace {
@@ -69,11 +70,33 @@ std::optional<MediaError> OverlayBlender::prepare(const QList<Overlay> &overlays
                                   SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!scaler)
       return codecError(QStringLiteral("An annotation picture could not be converted"), 0);
+    // Converted into a frame with FFmpeg's padding (swscale writes past the
+    // end of lines that are not a whole number of its blocks), then copied
+    // into the tightly packed planes.
+    Frame planes = newFrame();
+    int rc = AVERROR(ENOMEM);
+    if (planes) {
+      planes->format = AV_PIX_FMT_YUVA420P;
+      planes->width = w;
+      planes->height = h;
+      rc = av_frame_get_buffer(planes.get(), 0);
+    }
+    if (rc < 0) {
+      sws_freeContext(scaler);
+      return codecError(QStringLiteral("An annotation picture could not be converted"), rc);
+    }
     const uint8_t *src[4] = {canvas.constBits(), nullptr, nullptr, nullptr};
     const int srcStride[4] = {int(canvas.bytesPerLine()), 0, 0, 0};
-    uint8_t *dst[4] = {layer.y_.data(), layer.u_.data(), layer.v_.data(), layer.a_.data()};
-    const int dstStride[4] = {w, w / 2, w / 2, w};
-    sws_scale(scaler, src, srcStride, 0, h, dst, dstStride);
+    sws_scale(scaler, src, srcStride, 0, h, planes->data, planes->linesize);
+    const auto copyPlane = [&planes](int plane, uint8_t *into, int width, int rows) {
+      for (int row = 0; row < rows; ++row)
+        std::memcpy(into + size_t(row) * width,
+                    planes->data[plane] + size_t(row) * planes->linesize[plane], size_t(width));
+    };
+    copyPlane(0, layer.y_.data(), w, h);
+    copyPlane(1, layer.u_.data(), w / 2, h / 2);
+    copyPlane(2, layer.v_.data(), w / 2, h / 2);
+    copyPlane(3, layer.a_.data(), w, h);
     // sws keeps the alpha as given; chroma alpha is the mean of four pixels.
     for (int row = 0; row < h / 2; ++row)
       for (int col = 0; col < w / 2; ++col) {
@@ -88,12 +111,12 @@ std::optional<MediaError> OverlayBlender::prepare(const QList<Overlay> &overlays
 
 bool OverlayBlender::activeAt(double t) const {
   return std::any_of(layers_.begin(), layers_.end(),
-                     [t](const Layer &l) { return t >= l.begin && t < l.end; });
+                     [t](const Layer &l) { return isShownAt(l.begin, l.end, t); });
 }
 
 void OverlayBlender::blend(AVFrame *frame, double t) const {
   for (const Layer &l : layers_) {
-    if (!(t >= l.begin && t < l.end))
+    if (!isShownAt(l.begin, l.end, t))
       continue;
     blendPlane(frame->data[0], frame->linesize[0], frame->width, frame->height, l.y_.data(),
                l.a_.data(), l.x, l.y, l.width, l.height);

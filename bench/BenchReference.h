@@ -1,0 +1,188 @@
+#pragma once
+
+// The media benches' reference side: the workloads they share (made once
+// with the ffmpeg tool, kept in a folder between runs), child processes
+// timed with their CPU and peak memory, and picture-quality figures.
+// Header-only: each bench is one executable.
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace bench {
+
+// One child process: wall time, CPU of all its threads, peak memory.
+struct Run {
+  bool ok = false;
+  double seconds = 0;
+  double cpuSeconds = 0; // user + system, all threads
+  double peakMiB = 0;
+};
+
+// Runs a program as a child; its standard output goes to `out` when given.
+inline Run spawn(const QStringList &argv, QByteArray *out = nullptr) {
+  std::vector<QByteArray> bytes;
+  for (const QString &a : argv)
+    bytes.push_back(a.toLocal8Bit());
+  std::vector<char *> args;
+  for (QByteArray &b : bytes)
+    args.push_back(b.data());
+  args.push_back(nullptr);
+  int pipeFds[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (out && pipe(pipeFds) == 0) {
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+  }
+  QElapsedTimer clock;
+  clock.start();
+  pid_t pid = 0;
+  Run run;
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (pipeFds[1] >= 0)
+    close(pipeFds[1]);
+  if (rc != 0) {
+    if (pipeFds[0] >= 0)
+      close(pipeFds[0]);
+    return run;
+  }
+  if (out && pipeFds[0] >= 0) {
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0)
+      out->append(buffer, n);
+    close(pipeFds[0]);
+  }
+  int status = 0;
+  rusage usage{};
+  if (wait4(pid, &status, 0, &usage) < 0)
+    return run;
+  run.seconds = double(clock.nsecsElapsed()) / 1e9;
+  run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+  run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return run;
+}
+
+inline QStringList ffmpegTool(const QStringList &args) {
+  return QStringList{"ffmpeg", "-hide_banner", "-loglevel", "error", "-y"} + args;
+}
+
+inline bool ffmpeg(const QStringList &args) {
+  return spawn(ffmpegTool(args)).ok;
+}
+
+// The 60 s 1080p30 movie with a 440 Hz tone, a key frame every 10 s: the
+// export and conversion workload.
+inline QString referenceMovie(const QString &dir) {
+  QDir().mkpath(dir);
+  const QString path = dir + "/movie-1080p-60s.mp4";
+  if (QFileInfo::exists(path) ||
+      ffmpeg({"-f",   "lavfi",   "-i",       "testsrc2=size=1920x1080:rate=30:duration=60",
+              "-f",   "lavfi",   "-i",       "sine=frequency=440:sample_rate=44100:duration=60",
+              "-c:v", "libx264", "-preset",  "veryfast",
+              "-g",   "300",     "-pix_fmt", "yuv420p",
+              "-c:a", "aac",     "-b:a",     "128k",
+              path}))
+    return path;
+  return {};
+}
+
+// 20 frames at 1920x1080 (10 photo-like, 10 screen-like) as
+// frames/f01.png .. f20.png, and the 400x300 overlay picture.
+inline bool referencePictures(const QString &dir) {
+  QDir().mkpath(dir + "/frames");
+  bool ok = true;
+  if (!QFile::exists(dir + "/frames/f20.png")) {
+    ok &= ffmpeg({"-f", "lavfi", "-i", "mandelbrot=size=1920x1080:rate=1", "-frames:v", "10",
+                  "-start_number", "1", dir + "/frames/f%02d.png"});
+    ok &= ffmpeg({"-f", "lavfi", "-i", "testsrc=size=1920x1080:rate=1", "-frames:v", "10",
+                  "-start_number", "11", dir + "/frames/f%02d.png"});
+  }
+  if (!QFile::exists(dir + "/overlay.png"))
+    ok &= ffmpeg({"-f", "lavfi", "-i", "color=c=red@1:size=400x300", "-frames:v", "1",
+                  dir + "/overlay.png"});
+  return ok;
+}
+
+inline QStringList referenceFramePaths(const QString &dir) {
+  QStringList paths;
+  for (int i = 1; i <= 20; ++i)
+    paths << QStringLiteral("%1/frames/f%2.png").arg(dir).arg(i, 2, 10, QChar('0'));
+  return paths;
+}
+
+// PSNR of two RGB pictures over R, G and B (99 when identical).
+inline double psnr(const QImage &a, const QImage &b) {
+  if (a.size() != b.size() || a.isNull())
+    return 0;
+  const QImage p = a.convertToFormat(QImage::Format_RGB32),
+               q = b.convertToFormat(QImage::Format_RGB32);
+  double sum = 0;
+  for (int y = 0; y < p.height(); ++y) {
+    const auto *s = reinterpret_cast<const QRgb *>(p.constScanLine(y));
+    const auto *t = reinterpret_cast<const QRgb *>(q.constScanLine(y));
+    for (int x = 0; x < p.width(); ++x) {
+      const int dr = qRed(s[x]) - qRed(t[x]), dg = qGreen(s[x]) - qGreen(t[x]),
+                db = qBlue(s[x]) - qBlue(t[x]);
+      sum += dr * dr + dg * dg + db * db;
+    }
+  }
+  const double mse = sum / (3.0 * p.width() * p.height());
+  return mse <= 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// ffmpeg's average PSNR (all planes) of a movie against a reference made
+// by a filter graph over further inputs (`inputArgs`, e.g. {"-i", a,
+// "-loop", "1", "-i", b}); `graph` must end in [ref] and the movie is
+// input 0. Returns 0 when it cannot be measured.
+inline double moviePsnr(const QString &movie, const QStringList &inputArgs, const QString &graph) {
+  QStringList args{"-hide_banner", "-nostats", "-i", movie};
+  args << inputArgs;
+  args << "-filter_complex" << graph + ";[0:v][ref]psnr"
+       << "-f"
+       << "null"
+       << "-";
+  QProcess tool;
+  tool.start("ffmpeg", args);
+  if (!tool.waitForFinished(-1) || tool.exitCode() != 0)
+    return 0;
+  const QString log = QString::fromUtf8(tool.readAllStandardError());
+  const qsizetype at = log.lastIndexOf("average:");
+  return at < 0 ? 0 : log.mid(at + 8).section(QLatin1Char(' '), 0, 0).toDouble();
+}
+
+// Whether ffmpeg decodes every packet of a file without an error.
+inline bool decodesCleanly(const QString &path) {
+  QProcess tool;
+  tool.start("ffmpeg", {"-hide_banner", "-v", "error", "-i", path, "-f", "null", "-"});
+  return tool.waitForFinished(-1) && tool.exitCode() == 0 &&
+         tool.readAllStandardError().trimmed().isEmpty();
+}
+
+inline double fileMiB(const QString &path) {
+  return double(QFileInfo(path).size()) / 1048576.0;
+}
+
+inline const char *met(bool ok) {
+  return ok ? "met" : "NOT MET";
+}
+
+} // namespace bench

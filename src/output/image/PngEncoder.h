@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// PNG bytes of a capture, made fast and small: an opaque image is written
+// as 8-bit RGB, one with any transparency as 8-bit RGBA (straight alpha).
+// Each row gets the filter that leaves the smallest residues (the choice
+// libpng makes by default). The rows are cut into bands that are filtered
+// and deflated on several threads at once; each band starts with the last
+// 32 KiB of the band before it as its dictionary and ends on a byte
+// boundary (a sync flush), so the bands join into one ordinary zlib stream
+// whose Adler-32 is combined from theirs, as parallel gzip tools do. The
+// bytes do not depend on the number of threads.
+namespace PngEncoder {
+
+struct Settings {
+  int level = 2;   // zlib level, 1 fastest .. 9 smallest (2: see bench/output)
+  int threads = 0; // 0: one per core, at most 16
+};
+
+// The PNG of `image` (empty for a null image). Any QImage format is taken;
+// premultiplied pixels are un-premultiplied.
+QByteArray encode(const QImage &image, const Settings &settings = {});
+
+// Whether every pixel is fully opaque (formats without alpha are).
+bool isOpaque(const QImage &image);
+
+} // namespace PngEncoder

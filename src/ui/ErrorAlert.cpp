@@ -1,0 +1,37 @@
+#include "ui/ErrorAlert.h"
+
+#include "platform/Folders.h"
+#include "platform/Presenters.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace ui {
+
+QString okText() {
+  static const QString text = [] {
+    QFile file(QStringLiteral(":/strings/accounts.en.json"));
+    const QString stored =
+        file.open(QIODevice::ReadOnly)
+            ? QJsonDocument::fromJson(file.readAll()).object().value("Ok_Text").toString()
+            : QString();
+    return stored.isEmpty() ? QStringLiteral("OK") : stored;
+  }();
+  return text;
+}
+
+void showErrorAlert(const QString &message, QWidget *parent, std::function<void()> done) {
+  platform::Presenters::AlertRequest r;
+  r.message = message;
+  r.iconName = QStringLiteral("error_message");
+  r.title = platform::Folders::bundleName();
+  r.buttons = {okText()};
+  r.parent = parent;
+  platform::Presenters::beginAlert(r, [done = std::move(done)](int) {
+    if (done)
+      done();
+  });
+}
+
+} // namespace ui
