@@ -6,7 +6,7 @@
 # Korvel at it.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-KORVEL_FIRST_BUILD_MINUTES=15 bash "$ROOT/scripts/build.sh" korvel korvel-standin
+KORVEL_FIRST_BUILD_MINUTES=12 bash "$ROOT/scripts/build.sh" korvel korvel-standin
 if [ -x "$ROOT/scripts/run-with-standin.sh" ]; then
   exec bash "$ROOT/scripts/run-with-standin.sh" "$@"
 fi

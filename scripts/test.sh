@@ -4,9 +4,10 @@
 # prints the CPU time the build and the tests took. Extra arguments go to
 # ctest (e.g. `-L drawing`).
 #
-# The test build optimises less (-O1) than the program's Release build in
-# ./build, which scripts/run.sh starts; benchmarks are left out (build one
-# there by name, or configure with -DKORVEL_BUILD_BENCH=ON).
+# The test build optimises less than the program's Release build in ./build,
+# which scripts/run.sh starts: -O1 for the libraries, -O0 for the test files;
+# benchmarks are left out (build one there by name, or configure with
+# -DKORVEL_BUILD_BENCH=ON).
 set -euo pipefail
 KORVEL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$KORVEL_ROOT/build-test"
@@ -27,8 +28,8 @@ cpu_seconds
 start=$CPU
 korvel_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release \
   "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" \
-  -DKORVEL_BUILD_BENCH=OFF
-korvel_build "$BUILD" 20
+  -DKORVEL_TEST_OPTIMIZE=-O0 -DKORVEL_BUILD_BENCH=OFF
+korvel_build "$BUILD" 13
 cpu_seconds
 built=$CPU
 
