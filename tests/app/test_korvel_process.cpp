@@ -167,7 +167,10 @@ TEST_F(KorvelProcessTest, RelaunchAfterACrashKeepsTheSameProcess) {
   EXPECT_FALSE(QFile::exists(marker.fileName())); // asked once
   QFile::remove(autostart);
   QProcess::execute("xdotool", {"windowfocus", "--sync", alert});
-  QProcess::execute("xdotool", {"key", "--window", alert, "Escape"});
+  // Pressed and released through XTEST at the focus: `key --window` would
+  // send the release to the alert that the press has closed, and the X
+  // server would keep Escape down for every later test on this display.
+  QProcess::execute("xdotool", {"key", "Escape"});
 
   // Started again: the entry is written anew by the same process.
   ASSERT_TRUE(testing_support::waitUntil([&] { return QFile::exists(autostart); }, 20000))

@@ -1,6 +1,8 @@
 // main() of every test executable. Before anything touches a setting or a
 // file, the process moves into a private temporary HOME with its own XDG
 // folders, so no test reads or writes the user's files.
+#include "HeldInput.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -36,8 +39,8 @@ int main(int argc, char **argv) {
   set("XDG_CACHE_HOME", h + "/.cache");
   set("XDG_STATE_HOME", h + "/.local/state");
   set("XDG_RUNTIME_DIR", h + "/runtime");
-  QFile::setPermissions(h + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                            QFileDevice::ExeOwner);
+  QFile::setPermissions(h + "/runtime",
+                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   // Documents and Downloads resolve to folders under the private HOME.
   qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(h + "/Documents"));
   qputenv("XDG_DOWNLOAD_DIR", QFile::encodeName(h + "/Downloads"));
@@ -46,13 +49,30 @@ int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("KORVEL_MEDIA_MODULE"))
     qputenv("KORVEL_MEDIA_MODULE", KORVEL_MEDIA_MODULE_PATH);
 
-  if (qEnvironmentVariableIsEmpty("KORVEL_TEST_XVFB") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+  if (qEnvironmentVariableIsEmpty("KORVEL_TEST_XVFB") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+
+  // The X display is shared by the display tests, which run one after
+  // another: a key or button that an earlier test left down is released
+  // before this one starts, and this one fails if it leaves one down.
+  const bool onDisplay = !qEnvironmentVariableIsEmpty("KORVEL_TEST_XVFB") &&
+                         qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb");
+  if (onDisplay)
+    testing_support::releaseHeldInput();
 
   auto app = std::make_unique<QApplication>(argc, argv);
   app->setApplicationName("Korvel");
   app->setOrganizationName("Korvel");
-  const int rc = RUN_ALL_TESTS();
+  int rc = RUN_ALL_TESTS();
   app.reset();
+  if (onDisplay) {
+    const QStringList held = testing_support::releaseHeldInput();
+    if (!held.isEmpty()) {
+      std::fprintf(stderr, "The test left %s down on the X display (released now).\n",
+                   qPrintable(held.join(", ")));
+      rc = rc ? rc : 1;
+    }
+  }
   return rc;
 }
