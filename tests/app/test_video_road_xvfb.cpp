@@ -32,6 +32,7 @@
 #include <QCursor>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
@@ -233,14 +234,16 @@ TEST_F(VideoRoad, RecordedRegionIsAnnotatedPlayedAndExported) {
   ASSERT_NE(capture, nullptr);
   app->performMenuAction(*capture);
   ASSERT_TRUE(waitUntil([&] { return app->getScreenRecordingWindowInstance() != nullptr; }));
-  auto *recorder = dynamic_cast<recording::ScreenRecordingWindowController *>(
-      app->getScreenRecordingWindowInstance());
+  QPointer<recording::ScreenRecordingWindowController> recorder =
+      dynamic_cast<recording::ScreenRecordingWindowController *>(
+          app->getScreenRecordingWindowInstance());
   ASSERT_NE(recorder, nullptr);
   ASSERT_TRUE(waitUntil([&] { return !recorder->shadeWindows().isEmpty(); }));
   for (QWidget *shade : recorder->shadeWindows())
     ASSERT_TRUE(QTest::qWaitForWindowExposed(shade));
   pause(500);
   drag(region.topLeft(), region.bottomRight() + QPoint(1, 1));
+  ASSERT_FALSE(recorder.isNull()) << "the drag dismissed the recorder";
   ASSERT_EQ(recorder->captureRect(), region);
   recording::RecordingBar *bar = recorder->bar();
   ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }));

@@ -164,6 +164,7 @@ TEST_F(ScreenRecorderX11, RecordsARegionWithPauseAndOpensTheEditor) {
   RecordingBar *bar = recorder->bar();
   EXPECT_FALSE(bar->isVisible());
   dragRegion(region.topLeft(), region.bottomRight() + QPoint(1, 1));
+  ASSERT_FALSE(recorder.isNull()) << "the drag dismissed the recorder";
   ASSERT_EQ(recorder->captureRect(), region);
   EXPECT_TRUE(recorder->shadeWindows().isEmpty());
   EXPECT_EQ(recorder->regionFrame().windows().size(), 4);
@@ -250,6 +251,7 @@ TEST_F(ScreenRecorderX11, StartBeforeARegionRecordsTheLiveDisplayWithNothingOfTh
   xdotool(
       {"mousemove", QString::number(display.center().x()), QString::number(display.center().y())});
   pause(300);
+  ASSERT_FALSE(recorder.isNull()) << "the recorder went away before the start";
   recorder->startRecording(); // what the start hotkey sends
   EXPECT_TRUE(recorder->shadeWindows().isEmpty());
   EXPECT_FALSE(recorder->bar()->isVisible());
