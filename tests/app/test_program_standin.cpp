@@ -30,11 +30,14 @@
 #include "support/TestSupport.h"
 #include "ui/Logger.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 
 #include <QCheckBox>
@@ -230,6 +233,29 @@ TEST_F(ProgramAgainstStandin, RegionHotkeyOpensTheEditorWithItsToolbarAndItsTool
   EXPECT_EQ(editor->document()->graphics()[0]->className(), "SKTArrow");
   EXPECT_FALSE(editor->isSaved());
   EXPECT_TRUE(app->editorMenuBar()->editItemEnabled(2)) << "Undo";
+
+  // The Edit menu's keys are the window's, with Ctrl as in every program
+  // here, pressed on the X keyboard: Ctrl+Z takes the arrow back,
+  // Ctrl+Shift+Z brings it again.
+  const QStringList editTexts = [&] {
+    QStringList texts;
+    for (QAction *menu : app->editorMenuBar()->menuBar()->actions())
+      if (menu->text() == "Edit")
+        for (QAction *item : menu->menu()->actions())
+          texts << item->text();
+    return texts;
+  }();
+  EXPECT_EQ(editTexts, QStringList({"Select All\tCtrl+A", "Deselect All\tCtrl+Shift+A",
+                                    "Undo\tCtrl+Z", "Redo\tCtrl+Shift+Z"}));
+  const QString id = QString::number(window->winId());
+  testing_support::runProgram("xdotool", {"windowfocus", "--sync", id});
+  ASSERT_TRUE(waitUntil([&] { return window->isActiveWindow(); }));
+  testing_support::runProgram("xdotool", {"key", "ctrl+z"});
+  EXPECT_TRUE(waitUntil([&] { return editor->document()->graphics().isEmpty(); }))
+      << "Ctrl+Z did not undo";
+  testing_support::runProgram("xdotool", {"key", "ctrl+shift+z"});
+  EXPECT_TRUE(waitUntil([&] { return editor->document()->graphics().size() == 1; }))
+      << "Ctrl+Shift+Z did not redo";
   editor->setIsSaved(true);
   app->DismissCanvasWindowController();
 }

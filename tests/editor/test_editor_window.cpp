@@ -521,8 +521,8 @@ TEST_F(Window, OutputControlsAndTheContextMenuGoThroughTheHooks) {
   QHash<QString, QKeySequence> keys;
   for (QAction *a : editor->saveMenu()->actions())
     keys.insert(a->text(), a->shortcut());
-  EXPECT_EQ(keys.value("Copy to clipboard"), QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_C));
-  EXPECT_EQ(keys.value("Print"), QKeySequence(Qt::META | Qt::Key_P));
+  EXPECT_EQ(keys.value("Copy to clipboard"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+  EXPECT_EQ(keys.value("Print"), QKeySequence(Qt::CTRL | Qt::Key_P));
   editor->saveMenu()->close();
 
   // The context menu: on a graphic every entry works but Paste (nothing to

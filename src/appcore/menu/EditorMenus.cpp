@@ -56,7 +56,7 @@ MenuItemList buildFileMenu(bool isGif, bool isVideo, bool hasTags) {
 QKeySequence fileMenuShortcut(const QString &action) {
   for (const MenuItemPtr &item : buildFileMenu(false, false, false))
     if (item->action == action)
-      return MenuRenderer::shortcutFor(*item);
+      return MenuRenderer::shortcutFor(*item, MenuRenderer::Keys::WindowShortcut);
   return {};
 }
 
@@ -80,9 +80,9 @@ void EditorMenuBar::renderMenus() {
   renderer_.clear();
   bar_->clear();
   QMenu *file = bar_->addMenu("File");
-  renderer_.render(file, file_, trigger_);
+  renderer_.render(file, file_, trigger_, {}, MenuRenderer::Keys::WindowShortcut);
   QMenu *edit = bar_->addMenu("Edit");
-  renderer_.render(edit, edit_, trigger_);
+  renderer_.render(edit, edit_, trigger_, {}, MenuRenderer::Keys::WindowShortcut);
 }
 
 void EditorMenuBar::addMenuItems(QWidget *window) {

@@ -6,18 +6,20 @@
 #include <QAction>
 #include <QMenu>
 
-QKeySequence MenuRenderer::shortcutFor(const MenuItem &item) {
+QKeySequence MenuRenderer::shortcutFor(const MenuItem &item, Keys keys) {
   if (item.keyEquivalent.isEmpty())
     return {};
   const QKeySequence key(item.keyEquivalent.toUpper());
   if (key.isEmpty())
     return {};
-  return QKeySequence(
-      QKeyCombination(qtModifiersFromCocoaModifiers(item.keyModifierMask), key[0].key()));
+  qint64 mask = item.keyModifierMask;
+  if (keys == Keys::WindowShortcut && (mask & HotKeyModifierMask::Command))
+    mask = (mask & ~HotKeyModifierMask::Command) | HotKeyModifierMask::Control;
+  return QKeySequence(QKeyCombination(qtModifiersFromCocoaModifiers(mask), key[0].key()));
 }
 
 void MenuRenderer::render(QMenu *menu, const MenuItemList &items, const Trigger &trigger,
-                          const IconProvider &icons) {
+                          const IconProvider &icons, Keys keys) {
   for (const MenuItemPtr &item : items) {
     keepAlive_.append(item);
     if (item->separator) {
@@ -29,7 +31,7 @@ void MenuRenderer::render(QMenu *menu, const MenuItemList &items, const Trigger 
         item->subtitle.isEmpty() ? item->title : item->title + "\n " + item->subtitle;
     if (!item->submenu.isEmpty()) {
       QMenu *sub = menu->addMenu(text);
-      render(sub, item->submenu, trigger, icons);
+      render(sub, item->submenu, trigger, icons, keys);
       action = sub->menuAction();
     } else {
       action = menu->addAction(text);
@@ -39,10 +41,16 @@ void MenuRenderer::render(QMenu *menu, const MenuItemList &items, const Trigger 
           trigger(*raw);
       });
     }
-    // Shown in the menu's shortcut column as a hint, written as the rest of
-    // the program writes combinations; the global hotkey does the work.
-    if (const QKeySequence shortcut = shortcutFor(*item); !shortcut.isEmpty())
+    // Shown in the menu's shortcut column, written as the rest of the
+    // program writes combinations. As a hint, the global hotkey does the
+    // work; as the window's shortcut, the action does.
+    if (const QKeySequence shortcut = shortcutFor(*item, keys); !shortcut.isEmpty()) {
       action->setText(action->text() + QLatin1Char('\t') + ShortcutText::text(shortcut));
+      if (keys == Keys::WindowShortcut) {
+        action->setShortcut(shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+      }
+    }
     if (icons && !item->icon.isEmpty())
       action->setIcon(icons(item->icon));
     action->setEnabled(item->enabled);

@@ -18,14 +18,20 @@ public:
   using Trigger = std::function<void(const MenuItem &item)>;
   using IconProvider = std::function<QIcon(const QString &glyphName)>;
 
+  // How an item's key equivalent works: as a hint beside a global hotkey
+  // that does the work (the tray menu), or as the window's own shortcut
+  // (a window's menu bar), where Command is Ctrl as in every program here.
+  enum class Keys { Hint, WindowShortcut };
+
   void render(QMenu *menu, const MenuItemList &items, const Trigger &trigger,
-              const IconProvider &icons = {});
+              const IconProvider &icons = {}, Keys keys = Keys::Hint);
   void refreshEnabled(); // copy every item's enabled state to its action
   QAction *actionFor(const MenuItem *item) const { return actions_.value(item); }
   void clear() { actions_.clear(); }
 
-  // Key equivalent of an item: the modifiers of its mask and its key.
-  static QKeySequence shortcutFor(const MenuItem &item);
+  // Key equivalent of an item: the modifiers of its mask and its key, with
+  // Command as Super (global hotkeys) or as Ctrl (a window's own commands).
+  static QKeySequence shortcutFor(const MenuItem &item, Keys keys = Keys::Hint);
 
 private:
   QHash<const MenuItem *, QAction *> actions_;
