@@ -32,6 +32,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -256,6 +257,16 @@ TEST_F(ProgramAgainstStandin, RegionHotkeyOpensTheEditorWithItsToolbarAndItsTool
   testing_support::runProgram("xdotool", {"key", "ctrl+shift+z"});
   EXPECT_TRUE(waitUntil([&] { return editor->document()->graphics().size() == 1; }))
       << "Ctrl+Shift+Z did not redo";
+  // Once the Save menu has been open, its twin of the File menu's entry
+  // does not make the key ambiguous: Ctrl+Shift+C still copies.
+  editor->popUpSaveMenu();
+  ASSERT_NE(editor->saveMenu(), nullptr);
+  editor->saveMenu()->close();
+  QGuiApplication::clipboard()->clear();
+  testing_support::runProgram("xdotool", {"windowfocus", "--sync", id});
+  testing_support::runProgram("xdotool", {"key", "ctrl+shift+c"});
+  EXPECT_TRUE(waitUntil([] { return !QGuiApplication::clipboard()->image().isNull(); }))
+      << "Ctrl+Shift+C did not copy";
   editor->setIsSaved(true);
   app->DismissCanvasWindowController();
 }
