@@ -194,6 +194,7 @@ Round recordWithFfmpeg(const Setting &s, int seconds, const QString &path) {
   const recording::MediaInput a = sound();
   QStringList args = {
       "ffmpeg",      "-hide_banner",
+      "-loglevel",   "error",
       "-nostats",    "-y",
       "-f",          "x11grab",
       "-framerate",  QString::number(s.fps),
