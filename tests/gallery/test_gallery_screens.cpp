@@ -69,15 +69,8 @@ protected:
     if (!screen_test::onX11())
       return;
     window.reset();
-    platform::Appearance::instance().setOverride(std::nullopt);
-    QApplication::setPalette(QApplication::style()->standardPalette());
+    screen_test::resetAppearance();
     GalleryStandin::TearDown();
-  }
-  void setDark(bool dark) {
-    QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
-    platform::Appearance::instance().setOverride(dark);
-    platform::NotificationCenter::defaultCenter().post(NSNotification::appAppearanceChanged(),
-                                                       nullptr);
   }
   std::unique_ptr<GalleryWindowController> window;
 };
@@ -107,7 +100,7 @@ TEST_F(GalleryScreens, GalleryWithPreviewsTagsAndMenus) {
   QTest::qWait(300);
 
   for (const bool dark : {false, true}) {
-    setDark(dark);
+    screen_test::setDark(dark);
     const QString suffix = dark ? "-dark" : "-light";
     window->hideTagsViewer();
     window->collectionView()->viewport()->update();

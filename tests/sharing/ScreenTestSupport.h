@@ -3,11 +3,19 @@
 // Helpers of the tests that run the sharing windows on the Xvfb display:
 // screenshots written to screens/ beside the test for a person to look at,
 // colour shares of a picture, and clicks with the X pointer.
+#include "platform/Appearance.h"
+#include "platform/NotificationCenter.h"
+#include "ui/ColorManager.h"
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
 #include <QScreen>
+#include <QStyle>
 #include <QTest>
 #include <QWidget>
 
@@ -39,6 +47,22 @@ inline double share(const QImage &image, const QColor &color, int tolerance = 12
               qAbs(c.blue() - color.blue()) < tolerance;
     }
   return double(hits) / (image.width() * image.height());
+}
+
+// The dark or the light appearance, as the desktop's switch gives it: the
+// palette, the appearance the windows ask for, and the change notification.
+inline void setDark(bool dark) {
+  QApplication::setPalette(dark ? testing_support::darkPalette()
+                                : QApplication::style()->standardPalette());
+  platform::Appearance::instance().setOverride(dark);
+  platform::NotificationCenter::defaultCenter().post(NSNotification::appAppearanceChanged(),
+                                                     nullptr);
+}
+
+// Back to the desktop's own appearance.
+inline void resetAppearance() {
+  platform::Appearance::instance().setOverride(std::nullopt);
+  QApplication::setPalette(QApplication::style()->standardPalette());
 }
 
 inline void clickWithXdotool(QWidget *button) {

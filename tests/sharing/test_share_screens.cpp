@@ -215,3 +215,56 @@ TEST_F(SharingScreens, UploadWindowLinkWindowAndNotice) {
   app->DismissUploadConfirmWindow();
   SharingUploadRoad::uninstall();
 }
+
+// Near-white share of a picture: a window's body in the dark appearance
+// is not white.
+double whiteShare(const QImage &image) {
+  int white = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      white += c.red() > 235 && c.green() > 235 && c.blue() > 235;
+    }
+  return double(white) / (image.width() * image.height());
+}
+
+// The sharing windows a person sees, in the dark appearance.
+TEST_F(SharingScreens, WindowsInTheDark) {
+  setDark(true);
+  struct Reset {
+    ~Reset() { resetAppearance(); }
+  } reset;
+
+  ShareFilesWindowController files;
+  files.move(80, 60);
+  files.resize(600, 420);
+  files.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&files));
+  EXPECT_LT(whiteShare(shoot(&files, "share-empty-dark")), 0.2);
+  files.close();
+
+  ComposeController compose;
+  QImage capture(160, 100, QImage::Format_RGB32);
+  capture.fill(QColor(250, 200, 60));
+  compose.configure(capture, 1, "-1");
+  compose.move(80, 60);
+  compose.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&compose));
+  compose.view()->statusView->iStatusMessage->setPlainText("Ready for review.");
+  // The compose window's own white ground stays: only the message follows.
+  shoot(&compose, "compose-dark", 600);
+  compose.close();
+
+  AppDelegate *app = AppDelegate::getAppDelegate();
+  SharingUploadRoad::install();
+  app->ShowUploadConfirmWindow("Your capture has been uploaded and the link is copied to your "
+                               "clipboard for sharing.");
+  auto *notice = qobject_cast<UploadConfirmWindow *>(app->window(HubWindow::UploadConfirm));
+  ASSERT_NE(notice, nullptr);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(notice));
+  // Its ground stays white; its text stays readable on it.
+  const QImage shot = shoot(notice, "upload_confirm_notice-dark");
+  EXPECT_GT(share(shot, QColor(0, 0, 0), 60), 0.01) << "dark text on the white ground";
+  app->DismissUploadConfirmWindow();
+  SharingUploadRoad::uninstall();
+}

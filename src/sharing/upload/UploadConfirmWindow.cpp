@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -23,6 +24,11 @@ UploadConfirmWindow::UploadConfirmWindow(QWidget *parent)
   iImageView->setPixmap(platform::namedIcon(QStringLiteral("error_message")).pixmap(48, 48));
   iInfoLabel = new QLabel(this);
   iInfoLabel->setWordWrap(true);
+  // The notice's ground is white in both appearances, so its text is dark
+  // in both (the dark palette's light text would vanish on it).
+  QPalette ink = iInfoLabel->palette();
+  ink.setColor(QPalette::WindowText, Qt::black);
+  iInfoLabel->setPalette(ink);
   iOpenLink = new QPushButton(tr("Open your dromly capture"), this);
   iOpenLink->setFlat(true);
   iOpenLink->setCursor(Qt::PointingHandCursor);
