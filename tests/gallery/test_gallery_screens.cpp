@@ -152,11 +152,16 @@ TEST_F(GalleryScreens, LocalHistoryWindow) {
     image.loadFromData(picture(i * 40));
     image.save(folder + QStringLiteral("/capture_%1.png").arg(i));
   }
-  LocalHistoryController history;
-  history.move(60, 60);
-  history.show();
-  const QImage shot = screen_test::shoot(&history, "local-history", 500);
-  EXPECT_FALSE(shot.isNull());
+  for (const bool dark : {false, true}) {
+    SCOPED_TRACE(dark ? "dark" : "light");
+    screen_test::setDark(dark);
+    LocalHistoryController history;
+    history.move(60, 60);
+    history.show();
+    const QImage shot =
+        screen_test::shoot(&history, dark ? "local-history-dark" : "local-history-light", 500);
+    EXPECT_FALSE(shot.isNull());
+  }
 }
 
 } // namespace
