@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -149,24 +151,72 @@ inline double psnr(const QImage &a, const QImage &b) {
   return mse <= 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
-// ffmpeg's average PSNR (all planes) of a movie against a reference made
-// by a filter graph over further inputs (`inputArgs`, e.g. {"-i", a,
-// "-loop", "1", "-i", b}); `graph` must end in [ref] and the movie is
-// input 0. Returns 0 when it cannot be measured.
-inline double moviePsnr(const QString &movie, const QStringList &inputArgs, const QString &graph) {
+// Average PSNR (all planes, from the mean squared error) of a movie
+// against a reference made by an ffmpeg filter graph over further inputs
+// (`inputArgs`, e.g. {"-i", a, "-loop", "1", "-i", b}); `graph` must end in
+// [ref] and the movie is input 0. Frames whose 0-based index lies in one of
+// `leaveOut`'s closed ranges are not counted. Returns 0 when it cannot be
+// measured.
+inline double moviePsnr(const QString &movie, const QStringList &inputArgs, const QString &graph,
+                        const std::vector<std::pair<int, int>> &leaveOut = {}) {
+  const QString stats = movie + ".psnr.log";
+  QFile::remove(stats);
   QStringList args{"-hide_banner", "-nostats", "-i", movie};
   args << inputArgs;
-  args << "-filter_complex" << graph + ";[0:v][ref]psnr"
-       << "-f"
+  args << "-filter_complex" << graph + ";[0:v][ref]psnr=stats_file=" + stats << "-f"
        << "null"
        << "-";
   QProcess tool;
   tool.start("ffmpeg", args);
   if (!tool.waitForFinished(-1) || tool.exitCode() != 0)
     return 0;
-  const QString log = QString::fromUtf8(tool.readAllStandardError());
-  const qsizetype at = log.lastIndexOf("average:");
-  return at < 0 ? 0 : log.mid(at + 8).section(QLatin1Char(' '), 0, 0).toDouble();
+  QFile file(stats);
+  if (!file.open(QIODevice::ReadOnly))
+    return 0;
+  // Lines read "n:1 mse_avg:6.84 mse_y:... psnr_avg:..." (n counts from 1).
+  double sum = 0;
+  int counted = 0;
+  for (const QByteArray &line : file.readAll().split('\n')) {
+    const QList<QByteArray> fields = line.split(' ');
+    if (fields.size() < 2 || !fields[0].startsWith("n:") || !fields[1].startsWith("mse_avg:"))
+      continue;
+    const int index = fields[0].mid(2).toInt() - 1;
+    if (std::any_of(leaveOut.begin(), leaveOut.end(),
+                    [index](auto r) { return index >= r.first && index <= r.second; }))
+      continue;
+    sum += fields[1].mid(8).toDouble();
+    ++counted;
+  }
+  file.close();
+  QFile::remove(stats);
+  if (counted == 0)
+    return 0;
+  const double mse = sum / counted;
+  return mse <= 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The colour of one pixel in each of the given frames (0-based indexes) of
+// a movie, as decoded by ffmpeg; empty when it cannot be read.
+inline std::vector<QRgb> moviePixels(const QString &movie, const std::vector<int> &frames,
+                                     QPoint at) {
+  QStringList picks;
+  for (int n : frames)
+    picks << QStringLiteral("eq(n\\,%1)").arg(n);
+  QProcess tool;
+  tool.start(
+      "ffmpeg",
+      {"-hide_banner", "-v", "error", "-i", movie, "-an", "-vf",
+       QStringLiteral("select='%1',crop=1:1:%2:%3").arg(picks.join('+')).arg(at.x()).arg(at.y()),
+       "-fps_mode", "passthrough", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
+  if (!tool.waitForFinished(-1) || tool.exitCode() != 0)
+    return {};
+  const QByteArray bytes = tool.readAllStandardOutput();
+  if (bytes.size() != qsizetype(frames.size()) * 3)
+    return {};
+  std::vector<QRgb> colours;
+  for (qsizetype i = 0; i < bytes.size(); i += 3)
+    colours.push_back(qRgb(uchar(bytes[i]), uchar(bytes[i + 1]), uchar(bytes[i + 2])));
+  return colours;
 }
 
 // Whether ffmpeg decodes every packet of a file without an error.

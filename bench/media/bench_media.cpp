@@ -202,22 +202,36 @@ void benchExport(const QString &self, const QString &d) {
   }
   const Run k = korvel.median(), r = ref.median();
   printPair("export", k, r, mine, theirs);
-  // Quality against the source with the overlay drawn, uncompressed, each
-  // side against what it was asked to draw: the engine shows an overlay
-  // for begin <= t < end, ffmpeg's between() includes t = 7 s as well (one
-  // frame more), so each is measured encoding, not timing.
+  // Quality against the source with the overlay drawn, uncompressed. The
+  // few frames around the overlay's edges are left out on both sides:
+  // ffmpeg's overlay timeline switches one frame before the frame whose time
+  // is 3 s (and 7 s), so the same reference cannot match both movies there;
+  // what is measured is the encoding. The engine's timing (shown for
+  // 3 <= t <= 7 at the frames' own times) is checked on its own below.
   const QStringList inputs{"-i", d + "/movie-1080p-60s.mp4", "-loop", "1",
                            "-i", d + "/overlay.png"};
-  const auto graph = [](const QString &enable) {
-    return QStringLiteral("[1:v][2:v]overlay=x=%1:y=%2:enable='%3':shortest=1,format=yuv420p[ref]")
-        .arg(kOverlayX)
-        .arg(kOverlayY)
-        .arg(enable);
-  };
-  const double qk = bench::moviePsnr(mine, inputs, graph("gte(t,3)*lt(t,7)")),
-               qr = bench::moviePsnr(theirs, inputs, graph("between(t,3,7)"));
+  const QString graph =
+      QStringLiteral(
+          "[1:v][2:v]overlay=x=%1:y=%2:enable='between(t,3,7)':shortest=1,format=yuv420p[ref]")
+          .arg(kOverlayX)
+          .arg(kOverlayY);
+  const std::vector<std::pair<int, int>> edges{{3 * 30 - 3, 3 * 30 + 3}, {7 * 30 - 3, 7 * 30 + 3}};
+  const double qk = bench::moviePsnr(mine, inputs, graph, edges),
+               qr = bench::moviePsnr(theirs, inputs, graph, edges);
+  // The overlay is opaque red over the test pattern's green bar: red from
+  // frame 90 (t = 3 s) to frame 210 (t = 7 s), both included.
+  const std::vector<int> probe{89, 90, 210, 211};
+  const std::vector<QRgb> seen =
+      bench::moviePixels(mine, probe, {kOverlayX + 200, kOverlayY + 150});
+  const auto red = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60; };
+  const bool timed =
+      seen.size() == 4 && !red(seen[0]) && red(seen[1]) && red(seen[2]) && !red(seen[3]);
+  std::printf("export   check: the overlay shows at frames 90..210 (3 s <= t <= 7 s), not 89 or "
+              "211: %s\n",
+              timed ? "yes" : "NO");
   const bool decoded = bench::decodesCleanly(mine) && bench::decodesCleanly(theirs);
-  std::printf("export   check: both decode cleanly %s; PSNR korvel %.2f dB, ffmpeg %.2f dB\n",
+  std::printf("export   check: both decode cleanly %s; PSNR korvel %.2f dB, ffmpeg %.2f dB "
+              "(frames at the overlay's edges left out)\n",
               decoded ? "yes" : "NO", qk, qr);
   std::printf("export   goal PSNR within 0.2 dB of ffmpeg (%+.2f dB): %s\n", qk - qr,
               met(qk > 0 && qk >= qr - 0.2));
