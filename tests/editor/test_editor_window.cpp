@@ -61,7 +61,7 @@ TEST_F(Window, ACaptureOpensSizedToItWithOneCropEntryAndTheArrowAfterATenthOfASe
   EXPECT_EQ(SKTToolPaletteController::sharedToolPaletteController().getSelectedIndex(),
             SKTToolRow::Arrow);
   EXPECT_EQ(editor->lastSelectedGraphicString(), "DrawArrow:");
-  EXPECT_EQ(EditorToolbar::lookOf(editor->views().iArrow), "selected");
+  EXPECT_EQ(EditorToolbar::lookOf(editor->views().toolButton(SKTToolRow::Arrow)), "selected");
 }
 
 TEST_F(Window, SettingsEveryEditorStartsFrom) {
@@ -264,7 +264,7 @@ TEST_F(Window, EveryDrawingToolDrawsItsGraphicFromTheToolbar) {
 TEST_F(Window, AnArrowWithCaptionEndsWithACaptionAndThePointer) {
   open(EditorMode::Image);
   QTest::qWait(150);
-  editor->views().iArrowCaption->click();
+  editor->views().toolButton(SKTToolRow::ArrowCaption)->click();
   drag({100, 100}, {300, 200});
   QTest::qWait(10);
   EXPECT_EQ(editor->document()->graphicsWithClass("SKTArrowCaption").size(), 1);
@@ -281,17 +281,17 @@ TEST_F(Window, HoveringAGraphicSwitchesToThePointerAndLeavingRestoresTheTool) {
   QTest::qWait(150);
   auto &palette = SKTToolPaletteController::sharedToolPaletteController();
   const SKTGraphicPtr rect = SKTGraphic::create("SKTRectangle");
-  editor->views().btnMagnifier->click();
+  editor->views().toolButton(SKTToolRow::Magnifier)->click();
   ASSERT_TRUE(editor->popovers()->popOverMagnify()->isShown());
   editor->mouseEnteredGraphic(rect);
   EXPECT_EQ(palette.getSelectedIndex(), SKTToolRow::Selection);
   EXPECT_FALSE(editor->popovers()->popOverMagnify()->isShown());
-  EXPECT_EQ(EditorToolbar::lookOf(editor->views().btnMagnifier), "selected");
+  EXPECT_EQ(EditorToolbar::lookOf(editor->views().toolButton(SKTToolRow::Magnifier)), "selected");
   editor->mouseExitedGraphic(nullptr);
   EXPECT_EQ(palette.getSelectedIndex(), SKTToolRow::Magnifier);
   EXPECT_FALSE(editor->popovers()->popOverMagnify()->isShown()) << "not reopened";
   // Pen strokes do not switch.
-  editor->views().iHandLine->click();
+  editor->views().toolButton(SKTToolRow::Pen)->click();
   editor->mouseEnteredGraphic(SKTGraphic::create("SKTHandLine"));
   EXPECT_EQ(palette.getSelectedIndex(), SKTToolRow::Pen);
 }
@@ -301,16 +301,16 @@ TEST_F(Window, EffectPopoversOpenAndCloseAsTheirButtonsSay) {
   QTest::qWait(150);
   EffectPopovers *p = editor->popovers();
   const EditorViews &v = editor->views();
-  v.btnMagnifier->click();
+  v.toolButton(SKTToolRow::Magnifier)->click();
   EXPECT_TRUE(p->popOverMagnify()->isShown());
-  v.btnMagnifier->click(); // a second click closes every popover
+  v.toolButton(SKTToolRow::Magnifier)->click(); // a second click closes every popover
   EXPECT_FALSE(p->popOverMagnify()->isShown());
-  v.btnEraser->click();
+  v.toolButton(SKTToolRow::Eraser)->click();
   EXPECT_TRUE(p->popOverEraser()->isShown());
-  v.btnMagnifier->click(); // changing the tool closes the eraser's
+  v.toolButton(SKTToolRow::Magnifier)->click(); // changing the tool closes the eraser's
   EXPECT_FALSE(p->popOverEraser()->isShown());
   EXPECT_TRUE(p->popOverMagnify()->isShown());
-  v.iSelection->click();
+  v.toolButton(SKTToolRow::Selection)->click();
   EXPECT_FALSE(p->popOverMagnify()->isShown());
 
   // With nothing selected the thickness starts at 5 and the pixelate size
@@ -324,7 +324,7 @@ TEST_F(Window, EffectPopoversOpenAndCloseAsTheirButtonsSay) {
   EXPECT_DOUBLE_EQ(thickness->sliderValue(), 5);
   thickness->setSliderValue(9);
   EXPECT_FLOAT_EQ(AppDelegate::getAppDelegate()->strokeWidth, 9);
-  v.btnPixelate->click();
+  v.toolButton(SKTToolRow::Pixelate)->click();
   EXPECT_DOUBLE_EQ(p->pixelateSliderView()->sliderValue(),
                    double(AppDelegate::getAppDelegate()->pixelateSize));
   p->pixelateSliderView()->setSliderValue(23);
@@ -337,8 +337,8 @@ TEST_F(Window, ScrollFeedbackNeedsTheMagnifierPopoverOnce) {
   AppDelegate *app = AppDelegate::getAppDelegate();
   editor->magnifyValue(3.3);
   EXPECT_FLOAT_EQ(app->magnifyRatio, 2) << "dropped before the popover was ever opened";
-  editor->views().btnMagnifier->click();
-  editor->views().iSelection->click(); // closed again
+  editor->views().toolButton(SKTToolRow::Magnifier)->click();
+  editor->views().toolButton(SKTToolRow::Selection)->click(); // closed again
   editor->magnifyValue(3.3);
   EXPECT_FLOAT_EQ(app->magnifyRatio, 3.3f);
   EXPECT_EQ(editor->popovers()->magnifySliderView()->label()->text(), "330%");
@@ -404,7 +404,7 @@ TEST_F(Window, CropThroughApplyAndUndoResizesTheWindowBack) {
   QTest::qWait(150);
   const QRectF before = editor->lastWindowFrame();
   editor->zoom()->btnDecrementZoomAction();
-  editor->views().cropButton->click();
+  editor->views().toolButton(SKTToolRow::Crop)->click();
   EXPECT_TRUE(editor->popovers()->inCropMode());
   EXPECT_FALSE(editor->views().btnApplyCrop->isHidden());
   EXPECT_TRUE(editor->views().saveOnline.view->isHidden());
@@ -434,7 +434,7 @@ TEST_F(Window, CropThroughApplyAndUndoResizesTheWindowBack) {
 TEST_F(Window, ACropWithNothingToCutStaysInCropModeAndCancelLeavesIt) {
   open(EditorMode::Image);
   QTest::qWait(150);
-  editor->views().cropButton->click();
+  editor->views().toolButton(SKTToolRow::Crop)->click();
   editor->applyCropDidClicked();
   EXPECT_TRUE(editor->popovers()->inCropMode());
   EXPECT_EQ(canvas()->image().size(), QSize(800, 600));
@@ -490,22 +490,23 @@ TEST_F(Window, ToolbarHoverLooks) {
   QTest::qWait(150); // the arrow is selected
   EditorToolbar *t = editor->toolbar();
   const EditorViews &v = editor->views();
-  t->mouseEntered(v.iArrow);
-  EXPECT_EQ(EditorToolbar::lookOf(v.iArrow), "selected") << "the selected tool keeps its look";
-  t->mouseEntered(v.iRectangle);
-  EXPECT_EQ(EditorToolbar::lookOf(v.iRectangle), "hover");
-  t->mouseExited(v.iRectangle);
-  EXPECT_EQ(EditorToolbar::lookOf(v.iRectangle), "plain");
+  t->mouseEntered(v.toolButton(SKTToolRow::Arrow));
+  EXPECT_EQ(EditorToolbar::lookOf(v.toolButton(SKTToolRow::Arrow)), "selected")
+      << "the selected tool keeps its look";
+  t->mouseEntered(v.toolButton(SKTToolRow::Rectangle));
+  EXPECT_EQ(EditorToolbar::lookOf(v.toolButton(SKTToolRow::Rectangle)), "hover");
+  t->mouseExited(v.toolButton(SKTToolRow::Rectangle));
+  EXPECT_EQ(EditorToolbar::lookOf(v.toolButton(SKTToolRow::Rectangle)), "plain");
   t->mouseEntered(v.saveOnline.button);
   EXPECT_TRUE(v.saveOnline.label->styleSheet().contains("rgba(19,144,15"));
   t->mouseExited(v.saveOnline.button);
   EXPECT_TRUE(v.saveOnline.label->styleSheet().contains("rgba(39,39,39"));
   // In crop mode the tools get no hover look; the output controls still do.
-  v.cropButton->click();
-  t->mouseEntered(v.iRectangle);
-  EXPECT_EQ(EditorToolbar::lookOf(v.iRectangle), "plain");
+  v.toolButton(SKTToolRow::Crop)->click();
+  t->mouseEntered(v.toolButton(SKTToolRow::Rectangle));
+  EXPECT_EQ(EditorToolbar::lookOf(v.toolButton(SKTToolRow::Rectangle)), "plain");
   // Icons are glyphs of the icon font.
-  EXPECT_FALSE(v.iRectangle->icon().isNull());
+  EXPECT_FALSE(v.toolButton(SKTToolRow::Rectangle)->icon().isNull());
 }
 
 TEST_F(Window, OutputControlsAndTheContextMenuGoThroughTheHooks) {
@@ -606,7 +607,7 @@ TEST_F(Window, GifModeCropsTheFrameThroughTheMakerAndKeepsTheZoom) {
   QTest::qWait(150);
   editor->zoom()->btnDecrementZoomAction();
   const double zoom = editor->zoom()->zoomFactor();
-  editor->views().cropButton->click();
+  editor->views().toolButton(SKTToolRow::Crop)->click();
   EXPECT_TRUE(editor->views().gifFramesPanel->isHidden());
   drag({50, 50}, {250, 150});
   canvas()->repaint();
@@ -674,7 +675,7 @@ TEST_F(Window, TheCopyASecondAfterACropIsFlattenedOffTheCanvas) {
   QTest::qWait(150);
   editor->performToolAction("DrawPixelate:");
   drag({500, 400}, {700, 600});
-  editor->views().cropButton->click();
+  editor->views().toolButton(SKTToolRow::Crop)->click();
   drag({100, 100}, {900, 700});
   canvas()->repaint();
   const int children = int(canvas()->findChildren<QWidget *>().size());
