@@ -15,6 +15,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
+#include "ui/ColorManager.h"
+#include "ui/FontName.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -23,6 +25,8 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSlider>
+
+#include <algorithm>
 
 namespace {
 
@@ -216,6 +220,106 @@ TEST_F(Window, AfterTeardownNoNotificationOrDelayedToolReachesTheEditor) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(editor.isNull()) << "released";
   center.post({"ZC_LOGIN_RESPONSE", nullptr, {{"success", true}}});
+}
+
+// Every tool as the toolbar shows it and as its action leaves the palette:
+// the button found by its name is the tool's, carries the tool's row as its
+// tag, its tooltip and plain glyph; the action selects the row of the
+// graphic class the canvas then creates and remembers the name that brings
+// the tool back.
+TEST_F(Window, EveryToolRowAgreesWithItsButtonTooltipGlyphAndClass) {
+  open(EditorMode::Image);
+  QTest::qWait(150);
+  const struct {
+    SKTToolRow row;
+    const char *button; // null: shows on the text button
+    const char *tooltip;
+    QString (*glyph)();
+    double turn;
+    const char *graphicClass;
+    const char *action;
+    const char *remembered;
+  } tools[] = {
+      {SKTToolRow::Selection, "iSelection", "Pointer", &FontName::imageToolbarSelected, 0, "",
+       "Selection:", "Selection:"},
+      {SKTToolRow::Rectangle, "iRectangle", "Draw rectangle.", &FontName::imageRectangle, 0,
+       "SKTRectangle", "DrawRectangle:", "DrawRectangle:"},
+      {SKTToolRow::Arrow, "iArrow", "Draw arrow.", &FontName::imageArrow, 45, "SKTArrow",
+       "DrawArrow:", "DrawArrow:"},
+      {SKTToolRow::Line, "iLine", "Draw line.", &FontName::imageLine, 45, "SKTLine",
+       "DrawLine:", "DrawLine:"},
+      {SKTToolRow::Text, "iTextView", "Draw textview.", &FontName::imageText, 0, "SKTText",
+       "DrawTextview:", "DrawTextview:"},
+      {SKTToolRow::Circle, "iCircle", "Draw circle", &FontName::imageCircle, 0, "SKTCircle",
+       "DrawCircle:", "DrawCircle:"},
+      {SKTToolRow::Magnifier, "btnMagnifier", "Magnify", &FontName::imageSearch, 0, "SKTMagnifier",
+       "DrawMagnifier:", "DrawMagnifierNextTime:"},
+      {SKTToolRow::Eraser, "btnEraser", "Eraser", &FontName::imageEraser, 0, "SKTEraser",
+       "DrawEraser:", "DrawEraserNextTime:"},
+      {SKTToolRow::Step, "btnSteps", "Steps", &FontName::imageStep, 0, "SKTStep",
+       "DrawSteps:", "DrawSteps:"},
+      {SKTToolRow::Highlighter, "btnHightLighter", "Highlighter", &FontName::imageHighLighter, 0,
+       "SKTHightlighter", "DrawHighLighter:", "DrawHighLighter:"},
+      {SKTToolRow::Watermark, "btnWatermark", "Watermark", &FontName::imageWatermark, 0,
+       "SKTWatermark", "DrawWaterMark:", "DrawWaterMark:"},
+      {SKTToolRow::Pixelate, "btnPixelate", "Pixelate", &FontName::imagePixelate, 0, "SKTPixelate",
+       "DrawPixelate:", "drawPixelateNextTime:"},
+      {SKTToolRow::ArrowCaption, "iArrowCaption", "Draw caption.", &FontName::imageArrowCaption, 0,
+       "SKTArrowCaption", "DrawArrowCaption:", "DrawArrowCaption:"},
+      {SKTToolRow::CaptionText, nullptr, "", nullptr, 0, "SKTCaptionText",
+       "DrawCaptionTextview:", "DrawCaptionTextview:"},
+      {SKTToolRow::Pen, "iHandLine", "Draw Free Hand line.", &FontName::imageHandLine, 0,
+       "SKTHandLine", "DrawHandLine:", "DrawHandLineNextTime:"},
+      // Last: it leaves the editor in crop mode.
+      {SKTToolRow::Crop, "cropButton", "Crop Image", &FontName::imageCrop, 0, "SKTCropView",
+       "DrawCrop:", "DrawCrop:"},
+  };
+  ASSERT_EQ(std::size(tools), size_t(kToolRowCount));
+  const EditorViews &v = editor->views();
+  auto imageOf = [](const QIcon &icon) { return icon.pixmap(20, 20).toImage(); };
+  auto &palette = SKTToolPaletteController::sharedToolPaletteController();
+  QToolButton *textButton = editor->window()->findChild<QToolButton *>("iTextView");
+  for (const auto &t : tools) {
+    SCOPED_TRACE(t.action);
+    QToolButton *button =
+        t.button ? editor->window()->findChild<QToolButton *>(t.button) : textButton;
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(v.toolButton(t.row), button);
+    if (t.button) {
+      EXPECT_EQ(button->property("tag").toInt(), int(t.row));
+      EXPECT_EQ(button->toolTip(), QString::fromLatin1(t.tooltip));
+      if (palette.getSelectedIndex() != t.row) // the selected one keeps its own image
+        EXPECT_TRUE(
+            imageOf(button->icon()) ==
+            imageOf(EditorToolbar::glyph(t.glyph(), ColorManager::colorCanvasIcon(), t.turn)))
+            << "not the glyph " << t.glyph().toStdString();
+    }
+    ASSERT_TRUE(editor->performToolAction(t.action));
+    EXPECT_EQ(palette.getSelectedIndex(), t.row);
+    EXPECT_EQ(palette.currentGraphicClass().toStdString(), t.graphicClass);
+    EXPECT_EQ(editor->lastSelectedGraphicString().toStdString(), t.remembered);
+    int selectedLooks = 0;
+    for (QToolButton *b : v.toolButtons())
+      selectedLooks += EditorToolbar::lookOf(b) == "selected";
+    EXPECT_EQ(selectedLooks, 1);
+    EXPECT_EQ(EditorToolbar::lookOf(button), "selected");
+    // The remembered name brings the same tool back.
+    palette.SetSelectedTab(SKTToolRow::Selection);
+    ASSERT_TRUE(editor->performToolAction(t.remembered));
+    EXPECT_EQ(palette.getSelectedIndex(), t.row);
+  }
+  // The toolbar from the left.
+  QList<QToolButton *> shown = v.toolButtons();
+  ASSERT_EQ(shown.size(), 15);
+  std::sort(shown.begin(), shown.end(),
+            [](QToolButton *a, QToolButton *b) { return a->x() < b->x(); });
+  QStringList order;
+  for (QToolButton *b : shown)
+    order << b->objectName();
+  EXPECT_EQ(order.join(' ').toStdString(),
+            "iSelection iArrow iArrowCaption iLine iHandLine iRectangle iCircle iTextView "
+            "btnSteps btnHightLighter cropButton btnMagnifier btnPixelate btnEraser btnWatermark");
+  editor->cancelCropDidClicked();
 }
 
 TEST_F(Window, EveryDrawingToolDrawsItsGraphicFromTheToolbar) {
