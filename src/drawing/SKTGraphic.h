@@ -80,7 +80,7 @@ public:
   // ---- Classes ----
   QString className() const;
   static const SKTGraphicClass *graphicClass(const QString &className);
-  static QStringList graphicClassNames(); // the fifteen, in tool-row order
+  static QStringList graphicClassNames(); // what the tools create, in tool-row order
   // A new graphic of that class by its plain initialiser, or null.
   static SKTGraphicPtr create(const QString &className);
   // The canvas's initialiser: given colours and font, or clear fill, red

@@ -1,16 +1,18 @@
-// The table of graphic classes, in tool-row order.
+// The graphic classes by name. Which tool creates which class is the tool
+// table's business (ToolTable.h); the order here means nothing.
 
 #include "drawing/SKTFreehand.h"
 #include "drawing/SKTGraphic.h"
 #include "drawing/SKTPointsGraphic.h"
 #include "drawing/SKTShapes.h"
 #include "drawing/SKTTextGraphics.h"
+#include "drawing/ToolTable.h"
 
 namespace {
 
-template <class T> SKTGraphicClass entry(const char *name, int sizingHandle = 8) {
+template <class T> SKTGraphicClass entry(int sizingHandle = 8) {
   SKTGraphicClass c;
-  c.name = QString::fromLatin1(name);
+  c.name = QString::fromLatin1(T::staticMetaObject.className());
   c.make = [] { return std::make_shared<T>(); };
   c.creationSizingHandle = sizingHandle;
   c.creationCursor = [] { return QCursor(Qt::CrossCursor); };
@@ -20,16 +22,16 @@ template <class T> SKTGraphicClass entry(const char *name, int sizingHandle = 8)
   return c;
 }
 
-template <class T> SKTGraphicClass pointsEntry(const char *name) {
-  SKTGraphicClass c = entry<T>(name, SKTEndPointHandle);
+template <class T> SKTGraphicClass pointsEntry() {
+  SKTGraphicClass c = entry<T>(SKTEndPointHandle);
   c.presentablePropertyNameForKey = [](const QString &key) {
     return SKTPointsGraphic::presentablePropertyNameForKey(key);
   };
   return c;
 }
 
-template <class T> SKTGraphicClass textEntry(const char *name) {
-  SKTGraphicClass c = entry<T>(name);
+template <class T> SKTGraphicClass textEntry() {
+  SKTGraphicClass c = entry<T>();
   c.presentablePropertyNameForKey = [](const QString &key) {
     return SKTTextGraphic::presentablePropertyNameForKey(key);
   };
@@ -39,19 +41,17 @@ template <class T> SKTGraphicClass textEntry(const char *name) {
 const QList<SKTGraphicClass> &classes() {
   static const QList<SKTGraphicClass> table = [] {
     QList<SKTGraphicClass> list;
-    list << entry<SKTRectangle>("SKTRectangle") << pointsEntry<SKTArrow>("SKTArrow")
-         << pointsEntry<SKTLine>("SKTLine") << textEntry<SKTText>("SKTText")
-         << entry<SKTCircle>("SKTCircle") << entry<SKTCropView>("SKTCropView")
-         << entry<SKTMagnifier>("SKTMagnifier");
-    SKTGraphicClass eraser = pointsEntry<SKTEraser>("SKTEraser");
+    list << entry<SKTRectangle>() << pointsEntry<SKTArrow>() << pointsEntry<SKTLine>()
+         << textEntry<SKTText>() << entry<SKTCircle>() << entry<SKTCropView>()
+         << entry<SKTMagnifier>();
+    SKTGraphicClass eraser = pointsEntry<SKTEraser>();
     eraser.creationCursor = [] { return SKTEraser::creationCursor(); };
     list << eraser;
-    SKTGraphicClass step = textEntry<SKTStep>("SKTStep");
+    SKTGraphicClass step = textEntry<SKTStep>();
     step.creationCursor = [] { return SKTStep::creationCursor(); };
-    list << step << entry<SKTHightlighter>("SKTHightlighter") << entry<SKTWatermark>("SKTWatermark")
-         << entry<SKTPixelate>("SKTPixelate") << pointsEntry<SKTArrowCaption>("SKTArrowCaption")
-         << textEntry<SKTCaptionText>("SKTCaptionText");
-    SKTGraphicClass pen = pointsEntry<SKTHandLine>("SKTHandLine");
+    list << step << entry<SKTHightlighter>() << entry<SKTWatermark>() << entry<SKTPixelate>()
+         << pointsEntry<SKTArrowCaption>() << textEntry<SKTCaptionText>();
+    SKTGraphicClass pen = pointsEntry<SKTHandLine>();
     pen.creationCursor = [] { return SKTHandLine::creationCursor(); };
     list << pen;
     return list;
@@ -70,7 +70,8 @@ const SKTGraphicClass *SKTGraphic::graphicClass(const QString &className) {
 
 QStringList SKTGraphic::graphicClassNames() {
   QStringList names;
-  for (const SKTGraphicClass &c : classes())
-    names << c.name;
+  for (const SKTToolInfo &tool : kToolTable)
+    if (*tool.graphicClass)
+      names << QString::fromLatin1(tool.graphicClass);
   return names;
 }

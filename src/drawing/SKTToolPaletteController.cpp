@@ -1,11 +1,10 @@
 #include "drawing/SKTToolPaletteController.h"
 
 #include "drawing/DrawingNotifications.h"
-#include "drawing/SKTGraphic.h"
 #include "platform/NotificationCenter.h"
 
 std::optional<SKTToolRow> toolRowFromIndex(int index) {
-  if (index < 0 || index >= SKTToolPaletteController::RowCount)
+  if (index < 0 || index >= kToolRowCount)
     return std::nullopt;
   return SKTToolRow(index);
 }
@@ -20,11 +19,9 @@ void SKTToolPaletteController::SetSelectedTab(SKTToolRow row) {
 }
 
 QString SKTToolPaletteController::graphicClassNameForRow(SKTToolRow row) {
-  const QStringList names = SKTGraphic::graphicClassNames(); // rows 1..15 in order
-  const int index = toolRowIndex(row);
-  if (index < 1 || index > names.size())
+  if (!toolRowFromIndex(toolRowIndex(row)))
     return {};
-  return names[index - 1];
+  return QString::fromLatin1(toolInfo(row).graphicClass);
 }
 
 void SKTToolPaletteController::selectToolAction(SKTToolRow row) {

@@ -1,31 +1,11 @@
 #pragma once
 
+#include "drawing/ToolTable.h"
+
 #include <QObject>
 #include <QString>
 
 #include <optional>
-
-// The rows of the tool palette. The numbers are the rows the toolbar and
-// stored settings use: row 0 is the selection pointer, rows 1 to 15 create
-// the graphic classes in SKTGraphic::graphicClassNames() order.
-enum class SKTToolRow : int {
-  Selection = 0,
-  Rectangle = 1,
-  Arrow = 2,
-  Line = 3,
-  Text = 4,
-  Circle = 5,
-  Crop = 6,
-  Magnifier = 7,
-  Eraser = 8,
-  Step = 9,
-  Highlighter = 10,
-  Watermark = 11,
-  Pixelate = 12,
-  ArrowCaption = 13,
-  CaptionText = 14,
-  Pen = 15,
-};
 
 // The row of a number from outside (a toolbar segment, a stored value), or
 // nothing when it names no row.
@@ -39,7 +19,7 @@ inline int toolRowIndex(SKTToolRow row) {
 class SKTToolPaletteController : public QObject {
   Q_OBJECT
 public:
-  static constexpr int RowCount = 16;
+  static constexpr int RowCount = kToolRowCount;
   static SKTToolPaletteController &sharedToolPaletteController();
 
   // Selects a row without posting anything.
@@ -47,6 +27,7 @@ public:
   SKTToolRow getSelectedIndex() const { return selectedRow_; }
   // The class name of the selected row; empty for the selection row.
   QString currentGraphicClass() const { return graphicClassNameForRow(selectedRow_); }
+  // The tool table's graphic class of the row; empty for the selection row.
   static QString graphicClassNameForRow(SKTToolRow row);
 
   // The palette's own action: selects the row and posts

@@ -182,7 +182,7 @@ void CanvasWindowController::windowDidLoad() {
   popHost.canvas = [this] { return graphicView_.data(); };
   popHost.target = [this] { return selectedTool(); };
   popHost.selectedToolDidChange = [this] { selectedToolDidChange(); };
-  popHost.performToolAction = [this](const QString &name) { performToolAction(name); };
+  popHost.chooseTool = [this](SKTToolRow row) { chooseTool(row); };
   popHost.mode = [this] { return mode(); };
   popHost.maker = [this] { return makerContent_.get(); };
   popHost.visibleCentre = [this] { return visibleCanvasCentre(); };
@@ -246,33 +246,12 @@ void CanvasWindowController::windowDidLoad() {
   w->installEventFilter(this);
 
   // Hover highlighting.
-  for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{v.iSelection,
-                                                                     v.iArrow,
-                                                                     v.iArrowCaption,
-                                                                     v.iLine,
-                                                                     v.iHandLine,
-                                                                     v.btnEraser,
-                                                                     v.iRectangle,
-                                                                     v.iTextView,
-                                                                     v.iUndo,
-                                                                     v.iCircle,
-                                                                     v.iRedo,
-                                                                     v.fill.button,
-                                                                     v.stroke.button,
-                                                                     v.fontColor.button,
-                                                                     v.fontPanelButton,
-                                                                     v.thicknessButton,
-                                                                     v.saveOnline.button,
-                                                                     v.quickSaveOnline.button,
-                                                                     v.previewAs.button,
-                                                                     v.saveLocally.button,
-                                                                     v.cropButton,
-                                                                     v.btnMagnifier,
-                                                                     v.btnPixelate,
-                                                                     v.btnSteps,
-                                                                     v.btnHightLighter,
-                                                                     v.btnWatermark,
-                                                                     v.more.button})
+  for (QToolButton *b : v.toolButtons())
+    toolbar_->addTrackingAreaToButton(b);
+  for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
+           v.iUndo, v.iRedo, v.fill.button, v.stroke.button, v.fontColor.button, v.fontPanelButton,
+           v.thicknessButton, v.saveOnline.button, v.quickSaveOnline.button, v.previewAs.button,
+           v.saveLocally.button, v.more.button})
     toolbar_->addTrackingAreaToButton(b);
 
   selectedVideoTags_.clear();
@@ -880,6 +859,11 @@ bool CanvasWindowController::performToolAction(const QString &name, QObject *sen
   return tools_ && tools_->perform(name, sender);
 }
 
+void CanvasWindowController::chooseTool(SKTToolRow row, QObject *sender) {
+  if (tools_)
+    tools_->choose(row, sender);
+}
+
 QString CanvasWindowController::lastSelectedGraphicString() const {
   return tools_ ? tools_->lastSelectedGraphicString() : QString();
 }
@@ -896,7 +880,7 @@ void CanvasWindowController::closeSliderPopups() {
 
 void CanvasWindowController::selectDefaultTool() {
   if (!cleanedUp_)
-    performToolAction(QStringLiteral("DrawArrow:"));
+    chooseTool(SKTToolRow::Arrow);
 }
 
 SKTGraphicPtr CanvasWindowController::selectedTool() const {
@@ -921,12 +905,12 @@ void CanvasWindowController::applyCropDidClicked() {
   if (gif_) {
     if (makerContent_)
       makerContent_->applyCroppedImage(cropped);
-    performToolAction(QStringLiteral("DrawLine:"), views_.iLine);
+    chooseTool(SKTToolRow::Line, views_.toolButton(SKTToolRow::Line));
     popovers_->setCroppingViewStart(false);
     return;
   }
   setGraphicImage(cropped);
-  performToolAction(QStringLiteral("DrawLine:"), views_.iLine);
+  chooseTool(SKTToolRow::Line, views_.toolButton(SKTToolRow::Line));
   popovers_->setCroppingViewStart(false);
   zoomCanvasScrollViewToDefault();
 }
@@ -934,7 +918,7 @@ void CanvasWindowController::applyCropDidClicked() {
 void CanvasWindowController::cancelCropDidClicked() {
   if (graphicView_)
     graphicView_->removeCropView();
-  performToolAction(QStringLiteral("DrawLine:"), views_.iLine);
+  chooseTool(SKTToolRow::Line, views_.toolButton(SKTToolRow::Line));
   popovers_->setCroppingViewStart(false);
 }
 

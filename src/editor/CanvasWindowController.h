@@ -153,7 +153,10 @@ public:
   void undoNotification();
 
   // ---- Tools, popovers, crop ----
+  // The tool action of that name (the tool table's action and remembered
+  // names), or the tool's own action.
   bool performToolAction(const QString &name, QObject *sender = nullptr);
+  void chooseTool(SKTToolRow row, QObject *sender = nullptr);
   QString lastSelectedGraphicString() const;
   void selectedToolDidChange();
   void closeSliderPopups();

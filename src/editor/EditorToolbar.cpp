@@ -51,21 +51,6 @@ void EditorToolbar::applyIcons(EditorMode mode) {
     QString tooltip;
   };
   const Row tips[] = {
-      {v_.iSelection, tr("Pointer")},
-      {v_.iArrow, tr("Draw arrow.")},
-      {v_.iArrowCaption, tr("Draw caption.")},
-      {v_.iLine, tr("Draw line.")},
-      {v_.iHandLine, tr("Draw Free Hand line.")},
-      {v_.iRectangle, tr("Draw rectangle.")},
-      {v_.iTextView, tr("Draw textview.")},
-      {v_.btnEraser, tr("Eraser")},
-      {v_.btnSteps, tr("Steps")},
-      {v_.btnHightLighter, tr("Highlighter")},
-      {v_.btnWatermark, tr("Watermark")},
-      {v_.iCircle, tr("Draw circle")},
-      {v_.cropButton, tr("Crop Image")},
-      {v_.btnMagnifier, tr("Magnify")},
-      {v_.btnPixelate, tr("Pixelate")},
       {v_.iUndo, tr("Undo")},
       {v_.iRedo, tr("Redo")},
       {v_.fontPanelButton, tr("Font")},
@@ -76,6 +61,9 @@ void EditorToolbar::applyIcons(EditorMode mode) {
   };
   for (const Row &r : tips)
     r.button->setToolTip(r.tooltip);
+  for (const SKTToolInfo &tool : kToolTable)
+    if (hasOwnButton(tool))
+      v_.toolButton(tool.row)->setToolTip(tr(tool.tooltip));
   for (QToolButton *b : v_.toolButtons())
     b->setIcon(plainIcon(b));
   v_.iUndo->setIcon(glyph(FontName::imageUndo(), undoRedo));
@@ -145,40 +133,14 @@ QString EditorToolbar::outputIconName(const OutputControl &c) const {
 
 QIcon EditorToolbar::plainIcon(QAbstractButton *b) const {
   const QColor icon = ColorManager::colorCanvasIcon();
-  if (b == v_.iSelection)
-    return glyph(FontName::imageToolbarSelected(), icon);
-  if (b == v_.iArrow)
-    return glyph(FontName::imageArrow(), icon, 45);
-  if (b == v_.iArrowCaption)
-    return glyph(FontName::imageArrowCaption(), icon);
-  if (b == v_.iLine)
-    return glyph(FontName::imageLine(), icon, 45);
-  if (b == v_.iHandLine)
-    return glyph(FontName::imageHandLine(), icon);
-  if (b == v_.iRectangle)
-    return glyph(FontName::imageRectangle(), icon);
-  if (b == v_.iTextView)
-    return glyph(FontName::imageText(), icon);
-  if (b == v_.iCircle)
-    return glyph(FontName::imageCircle(), icon);
+  if (const std::optional<SKTToolRow> row = ownToolOf(b)) {
+    const SKTToolInfo &tool = toolInfo(*row);
+    return glyph(tool.glyph(), icon, tool.glyphTurn);
+  }
   if (b == v_.iUndo)
     return glyph(FontName::imageUndo(), ColorManager::colorCanvasToolUndoRedo());
   if (b == v_.iRedo)
     return glyph(FontName::imageRedo(), ColorManager::colorCanvasToolUndoRedo());
-  if (b == v_.cropButton)
-    return glyph(FontName::imageCrop(), icon);
-  if (b == v_.btnMagnifier)
-    return glyph(FontName::imageSearch(), icon);
-  if (b == v_.btnPixelate)
-    return glyph(FontName::imagePixelate(), icon);
-  if (b == v_.btnEraser)
-    return glyph(FontName::imageEraser(), icon);
-  if (b == v_.btnSteps)
-    return glyph(FontName::imageStep(), icon);
-  if (b == v_.btnHightLighter)
-    return glyph(FontName::imageHighLighter(), icon);
-  if (b == v_.btnWatermark)
-    return glyph(FontName::imageWatermark(), icon);
   // The colour buttons show their swatch and caption, drawn over "blank".
   if (b == v_.fill.button || b == v_.stroke.button || b == v_.fontColor.button)
     return blankIcon();
@@ -229,18 +191,25 @@ bool EditorToolbar::hoverLooksEnabled() const {
   return !v_.buttonsDiableView || v_.buttonsDiableView->isHidden();
 }
 
+std::optional<SKTToolRow> EditorToolbar::ownToolOf(const QAbstractButton *b) const {
+  // A tool button's tag is its tool's row.
+  const QVariant tag = b ? b->property("tag") : QVariant();
+  if (!tag.isValid())
+    return std::nullopt;
+  const std::optional<SKTToolRow> row = toolRowFromIndex(tag.toInt());
+  if (!row || v_.toolButton(*row) != b || !hasOwnButton(toolInfo(*row)))
+    return std::nullopt;
+  return row;
+}
+
 bool EditorToolbar::isSelected(const QAbstractButton *b) const {
-  const QVariant tag = b->property("tag");
-  return tag.isValid() &&
-         tag.toInt() ==
-             toolRowIndex(
-                 SKTToolPaletteController::sharedToolPaletteController().getSelectedIndex());
+  const std::optional<SKTToolRow> row = ownToolOf(b);
+  return row && *row == SKTToolPaletteController::sharedToolPaletteController().getSelectedIndex();
 }
 
 bool EditorToolbar::isToolOrSetting(const QAbstractButton *b) const {
-  for (QToolButton *t : v_.toolButtons())
-    if (t == b)
-      return true;
+  if (ownToolOf(b))
+    return true;
   for (const QAbstractButton *s :
        {static_cast<QAbstractButton *>(v_.iUndo), static_cast<QAbstractButton *>(v_.iRedo),
         static_cast<QAbstractButton *>(v_.fill.button),

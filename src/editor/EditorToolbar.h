@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QSet>
 
+#include <optional>
+
 class QAbstractButton;
 
 // The toolbar's looks: the icons and tooltips the window set-up gives the
@@ -57,6 +59,8 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // The tool whose own button this is, or nothing.
+  std::optional<SKTToolRow> ownToolOf(const QAbstractButton *button) const;
   bool isSelected(const QAbstractButton *button) const;
   bool isToolOrSetting(const QAbstractButton *button) const;
   bool hoverLooksEnabled() const;

@@ -18,7 +18,7 @@ template <class T> T *named(T *widget, const char *name) {
   return widget;
 }
 
-QToolButton *toolButton(QWidget *parent, const char *name, int tag) {
+QToolButton *flatButton(QWidget *parent, const char *name, int tag) {
   auto *b = named(new QToolButton(parent), name);
   b->setFixedSize(32, 32);
   b->setIconSize(QSize(20, 20));
@@ -126,25 +126,13 @@ EditorViews EditorViews::build(QWidget *w) {
   tools->setContentsMargins(0, 0, 0, 0);
   tools->setSpacing(2);
   QWidget *g = v.toolsGroup;
-  v.iSelection = toolButton(g, "iSelection", 0);
-  v.iArrow = toolButton(g, "iArrow", 2);
-  v.iArrowCaption = toolButton(g, "iArrowCaption", 13);
-  v.iLine = toolButton(g, "iLine", 3);
-  v.iHandLine = toolButton(g, "iHandLine", 15);
-  v.iRectangle = toolButton(g, "iRectangle", 1);
-  v.iCircle = toolButton(g, "iCircle", 5);
-  v.iTextView = toolButton(g, "iTextView", 4);
-  v.btnSteps = toolButton(g, "btnSteps", 9);
-  v.btnHightLighter = toolButton(g, "btnHightLighter", 10);
-  v.cropButton = toolButton(g, "cropButton", 6);
-  v.btnMagnifier = toolButton(g, "btnMagnifier", 7);
-  v.btnPixelate = toolButton(g, "btnPixelate", 12);
-  v.btnEraser = toolButton(g, "btnEraser", 8);
-  v.btnWatermark = toolButton(g, "btnWatermark", 11);
-  for (QToolButton *b : {v.iSelection, v.iArrow, v.iArrowCaption, v.iLine, v.iHandLine,
-                         v.iRectangle, v.iCircle, v.iTextView, v.btnSteps, v.btnHightLighter,
-                         v.cropButton, v.btnMagnifier, v.btnPixelate, v.btnEraser, v.btnWatermark})
+  for (const SKTToolRow row : kToolbarOrder) {
+    QToolButton *b = flatButton(g, toolInfo(row).button, int(row));
+    v.toolButtonOfRow[std::size_t(row)] = b;
     tools->addWidget(b);
+  }
+  for (const SKTToolInfo &tool : kToolTable)
+    v.toolButtonOfRow[std::size_t(tool.row)] = v.toolButtonOfRow[std::size_t(tool.shownOn)];
   bar->addWidget(v.toolsGroup);
 
   v.settingsGroup = named(new QWidget(v.iToolBar), "vwCanvasPropertiesTool");
@@ -162,10 +150,10 @@ EditorViews EditorViews::build(QWidget *w) {
   v.fontColor = colorControl(v.fontColorContainer, "fontColorButton", "fontColorView",
                              "fontColorLabel", QObject::tr("Text"));
   fontColorRow->addWidget(v.fontColor.button);
-  v.fontPanelButton = toolButton(s, "fontPanelButton", -1);
-  v.thicknessButton = toolButton(s, "thicknessButton", -1);
-  v.iUndo = toolButton(s, "iUndo", -1);
-  v.iRedo = toolButton(s, "iRedo", -1);
+  v.fontPanelButton = flatButton(s, "fontPanelButton", -1);
+  v.thicknessButton = flatButton(s, "thicknessButton", -1);
+  v.iUndo = flatButton(s, "iUndo", -1);
+  v.iRedo = flatButton(s, "iRedo", -1);
   for (QWidget *b : {static_cast<QWidget *>(v.fill.button), static_cast<QWidget *>(v.stroke.button),
                      v.fontColorContainer, static_cast<QWidget *>(v.fontPanelButton),
                      static_cast<QWidget *>(v.thicknessButton)})
@@ -306,10 +294,10 @@ EditorViews EditorViews::build(QWidget *w) {
   dragRow->addWidget(v.dragOutsideImageView);
   foot->addWidget(v.dragOutsideView);
   foot->addStretch(1);
-  v.btnZoomDecrease = toolButton(v.vwFooter, "btnZoomDecrease", -1);
+  v.btnZoomDecrease = flatButton(v.vwFooter, "btnZoomDecrease", -1);
   v.sliderZoom = named(new QSlider(Qt::Horizontal, v.vwFooter), "sliderZoom");
   v.sliderZoom->setFixedWidth(160);
-  v.btnZoomIncrease = toolButton(v.vwFooter, "btnZoomIncrease", -1);
+  v.btnZoomIncrease = flatButton(v.vwFooter, "btnZoomIncrease", -1);
   v.lblZoomFactor = named(new QLabel(v.vwFooter), "lblZoomFactor");
   v.lblZoomFactor->setFixedWidth(48);
   foot->addWidget(v.btnZoomDecrease);
@@ -320,47 +308,17 @@ EditorViews EditorViews::build(QWidget *w) {
   return v;
 }
 
-QList<QToolButton *> EditorViews::toolButtons() const {
-  return {iSelection,      iRectangle,   iArrow,       iLine,         iTextView,
-          iCircle,         cropButton,   btnMagnifier, btnEraser,     btnSteps,
-          btnHightLighter, btnWatermark, btnPixelate,  iArrowCaption, iHandLine};
+QToolButton *EditorViews::toolButton(SKTToolRow row) const {
+  const int index = int(row);
+  if (index < 0 || index >= kToolRowCount)
+    return nullptr;
+  return toolButtonOfRow[std::size_t(index)];
 }
 
-QToolButton *EditorViews::toolButtonForRow(int row) const {
-  switch (row) {
-  case 0:
-    return iSelection;
-  case 1:
-    return iRectangle;
-  case 2:
-    return iArrow;
-  case 3:
-    return iLine;
-  case 4:
-    return iTextView;
-  case 5:
-    return iCircle;
-  case 6:
-    return cropButton;
-  case 7:
-    return btnMagnifier;
-  case 8:
-    return btnEraser;
-  case 9:
-    return btnSteps;
-  case 10:
-    return btnHightLighter;
-  case 11:
-    return btnWatermark;
-  case 12:
-    return btnPixelate;
-  case 13:
-    return iArrowCaption;
-  case 14:
-    return iTextView;
-  case 15:
-    return iHandLine;
-  default:
-    return nullptr;
-  }
+QList<QToolButton *> EditorViews::toolButtons() const {
+  QList<QToolButton *> buttons;
+  for (const SKTToolInfo &tool : kToolTable)
+    if (hasOwnButton(tool))
+      buttons << toolButtonOfRow[std::size_t(tool.row)];
+  return buttons;
 }

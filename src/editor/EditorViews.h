@@ -1,10 +1,14 @@
 #pragma once
 
+#include "drawing/ToolTable.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <array>
 
 class QSlider;
 class QStackedLayout;
@@ -58,12 +62,9 @@ struct EditorViews {
   QWidget *settingsGroup = nullptr; // colours, font, thickness (vwCanvasPropertiesTool)
   QWidget *outputGroup = nullptr;   // save online ... more
 
-  // Drawing tools (the tool table's buttons; tag = palette row).
-  QToolButton *iSelection = nullptr, *iRectangle = nullptr, *iArrow = nullptr, *iLine = nullptr,
-              *iTextView = nullptr, *iCircle = nullptr, *cropButton = nullptr,
-              *btnMagnifier = nullptr, *btnEraser = nullptr, *btnSteps = nullptr,
-              *btnHightLighter = nullptr, *btnWatermark = nullptr, *btnPixelate = nullptr,
-              *iArrowCaption = nullptr, *iHandLine = nullptr;
+  // Drawing tools: one button per tool with a button of its own, built
+  // from the tool table in its toolbar order; tag = tool row.
+  std::array<QToolButton *, kToolRowCount> toolButtonOfRow{};
   QToolButton *iUndo = nullptr, *iRedo = nullptr;
 
   // Settings.
@@ -110,10 +111,11 @@ struct EditorViews {
   // Builds every view into window (which has no layout yet).
   static EditorViews build(QWidget *window);
 
-  // The fifteen drawing-tool buttons, in palette-row order (row 14, the
-  // caption text, shares the text button).
+  // The button that shows the tool (the caption text shows on the text
+  // button).
+  QToolButton *toolButton(SKTToolRow row) const;
+  // The drawing tools' own buttons, in tool-row order.
   QList<QToolButton *> toolButtons() const;
-  QToolButton *toolButtonForRow(int row) const;
 };
 
 constexpr int kToolbarHeight = 66;

@@ -51,8 +51,8 @@ void EffectPopovers::openMagnifier() {
   const SKTGraphicPtr g = host_.target();
   auto *controller = magnifySliderView_.data();
   auto *popover = popOverMagnify_.data();
-  open(controller, popover, v_.btnMagnifier, g ? float(g->magnificationRatio() * 100) : 100.0f,
-       bool(g));
+  open(controller, popover, v_.toolButton(SKTToolRow::Magnifier),
+       g ? float(g->magnificationRatio() * 100) : 100.0f, bool(g));
   magnifySliderView_ = controller;
   popOverMagnify_ = popover;
 }
@@ -61,7 +61,7 @@ void EffectPopovers::openPixelate() {
   const SKTGraphicPtr g = host_.target();
   auto *controller = pixelateSliderView_.data();
   auto *popover = popOverPixelate_.data();
-  open(controller, popover, v_.btnPixelate,
+  open(controller, popover, v_.toolButton(SKTToolRow::Pixelate),
        g ? float(g->pixelateSize()) : AppDelegate::getAppDelegate()->pixelateSize, bool(g));
   pixelateSliderView_ = controller;
   popOverPixelate_ = popover;
@@ -71,7 +71,8 @@ void EffectPopovers::openEraser() {
   const SKTGraphicPtr g = host_.target();
   auto *controller = eraserSliderView_.data();
   auto *popover = popOverEraser_.data();
-  open(controller, popover, v_.btnEraser, g ? float(g->eraserSize()) : 3.0f, false);
+  open(controller, popover, v_.toolButton(SKTToolRow::Eraser), g ? float(g->eraserSize()) : 3.0f,
+       false);
   eraserSliderView_ = controller;
   popOverEraser_ = popover;
 }
@@ -230,9 +231,9 @@ void EffectPopovers::watermarkImagePath(const QString &reference) {
       canvas->createGraphicOfClass_withEvent(QStringLiteral("SKTWatermark"), &press);
     }
   }
-  host_.performToolAction(QStringLiteral("Selection:"));
+  host_.chooseTool(SKTToolRow::Selection);
 }
 
 void EffectPopovers::closeWaterMarkSelection() {
-  host_.performToolAction(QStringLiteral("Selection:"));
+  host_.chooseTool(SKTToolRow::Selection);
 }

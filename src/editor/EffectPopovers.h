@@ -31,7 +31,7 @@ public:
     // still selected on the canvas, else none.
     std::function<SKTGraphicPtr()> target;
     std::function<void()> selectedToolDidChange;
-    std::function<void(const QString &)> performToolAction; // "Selection:"
+    std::function<void(SKTToolRow)> chooseTool;
     std::function<EditorMode()> mode;
     std::function<EditorMakerContent *()> maker;
     // The centre of the canvas's visible part, in canvas coordinates.

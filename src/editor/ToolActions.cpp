@@ -16,108 +16,27 @@ SKTToolPaletteController &palette() {
 }
 } // namespace
 
-const QList<ToolTableRow> &ToolActions::table() {
-  static const QList<ToolTableRow> rows = {
-      {0, "iSelection", "Selection:", "Selection:", ""},
-      {1, "iRectangle", "DrawRectangle:", "DrawRectangle:", "SKTRectangle"},
-      {2, "iArrow", "DrawArrow:", "DrawArrow:", "SKTArrow"},
-      {3, "iLine", "DrawLine:", "DrawLine:", "SKTLine"},
-      {4, "iTextView", "DrawTextview:", "DrawTextview:", "SKTText"},
-      {5, "iCircle", "DrawCircle:", "DrawCircle:", "SKTCircle"},
-      {6, "cropButton", "DrawCrop:", "DrawCrop:", "SKTCropView"},
-      {7, "btnMagnifier", "DrawMagnifier:", "DrawMagnifierNextTime:", "SKTMagnifier"},
-      {8, "btnEraser", "DrawEraser:", "DrawEraserNextTime:", "SKTEraser"},
-      {9, "btnSteps", "DrawSteps:", "DrawSteps:", "SKTStep"},
-      {10, "btnHightLighter", "DrawHighLighter:", "DrawHighLighter:", "SKTHightlighter"},
-      {11, "btnWatermark", "DrawWaterMark:", "DrawWaterMark:", "SKTWatermark"},
-      {12, "btnPixelate", "DrawPixelate:", "drawPixelateNextTime:", "SKTPixelate"},
-      {13, "iArrowCaption", "DrawArrowCaption:", "DrawArrowCaption:", "SKTArrowCaption"},
-      {14, "iTextView", "DrawCaptionTextview:", "DrawCaptionTextview:", "SKTCaptionText"},
-      {15, "iHandLine", "DrawHandLine:", "DrawHandLineNextTime:", "SKTHandLine"},
-  };
-  return rows;
-}
-
 ToolActions::ToolActions(EditorViews &views, EditorToolbar &toolbar, EffectPopovers &popovers,
                          std::function<SKTGraphicView *()> canvas, QObject *parent)
     : QObject(parent), v_(views), toolbar_(toolbar), popovers_(popovers),
       canvas_(std::move(canvas)) {
-  for (const ToolTableRow &r : table()) {
-    const int row = r.row;
-    const QString remembered = QLatin1String(r.remembered);
-    QToolButton *own = v_.toolButtonForRow(row);
-    std::function<void(QObject *)> action;
-    switch (row) {
-    case 0:
-      action = [this, own, remembered](QObject *) {
-        toolAction(0, own, remembered);
-        popovers_.closeEraser();
-        popovers_.closeMagnifier();
-        popovers_.closePixelate();
-      };
-      break;
-    case 6:
-      action = [this, own, remembered](QObject *) {
-        toolAction(6, own, remembered);
-        popovers_.setCroppingViewStart(true);
-      };
-      break;
-    case 7:
-      action = [this, own, remembered](QObject *) {
-        toolAction(7, own, remembered);
-        popovers_.openMagnifier();
-      };
-      break;
-    case 12:
-      action = [this, own, remembered](QObject *) {
-        toolAction(12, own, remembered);
-        popovers_.openPixelate();
-      };
-      break;
-    case 8:
-      // The eraser's popover opens before the name and the cursor change.
-      action = [this, own, remembered](QObject *) {
-        palette().SetSelectedTab(SKTToolRow::Eraser);
-        for (QToolButton *b : v_.toolButtons()) {
-          if (b == own)
-            continue;
-          toolbar_.deselectButton(b);
-          b->setIcon(toolbar_.plainIcon(b));
-        }
-        toolbar_.selectButton(own);
-        popovers_.openEraser();
-        lastSelectedGraphicString_ = remembered;
-        selectedToolDidChange();
-      };
-      break;
-    case 11:
-      action = [this, own, remembered](QObject *sender) {
-        toolAction(11, own, remembered);
-        if (sender && sender == v_.btnWatermark)
-          popovers_.openWatermarkPicker();
-      };
-      break;
-    default:
-      action = [this, row, own, remembered](QObject *) { toolAction(row, own, remembered); };
-    }
-    actions_.insert(QLatin1String(r.action), action);
+  for (const SKTToolInfo &tool : kToolTable) {
+    const SKTToolRow row = tool.row;
+    actions_.insert(QLatin1String(tool.action),
+                    [this, row](QObject *sender) { toolAction(row, sender); });
+    // A remembered name other than the action is the tool's next-time
+    // action: it brings the tool back without its popover.
+    if (qstrcmp(tool.remembered, tool.action) != 0)
+      actions_.insert(QLatin1String(tool.remembered), [this, row](QObject *) { nextTime(row); });
   }
-  actions_.insert(QStringLiteral("DrawMagnifierNextTime:"),
-                  [this](QObject *) { nextTime(7, QStringLiteral("DrawMagnifierNextTime:")); });
-  actions_.insert(QStringLiteral("DrawEraserNextTime:"),
-                  [this](QObject *) { nextTime(8, QStringLiteral("DrawEraserNextTime:")); });
-  actions_.insert(QStringLiteral("DrawHandLineNextTime:"),
-                  [this](QObject *) { nextTime(15, QStringLiteral("DrawHandLineNextTime:")); });
-  actions_.insert(QStringLiteral("drawPixelateNextTime:"),
-                  [this](QObject *) { nextTime(12, QStringLiteral("drawPixelateNextTime:")); });
 
-  // Each tool button performs its own action, with itself as sender.
-  for (const ToolTableRow &r : table()) {
-    if (r.row == 14)
-      continue; // the text button's action is row 4's
-    QToolButton *b = v_.toolButtonForRow(r.row);
-    const QString name = QLatin1String(r.action);
-    connect(b, &QToolButton::clicked, this, [this, b, name] { perform(name, b); });
+  // Each tool button performs its own tool's action, with itself as sender.
+  for (const SKTToolInfo &tool : kToolTable) {
+    if (!hasOwnButton(tool))
+      continue;
+    QToolButton *b = v_.toolButton(tool.row);
+    const SKTToolRow row = tool.row;
+    connect(b, &QToolButton::clicked, this, [this, b, row] { choose(row, b); });
   }
 }
 
@@ -129,8 +48,44 @@ bool ToolActions::perform(const QString &name, QObject *sender) {
   return true;
 }
 
-void ToolActions::toolAction(int row, QToolButton *own, const QString &remembered) {
-  palette().SetSelectedTab(SKTToolRow(row));
+void ToolActions::choose(SKTToolRow row, QObject *sender) {
+  perform(QLatin1String(toolInfo(row).action), sender);
+}
+
+void ToolActions::toolAction(SKTToolRow row, QObject *sender) {
+  palette().SetSelectedTab(row);
+  showSelected(row);
+  // The eraser's popover opens before the name and the cursor change.
+  if (row == SKTToolRow::Eraser)
+    popovers_.openEraser();
+  lastSelectedGraphicString_ = QLatin1String(toolInfo(row).remembered);
+  selectedToolDidChange();
+  switch (row) {
+  case SKTToolRow::Selection:
+    popovers_.closeEraser();
+    popovers_.closeMagnifier();
+    popovers_.closePixelate();
+    break;
+  case SKTToolRow::Crop:
+    popovers_.setCroppingViewStart(true);
+    break;
+  case SKTToolRow::Magnifier:
+    popovers_.openMagnifier();
+    break;
+  case SKTToolRow::Pixelate:
+    popovers_.openPixelate();
+    break;
+  case SKTToolRow::Watermark:
+    if (sender && sender == v_.toolButton(SKTToolRow::Watermark))
+      popovers_.openWatermarkPicker();
+    break;
+  default:
+    break;
+  }
+}
+
+void ToolActions::showSelected(SKTToolRow row) {
+  QToolButton *own = v_.toolButton(row);
   toolbar_.selectButton(own);
   for (QToolButton *b : v_.toolButtons()) {
     if (b == own)
@@ -138,13 +93,11 @@ void ToolActions::toolAction(int row, QToolButton *own, const QString &remembere
     toolbar_.deselectButton(b);
     b->setIcon(toolbar_.plainIcon(b));
   }
-  lastSelectedGraphicString_ = remembered;
-  selectedToolDidChange();
 }
 
-void ToolActions::nextTime(int row, const QString &name) {
-  palette().SetSelectedTab(SKTToolRow(row));
-  lastSelectedGraphicString_ = name;
+void ToolActions::nextTime(SKTToolRow row) {
+  palette().SetSelectedTab(row);
+  lastSelectedGraphicString_ = QLatin1String(toolInfo(row).remembered);
   selectedToolDidChange();
 }
 
@@ -162,14 +115,15 @@ void ToolActions::selectedToolDidChange() {
       cursor = info->creationCursor();
   if (QWidget *host = cursorHost())
     host->setCursor(cursor);
-  const int row = toolRowIndex(palette().getSelectedIndex());
-  if (row == 0)
+  const SKTToolRow row = palette().getSelectedIndex();
+  if (row == SKTToolRow::Selection)
     return;
-  if (row != 7)
+  // Each effect popover belongs to its tool.
+  if (row != SKTToolRow::Magnifier)
     popovers_.closeMagnifier();
-  if (row != 8)
+  if (row != SKTToolRow::Eraser)
     popovers_.closeEraser();
-  if (row != 12)
+  if (row != SKTToolRow::Pixelate)
     popovers_.closePixelate();
 }
 
@@ -177,15 +131,21 @@ void ToolActions::mouseEnteredGraphic(const SKTGraphicPtr &graphic) {
   if (std::dynamic_pointer_cast<SKTEraser>(graphic) ||
       std::dynamic_pointer_cast<SKTHandLine>(graphic))
     return;
-  const int row = toolRowIndex(palette().getSelectedIndex());
-  if (row == 0)
+  switch (palette().getSelectedIndex()) {
+  case SKTToolRow::Selection:
     return;
-  if (row == 12)
+  case SKTToolRow::Pixelate:
     popovers_.closePixelate();
-  else if (row == 7)
+    break;
+  case SKTToolRow::Magnifier:
     popovers_.closeMagnifier();
-  else if (row == 8)
+    break;
+  case SKTToolRow::Eraser:
     popovers_.closeEraser();
+    break;
+  default:
+    break;
+  }
   palette().SetSelectedTab(SKTToolRow::Selection);
   if (QWidget *host = cursorHost())
     host->setCursor(Qt::OpenHandCursor);
@@ -210,13 +170,14 @@ void ToolActions::addedArrowCaptionGraphic_withEvent(QMouseEvent *event) {
   QTimer::singleShot(0, this, [self, guard, at, global] {
     if (!self)
       return;
-    self->perform(QStringLiteral("DrawCaptionTextview:"));
+    self->choose(SKTToolRow::CaptionText);
     if (guard) {
       QMouseEvent click(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
-      guard->createGraphicOfClass_withEvent(QStringLiteral("SKTCaptionText"), &click);
+      guard->createGraphicOfClass_withEvent(
+          QLatin1String(toolInfo(SKTToolRow::CaptionText).graphicClass), &click);
       guard->stopEditing();
     }
-    self->perform(QStringLiteral("Selection:"));
+    self->choose(SKTToolRow::Selection);
   });
 }

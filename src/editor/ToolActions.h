@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing/SKTGraphic.h"
+#include "drawing/ToolTable.h"
 #include "editor/EditorToolbar.h"
 #include "editor/EditorViews.h"
 
@@ -12,25 +13,13 @@ class EffectPopovers;
 class QMouseEvent;
 class SKTGraphicView;
 
-// One row of the tool table: the palette row, its toolbar button, its
-// action's name and the name remembered to restore the tool.
-struct ToolTableRow {
-  int row;
-  const char *button;       // object name of the toolbar button
-  const char *action;       // "DrawRectangle:"
-  const char *remembered;   // "DrawRectangle:", or the next-time action
-  const char *graphicClass; // empty for the pointer
-};
-
-// The drawing tools: every tool action by name, the tool-change steps that
-// keep the palette, the toolbar looks and the remembered name in step, the
-// hover switch to the pointer over graphics, and the arrow caption's
-// follow-up caption text.
+// The drawing tools: every tool action of the tool table by name, the
+// tool-change steps that keep the palette, the toolbar looks and the
+// remembered name in step, the hover switch to the pointer over graphics,
+// and the arrow caption's follow-up caption text.
 class ToolActions : public QObject {
   Q_OBJECT
 public:
-  static const QList<ToolTableRow> &table();
-
   ToolActions(EditorViews &views, EditorToolbar &toolbar, EffectPopovers &popovers,
               std::function<SKTGraphicView *()> canvas, QObject *parent = nullptr);
 
@@ -38,6 +27,8 @@ public:
   // ...) with the given sender (may be null). Unknown names do nothing and
   // answer false.
   bool perform(const QString &name, QObject *sender = nullptr);
+  // Performs the tool's own action.
+  void choose(SKTToolRow row, QObject *sender = nullptr);
   QStringList actionNames() const { return actions_.keys(); }
 
   QString lastSelectedGraphicString() const { return lastSelectedGraphicString_; }
@@ -53,8 +44,9 @@ public:
   void addedArrowCaptionGraphic_withEvent(QMouseEvent *event);
 
 private:
-  void toolAction(int row, QToolButton *own, const QString &remembered);
-  void nextTime(int row, const QString &name);
+  void toolAction(SKTToolRow row, QObject *sender);
+  void showSelected(SKTToolRow row);
+  void nextTime(SKTToolRow row);
   QWidget *cursorHost() const;
 
   EditorViews &v_;

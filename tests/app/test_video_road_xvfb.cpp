@@ -141,7 +141,7 @@ void VideoRoad::annotatePlayAndExport(const QString &movie, QSize movieSize) {
 
   // A rectangle from the toolbar, dragged on the picture: an annotation
   // with its thumbnail (grabbed off the main thread) and the time editor.
-  click(editor->views().iRectangle);
+  click(editor->views().toolButton(SKTToolRow::Rectangle));
   drag(onPicture(0.2, 0.2), onPicture(0.55, 0.6));
   ASSERT_TRUE(waitUntil([&] { return annotations->arrVideoAnnotation().size() == 1; }))
       << "graphics " << editor->graphicViewVideo()->graphics().size();
@@ -173,7 +173,7 @@ void VideoRoad::annotatePlayAndExport(const QString &movie, QSize movieSize) {
   EXPECT_EQ(times->txtStartTime()->text().isEmpty(), false);
 
   // An arrow elsewhere on the picture.
-  click(editor->views().iArrow);
+  click(editor->views().toolButton(SKTToolRow::Arrow));
   drag(onPicture(0.7, 0.75), onPicture(0.9, 0.9));
   ASSERT_TRUE(waitUntil([&] { return annotations->arrVideoAnnotation().size() == 2; }));
   EXPECT_EQ(annotations->arrVideoAnnotation()[1].graphic->className(), "SKTArrow");

@@ -156,22 +156,24 @@ protected:
 } // namespace
 
 TEST_F(CanvasView, EveryToolCreatesItsGraphicByDragging) {
-  const QStringList names = SKTGraphic::graphicClassNames();
-  ASSERT_EQ(names.size(), 15);
   view.setWatermarkUrl("default_watermark");
-  for (int row = 1; row <= 15; ++row) {
-    if (row == toolRowIndex(SKTToolRow::Crop))
-      continue; // the crop frame has its own test
-    tool(*toolRowFromIndex(row));
+  int drawn = 0;
+  for (const SKTToolInfo &t : kToolTable) {
+    if (t.row == SKTToolRow::Selection || t.row == SKTToolRow::Crop)
+      continue; // the pointer draws nothing; the crop frame has its own test
+    SCOPED_TRACE(t.action);
+    tool(t.row);
     const int before = int(document.graphics().size());
     dragFrom({100, 100}, {180, 160});
-    ASSERT_EQ(document.graphics().size(), before + 1) << "row " << row;
-    EXPECT_EQ(document.graphics().first()->className(), names[row - 1]);
+    ASSERT_EQ(document.graphics().size(), before + 1);
+    EXPECT_EQ(document.graphics().first()->className(), QLatin1String(t.graphicClass));
+    ++drawn;
     view.stopEditing(); // an empty text goes again here
     closeEventGroup();
     view.clearAll();
     closeEventGroup();
   }
+  EXPECT_EQ(drawn, 14);
 }
 
 TEST_F(CanvasView, CreationCallsAndUndoRemovesIt) {

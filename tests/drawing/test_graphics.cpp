@@ -445,6 +445,20 @@ TEST_F(Graphics, ToolPaletteRows) {
     EXPECT_EQ(SKTToolPaletteController::graphicClassNameForRow(r.row),
               QString::fromLatin1(r.className));
   }
+  // Each tool's class is made by the class of that name, and the class
+  // names are the tools' in row order.
+  QStringList toolClasses;
+  for (const auto &r : rows) {
+    if (!*r.className)
+      continue;
+    toolClasses << QString::fromLatin1(r.className);
+    const SKTGraphicClass *info = SKTGraphic::graphicClass(QString::fromLatin1(r.className));
+    ASSERT_NE(info, nullptr) << r.className;
+    EXPECT_EQ(info->name.toStdString(), r.className);
+    EXPECT_EQ(info->make()->className().toStdString(), r.className);
+  }
+  EXPECT_EQ(SKTGraphic::graphicClassNames().join(' ').toStdString(),
+            toolClasses.join(' ').toStdString());
   EXPECT_FALSE(toolRowFromIndex(16));
   EXPECT_FALSE(toolRowFromIndex(-1));
   palette.selectToolAction(SKTToolRow::Line);

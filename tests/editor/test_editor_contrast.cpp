@@ -126,7 +126,7 @@ TEST_F(EditorFixture, AnAppearanceChangeRestylesTheOpenEditor) {
   platform::Appearance::instance().setOverride(true);
   QCoreApplication::processEvents();
   EXPECT_LT(QColor(v.iToolBar->grab().toImage().pixel(2, 2)).lightness(), 128);
-  EXPECT_GE(drawnContrast(v.iToolBar, v.iRectangle), 3.0);
+  EXPECT_GE(drawnContrast(v.iToolBar, v.toolButton(SKTToolRow::Rectangle)), 3.0);
   platform::Appearance::instance().setOverride(std::nullopt);
   ColorManager::matchPaletteToAppearance();
 }

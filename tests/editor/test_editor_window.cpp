@@ -15,6 +15,8 @@
 #include "platform/NotificationCenter.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
+#include "ui/ColorManager.h"
+#include "ui/FontName.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -23,6 +25,8 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSlider>
+
+#include <algorithm>
 
 namespace {
 
@@ -61,7 +65,7 @@ TEST_F(Window, ACaptureOpensSizedToItWithOneCropEntryAndTheArrowAfterATenthOfASe
   EXPECT_EQ(SKTToolPaletteController::sharedToolPaletteController().getSelectedIndex(),
             SKTToolRow::Arrow);
   EXPECT_EQ(editor->lastSelectedGraphicString(), "DrawArrow:");
-  EXPECT_EQ(EditorToolbar::lookOf(editor->views().iArrow), "selected");
+  EXPECT_EQ(EditorToolbar::lookOf(editor->views().toolButton(SKTToolRow::Arrow)), "selected");
 }
 
 TEST_F(Window, SettingsEveryEditorStartsFrom) {
@@ -218,6 +222,106 @@ TEST_F(Window, AfterTeardownNoNotificationOrDelayedToolReachesTheEditor) {
   center.post({"ZC_LOGIN_RESPONSE", nullptr, {{"success", true}}});
 }
 
+// Every tool as the toolbar shows it and as its action leaves the palette:
+// the button found by its name is the tool's, carries the tool's row as its
+// tag, its tooltip and plain glyph; the action selects the row of the
+// graphic class the canvas then creates and remembers the name that brings
+// the tool back.
+TEST_F(Window, EveryToolRowAgreesWithItsButtonTooltipGlyphAndClass) {
+  open(EditorMode::Image);
+  QTest::qWait(150);
+  const struct {
+    SKTToolRow row;
+    const char *button; // null: shows on the text button
+    const char *tooltip;
+    QString (*glyph)();
+    double turn;
+    const char *graphicClass;
+    const char *action;
+    const char *remembered;
+  } tools[] = {
+      {SKTToolRow::Selection, "iSelection", "Pointer", &FontName::imageToolbarSelected, 0, "",
+       "Selection:", "Selection:"},
+      {SKTToolRow::Rectangle, "iRectangle", "Draw rectangle.", &FontName::imageRectangle, 0,
+       "SKTRectangle", "DrawRectangle:", "DrawRectangle:"},
+      {SKTToolRow::Arrow, "iArrow", "Draw arrow.", &FontName::imageArrow, 45, "SKTArrow",
+       "DrawArrow:", "DrawArrow:"},
+      {SKTToolRow::Line, "iLine", "Draw line.", &FontName::imageLine, 45, "SKTLine",
+       "DrawLine:", "DrawLine:"},
+      {SKTToolRow::Text, "iTextView", "Draw textview.", &FontName::imageText, 0, "SKTText",
+       "DrawTextview:", "DrawTextview:"},
+      {SKTToolRow::Circle, "iCircle", "Draw circle", &FontName::imageCircle, 0, "SKTCircle",
+       "DrawCircle:", "DrawCircle:"},
+      {SKTToolRow::Magnifier, "btnMagnifier", "Magnify", &FontName::imageSearch, 0, "SKTMagnifier",
+       "DrawMagnifier:", "DrawMagnifierNextTime:"},
+      {SKTToolRow::Eraser, "btnEraser", "Eraser", &FontName::imageEraser, 0, "SKTEraser",
+       "DrawEraser:", "DrawEraserNextTime:"},
+      {SKTToolRow::Step, "btnSteps", "Steps", &FontName::imageStep, 0, "SKTStep",
+       "DrawSteps:", "DrawSteps:"},
+      {SKTToolRow::Highlighter, "btnHightLighter", "Highlighter", &FontName::imageHighLighter, 0,
+       "SKTHightlighter", "DrawHighLighter:", "DrawHighLighter:"},
+      {SKTToolRow::Watermark, "btnWatermark", "Watermark", &FontName::imageWatermark, 0,
+       "SKTWatermark", "DrawWaterMark:", "DrawWaterMark:"},
+      {SKTToolRow::Pixelate, "btnPixelate", "Pixelate", &FontName::imagePixelate, 0, "SKTPixelate",
+       "DrawPixelate:", "drawPixelateNextTime:"},
+      {SKTToolRow::ArrowCaption, "iArrowCaption", "Draw caption.", &FontName::imageArrowCaption, 0,
+       "SKTArrowCaption", "DrawArrowCaption:", "DrawArrowCaption:"},
+      {SKTToolRow::CaptionText, nullptr, "", nullptr, 0, "SKTCaptionText",
+       "DrawCaptionTextview:", "DrawCaptionTextview:"},
+      {SKTToolRow::Pen, "iHandLine", "Draw Free Hand line.", &FontName::imageHandLine, 0,
+       "SKTHandLine", "DrawHandLine:", "DrawHandLineNextTime:"},
+      // Last: it leaves the editor in crop mode.
+      {SKTToolRow::Crop, "cropButton", "Crop Image", &FontName::imageCrop, 0, "SKTCropView",
+       "DrawCrop:", "DrawCrop:"},
+  };
+  ASSERT_EQ(std::size(tools), size_t(kToolRowCount));
+  const EditorViews &v = editor->views();
+  auto imageOf = [](const QIcon &icon) { return icon.pixmap(20, 20).toImage(); };
+  auto &palette = SKTToolPaletteController::sharedToolPaletteController();
+  QToolButton *textButton = editor->window()->findChild<QToolButton *>("iTextView");
+  for (const auto &t : tools) {
+    SCOPED_TRACE(t.action);
+    QToolButton *button =
+        t.button ? editor->window()->findChild<QToolButton *>(t.button) : textButton;
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(v.toolButton(t.row), button);
+    if (t.button) {
+      EXPECT_EQ(button->property("tag").toInt(), int(t.row));
+      EXPECT_EQ(button->toolTip(), QString::fromLatin1(t.tooltip));
+      if (palette.getSelectedIndex() != t.row) // the selected one keeps its own image
+        EXPECT_TRUE(
+            imageOf(button->icon()) ==
+            imageOf(EditorToolbar::glyph(t.glyph(), ColorManager::colorCanvasIcon(), t.turn)))
+            << "not the glyph " << t.glyph().toStdString();
+    }
+    ASSERT_TRUE(editor->performToolAction(t.action));
+    EXPECT_EQ(palette.getSelectedIndex(), t.row);
+    EXPECT_EQ(palette.currentGraphicClass().toStdString(), t.graphicClass);
+    EXPECT_EQ(editor->lastSelectedGraphicString().toStdString(), t.remembered);
+    int selectedLooks = 0;
+    for (QToolButton *b : v.toolButtons())
+      selectedLooks += EditorToolbar::lookOf(b) == "selected";
+    EXPECT_EQ(selectedLooks, 1);
+    EXPECT_EQ(EditorToolbar::lookOf(button), "selected");
+    // The remembered name brings the same tool back.
+    palette.SetSelectedTab(SKTToolRow::Selection);
+    ASSERT_TRUE(editor->performToolAction(t.remembered));
+    EXPECT_EQ(palette.getSelectedIndex(), t.row);
+  }
+  // The toolbar from the left.
+  QList<QToolButton *> shown = v.toolButtons();
+  ASSERT_EQ(shown.size(), 15);
+  std::sort(shown.begin(), shown.end(),
+            [](QToolButton *a, QToolButton *b) { return a->x() < b->x(); });
+  QStringList order;
+  for (QToolButton *b : shown)
+    order << b->objectName();
+  EXPECT_EQ(order.join(' ').toStdString(),
+            "iSelection iArrow iArrowCaption iLine iHandLine iRectangle iCircle iTextView "
+            "btnSteps btnHightLighter cropButton btnMagnifier btnPixelate btnEraser btnWatermark");
+  editor->cancelCropDidClicked();
+}
+
 TEST_F(Window, EveryDrawingToolDrawsItsGraphicFromTheToolbar) {
   open(EditorMode::Image);
   QTest::qWait(150);
@@ -264,7 +368,7 @@ TEST_F(Window, EveryDrawingToolDrawsItsGraphicFromTheToolbar) {
 TEST_F(Window, AnArrowWithCaptionEndsWithACaptionAndThePointer) {
   open(EditorMode::Image);
   QTest::qWait(150);
-  editor->views().iArrowCaption->click();
+  editor->views().toolButton(SKTToolRow::ArrowCaption)->click();
   drag({100, 100}, {300, 200});
   QTest::qWait(10);
   EXPECT_EQ(editor->document()->graphicsWithClass("SKTArrowCaption").size(), 1);
@@ -281,17 +385,17 @@ TEST_F(Window, HoveringAGraphicSwitchesToThePointerAndLeavingRestoresTheTool) {
   QTest::qWait(150);
   auto &palette = SKTToolPaletteController::sharedToolPaletteController();
   const SKTGraphicPtr rect = SKTGraphic::create("SKTRectangle");
-  editor->views().btnMagnifier->click();
+  editor->views().toolButton(SKTToolRow::Magnifier)->click();
   ASSERT_TRUE(editor->popovers()->popOverMagnify()->isShown());
   editor->mouseEnteredGraphic(rect);
   EXPECT_EQ(palette.getSelectedIndex(), SKTToolRow::Selection);
   EXPECT_FALSE(editor->popovers()->popOverMagnify()->isShown());
-  EXPECT_EQ(EditorToolbar::lookOf(editor->views().btnMagnifier), "selected");
+  EXPECT_EQ(EditorToolbar::lookOf(editor->views().toolButton(SKTToolRow::Magnifier)), "selected");
   editor->mouseExitedGraphic(nullptr);
   EXPECT_EQ(palette.getSelectedIndex(), SKTToolRow::Magnifier);
   EXPECT_FALSE(editor->popovers()->popOverMagnify()->isShown()) << "not reopened";
   // Pen strokes do not switch.
-  editor->views().iHandLine->click();
+  editor->views().toolButton(SKTToolRow::Pen)->click();
   editor->mouseEnteredGraphic(SKTGraphic::create("SKTHandLine"));
   EXPECT_EQ(palette.getSelectedIndex(), SKTToolRow::Pen);
 }
@@ -301,16 +405,16 @@ TEST_F(Window, EffectPopoversOpenAndCloseAsTheirButtonsSay) {
   QTest::qWait(150);
   EffectPopovers *p = editor->popovers();
   const EditorViews &v = editor->views();
-  v.btnMagnifier->click();
+  v.toolButton(SKTToolRow::Magnifier)->click();
   EXPECT_TRUE(p->popOverMagnify()->isShown());
-  v.btnMagnifier->click(); // a second click closes every popover
+  v.toolButton(SKTToolRow::Magnifier)->click(); // a second click closes every popover
   EXPECT_FALSE(p->popOverMagnify()->isShown());
-  v.btnEraser->click();
+  v.toolButton(SKTToolRow::Eraser)->click();
   EXPECT_TRUE(p->popOverEraser()->isShown());
-  v.btnMagnifier->click(); // changing the tool closes the eraser's
+  v.toolButton(SKTToolRow::Magnifier)->click(); // changing the tool closes the eraser's
   EXPECT_FALSE(p->popOverEraser()->isShown());
   EXPECT_TRUE(p->popOverMagnify()->isShown());
-  v.iSelection->click();
+  v.toolButton(SKTToolRow::Selection)->click();
   EXPECT_FALSE(p->popOverMagnify()->isShown());
 
   // With nothing selected the thickness starts at 5 and the pixelate size
@@ -324,7 +428,7 @@ TEST_F(Window, EffectPopoversOpenAndCloseAsTheirButtonsSay) {
   EXPECT_DOUBLE_EQ(thickness->sliderValue(), 5);
   thickness->setSliderValue(9);
   EXPECT_FLOAT_EQ(AppDelegate::getAppDelegate()->strokeWidth, 9);
-  v.btnPixelate->click();
+  v.toolButton(SKTToolRow::Pixelate)->click();
   EXPECT_DOUBLE_EQ(p->pixelateSliderView()->sliderValue(),
                    double(AppDelegate::getAppDelegate()->pixelateSize));
   p->pixelateSliderView()->setSliderValue(23);
@@ -337,8 +441,8 @@ TEST_F(Window, ScrollFeedbackNeedsTheMagnifierPopoverOnce) {
   AppDelegate *app = AppDelegate::getAppDelegate();
   editor->magnifyValue(3.3);
   EXPECT_FLOAT_EQ(app->magnifyRatio, 2) << "dropped before the popover was ever opened";
-  editor->views().btnMagnifier->click();
-  editor->views().iSelection->click(); // closed again
+  editor->views().toolButton(SKTToolRow::Magnifier)->click();
+  editor->views().toolButton(SKTToolRow::Selection)->click(); // closed again
   editor->magnifyValue(3.3);
   EXPECT_FLOAT_EQ(app->magnifyRatio, 3.3f);
   EXPECT_EQ(editor->popovers()->magnifySliderView()->label()->text(), "330%");
@@ -404,7 +508,7 @@ TEST_F(Window, CropThroughApplyAndUndoResizesTheWindowBack) {
   QTest::qWait(150);
   const QRectF before = editor->lastWindowFrame();
   editor->zoom()->btnDecrementZoomAction();
-  editor->views().cropButton->click();
+  editor->views().toolButton(SKTToolRow::Crop)->click();
   EXPECT_TRUE(editor->popovers()->inCropMode());
   EXPECT_FALSE(editor->views().btnApplyCrop->isHidden());
   EXPECT_TRUE(editor->views().saveOnline.view->isHidden());
@@ -434,7 +538,7 @@ TEST_F(Window, CropThroughApplyAndUndoResizesTheWindowBack) {
 TEST_F(Window, ACropWithNothingToCutStaysInCropModeAndCancelLeavesIt) {
   open(EditorMode::Image);
   QTest::qWait(150);
-  editor->views().cropButton->click();
+  editor->views().toolButton(SKTToolRow::Crop)->click();
   editor->applyCropDidClicked();
   EXPECT_TRUE(editor->popovers()->inCropMode());
   EXPECT_EQ(canvas()->image().size(), QSize(800, 600));
@@ -490,22 +594,23 @@ TEST_F(Window, ToolbarHoverLooks) {
   QTest::qWait(150); // the arrow is selected
   EditorToolbar *t = editor->toolbar();
   const EditorViews &v = editor->views();
-  t->mouseEntered(v.iArrow);
-  EXPECT_EQ(EditorToolbar::lookOf(v.iArrow), "selected") << "the selected tool keeps its look";
-  t->mouseEntered(v.iRectangle);
-  EXPECT_EQ(EditorToolbar::lookOf(v.iRectangle), "hover");
-  t->mouseExited(v.iRectangle);
-  EXPECT_EQ(EditorToolbar::lookOf(v.iRectangle), "plain");
+  t->mouseEntered(v.toolButton(SKTToolRow::Arrow));
+  EXPECT_EQ(EditorToolbar::lookOf(v.toolButton(SKTToolRow::Arrow)), "selected")
+      << "the selected tool keeps its look";
+  t->mouseEntered(v.toolButton(SKTToolRow::Rectangle));
+  EXPECT_EQ(EditorToolbar::lookOf(v.toolButton(SKTToolRow::Rectangle)), "hover");
+  t->mouseExited(v.toolButton(SKTToolRow::Rectangle));
+  EXPECT_EQ(EditorToolbar::lookOf(v.toolButton(SKTToolRow::Rectangle)), "plain");
   t->mouseEntered(v.saveOnline.button);
   EXPECT_TRUE(v.saveOnline.label->styleSheet().contains("rgba(19,144,15"));
   t->mouseExited(v.saveOnline.button);
   EXPECT_TRUE(v.saveOnline.label->styleSheet().contains("rgba(39,39,39"));
   // In crop mode the tools get no hover look; the output controls still do.
-  v.cropButton->click();
-  t->mouseEntered(v.iRectangle);
-  EXPECT_EQ(EditorToolbar::lookOf(v.iRectangle), "plain");
+  v.toolButton(SKTToolRow::Crop)->click();
+  t->mouseEntered(v.toolButton(SKTToolRow::Rectangle));
+  EXPECT_EQ(EditorToolbar::lookOf(v.toolButton(SKTToolRow::Rectangle)), "plain");
   // Icons are glyphs of the icon font.
-  EXPECT_FALSE(v.iRectangle->icon().isNull());
+  EXPECT_FALSE(v.toolButton(SKTToolRow::Rectangle)->icon().isNull());
 }
 
 TEST_F(Window, OutputControlsAndTheContextMenuGoThroughTheHooks) {
@@ -606,7 +711,7 @@ TEST_F(Window, GifModeCropsTheFrameThroughTheMakerAndKeepsTheZoom) {
   QTest::qWait(150);
   editor->zoom()->btnDecrementZoomAction();
   const double zoom = editor->zoom()->zoomFactor();
-  editor->views().cropButton->click();
+  editor->views().toolButton(SKTToolRow::Crop)->click();
   EXPECT_TRUE(editor->views().gifFramesPanel->isHidden());
   drag({50, 50}, {250, 150});
   canvas()->repaint();
@@ -674,7 +779,7 @@ TEST_F(Window, TheCopyASecondAfterACropIsFlattenedOffTheCanvas) {
   QTest::qWait(150);
   editor->performToolAction("DrawPixelate:");
   drag({500, 400}, {700, 600});
-  editor->views().cropButton->click();
+  editor->views().toolButton(SKTToolRow::Crop)->click();
   drag({100, 100}, {900, 700});
   canvas()->repaint();
   const int children = int(canvas()->findChildren<QWidget *>().size());
