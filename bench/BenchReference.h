@@ -203,11 +203,12 @@ inline std::vector<QRgb> moviePixels(const QString &movie, const std::vector<int
   for (int n : frames)
     picks << QStringLiteral("eq(n\\,%1)").arg(n);
   QProcess tool;
-  tool.start(
-      "ffmpeg",
-      {"-hide_banner", "-v", "error", "-i", movie, "-an", "-vf",
-       QStringLiteral("select='%1',crop=1:1:%2:%3").arg(picks.join('+')).arg(at.x()).arg(at.y()),
-       "-fps_mode", "passthrough", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
+  tool.start("ffmpeg", {"-hide_banner", "-v", "error", "-i", movie, "-an", "-vf",
+                        QStringLiteral("select='%1',format=rgb24,crop=1:1:%2:%3")
+                            .arg(picks.join('+'))
+                            .arg(at.x())
+                            .arg(at.y()),
+                        "-fps_mode", "passthrough", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
   if (!tool.waitForFinished(-1) || tool.exitCode() != 0)
     return {};
   const QByteArray bytes = tool.readAllStandardOutput();
