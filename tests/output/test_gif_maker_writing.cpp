@@ -115,7 +115,7 @@ public:
   }
   bool uploadFile(const QString &path, const UploadRequestInfo &info, QWidget *) override {
     uploaded << path;
-    tags << info.tags;
+    tags << info.request.tags;
     if (info.finished)
       info.finished(true);
     return true;
@@ -317,10 +317,11 @@ TEST_F(MakerTest, QuickShareWritesIntoTheExportFolderAndStartsTheUpload) {
 
   road.open = true;
   bool saved = false;
-  maker->uploadTags = [] { return QStringLiteral("demo,gif"); };
   maker->onUploaded = [&](bool uploaded) { saved = uploaded; };
   const QStringList &uploaded = road.uploaded;
-  maker->createAndUploadToZelcorWithTypeGif(false);
+  OutputUploadRequest request;
+  request.tags = QStringLiteral("demo,gif");
+  maker->createAndUploadToZelcorWithTypeGif(false, request);
   ASSERT_TRUE(waitUntil([&] { return !uploaded.isEmpty(); }));
   EXPECT_EQ(road.tags.first(), "demo,gif");
   EXPECT_TRUE(saved);
@@ -373,16 +374,16 @@ TEST_F(MakerTest, AFailedWriteIsReportedOnEveryRoute) {
   QFile::remove(MakerFileNames::exportFolder());
 
   // The quick share's file cannot take its place (a folder of that name).
-  AppDelegate::getAppDelegate()->iSelectedVideoFileName = "blocked.gif";
+  OutputUploadRequest blocked;
+  blocked.name = "blocked.gif";
   ASSERT_TRUE(QDir().mkpath(MakerFileNames::exportFolder() + "/blocked.gif"));
   finished = false;
-  maker->createAndUploadToZelcorWithTypeGif(true);
+  maker->createAndUploadToZelcorWithTypeGif(true, blocked);
   ASSERT_TRUE(waitUntil([&] { return finished; }));
   EXPECT_FALSE(ok);
   ASSERT_EQ(responder.alerts().size(), 3);
   EXPECT_TRUE(responder.alerts()[2].message.startsWith("\nError Creating GIF"));
   EXPECT_TRUE(road.uploaded.isEmpty());
-  AppDelegate::getAppDelegate()->iSelectedVideoFileName.clear();
 }
 
 TEST_F(MakerTest, PreviewsGoToThePrivateFolderAndReplaceEachOther) {
