@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
+#include <QMap>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -337,6 +338,37 @@ TEST_F(MakerTest, QuickShareWritesIntoTheExportFolderAndStartsTheUpload) {
   EXPECT_TRUE(uploaded[1].endsWith(".gif"));
   EXPECT_EQ(netscapeLoopField(uploaded[1]), 2);
   EXPECT_EQ(gifIterations(uploaded[1]), 3); // played three times: once and two repeats
+}
+
+// Two quick shares started back to back, each with its own name and tags:
+// each file is named and tagged after its own command.
+TEST_F(MakerTest, BackToBackQuickSharesEachKeepTheirOwnNameAndTags) {
+  threeFrames();
+  SKTDocument otherDocument;
+  GraphicsSelection otherSelection;
+  SKTGraphicView otherCanvas;
+  otherCanvas.bindGraphics(&otherDocument);
+  otherCanvas.bindSelection(&otherSelection);
+  auto other = std::make_unique<GifMaker>(&otherCanvas, nullptr);
+  other->setImagesToCreateGiforMovie({solid({100, 80}, Qt::red), solid({100, 80}, Qt::yellow)});
+  ASSERT_TRUE(waitUntil([&] { return other->frames().count() == 2; }));
+
+  RecordingRoad road;
+  OutputUploadRequest first, second;
+  first.name = "First.gif";
+  first.tags = "one";
+  second.name = "Second.mp4";
+  second.tags = "two,three";
+  maker->createAndUploadToZelcorWithTypeGif(true, first);
+  other->createAndUploadToZelcorWithTypeGif(false, second);
+  ASSERT_TRUE(waitUntil([&] { return road.uploaded.size() == 2; }));
+  QMap<QString, QString> tagsByFile;
+  for (int i = 0; i < 2; ++i)
+    tagsByFile[QFileInfo(road.uploaded[i]).fileName()] = road.tags[i];
+  EXPECT_EQ(tagsByFile,
+            (QMap<QString, QString>{{"First.gif", "one"}, {"Second.mp4", "two,three"}}));
+  other.reset();
+  otherCanvas.cleanUp();
 }
 
 TEST_F(MakerTest, AFailedWriteIsReportedOnEveryRoute) {
