@@ -75,10 +75,7 @@ public:
   float &magnifyRatio = EditorState::shared().magnifyRatio;
   qint32 &stepCounter = EditorState::shared().stepCounter;
   double &stepRadius = EditorState::shared().stepRadius;
-  bool isSendLink = false;
   QUrl iSelectedVideoUrl;
-  QString iSelectedVideoFileName;
-  QVariantList arraySelectedImageFiles;
   std::shared_ptr<SelectedFileRecord> iSelectedFileObject;
   bool isReachable = true; // last known internet reachability
 

@@ -254,8 +254,6 @@ void CanvasWindowController::windowDidLoad() {
            v.saveLocally.button, v.more.button})
     toolbar_->addTrackingAreaToButton(b);
 
-  selectedVideoTags_.clear();
-  app->iSelectedVideoFileName = QString();
   zoom_->initializeZoomControls();
   // The arrow is the default tool, chosen once the window has settled (the
   // video content chooses its own).

@@ -183,8 +183,6 @@ public:
   SKTGraphicView *graphicView() const override { return graphicView_; }
   QImage imageRepresentation() override;
   void zoomCanvasScrollViewToDefault() override;
-  QString selectedVideoTags() const override { return selectedVideoTags_; }
-  void setSelectedVideoTags(const QString &tags) override { selectedVideoTags_ = tags; }
   bool isFullScreen() const override;
   void reportError(const QString &message) override;
   void dismissEditor() override;
@@ -269,7 +267,6 @@ private:
   SKTGraphicPtr selectedTool_;
   QPointer<QWidget> iCurrentSelectedView_;
   QImage image_;
-  QString selectedVideoTags_;
   QRectF gifGraphicFrame_;
   QRectF lastWindowFrame_;
   EditorSizing::ImageLayout lastImageLayout_;

@@ -96,7 +96,6 @@ GalleryWindowController::GalleryWindowController(QWidget *parent, FileManager *f
   buildUi();
   actions_ = new GalleryFileActions(this);
   connect(opener_, &FileOpener::downloadProgress, model_, &GalleryFilesModel::setDownloadPercent);
-  AppDelegate::getAppDelegate()->arraySelectedImageFiles = {};
   observe();
   setTheme();
 }
@@ -736,39 +735,27 @@ bool GalleryWindowController::eventFilter(QObject *watched, QEvent *event) {
 
 // ------------------------------------------------------------------ selection
 
-QList<qint64> GalleryWindowController::selectedIds() const {
-  QList<qint64> ids;
-  for (const QVariant &v : AppDelegate::getAppDelegate()->arraySelectedImageFiles)
-    ids.append(v.toLongLong());
-  return ids;
-}
-
 void GalleryWindowController::applySelectionToModel() {
-  const QList<qint64> ids = selectedIds();
-  model_->setSelectedIds(QSet<qint64>(ids.begin(), ids.end()));
+  model_->setSelectedIds(QSet<qint64>(selection_.begin(), selection_.end()));
 }
 
 void GalleryWindowController::addFileToSelection(qint64 id) {
-  QVariantList &list = AppDelegate::getAppDelegate()->arraySelectedImageFiles;
   if (islastSelectionNotImageFile_) {
     islastSelectionNotImageFile_ = false;
-    list = {id};
-  } else if (!list.contains(id)) {
-    list.append(id);
+    selection_ = {id};
+  } else if (!selection_.contains(id)) {
+    selection_.append(id);
   }
   applySelectionToModel();
 }
 
 void GalleryWindowController::removeFileFromSelection(qint64 id) {
-  AppDelegate::getAppDelegate()->arraySelectedImageFiles.removeAll(id);
+  selection_.removeAll(id);
   applySelectionToModel();
 }
 
 void GalleryWindowController::resetSelectionRowsWithArray(const QList<qint64> &ids) {
-  QVariantList list;
-  for (qint64 id : ids)
-    list.append(id);
-  AppDelegate::getAppDelegate()->arraySelectedImageFiles = list;
+  selection_ = ids;
   islastSelectionNotImageFile_ = true;
   applySelectionToModel();
 }

@@ -75,7 +75,7 @@ public:
   void stopRequest();
 
   // ---- Multi-selection of the media tabs (file ids, in order) ----
-  QList<qint64> selectedIds() const;
+  QList<qint64> selectedIds() const { return selection_; }
   void addFileToSelection(qint64 id);
   void removeFileFromSelection(qint64 id);
   void resetSelectionRowsWithArray(const QList<qint64> &ids);
@@ -179,6 +179,9 @@ private:
   bool isForYoutubeLogin_ = false;
   bool isDraggedInside_ = false;
   bool islastSelectionNotImageFile_ = false;
+  // The media tabs' multi-selection: file ids in the order they were added.
+  // A new window starts with none.
+  QList<qint64> selection_;
   bool setUp_ = false;
   FileSections filesArray_;
   FileSections backUp_;

@@ -78,7 +78,7 @@ void EditorOutput::saveLocally(EditorDocumentAccess &editor) {
   case EditorMode::Video:
     app()->dismissGalleryWindow();
     if (EditorVideoContent *video = editor.videoContent())
-      video->convertVideo(VideoExportTarget::SaveLocally);
+      video->convertVideo(VideoExportTarget::SaveLocally, OutputUploadRequest());
     return;
   case EditorMode::Gif:
     app()->dismissGalleryWindow();
@@ -113,14 +113,14 @@ void EditorOutput::sendLink(EditorDocumentAccess &editor) {
     ui::showErrorAlert(NameTagRules::noInternetMessage());
     return;
   }
-  app()->isSendLink = true;
-  uploadMovieOf(editor, QString(), QString());
+  OutputUploadRequest request;
+  request.sendLink = true;
+  uploadMovieOf(editor, request);
 }
 
 void EditorOutput::QuickShareWithZelcor(EditorDocumentAccess &editor) {
   switch (editor.mode()) {
   case EditorMode::Image:
-    app()->isSendLink = false;
     ImageOutputActions::quickShare(contextFor(editor));
     return;
   case EditorMode::Video:
@@ -129,30 +129,23 @@ void EditorOutput::QuickShareWithZelcor(EditorDocumentAccess &editor) {
       ui::showErrorAlert(NameTagRules::noInternetMessage());
       return;
     }
-    app()->isSendLink = false;
-    uploadMovieOf(editor, QString(), QString());
+    uploadMovieOf(editor, OutputUploadRequest());
     return;
   case EditorMode::Gif:
     app()->dismissGalleryWindow();
     if (!UploadRoad::get().passGates(editor.editorWindow()))
       return;
-    app()->isSendLink = false;
-    editor.setSelectedVideoTags(QString());
-    app()->iSelectedVideoFileName.clear();
     if (EditorMakerContent *maker = editor.makerContent())
       maker->openQuickSaveGiforMp4Options();
     return;
   }
 }
 
-void EditorOutput::uploadMovieOf(EditorDocumentAccess &editor, const QString &name,
-                                 const QString &tags) {
+void EditorOutput::uploadMovieOf(EditorDocumentAccess &editor, const OutputUploadRequest &request) {
   if (!UploadRoad::get().passGates(editor.editorWindow()))
     return;
-  editor.setSelectedVideoTags(tags);
-  app()->iSelectedVideoFileName = name;
   if (EditorVideoContent *video = editor.videoContent())
-    video->convertVideo(VideoExportTarget::Upload);
+    video->convertVideo(VideoExportTarget::Upload, request);
 }
 
 void EditorOutput::ShareWithZelcor(EditorDocumentAccess &editor) {
@@ -172,21 +165,22 @@ void EditorOutput::ShareWithZelcor(EditorDocumentAccess &editor) {
       ui::showErrorAlert(*problem);
       return false; // the dialog stays open with what was typed
     }
-    app()->isSendLink = false;
+    OutputUploadRequest upload;
+    upload.tags = tags;
     switch (mode) {
     case EditorMode::Image:
       ImageOutputActions::uploadImage(contextFor(*e), name, tags, false);
       break;
     case EditorMode::Video:
-      uploadMovieOf(*e, name, tags);
+      upload.name = name;
+      uploadMovieOf(*e, upload);
       break;
     case EditorMode::Gif:
       if (!UploadRoad::get().passGates(e->editorWindow()))
         break;
-      e->setSelectedVideoTags(tags);
-      app()->iSelectedVideoFileName = name + QLatin1Char('.') + extension;
+      upload.name = name + QLatin1Char('.') + extension;
       if (EditorMakerContent *maker = e->makerContent())
-        maker->createAndUploadToZelcorWithTypeGif(extension != QLatin1String("mp4"));
+        maker->createAndUploadToZelcorWithTypeGif(extension != QLatin1String("mp4"), upload);
       break;
     }
     return true;
@@ -241,17 +235,17 @@ void EditorOutput::serviceNotification(EditorDocumentAccess &, const QString &na
   }
 }
 
-void EditorOutput::startUploadVideoWithUrl(EditorDocumentAccess &editor, const QUrl &file) {
+void EditorOutput::startUploadVideoWithUrl(EditorDocumentAccess &editor, const QUrl &file,
+                                           const OutputUploadRequest &request) {
   if (!file.isLocalFile()) {
     editor.reportError(QObject::tr("The movie to upload is not a local file."));
     return;
   }
   UploadRequestInfo info;
-  info.tags = editor.selectedVideoTags();
-  info.sendLinkByEmail = app()->isSendLink;
-  info.uploadName = ImageFiles::safeBaseName(app()->iSelectedVideoFileName);
-  if (!info.uploadName.isEmpty() && QFileInfo(info.uploadName).suffix().isEmpty())
-    info.uploadName += QLatin1Char('.') + QFileInfo(file.toLocalFile()).suffix();
+  info.request = request;
+  info.request.name = ImageFiles::safeBaseName(request.name);
+  if (!info.request.name.isEmpty() && QFileInfo(info.request.name).suffix().isEmpty())
+    info.request.name += QLatin1Char('.') + QFileInfo(file.toLocalFile()).suffix();
   QPointer<QObject> alive = editor.editorObject();
   EditorDocumentAccess *e = &editor;
   info.finished = [alive, e](bool uploaded) {

@@ -32,11 +32,12 @@ public:
   void startDragOut(EditorDocumentAccess &editor, QWidget *source) override;
   void serviceNotification(EditorDocumentAccess &editor, const QString &name,
                            const QVariantMap &userInfo) override;
-  void startUploadVideoWithUrl(EditorDocumentAccess &editor, const QUrl &file) override;
+  void startUploadVideoWithUrl(EditorDocumentAccess &editor, const QUrl &file,
+                               const OutputUploadRequest &request) override;
   void openSavePanelForMovie(EditorDocumentAccess &editor, const QUrl &file) override;
 
-  // The movie of the video mode exported for an upload with that name and
-  // those tags (after the gates); the export hands it back through
-  // startUploadVideoWithUrl.
-  static void uploadMovieOf(EditorDocumentAccess &editor, const QString &name, const QString &tags);
+  // The movie of the video mode exported for an upload with the request
+  // (after the gates); the export hands it back, with the same request,
+  // through startUploadVideoWithUrl.
+  static void uploadMovieOf(EditorDocumentAccess &editor, const OutputUploadRequest &request);
 };

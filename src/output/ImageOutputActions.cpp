@@ -110,8 +110,8 @@ bool uploadImage(const OutputContext &context, const QString &name, const QStrin
     return false;
   }
   UploadRequestInfo info;
-  info.tags = tags;
-  info.sendLinkByEmail = sendLinkByEmail;
+  info.request.tags = tags;
+  info.request.sendLink = sendLinkByEmail;
   QPointer<QObject> editor = context.editor;
   auto setSaved = context.setSaved;
   info.finished = [editor, setSaved](bool uploaded) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/hooks/OutputUploadRequest.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,16 +17,13 @@ class QWidget;
 
 // What goes with a file on its way to the hosted service.
 struct UploadRequestInfo {
-  // Comma-joined tags, sent once the upload has succeeded; empty: none.
-  QString tags;
+  // The user's choices for this upload: the stored name (a base name such
+  // as "Demo.mp4"; empty: the file's own name), tags, send-link and the
+  // source movie.
+  OutputUploadRequest request;
   // The bytes to send when the caller already holds them; empty: the file
   // at the path is read.
   QByteArray data;
-  // The name the file is stored under on the service (a base name such as
-  // "Demo.mp4"); empty: the file's own name.
-  QString uploadName;
-  // Mail the link instead of only putting it on the clipboard.
-  bool sendLinkByEmail = false;
   // Called once, on the main thread, when the upload has ended: true when
   // the file is on the service (only then may the caller count its capture
   // as saved). Not called when the upload never started (uploadFile

@@ -98,7 +98,7 @@ protected:
 
   // Opens an editor on an image through a region capture.
   void captureRegion(const QImage &image) {
-    grabber.answers << image;
+    grabber.answers << platform::GrabResult::captured(image);
     app->Click();
     settle();
   }
@@ -121,7 +121,7 @@ protected:
 
 TEST_F(CaptureRoad, LoggedOutCommandsDoNothing) {
   session.clear();
-  grabber.answers << patternImage(40, 30);
+  grabber.answers << platform::GrabResult::captured(patternImage(40, 30));
   app->Click();
   app->FullScreenCapture();
   app->ClickCreateGif();
@@ -222,18 +222,70 @@ TEST_F(CaptureRoad, CancelledGrabOpensNothingEvenAfterAnEarlierCapture) {
   app->DismissCanvasWindowController();
   ASSERT_EQ(editor(), nullptr);
 
-  captureRegion(QImage()); // the user pressed Escape
+  grabber.answers << platform::GrabResult::cancelled(); // the user pressed Escape
+  app->Click();
+  settle();
   EXPECT_EQ(grabber.regionSelections, 2);
   EXPECT_EQ(editor(), nullptr);
   EXPECT_FALSE(app->isCanvasLoaded);
   EXPECT_TRUE(app->GetSelectedImage().isNull());
+  EXPECT_TRUE(prompts.asked.isEmpty()) << "a cancel says nothing";
+}
+
+// Every grab command ends the same way for each outcome of the grab: a
+// picture opens the editor, a cancel ends quietly, a failure (never taken
+// for a cancel) is shown with its reason and opens nothing.
+TEST_F(CaptureRoad, EachGrabOutcomeOfEachCommandEndsItsOwnWay) {
+  const struct Command {
+    const char *name;
+    std::function<void(AppDelegate *)> run;
+  } commands[] = {
+      {"region", [](AppDelegate *a) { a->Click(); }},
+      {"full screen", [](AppDelegate *a) { a->FullScreenCapture(); }},
+      {"fixed region", [](AppDelegate *a) { a->clickScreenShotWithRegion(QRect(10, 21, 64, 48)); }},
+  };
+  const struct Outcome {
+    const char *name;
+    platform::GrabResult result;
+    bool opensEditor;
+    QStringList asked;
+  } outcomes[] = {
+      {"picture", platform::GrabResult::captured(patternImage(64, 48)), true, {}},
+      {"cancel", platform::GrabResult::cancelled(), false, {}},
+      {"failure",
+       platform::GrabResult::failed("The desktop did not allow the screenshot."),
+       false,
+       {"error:The screen could not be captured. The desktop did not allow the screenshot."}},
+      {"no picture",
+       platform::GrabResult::captured(QImage()),
+       false,
+       {"error:The screen could not be captured. The screen gave no picture."}},
+  };
+  for (const Command &command : commands) {
+    for (const Outcome &outcome : outcomes) {
+      SCOPED_TRACE(std::string(command.name) + ": " + outcome.name);
+      prompts.asked.clear();
+      grabber.answers = {outcome.result};
+      command.run(app);
+      settle();
+      EXPECT_TRUE(grabber.answers.isEmpty()) << "the command grabbed";
+      EXPECT_EQ(prompts.asked, outcome.asked);
+      EXPECT_EQ(editor() != nullptr, outcome.opensEditor);
+      if (editor()) {
+        EXPECT_EQ(editor()->graphicView()->image(), patternImage(64, 48));
+        editor()->setIsSaved(true);
+        app->DismissCanvasWindowController();
+      }
+      ASSERT_EQ(editor(), nullptr);
+    }
+  }
 }
 
 TEST_F(CaptureRoad, SavedEditorWhoseUploadRunsBlocksCaptures) {
   captureRegion(patternImage(100, 100));
   editor()->setIsSaved(true);
   editor()->window()->hide(); // off the screen while its upload runs
-  grabber.answers << patternImage(50, 50);
+  grabber.answers << platform::GrabResult::captured(patternImage(50, 50));
   app->Click();
   app->FullScreenCapture();
   settle();
@@ -275,7 +327,7 @@ TEST_P(UnsavedEditorQuestion, AnswerDecides) {
   CanvasWindowController *first = editor();
   ASSERT_NE(first, nullptr);
 
-  grabber.answers << patternImage(64, 48, Qt::red);
+  grabber.answers << platform::GrabResult::captured(patternImage(64, 48, Qt::red));
   c.fullScreen ? app->FullScreenCapture() : app->Click();
   settle();
   ASSERT_EQ(prompts.asked.last(), "save");
@@ -337,7 +389,7 @@ TEST_F(CaptureRoad, FixedRegionFrameWindowThatDoesNotExistYetIsReported) {
 }
 
 TEST_F(CaptureRoad, FixedRegionGrabCapturesExactlyTheRectangle) {
-  grabber.answers << patternImage(320, 280);
+  grabber.answers << platform::GrabResult::captured(patternImage(320, 280));
   app->clickScreenShotWithRegion(QRect(10, 21, 320, 280));
   EXPECT_EQ(grabber.rectsAsked, QList<QRect>{QRect(10, 21, 320, 280)});
   ASSERT_NE(editor(), nullptr);
@@ -348,7 +400,7 @@ TEST_F(CaptureRoad, FixedRegionFrameIsOffTheScreenBeforeItsRegionIsRead) {
   neighbours.frameUp = true;
   bool frameUpAtGrab = true;
   grabber.beforeRectGrab = [&] { frameUpAtGrab = neighbours.frameUp; };
-  grabber.answers << patternImage(320, 280);
+  grabber.answers << platform::GrabResult::captured(patternImage(320, 280));
   app->clickScreenShotWithRegion(QRect(10, 21, 320, 280));
   EXPECT_TRUE(neighbours.calls.contains("closeFixedRegionFrame"));
   EXPECT_TRUE(grabber.rectsAsked.isEmpty())
@@ -465,7 +517,7 @@ TEST_F(CaptureRoad, AutoCopyPutsTheCaptureOnTheClipboard) {
 
 TEST_F(CaptureRoad, FullScreenCopiesTheScreenWithoutTheStrip) {
   setSettings(1, 1);
-  grabber.answers << patternImage(640, 360);
+  grabber.answers << platform::GrabResult::captured(patternImage(640, 360));
   app->FullScreenCapture();
   settle();
   ASSERT_NE(editor(), nullptr);

@@ -83,7 +83,7 @@ TEST_F(XDisplay, FullScreenGrabHoldsTheWindowPixelForPixel) {
   showPattern(image, QPoint(100, 80));
   std::optional<QImage> grabbed;
   run("xdotool", {"mousemove", "5", "5"});
-  grabber.grabScreenUnderPointer([&](const QImage &i) { grabbed = i; });
+  grabber.grabScreenUnderPointer([&](const platform::GrabResult &r) { grabbed = r.image(); });
   ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }));
   const QScreen *screen = QGuiApplication::primaryScreen();
   EXPECT_EQ(grabbed->deviceIndependentSize().toSize(), screen->geometry().size());
@@ -96,7 +96,7 @@ TEST_F(XDisplay, FixedRegionCentredOnTheScreenIsExactlyTheWindow) {
                                                 QGuiApplication::primaryScreen()->geometry());
   showPattern(image, rect.topLeft());
   std::optional<QImage> grabbed;
-  grabber.grabRect(rect, [&](const QImage &i) { grabbed = i; });
+  grabber.grabRect(rect, [&](const platform::GrabResult &r) { grabbed = r.image(); });
   ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }));
   EXPECT_EQ(grabbed->convertToFormat(QImage::Format_RGB32), image);
 }
@@ -105,7 +105,7 @@ TEST_F(XDisplay, DraggedRegionIsThatRegion) {
   const QImage image = pattern(300, 200);
   showPattern(image, QPoint(200, 150));
   std::optional<QImage> grabbed;
-  grabber.selectRegion([&](const QImage &i) { grabbed = i; });
+  grabber.selectRegion([&](const platform::GrabResult &r) { grabbed = r.image(); });
   waitUntil([] { return false; }, 400); // the overlay is mapped
   ASSERT_EQ(run("xdotool",
                 {"mousemove", "230", "170", "mousedown", "1", "sleep", "0.1", "mousemove", "300",
@@ -148,11 +148,11 @@ TEST_F(XDisplay, SharedMemoryAndQtGrabsAgreePixelForPixel) {
     SCOPED_TRACE(c.name);
     std::optional<QImage> fast, slow;
     if (c.rect.isNull()) {
-      grabber.grabScreenUnderPointer([&](const QImage &i) { fast = i; });
-      qtOnly.grabScreenUnderPointer([&](const QImage &i) { slow = i; });
+      grabber.grabScreenUnderPointer([&](const platform::GrabResult &r) { fast = r.image(); });
+      qtOnly.grabScreenUnderPointer([&](const platform::GrabResult &r) { slow = r.image(); });
     } else {
-      grabber.grabRect(c.rect, [&](const QImage &i) { fast = i; });
-      qtOnly.grabRect(c.rect, [&](const QImage &i) { slow = i; });
+      grabber.grabRect(c.rect, [&](const platform::GrabResult &r) { fast = r.image(); });
+      qtOnly.grabRect(c.rect, [&](const platform::GrabResult &r) { slow = r.image(); });
     }
     ASSERT_TRUE(fast && slow);
     ASSERT_FALSE(fast->isNull());
@@ -168,26 +168,26 @@ TEST_F(XDisplay, RectangleLeavingTheScreenFallsBackAndKeepsItsSize) {
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
   const QRect rect(screen.right() - 49, 10, 100, 40);
   std::optional<QImage> grabbed;
-  grabber.grabRect(rect, [&](const QImage &i) { grabbed = i; });
+  grabber.grabRect(rect, [&](const platform::GrabResult &r) { grabbed = r.image(); });
   ASSERT_TRUE(grabbed && !grabbed->isNull());
   EXPECT_EQ(grabbed->size(), QSize(100, 40));
   EXPECT_EQ(grabbed->pixel(99, 39), qRgb(0, 0, 0));
 }
 
 TEST_F(XDisplay, EscapeOrAPlainClickCancelsTheSelection) {
-  std::optional<QImage> grabbed;
-  grabber.selectRegion([&](const QImage &i) { grabbed = i; });
+  std::optional<platform::GrabResult> grabbed;
+  grabber.selectRegion([&](const platform::GrabResult &r) { grabbed = r; });
   ASSERT_TRUE(waitUntil([] { return QWidget::keyboardGrabber() != nullptr; }, 5000));
   ASSERT_EQ(run("xdotool", {"key", "Escape"}), 0);
   ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }, 5000));
-  EXPECT_TRUE(grabbed->isNull());
+  EXPECT_TRUE(grabbed->isCancelled()); // a cancel, not a failure
 
   grabbed.reset();
-  grabber.selectRegion([&](const QImage &i) { grabbed = i; });
+  grabber.selectRegion([&](const platform::GrabResult &r) { grabbed = r; });
   waitUntil([] { return false; }, 400);
   ASSERT_EQ(run("xdotool", {"mousemove", "400", "400", "click", "1"}), 0);
   ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }, 5000));
-  EXPECT_TRUE(grabbed->isNull());
+  EXPECT_TRUE(grabbed->isCancelled()); // a cancel, not a failure
   EXPECT_FALSE(grabber.isBusy());
 }
 

@@ -162,7 +162,7 @@ TEST_F(ProgramAgainstStandin, FullScreenHotkeyOpensTheEditorAndASecondCaptureAsk
   const quint32 fullScreen = 2;
   QImage first(320, 200, QImage::Format_RGB32);
   first.fill(Qt::darkCyan);
-  grabber.answers << first;
+  grabber.answers << platform::GrabResult::captured(first);
   program->hotkeys.press(fullScreen);
   ASSERT_TRUE(waitUntil([&] { return app->GetCanvas() != nullptr; }));
   auto *editor = dynamic_cast<CanvasWindowController *>(app->GetCanvas());
@@ -184,7 +184,7 @@ TEST_F(ProgramAgainstStandin, FullScreenHotkeyOpensTheEditorAndASecondCaptureAsk
   // "Don't save" replaces it with the new capture.
   QImage second(200, 120, QImage::Format_RGB32);
   second.fill(Qt::darkRed);
-  grabber.answers << second;
+  grabber.answers << platform::GrabResult::captured(second);
   responder.answerAlert(2); // "Don't save"
   program->hotkeys.press(fullScreen);
   ASSERT_TRUE(waitUntil([&] { return grabber.fullScreenGrabs == 2 && app->GetCanvas(); }));
@@ -205,7 +205,7 @@ TEST_F(ProgramAgainstStandin, RegionHotkeyOpensTheEditorWithItsToolbarAndItsTool
   const quint32 region = 1;
   QImage capture(640, 400, QImage::Format_RGB32);
   capture.fill(QColor(230, 235, 240));
-  grabber.answers << capture;
+  grabber.answers << platform::GrabResult::captured(capture);
   program->hotkeys.press(region);
   ASSERT_TRUE(waitUntil([&] { return app->GetCanvas() != nullptr; }));
   auto *editor = dynamic_cast<CanvasWindowController *>(app->GetCanvas());
@@ -280,7 +280,7 @@ TEST_F(ProgramAgainstStandin, CaptureAnnotateSaveOnlineLeavesTheLinkOnTheClipboa
   UploadWindowController::successCloseMs = 1500;
   QImage shot(480, 300, QImage::Format_RGB32);
   shot.fill(QColor(40, 90, 160));
-  grabber.answers << shot;
+  grabber.answers << platform::GrabResult::captured(shot);
   program->hotkeys.press(2); // full screen
   ASSERT_TRUE(waitUntil([&] { return app->GetCanvas() != nullptr; }));
   auto *editor = dynamic_cast<CanvasWindowController *>(app->GetCanvas());

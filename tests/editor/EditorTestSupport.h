@@ -39,7 +39,8 @@ public:
                            const QVariantMap &) override {
     note(e, "notification:" + name);
   }
-  void startUploadVideoWithUrl(EditorDocumentAccess &e, const QUrl &) override {
+  void startUploadVideoWithUrl(EditorDocumentAccess &e, const QUrl &,
+                               const OutputUploadRequest &) override {
     note(e, "startUploadVideoWithUrl");
   }
   void openSavePanelForMovie(EditorDocumentAccess &e, const QUrl &) override {

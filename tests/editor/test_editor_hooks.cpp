@@ -37,7 +37,8 @@ public:
   void serviceNotification(EditorDocumentAccess &e, const QString &, const QVariantMap &) override {
     note(e, "serviceNotification");
   }
-  void startUploadVideoWithUrl(EditorDocumentAccess &e, const QUrl &) override {
+  void startUploadVideoWithUrl(EditorDocumentAccess &e, const QUrl &,
+                               const OutputUploadRequest &) override {
     note(e, "startUploadVideoWithUrl");
   }
   void openSavePanelForMovie(EditorDocumentAccess &e, const QUrl &) override {
@@ -105,7 +106,7 @@ TEST(EditorHooks, VideoAndGifEditorsGetTheirContentAndTheDefaultsSaySo) {
   ASSERT_NE(video.editor->videoContent(), nullptr);
   EXPECT_EQ(video.editor->makerContent(), nullptr);
   EXPECT_EQ(video.editor->graphicView(), video.editor->graphicViewVideo());
-  video.editor->videoContent()->convertVideo(VideoExportTarget::SaveLocally);
+  video.editor->videoContent()->convertVideo(VideoExportTarget::SaveLocally, OutputUploadRequest());
   EXPECT_EQ(video.errors, QStringList{"The movie editor is not available yet."});
 
   Editor gif(EditorMode::Gif);
@@ -135,7 +136,9 @@ public:
       void showAnnotationForSpecificTime() override { f->calls << "show"; }
       void layoutChanged(const QRectF &) override {}
       void enableControls(bool) override {}
-      void convertVideo(VideoExportTarget) override { f->calls << "convert"; }
+      void convertVideo(VideoExportTarget, const OutputUploadRequest &) override {
+        f->calls << "convert";
+      }
       void prepareToClose(bool discard) override { f->calls << (discard ? "discard" : "keep"); }
       void cleanup() override { f->calls << "cleanup"; }
     };
@@ -149,7 +152,7 @@ public:
   void showAnnotationForSpecificTime() override {}
   void layoutChanged(const QRectF &) override {}
   void enableControls(bool) override {}
-  void convertVideo(VideoExportTarget) override {}
+  void convertVideo(VideoExportTarget, const OutputUploadRequest &) override {}
   void prepareToClose(bool) override {}
   void cleanup() override {}
 };

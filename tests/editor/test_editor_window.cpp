@@ -672,7 +672,7 @@ public:
       void setGifFramesDataForEdit(const QVariantMap &) override { f->calls << "frames"; }
       void openSavePanelForGifOrMovie() override {}
       void openQuickSaveGiforMp4Options() override {}
-      void createAndUploadToZelcorWithTypeGif(bool) override {}
+      void createAndUploadToZelcorWithTypeGif(bool, const OutputUploadRequest &) override {}
       void applyCroppedImage(const QImage &image) override {
         f->cropped = image;
         f->calls << "crop";
@@ -690,7 +690,7 @@ public:
   void setGifFramesDataForEdit(const QVariantMap &) override {}
   void openSavePanelForGifOrMovie() override {}
   void openQuickSaveGiforMp4Options() override {}
-  void createAndUploadToZelcorWithTypeGif(bool) override {}
+  void createAndUploadToZelcorWithTypeGif(bool, const OutputUploadRequest &) override {}
   void applyCroppedImage(const QImage &) override {}
   void setCropMode(bool) override {}
   void backgroundColorChanged(const QColor &, bool) override {}

@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
+#include <QMap>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -115,7 +116,7 @@ public:
   }
   bool uploadFile(const QString &path, const UploadRequestInfo &info, QWidget *) override {
     uploaded << path;
-    tags << info.tags;
+    tags << info.request.tags;
     if (info.finished)
       info.finished(true);
     return true;
@@ -317,10 +318,11 @@ TEST_F(MakerTest, QuickShareWritesIntoTheExportFolderAndStartsTheUpload) {
 
   road.open = true;
   bool saved = false;
-  maker->uploadTags = [] { return QStringLiteral("demo,gif"); };
   maker->onUploaded = [&](bool uploaded) { saved = uploaded; };
   const QStringList &uploaded = road.uploaded;
-  maker->createAndUploadToZelcorWithTypeGif(false);
+  OutputUploadRequest request;
+  request.tags = QStringLiteral("demo,gif");
+  maker->createAndUploadToZelcorWithTypeGif(false, request);
   ASSERT_TRUE(waitUntil([&] { return !uploaded.isEmpty(); }));
   EXPECT_EQ(road.tags.first(), "demo,gif");
   EXPECT_TRUE(saved);
@@ -336,6 +338,37 @@ TEST_F(MakerTest, QuickShareWritesIntoTheExportFolderAndStartsTheUpload) {
   EXPECT_TRUE(uploaded[1].endsWith(".gif"));
   EXPECT_EQ(netscapeLoopField(uploaded[1]), 2);
   EXPECT_EQ(gifIterations(uploaded[1]), 3); // played three times: once and two repeats
+}
+
+// Two quick shares started back to back, each with its own name and tags:
+// each file is named and tagged after its own command.
+TEST_F(MakerTest, BackToBackQuickSharesEachKeepTheirOwnNameAndTags) {
+  threeFrames();
+  SKTDocument otherDocument;
+  GraphicsSelection otherSelection;
+  SKTGraphicView otherCanvas;
+  otherCanvas.bindGraphics(&otherDocument);
+  otherCanvas.bindSelection(&otherSelection);
+  auto other = std::make_unique<GifMaker>(&otherCanvas, nullptr);
+  other->setImagesToCreateGiforMovie({solid({100, 80}, Qt::red), solid({100, 80}, Qt::yellow)});
+  ASSERT_TRUE(waitUntil([&] { return other->frames().count() == 2; }));
+
+  RecordingRoad road;
+  OutputUploadRequest first, second;
+  first.name = "First.gif";
+  first.tags = "one";
+  second.name = "Second.mp4";
+  second.tags = "two,three";
+  maker->createAndUploadToZelcorWithTypeGif(true, first);
+  other->createAndUploadToZelcorWithTypeGif(false, second);
+  ASSERT_TRUE(waitUntil([&] { return road.uploaded.size() == 2; }));
+  QMap<QString, QString> tagsByFile;
+  for (int i = 0; i < 2; ++i)
+    tagsByFile[QFileInfo(road.uploaded[i]).fileName()] = road.tags[i];
+  EXPECT_EQ(tagsByFile,
+            (QMap<QString, QString>{{"First.gif", "one"}, {"Second.mp4", "two,three"}}));
+  other.reset();
+  otherCanvas.cleanUp();
 }
 
 TEST_F(MakerTest, AFailedWriteIsReportedOnEveryRoute) {
@@ -373,16 +406,16 @@ TEST_F(MakerTest, AFailedWriteIsReportedOnEveryRoute) {
   QFile::remove(MakerFileNames::exportFolder());
 
   // The quick share's file cannot take its place (a folder of that name).
-  AppDelegate::getAppDelegate()->iSelectedVideoFileName = "blocked.gif";
+  OutputUploadRequest blocked;
+  blocked.name = "blocked.gif";
   ASSERT_TRUE(QDir().mkpath(MakerFileNames::exportFolder() + "/blocked.gif"));
   finished = false;
-  maker->createAndUploadToZelcorWithTypeGif(true);
+  maker->createAndUploadToZelcorWithTypeGif(true, blocked);
   ASSERT_TRUE(waitUntil([&] { return finished; }));
   EXPECT_FALSE(ok);
   ASSERT_EQ(responder.alerts().size(), 3);
   EXPECT_TRUE(responder.alerts()[2].message.startsWith("\nError Creating GIF"));
   EXPECT_TRUE(road.uploaded.isEmpty());
-  AppDelegate::getAppDelegate()->iSelectedVideoFileName.clear();
 }
 
 TEST_F(MakerTest, PreviewsGoToThePrivateFolderAndReplaceEachOther) {

@@ -1,13 +1,18 @@
 // The editor's video content: the movie the application object selected
 // opens in the annotation mode inside the editor's containers, the canvas's
-// calls reach it, and a failed open is reported, never a crash.
+// calls reach it, a failed open is reported, never a crash, and each
+// export's upload goes out with the request its command started with.
 
 #include "MediaTestSupport.h"
+#include "support/TestSupport.h"
 
 #include "appcore/AppDelegate.h"
 #include "drawing/SKTDocument.h"
 #include "drawing/canvas/SKTGraphicView.h"
 #include "editor/hooks/EditorDocumentAccess.h"
+#include "editor/hooks/EditorOutputHooks.h"
+#include "output/EditorOutput.h"
+#include "output/UploadRoad.h"
 #include "output/video/VideoAnnotationController.h"
 #include "output/video/VideoAnnotationListView.h"
 #include "output/video/VideoAnnotationMode.h"
@@ -17,6 +22,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 using namespace output::video;
 
@@ -33,12 +40,10 @@ public:
   void zoomCanvasScrollViewToDefault() override {}
   bool isSaved() const override { return saved; }
   void setIsSaved(bool s) override { saved = s; }
-  QString selectedVideoTags() const override { return tags; }
-  void setSelectedVideoTags(const QString &t) override { tags = t; }
   bool isFullScreen() const override { return false; }
   void reportError(const QString &message) override { errors << message; }
   void dismissEditor() override {}
-  EditorVideoContent *videoContent() override { return nullptr; }
+  EditorVideoContent *videoContent() override { return video; }
   EditorMakerContent *makerContent() override { return nullptr; }
   void SetWindowSize(const QSizeF &) override {}
   QRectF gifGraphicFrame() const override { return {}; }
@@ -47,8 +52,8 @@ public:
   QWidget window;
   QObject object;
   SKTGraphicView *canvas = nullptr;
+  EditorVideoContent *video = nullptr;
   bool saved = false;
-  QString tags;
   QStringList errors;
 };
 
@@ -131,7 +136,134 @@ TEST(VideoEditorContent, AnUnreadableMovieIsReported) {
   content->addGraphicsForVideo(SKTGraphic::create("SKTRectangle"));
   content->mouseClickedGraphic();
   content->layoutChanged({0, 0, 10, 10});
-  content->convertVideo(VideoExportTarget::Upload);
+  content->convertVideo(VideoExportTarget::Upload, OutputUploadRequest());
   EXPECT_EQ(editor.errors.size(), 2);
   content->cleanup();
+}
+
+namespace {
+
+// The upload road as the sharing library would install it: records what
+// each upload was started with.
+class RecordingRoad : public OutputUploadRoad {
+public:
+  RecordingRoad() { UploadRoad::install(this); }
+  ~RecordingRoad() override { UploadRoad::install(nullptr); }
+  bool passGates(QWidget *) override { return true; }
+  bool uploadFile(const QString &path, const UploadRequestInfo &info, QWidget *) override {
+    uploads << qMakePair(path, info.request);
+    return true;
+  }
+  bool isUploading() const override { return false; }
+  QList<QPair<QString, OutputUploadRequest>> uploads;
+};
+
+// One video editor on its own movie, with the output library's video content.
+struct VideoEditor {
+  FakeEditor editor;
+  SKTDocument document;
+  GraphicsSelection selection;
+  std::unique_ptr<EditorVideoContent> content;
+  QUrl movie;
+
+  bool open(const QString &path) {
+    movie = QUrl::fromLocalFile(path);
+    AppDelegate::getAppDelegate()->iSelectedVideoUrl = movie;
+    auto *canvas = new SKTGraphicView(&editor.window);
+    canvas->bindSelection(&selection);
+    canvas->bindGraphics(&document);
+    editor.canvas = canvas;
+    OutputVideoHooks hooks;
+    content = hooks.makeVideoContent(editor, {nullptr, nullptr, nullptr, canvas});
+    editor.video = content.get();
+    auto *video = dynamic_cast<VideoEditorContent *>(content.get());
+    if (!video || !video->mode())
+      return false;
+    video->mode()->exporter()->startDelayMs = 0;
+    return true;
+  }
+  ~VideoEditor() {
+    if (content)
+      content->cleanup();
+  }
+};
+
+// An output command of the video editor and the request its upload must
+// carry (the name as the upload window gets it).
+struct OutputCommand {
+  const char *label;
+  std::function<void(EditorOutput &, EditorDocumentAccess &)> start;
+  QString name;
+  QString tags;
+  bool sendLink;
+};
+
+OutputCommand emailLink() {
+  return {"e-mail the link", [](EditorOutput &o, EditorDocumentAccess &e) { o.sendLink(e); }, "",
+          "", true};
+}
+OutputCommand quickShare() {
+  return {"quick share",
+          [](EditorOutput &o, EditorDocumentAccess &e) { o.QuickShareWithZelcor(e); }, "", "",
+          false};
+}
+OutputCommand named(const char *label, const QString &name, const QString &tags) {
+  return {label,
+          [name, tags](EditorOutput &, EditorDocumentAccess &e) {
+            OutputUploadRequest request;
+            request.name = name;
+            request.tags = tags;
+            EditorOutput::uploadMovieOf(e, request);
+          },
+          name + ".mp4", tags, false};
+}
+
+} // namespace
+
+// A second output command started while the first one's movie is still
+// being exported must not change what the first one uploads.
+TEST(VideoEditorContent, BackToBackUploadsEachCarryTheirOwnNameTagsAndSendLink) {
+  QTemporaryDir dir;
+  const QString firstMovie = dir.filePath("first.mov");
+  const QString secondMovie = dir.filePath("second.mov");
+  ASSERT_TRUE(media_test::makeMovie(firstMovie, 2, "160x90", "10", false));
+  ASSERT_TRUE(media_test::makeMovie(secondMovie, 2, "160x90", "10", false));
+  AppDelegate::getAppDelegate()->isReachable = true;
+  EditorOutput output;
+  EditorOutputHooks::install(&output);
+  RecordingRoad road;
+
+  const struct {
+    OutputCommand first, second;
+  } cases[] = {
+      {emailLink(), named("named share", "Demo", "a,b")},
+      {named("named share", "Demo", "a,b"), emailLink()},
+      {named("named share", "Demo", "a,b"), named("other named share", "Other", "c")},
+      {emailLink(), quickShare()},
+      {quickShare(), emailLink()},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.first.label) + ", then " + c.second.label);
+    road.uploads.clear();
+    VideoEditor one, two;
+    ASSERT_TRUE(one.open(firstMovie)) << one.editor.errors.join(' ').toStdString();
+    ASSERT_TRUE(two.open(secondMovie)) << two.editor.errors.join(' ').toStdString();
+    c.first.start(output, one.editor);
+    c.second.start(output, two.editor);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return road.uploads.size() == 2; }, 60000));
+    EXPECT_TRUE(one.editor.errors.isEmpty()) << one.editor.errors.join(' ').toStdString();
+    EXPECT_TRUE(two.editor.errors.isEmpty()) << two.editor.errors.join(' ').toStdString();
+    for (const VideoEditor *e : {&one, &two}) {
+      const OutputCommand &command = e == &one ? c.first : c.second;
+      SCOPED_TRACE(command.label);
+      const auto upload = std::find_if(road.uploads.begin(), road.uploads.end(),
+                                       [&](const auto &u) { return u.second.source == e->movie; });
+      ASSERT_NE(upload, road.uploads.end());
+      EXPECT_EQ(upload->second.name, command.name);
+      EXPECT_EQ(upload->second.tags, command.tags);
+      EXPECT_EQ(upload->second.sendLink, command.sendLink);
+      EXPECT_TRUE(QFileInfo(upload->first).isFile()) << upload->first.toStdString();
+    }
+  }
+  EditorOutputHooks::install(nullptr);
 }

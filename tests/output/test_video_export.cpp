@@ -78,7 +78,9 @@ struct Handoffs {
   VideoExportHandoff make() {
     VideoExportHandoff h;
     h.opensavePanelForVideoWithUrl = [this](const QUrl &u) { calls << "save:" + u.toLocalFile(); };
-    h.startUploadVideoWithUrl = [this](const QUrl &u) { calls << "upload:" + u.toLocalFile(); };
+    h.startUploadVideoWithUrl = [this](const QUrl &u, const OutputUploadRequest &) {
+      calls << "upload:" + u.toLocalFile();
+    };
     h.showYoutubeUploadWindowWithVideoUrl = [this](const QUrl &u) {
       calls << "youtube:" + u.toLocalFile();
     };

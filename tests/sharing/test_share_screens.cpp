@@ -175,7 +175,7 @@ TEST_F(SharingScreens, UploadWindowLinkWindowAndNotice) {
   slow.delayMs = 4000;
   server->injectFault("/fu", slow);
   UploadRequestInfo info;
-  info.tags = "demo";
+  info.request.tags = "demo";
   ASSERT_TRUE(UploadRoad::get().uploadFile(big, info, nullptr));
   auto *w = qobject_cast<UploadWindowController *>(app->uploader());
   ASSERT_NE(w, nullptr);

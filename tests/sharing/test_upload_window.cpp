@@ -73,8 +73,8 @@ protected:
   bool upload(const QString &path, const QString &tags, std::optional<bool> *result,
               bool sendLink = false) {
     UploadRequestInfo info;
-    info.tags = tags;
-    info.sendLinkByEmail = sendLink;
+    info.request.tags = tags;
+    info.request.sendLink = sendLink;
     info.finished = [result](bool ok) { *result = ok; };
     return UploadRoad::get().uploadFile(path, info, nullptr);
   }

@@ -8,12 +8,12 @@
 
 namespace platform {
 
-// A grabber for tests: answers every grab with the next queued image (a null
-// image means the user cancelled) and records what was asked.
+// A grabber for tests: answers every grab with the next queued result (none
+// left: the user cancelled) and records what was asked.
 class FakeScreenGrabber : public ScreenGrabber {
 public:
   bool allowed = true;
-  QList<QImage> answers; // consumed front first; empty answers a null image
+  QList<GrabResult> answers; // consumed front first; empty answers a cancel
   QList<QRect> rectsAsked;
   int regionSelections = 0;
   int fullScreenGrabs = 0;
@@ -39,7 +39,7 @@ public:
   void prepare() override { ++prepared; }
 
 private:
-  QImage next() { return answers.isEmpty() ? QImage() : answers.takeFirst(); }
+  GrabResult next() { return answers.isEmpty() ? GrabResult::cancelled() : answers.takeFirst(); }
 };
 
 } // namespace platform

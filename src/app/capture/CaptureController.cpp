@@ -192,9 +192,9 @@ void CaptureController::openNextCanvas() {
   dismissCanvas();
   stageClock_.start();
   QPointer<CaptureController> self(this);
-  grabber_->selectRegion([self](const QImage &image) {
+  grabber_->selectRegion([self](const platform::GrabResult &result) {
     if (self)
-      self->finishCapture(image, true);
+      self->finishCapture(result, true);
   });
 }
 
@@ -206,9 +206,9 @@ void CaptureController::openNextFullCanvas() {
   dismissCanvas();
   stageClock_.start();
   QPointer<CaptureController> self(this);
-  grabber_->grabScreenUnderPointer([self](const QImage &image) {
+  grabber_->grabScreenUnderPointer([self](const platform::GrabResult &result) {
     if (self)
-      self->finishCapture(image, false);
+      self->finishCapture(result, false);
   });
 }
 
@@ -226,9 +226,9 @@ void CaptureController::clickScreenShotWithRegion(const QRect &rect) {
     if (!self)
       return;
     self->stageClock_.start();
-    self->grabber_->grabRect(rect, [self](const QImage &image) {
+    self->grabber_->grabRect(rect, [self](const platform::GrabResult &result) {
       if (self)
-        self->finishCapture(image, true);
+        self->finishCapture(result, true);
     });
   };
   if (frameWasUp)
@@ -237,11 +237,17 @@ void CaptureController::clickScreenShotWithRegion(const QRect &rect) {
     grab();
 }
 
-void CaptureController::finishCapture(const QImage &grabbed, bool copyMerged) {
+void CaptureController::finishCapture(const platform::GrabResult &result, bool copyMerged) {
   times_ = {};
   times_.grab = stageClock_.nsecsElapsed();
-  if (grabbed.isNull())
-    return; // cancelled or failed: no editor, no message
+  if (result.isCancelled())
+    return; // the user changed their mind: no editor, no message
+  if (!result.isCaptured()) {
+    qWarning("Screen capture failed: %s", qPrintable(result.reason()));
+    prompts_->showError(tr("The screen could not be captured. %1").arg(result.reason()));
+    return;
+  }
+  const QImage grabbed = result.image();
   // An editor opened while a fixed-region frame was up is not replaced
   // without asking.
   QPointer<CaptureController> self(this);

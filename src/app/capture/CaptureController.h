@@ -23,8 +23,9 @@ class AccountSession;
 class QWidget;
 
 namespace platform {
+class GrabResult;
 class ScreenGrabber;
-}
+} // namespace platform
 
 // The road from a capture command to an open editor: the gates every command
 // passes (a session, no pending forced update, no unsaved capture), the grab,
@@ -141,7 +142,9 @@ private:
   // command's own step may follow.
   bool answerSaveQuestion(int code);
   void replaceEditorThen(std::function<void()> open);
-  void finishCapture(const QImage &grabbed, bool copyMerged);
+  // A grab ended: a picture opens in an editor, a failure is shown with its
+  // reason, a cancel ends quietly.
+  void finishCapture(const platform::GrabResult &result, bool copyMerged);
   void handOff(Mode mode, const QImage &image);
   void prepareEditorFrame();
   void notAvailable(const QString &what);

@@ -46,9 +46,6 @@ public:
   // e-mail or upload.
   virtual bool isSaved() const = 0;
   virtual void setIsSaved(bool saved) = 0;
-  // Tags for the next movie or GIF/MP4 upload (empty for none).
-  virtual QString selectedVideoTags() const = 0;
-  virtual void setSelectedVideoTags(const QString &tags) = 0;
   virtual bool isFullScreen() const = 0;
 
   // The error alert, on the editor's window.

@@ -60,7 +60,8 @@ public:
     e.reportError(tr("Dragging the capture out is not available yet."));
   }
   void serviceNotification(EditorDocumentAccess &, const QString &, const QVariantMap &) override {}
-  void startUploadVideoWithUrl(EditorDocumentAccess &e, const QUrl &) override {
+  void startUploadVideoWithUrl(EditorDocumentAccess &e, const QUrl &,
+                               const OutputUploadRequest &) override {
     e.reportError(tr(kUploadNotAvailable));
   }
   void openSavePanelForMovie(EditorDocumentAccess &e, const QUrl &) override {
@@ -96,7 +97,9 @@ public:
   void showAnnotationForSpecificTime() override {}
   void layoutChanged(const QRectF &) override {}
   void enableControls(bool) override {}
-  void convertVideo(VideoExportTarget) override { editor_.reportError(message()); }
+  void convertVideo(VideoExportTarget, const OutputUploadRequest &) override {
+    editor_.reportError(message());
+  }
   void prepareToClose(bool) override {}
   void cleanup() override {}
 
@@ -125,7 +128,9 @@ public:
   void setGifFramesDataForEdit(const QVariantMap &) override { editor_.reportError(message()); }
   void openSavePanelForGifOrMovie() override { editor_.reportError(message()); }
   void openQuickSaveGiforMp4Options() override { editor_.reportError(message()); }
-  void createAndUploadToZelcorWithTypeGif(bool) override { editor_.reportError(message()); }
+  void createAndUploadToZelcorWithTypeGif(bool, const OutputUploadRequest &) override {
+    editor_.reportError(message());
+  }
   void applyCroppedImage(const QImage &) override { editor_.reportError(message()); }
   void setCropMode(bool) override {}
   void backgroundColorChanged(const QColor &, bool) override {}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/hooks/OutputUploadRequest.h"
+
 #include <QColor>
 #include <QImage>
 #include <QList>
@@ -34,7 +36,9 @@ public:
   // Saving and sharing.
   virtual void openSavePanelForGifOrMovie() = 0;
   virtual void openQuickSaveGiforMp4Options() = 0;
-  virtual void createAndUploadToZelcorWithTypeGif(bool gif) = 0;
+  // Writes a GIF (else an MP4) and uploads it with the request (its name,
+  // when set, names the file).
+  virtual void createAndUploadToZelcorWithTypeGif(bool gif, const OutputUploadRequest &request) = 0;
 
   // "Apply Crop" in GIF mode: the selected frame takes the cropped image.
   virtual void applyCroppedImage(const QImage &image) = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/hooks/OutputUploadRequest.h"
+
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -50,8 +52,10 @@ public:
                                    const QVariantMap &userInfo) = 0;
 
   // Hand-offs from the video and maker content once a movie, MP4 or GIF
-  // file is ready: upload it, or offer it in the save panel.
-  virtual void startUploadVideoWithUrl(EditorDocumentAccess &editor, const QUrl &file) = 0;
+  // file is ready: upload it with the request its command started with, or
+  // offer it in the save panel.
+  virtual void startUploadVideoWithUrl(EditorDocumentAccess &editor, const QUrl &file,
+                                       const OutputUploadRequest &request) = 0;
   virtual void openSavePanelForMovie(EditorDocumentAccess &editor, const QUrl &file) = 0;
 
   // The installed hooks, or the built-in default that tells the user each

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "drawing/SKTGraphic.h"
+#include "editor/hooks/OutputUploadRequest.h"
 
 #include <QRectF>
 #include <memory>
@@ -45,8 +46,10 @@ public:
   virtual void layoutChanged(const QRectF &movieRect) = 0;
   virtual void enableControls(bool enabled) = 0;
 
-  // Exports the movie with its annotations for the target.
-  virtual void convertVideo(VideoExportTarget target) = 0;
+  // Exports the movie with its annotations for the target. The request's
+  // name names the exported file (empty: after the movie); an upload takes
+  // the whole request on to the upload road.
+  virtual void convertVideo(VideoExportTarget target, const OutputUploadRequest &request) = 0;
 
   // The close question was answered: stop playback and, with discard,
   // remove the exported movie file.

@@ -18,7 +18,6 @@
 
 #include <QClipboard>
 #include <QDesktopServices>
-#include <QLabel>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -189,7 +188,7 @@ void GalleryFileActions::fileDelete(const QVariantMap &info) {
         unused << tag;
     TagStore::removeTags(unused);
   }
-  AppDelegate::getAppDelegate()->arraySelectedImageFiles.removeAll(id);
+  gallery_->removeFileFromSelection(id);
   gallery_->listUpdated();
 }
 

@@ -383,7 +383,7 @@ void GifMaker::openSavePanelForGifOrMovie() {
   });
 }
 
-void GifMaker::createAndUploadToZelcorWithTypeGif(bool gif) {
+void GifMaker::createAndUploadToZelcorWithTypeGif(bool gif, const OutputUploadRequest &upload) {
   if (frames_.isEmpty())
     return;
   const Format format = gif ? Format::Gif : Format::Movie;
@@ -395,20 +395,17 @@ void GifMaker::createAndUploadToZelcorWithTypeGif(bool gif) {
     showAlertWithMsg(QStringLiteral("The folder %1 could not be created.").arg(folder));
     return;
   }
-  QString stored;
-  if (auto *app = AppDelegate::getAppDelegate())
-    stored = app->iSelectedVideoFileName;
   MakerWriter::Request request = requestFor(format, sizes_.selected());
   request.loopCount = gif ? 2 : 0;
   request.output.folder = folder;
   request.output.baseName =
-      MakerFileNames::quickShareBaseName(stored, QDateTime::currentDateTimeUtc());
+      MakerFileNames::quickShareBaseName(upload.name, QDateTime::currentDateTimeUtc());
   request.output.extension = formatExtension(format);
   request.output.replace = true; // a later quick share of the same name replaces it
   const QString text =
       gif ? QStringLiteral("Creating GIF...") : QStringLiteral("Creating Movie...");
   QPointer<GifMaker> self(this);
-  write(std::move(request), text, [self, format](const MediaResult &result) {
+  write(std::move(request), text, [self, format, upload](const MediaResult &result) {
     if (!result.ok()) {
       if (result.error().code != platform::media::MediaErrorCode::Cancelled)
         self->showAlertWithMsg(failureText(format, result));
@@ -417,7 +414,9 @@ void GifMaker::createAndUploadToZelcorWithTypeGif(bool gif) {
     }
     Q_EMIT self->writeFinished(format, result->path, true);
     UploadRequestInfo info;
-    info.tags = self->uploadTags ? self->uploadTags() : QString();
+    info.request = upload;
+    // The file was named after the request; the upload keeps that name.
+    info.request.name.clear();
     info.finished = [self](bool uploaded) {
       if (self && self->onUploaded)
         self->onUploaded(uploaded);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/hooks/OutputUploadRequest.h"
 #include "output/maker/CanvasSizeList.h"
 #include "output/maker/FrameIntake.h"
 #include "output/maker/GifFrameList.h"
@@ -42,8 +43,6 @@ public:
   // ---- What the maker asks of its editor (installed by the adapter) ----
   // Size the window for a content size (the chosen output size).
   std::function<void(QSize)> sizeWindowFor;
-  // Tags for the quick share's upload.
-  std::function<QString()> uploadTags;
   // The quick share's upload ended (true: the file is on the service).
   std::function<void(bool uploaded)> onUploaded;
   // The GIF or movie was written where the user chose in the save panel.
@@ -94,8 +93,9 @@ public:
   // The save panel: GIF or MP4, the chosen name given the format's extension.
   void openSavePanelForGifOrMovie();
   // Writes into the export folder and hands the file to the upload road
-  // (output/UploadRoad.h), after the road's gates let it start.
-  void createAndUploadToZelcorWithTypeGif(bool gif);
+  // (output/UploadRoad.h) with the request, after the road's gates let it
+  // start. The request's name, when set, names the file.
+  void createAndUploadToZelcorWithTypeGif(bool gif, const OutputUploadRequest &request = {});
   // A preview in the private temporary folder, at `size`.
   void makePreview(Format format, QSize size);
   QString lastPreviewPath() const { return previewPath_; }

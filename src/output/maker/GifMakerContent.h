@@ -49,8 +49,8 @@ public:
   void openSavePanelForGifOrMovie() { maker_->openSavePanelForGifOrMovie(); }
   // The quick-save choice: GIF or video.
   void openQuickSaveGiforMp4Options(QWidget *anchor = nullptr);
-  void createAndUploadToZelcorWithTypeGif(bool gif) {
-    maker_->createAndUploadToZelcorWithTypeGif(gif);
+  void createAndUploadToZelcorWithTypeGif(bool gif, const OutputUploadRequest &request = {}) {
+    maker_->createAndUploadToZelcorWithTypeGif(gif, request);
   }
   void applyCroppedImage(const QImage &image) { maker_->applyCroppedImage(image); }
   // Crop mode hides the frame list and the preview and stops adding images.

@@ -1,6 +1,5 @@
 #include "output/maker/MakerHooks.h"
 
-#include "appcore/AppDelegate.h"
 #include "editor/hooks/EditorDocumentAccess.h"
 #include "output/maker/GifMakerContent.h"
 
@@ -9,7 +8,7 @@
 namespace {
 
 // One editor's maker: the editor's calls go to the content; the maker gets
-// what it needs of its editor (window sizing, the upload's tags, the saved
+// what it needs of its editor (window sizing, the saved
 // flag once an upload went through or a file was saved).
 class MakerContentAdapter : public EditorMakerContent {
 public:
@@ -22,7 +21,6 @@ public:
       if (alive_)
         editor_.SetWindowSize(QSizeF(size));
     };
-    maker.uploadTags = [this] { return alive_ ? editor_.selectedVideoTags() : QString(); };
     maker.onUploaded = [this](bool uploaded) {
       if (alive_ && uploaded)
         editor_.setIsSaved(true);
@@ -52,8 +50,8 @@ public:
   }
   void openSavePanelForGifOrMovie() override { content_.openSavePanelForGifOrMovie(); }
   void openQuickSaveGiforMp4Options() override { content_.openQuickSaveGiforMp4Options(); }
-  void createAndUploadToZelcorWithTypeGif(bool gif) override {
-    content_.createAndUploadToZelcorWithTypeGif(gif);
+  void createAndUploadToZelcorWithTypeGif(bool gif, const OutputUploadRequest &request) override {
+    content_.createAndUploadToZelcorWithTypeGif(gif, request);
   }
   void applyCroppedImage(const QImage &image) override { content_.applyCroppedImage(image); }
   void setCropMode(bool cropping) override { content_.setCropMode(cropping); }
@@ -82,8 +80,5 @@ void OutputMakerHooks::quickSave(EditorDocumentAccess &editor, bool gif) {
   EditorMakerContent *maker = editor.makerContent();
   if (!maker)
     return;
-  editor.setSelectedVideoTags(QString());
-  if (auto *app = AppDelegate::getAppDelegate())
-    app->iSelectedVideoFileName.clear();
-  maker->createAndUploadToZelcorWithTypeGif(gif);
+  maker->createAndUploadToZelcorWithTypeGif(gif, OutputUploadRequest());
 }

@@ -156,7 +156,7 @@ void VideoAnnotationMode::setExportHandoff(VideoExportHandoff handoff) {
 void VideoAnnotationMode::makeExporter() {
   QWidget *window = annotations_->canvas() ? annotations_->canvas()->window() : nullptr;
   export_ = std::make_unique<VideoExportController>(annotations_.get(), completed(handoff_));
-  export_->setSource(movie_, selectedFileName_);
+  export_->setSource(movie_);
   export_->setWindow(window);
 }
 
@@ -178,8 +178,8 @@ VideoExportHandoff VideoAnnotationMode::completed(VideoExportHandoff h) {
   if (!h.opensavePanelForVideoWithUrl)
     h.opensavePanelForVideoWithUrl = [d](const QUrl &u) { d->opensavePanelForVideoWithUrl(u); };
   if (!h.startUploadVideoWithUrl)
-    h.startUploadVideoWithUrl = [this, d](const QUrl &u) {
-      d->startUploadVideoWithUrl(u, selectedVideoTags_);
+    h.startUploadVideoWithUrl = [d](const QUrl &u, const OutputUploadRequest &request) {
+      d->startUploadVideoWithUrl(u, request);
     };
   if (!h.uploadGatesPass)
     h.uploadGatesPass = [d] { return d->uploadGatesPass(); };
@@ -190,31 +190,25 @@ VideoExportHandoff VideoAnnotationMode::completed(VideoExportHandoff h) {
   return h;
 }
 
-void VideoAnnotationMode::setSelectedFileName(const QString &name) {
-  selectedFileName_ = name;
-  if (export_)
-    export_->setSource(movie_, selectedFileName_);
-}
-
-void VideoAnnotationMode::saveVideoLocally() {
+void VideoAnnotationMode::saveVideoLocally(const OutputUploadRequest &request) {
   if (!export_)
     return;
   export_->isUploadVideoToYoutube = false;
-  export_->convertVideo(VideoExportController::Sender::SaveLocally);
+  export_->convertVideo(VideoExportController::Sender::SaveLocally, request);
 }
 
-void VideoAnnotationMode::saveVideoOnline() {
+void VideoAnnotationMode::saveVideoOnline(const OutputUploadRequest &request) {
   if (!export_)
     return;
   export_->isUploadVideoToYoutube = false;
-  export_->convertVideo(VideoExportController::Sender::SaveOnline);
+  export_->convertVideo(VideoExportController::Sender::SaveOnline, request);
 }
 
-void VideoAnnotationMode::uploadVideoToYoutube() {
+void VideoAnnotationMode::uploadVideoToYoutube(const OutputUploadRequest &request) {
   if (!export_)
     return;
   export_->isUploadVideoToYoutube = true;
-  export_->convertVideo(VideoExportController::Sender::None);
+  export_->convertVideo(VideoExportController::Sender::None, request);
 }
 
 void VideoAnnotationMode::layoutChanged(const QRectF &movieRect) {

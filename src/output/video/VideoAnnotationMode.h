@@ -73,17 +73,15 @@ public:
   // video-site window through its hand-off, the application object's menu
   // items and error alert.
   void setExportHandoff(VideoExportHandoff handoff);
-  // Tags for the next upload of the video (comma-joined).
-  void setSelectedVideoTags(const QString &tags) { selectedVideoTags_ = tags; }
   // Called when an exported movie was really saved or uploaded.
   std::function<void()> onSaved;
-  void setSelectedFileName(const QString &name);
 
   // The output actions of video mode: export, then save, upload or hand to
-  // the video site.
-  void saveVideoLocally();
-  void saveVideoOnline();
-  void uploadVideoToYoutube();
+  // the video site. The request's name names the exported file; an upload
+  // carries the request on to the upload road.
+  void saveVideoLocally(const OutputUploadRequest &request = {});
+  void saveVideoOnline(const OutputUploadRequest &request = {});
+  void uploadVideoToYoutube(const OutputUploadRequest &request = {});
 
   // The window placed the canvas anew at `movieRect` (player area
   // coordinates): the picture follows it.
@@ -113,8 +111,6 @@ private:
   std::unique_ptr<VideoAnnotationController> annotations_;
   std::unique_ptr<VideoExportController> export_;
   VideoExportHandoff handoff_;
-  QString selectedFileName_;
-  QString selectedVideoTags_;
   std::unique_ptr<VideoOutputDefaults> defaults_;
 };
 

@@ -35,9 +35,10 @@ VideoEditorContent::VideoEditorContent(EditorDocumentAccess &editor,
     if (guard)
       EditorOutputHooks::get().openSavePanelForMovie(*access, movie);
   };
-  handoff.startUploadVideoWithUrl = [guard, access](const QUrl &movie) {
+  handoff.startUploadVideoWithUrl = [guard, access](const QUrl &movie,
+                                                    const OutputUploadRequest &request) {
     if (guard)
-      EditorOutputHooks::get().startUploadVideoWithUrl(*access, movie);
+      EditorOutputHooks::get().startUploadVideoWithUrl(*access, movie, request);
   };
   handoff.uploadGatesPass = [] { return true; };
   mode->setExportHandoff(handoff);
@@ -90,25 +91,25 @@ void VideoEditorContent::enableControls(bool enabled) {
     mode_->controlBar()->setEnabled(enabled);
 }
 
-void VideoEditorContent::convertVideo(VideoExportTarget target) {
+void VideoEditorContent::convertVideo(VideoExportTarget target, const OutputUploadRequest &chosen) {
   if (!mode_) {
     editor_.reportError(
         QStringLiteral("The movie could not be opened. %1").arg(openError_).trimmed());
     return;
   }
-  // The name and tags chosen for this export (the upload dialog sets them
-  // just before).
-  mode_->setSelectedVideoTags(editor_.selectedVideoTags());
-  mode_->setSelectedFileName(AppDelegate::getAppDelegate()->iSelectedVideoFileName);
+  // The export is made from this editor's movie, whatever opens meanwhile.
+  OutputUploadRequest request = chosen;
+  if (request.source.isEmpty())
+    request.source = mode_->movie();
   switch (target) {
   case VideoExportTarget::SaveLocally:
-    mode_->saveVideoLocally();
+    mode_->saveVideoLocally(request);
     break;
   case VideoExportTarget::Upload:
-    mode_->saveVideoOnline();
+    mode_->saveVideoOnline(request);
     break;
   case VideoExportTarget::VideoSite:
-    mode_->uploadVideoToYoutube();
+    mode_->uploadVideoToYoutube(request);
     break;
   }
 }

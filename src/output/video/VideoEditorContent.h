@@ -28,7 +28,7 @@ public:
   void showAnnotationForSpecificTime() override;
   void layoutChanged(const QRectF &movieRect) override;
   void enableControls(bool enabled) override;
-  void convertVideo(VideoExportTarget target) override;
+  void convertVideo(VideoExportTarget target, const OutputUploadRequest &request) override;
   void prepareToClose(bool discard) override;
   void cleanup() override;
 

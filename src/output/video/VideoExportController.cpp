@@ -18,17 +18,17 @@ VideoExportController::~VideoExportController() {
     delete progress_.data();
 }
 
-void VideoExportController::setSource(const QUrl &movie, const QString &selectedFileName) {
+void VideoExportController::setSource(const QUrl &movie) {
   movie_ = movie;
-  selectedFileName_ = selectedFileName;
 }
 
-void VideoExportController::convertVideo(Sender sender) {
+void VideoExportController::convertVideo(Sender sender, const OutputUploadRequest &request) {
   if (exporting_)
     return; // one export at a time
   if (sender == Sender::SaveOnline && handoff_.uploadGatesPass && !handoff_.uploadGatesPass())
     return; // no movie is made for an upload that cannot start
   exporting_ = true;
+  request_ = request;
   if (!progress_)
     progress_ = new VideoAnnotationProgress(window_);
   if (handoff_.enableMenuItems)
@@ -55,7 +55,7 @@ void VideoExportController::startExport() {
           &VideoExportController::annototatedVideoGenerated);
   platform::media::OutputTarget target;
   target.folder = annotateVideoFolder();
-  target.baseName = exportBaseName(selectedFileName_, movie_);
+  target.baseName = exportBaseName(request_.name, movie_);
   target.extension = QStringLiteral("mp4");
   QList<VideoGraphicsModel> none;
   QList<VideoGraphicsModel> &records = annotations_ ? annotations_->arrVideoAnnotation() : none;
@@ -99,7 +99,7 @@ void VideoExportController::annototatedVideoGenerated(const QString &path, const
   if (isSaveVideoOnline) {
     if (mp4) {
       if (handoff_.startUploadVideoWithUrl)
-        handoff_.startUploadVideoWithUrl(url);
+        handoff_.startUploadVideoWithUrl(url, request_);
       else
         unavailable(QStringLiteral("Uploading the video"));
     } else if (handoff_.convertToMPEG4_saveLocally) {

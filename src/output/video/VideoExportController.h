@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/hooks/OutputUploadRequest.h"
 #include "output/video/AnnotateVideoHelper.h"
 #include "output/video/VideoAnnotationProgress.h"
 
@@ -19,7 +20,8 @@ class VideoAnnotationController;
 // destination is reported as not available.
 struct VideoExportHandoff {
   std::function<void(const QUrl &)> opensavePanelForVideoWithUrl;
-  std::function<void(const QUrl &)> startUploadVideoWithUrl;
+  // The exported movie and the request its export was started with.
+  std::function<void(const QUrl &, const OutputUploadRequest &)> startUploadVideoWithUrl;
   std::function<void(const QUrl &)> showYoutubeUploadWindowWithVideoUrl;
   std::function<void(const QUrl &, bool saveLocally)> convertToMPEG4_saveLocally;
   // Asked before an export meant for the hosted service: false stops it
@@ -50,8 +52,8 @@ public:
                         QObject *parent = nullptr);
   ~VideoExportController() override;
 
-  // The movie being annotated and its chosen name (may be empty).
-  void setSource(const QUrl &movie, const QString &selectedFileName = {});
+  // The movie being annotated.
+  void setSource(const QUrl &movie);
   // The window the progress window and messages belong to.
   void setWindow(QWidget *window) { window_ = window; }
 
@@ -61,7 +63,9 @@ public:
   QUrl videoAnnotationUrl;             // the last exported file
   int startDelayMs = 1000;
 
-  void convertVideo(Sender sender);
+  // Starts an export; the request (its name names the file when set) goes
+  // with this export to its hand-off. Ignored while an export runs.
+  void convertVideo(Sender sender, const OutputUploadRequest &request = {});
   void annototatedVideoGenerated(const QString &path, const QString &error);
   bool isExporting() const { return exporting_; }
   VideoAnnotationProgress *progressWindow() const { return progress_; }
@@ -76,7 +80,7 @@ private:
   VideoAnnotationController *annotations_;
   VideoExportHandoff handoff_;
   QUrl movie_;
-  QString selectedFileName_;
+  OutputUploadRequest request_; // of the export in progress, or the last one
   QPointer<QWidget> window_;
   QPointer<VideoAnnotationProgress> progress_;
   std::unique_ptr<AnnotateVideoHelper> helper_;

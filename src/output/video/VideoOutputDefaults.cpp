@@ -78,9 +78,10 @@ bool VideoOutputDefaults::uploadGatesPass() {
   return UploadRoad::get().passGates(window_);
 }
 
-void VideoOutputDefaults::startUploadVideoWithUrl(const QUrl &movie, const QString &tags) {
+void VideoOutputDefaults::startUploadVideoWithUrl(const QUrl &movie,
+                                                  const OutputUploadRequest &request) {
   UploadRequestInfo info;
-  info.tags = tags;
+  info.request = request;
   const std::function<void()> saved = onSaved;
   info.finished = [saved](bool uploaded) {
     if (uploaded && saved)

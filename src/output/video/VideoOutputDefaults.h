@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editor/hooks/OutputUploadRequest.h"
+
 #include <QPointer>
 #include <QUrl>
 #include <QWidget>
@@ -30,7 +32,7 @@ public:
   void opensavePanelForVideoWithUrl(const QUrl &movie);
   // The upload to the hosted service through the upload road, with the
   // tags chosen for the video (comma-joined, may be empty).
-  void startUploadVideoWithUrl(const QUrl &movie, const QString &tags = {});
+  void startUploadVideoWithUrl(const QUrl &movie, const OutputUploadRequest &request = {});
   // Whether an upload may start now (asked before the export is made; the
   // road tells the user why not).
   bool uploadGatesPass();

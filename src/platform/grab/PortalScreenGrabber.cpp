@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
@@ -31,29 +32,35 @@ QRect virtualGeometry() {
 }
 } // namespace
 
-PortalScreenGrabber::PortalScreenGrabber() = default;
+PortalScreenGrabber::PortalScreenGrabber(const QDBusConnection &bus) : bus_(bus) {}
 
 PortalScreenGrabber::~PortalScreenGrabber() {
   disconnectRequest();
 }
 
 bool PortalScreenGrabber::canRecordScreen() const {
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected() || !bus.interface())
+  if (!bus_.isConnected() || !bus_.interface())
     return false;
-  if (bus.interface()->isServiceRegistered(QString::fromLatin1(kService)).value())
+  if (bus_.interface()->isServiceRegistered(QString::fromLatin1(kService)).value())
     return true;
-  return bus.interface()->activatableServiceNames().value().contains(QString::fromLatin1(kService));
+  return bus_.interface()->activatableServiceNames().value().contains(
+      QString::fromLatin1(kService));
 }
 
-void PortalScreenGrabber::request(bool interactive, std::function<void(const QImage &)> done) {
+void PortalScreenGrabber::request(bool interactive, Completion done) {
   if (pending_) {
-    done(QImage());
+    done(GrabResult::failed(
+        tr("A screenshot request is still waiting for an answer from the desktop.")));
     return;
   }
-  QDBusConnection bus = QDBusConnection::sessionBus();
-  if (!bus.isConnected()) {
-    done(QImage());
+  if (!bus_.isConnected()) {
+    const QString why = bus_.lastError().message();
+    done(GrabResult::failed(
+        why.isEmpty() ? tr("The desktop's screenshot service cannot be reached: there is no "
+                           "session bus.")
+                      : tr("The desktop's screenshot service cannot be reached: there is no "
+                           "session bus (%1).")
+                            .arg(why)));
     return;
   }
   pending_ = true;
@@ -61,11 +68,11 @@ void PortalScreenGrabber::request(bool interactive, std::function<void(const QIm
 
   // Subscribe to the answer before asking, at the path the portal will use.
   const QString token = QStringLiteral("korvel%1").arg(++counter_);
-  QString sender = bus.baseService().mid(1);
+  QString sender = bus_.baseService().mid(1);
   sender.replace(QLatin1Char('.'), QLatin1Char('_'));
   requestPath_ = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token);
-  bus.connect(QString::fromLatin1(kService), requestPath_, QString::fromLatin1(kRequest),
-              QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
+  bus_.connect(QString::fromLatin1(kService), requestPath_, QString::fromLatin1(kRequest),
+               QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
 
   QDBusMessage call = QDBusMessage::createMethodCall(
       QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kScreenshot),
@@ -74,22 +81,22 @@ void PortalScreenGrabber::request(bool interactive, std::function<void(const QIm
                       {QStringLiteral("modal"), true},
                       {QStringLiteral("interactive"), interactive}};
   call << QString() << options;
-  auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
+  auto *watcher = new QDBusPendingCallWatcher(bus_.asyncCall(call), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
     w->deleteLater();
     QDBusPendingReply<QDBusObjectPath> reply = *w;
     if (reply.isError()) {
-      onResponse(2, {});
+      finish(GrabResult::failed(tr("The desktop's screenshot service refused the request: %1")
+                                    .arg(reply.error().message())));
       return;
     }
     const QString path = reply.value().path();
     if (path != requestPath_) { // an older portal that ignores handle_token
-      QDBusConnection bus = QDBusConnection::sessionBus();
-      bus.disconnect(QString::fromLatin1(kService), requestPath_, QString::fromLatin1(kRequest),
-                     QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
+      bus_.disconnect(QString::fromLatin1(kService), requestPath_, QString::fromLatin1(kRequest),
+                      QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
       requestPath_ = path;
-      bus.connect(QString::fromLatin1(kService), requestPath_, QString::fromLatin1(kRequest),
-                  QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
+      bus_.connect(QString::fromLatin1(kService), requestPath_, QString::fromLatin1(kRequest),
+                   QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
     }
   });
 }
@@ -97,29 +104,48 @@ void PortalScreenGrabber::request(bool interactive, std::function<void(const QIm
 void PortalScreenGrabber::disconnectRequest() {
   if (requestPath_.isEmpty())
     return;
-  QDBusConnection::sessionBus().disconnect(
-      QString::fromLatin1(kService), requestPath_, QString::fromLatin1(kRequest),
-      QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
+  bus_.disconnect(QString::fromLatin1(kService), requestPath_, QString::fromLatin1(kRequest),
+                  QStringLiteral("Response"), this, SLOT(onResponse(uint, QVariantMap)));
   requestPath_.clear();
+}
+
+void PortalScreenGrabber::finish(const GrabResult &result) {
+  if (!pending_)
+    return;
+  disconnectRequest();
+  pending_ = false;
+  auto done = std::move(done_);
+  done_ = nullptr;
+  if (done)
+    done(result);
 }
 
 void PortalScreenGrabber::onResponse(uint response, const QVariantMap &results) {
   if (!pending_)
     return;
-  disconnectRequest();
-  pending_ = false;
-  QImage image;
-  if (response == 0) { // 0 success, 1 cancelled, 2 failed
-    const QUrl uri(results.value(QStringLiteral("uri")).toString());
-    if (uri.isLocalFile()) {
-      QImageReader reader(uri.toLocalFile());
-      image = reader.read();
-    }
+  // 0 success, 1 cancelled by the user, 2 ended another way (refused by the
+  // desktop or its policy, or failed).
+  if (response == 1) {
+    finish(GrabResult::cancelled());
+    return;
   }
-  auto done = std::move(done_);
-  done_ = nullptr;
-  if (done)
-    done(image);
+  if (response != 0) {
+    finish(GrabResult::failed(tr("The desktop did not allow the screenshot.")));
+    return;
+  }
+  const QUrl uri(results.value(QStringLiteral("uri")).toString());
+  if (!uri.isLocalFile()) {
+    finish(GrabResult::failed(tr("The desktop's screenshot service answered without a picture.")));
+    return;
+  }
+  QImageReader reader(uri.toLocalFile());
+  const QImage image = reader.read();
+  if (image.isNull()) {
+    finish(GrabResult::failed(
+        tr("The screenshot the desktop made could not be read: %1").arg(reader.errorString())));
+    return;
+  }
+  finish(GrabResult::captured(image));
 }
 
 void PortalScreenGrabber::selectRegion(Completion done) {
@@ -133,11 +159,12 @@ void PortalScreenGrabber::grabScreenUnderPointer(Completion done) {
 }
 
 void PortalScreenGrabber::grabRect(const QRect &rect, Completion done) {
-  request(false, [rect, done = std::move(done)](const QImage &desktop) {
-    if (desktop.isNull()) {
-      done(QImage());
+  request(false, [rect, done = std::move(done)](const GrabResult &result) {
+    if (!result.isCaptured()) {
+      done(result);
       return;
     }
+    const QImage &desktop = result.image();
     const QRect all = virtualGeometry();
     const qreal scale = all.width() > 0 ? qreal(desktop.width()) / all.width() : 1.0;
     const QRect local = rect.translated(-all.topLeft());
@@ -146,7 +173,7 @@ void PortalScreenGrabber::grabRect(const QRect &rect, Completion done) {
                    int(std::lround(local.height() * scale)));
     QImage part = desktop.copy(px.intersected(desktop.rect()));
     part.setDevicePixelRatio(scale);
-    done(part);
+    done(GrabResult::captured(part));
   });
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/grab/ScreenGrabber.h"
 
+#include <QDBusConnection>
 #include <QObject>
 #include <QVariantMap>
 
@@ -10,11 +11,16 @@ namespace platform {
 // Screen grabs on a Wayland session, where clients may not read the screen
 // themselves: the freedesktop Screenshot portal asks the compositor (and,
 // when it wants to, the user) and answers with the URI of a PNG it wrote.
-// Region selection uses the portal's own interactive picker.
+// Region selection uses the portal's own interactive picker. The user's
+// cancel in the portal's dialog is a cancel; everything else that gives no
+// picture (no session bus, a request still open, the portal refusing or
+// ending the request, an unreadable answer) is a failure with its reason.
 class PortalScreenGrabber : public QObject, public ScreenGrabber {
   Q_OBJECT
 public:
-  PortalScreenGrabber();
+  // The portal is asked on `bus` (the session bus unless a test gives
+  // another).
+  explicit PortalScreenGrabber(const QDBusConnection &bus = QDBusConnection::sessionBus());
   ~PortalScreenGrabber() override;
 
   bool canRecordScreen() const override;
@@ -27,12 +33,15 @@ private slots:
   void onResponse(uint response, const QVariantMap &results);
 
 private:
-  void request(bool interactive, std::function<void(const QImage &)> done);
+  void request(bool interactive, Completion done);
   void disconnectRequest();
+  // Ends the open request with the result.
+  void finish(const GrabResult &result);
 
+  QDBusConnection bus_;
   bool pending_ = false;
   QString requestPath_;
-  std::function<void(const QImage &)> done_;
+  Completion done_;
   quint64 counter_ = 0;
 };
 

@@ -4,8 +4,29 @@
 #include "platform/grab/X11ScreenGrabber.h"
 
 #include <QGuiApplication>
+#include <QObject>
 
 namespace platform {
+
+GrabResult GrabResult::captured(const QImage &image) {
+  if (image.isNull())
+    return failed(QObject::tr("The screen gave no picture."));
+  GrabResult r;
+  r.outcome_ = Outcome::Captured;
+  r.image_ = image;
+  return r;
+}
+
+GrabResult GrabResult::cancelled() {
+  return GrabResult();
+}
+
+GrabResult GrabResult::failed(const QString &reason) {
+  GrabResult r;
+  r.outcome_ = Outcome::Failed;
+  r.reason_ = reason.isEmpty() ? QObject::tr("The screen could not be read.") : reason;
+  return r;
+}
 
 bool isWaylandSession() {
   const QString qpa = QGuiApplication::platformName();

@@ -10,14 +10,40 @@
 
 namespace platform {
 
+// How a grab ended: with a picture, cancelled by the user, or failed, with
+// a reason the user can be shown (one or more whole sentences).
+class GrabResult {
+public:
+  enum class Outcome { Captured, Cancelled, Failed };
+
+  // A null image is no capture: it counts as a failure.
+  static GrabResult captured(const QImage &image);
+  static GrabResult cancelled();
+  static GrabResult failed(const QString &reason);
+
+  Outcome outcome() const { return outcome_; }
+  bool isCaptured() const { return outcome_ == Outcome::Captured; }
+  bool isCancelled() const { return outcome_ == Outcome::Cancelled; }
+  bool isFailed() const { return outcome_ == Outcome::Failed; }
+  // The picture (null unless captured).
+  const QImage &image() const { return image_; }
+  // Why the grab failed (empty unless failed).
+  const QString &reason() const { return reason_; }
+
+private:
+  Outcome outcome_ = Outcome::Cancelled;
+  QImage image_;
+  QString reason_;
+};
+
 // Takes pixels from the screen. Every grab is asynchronous: the completion
-// runs once, on the main thread, with the captured image, or with a null
-// image when the user cancelled or the grab failed. Images carry the device
+// runs once, on the main thread, with the result: the captured image, a
+// cancel by the user, or a failure and its reason. Images carry the device
 // pixel ratio of the screen they came from, so their size in points is
 // image.deviceIndependentSize().
 class ScreenGrabber {
 public:
-  using Completion = std::function<void(const QImage &image)>;
+  using Completion = std::function<void(const GrabResult &result)>;
 
   virtual ~ScreenGrabber() = default;
 
@@ -25,7 +51,8 @@ public:
   virtual bool canRecordScreen() const = 0;
 
   // Lets the user drag a region over a frozen picture of every screen.
-  // Escape, or a click without a drag, cancels.
+  // Escape, or a click without a drag, cancels. A second selection while
+  // one is open fails.
   virtual void selectRegion(Completion done) = 0;
 
   // The whole screen under the pointer.

@@ -5,11 +5,13 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QObject>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 
 #include <cmath>
+#include <memory>
 
 namespace platform {
 
@@ -64,26 +66,38 @@ QImage X11ScreenGrabber::grabOnScreen(QScreen *screen, const QRect &local) {
   }
   QImage image =
       screen->grabWindow(0, local.x(), local.y(), local.width(), local.height()).toImage();
-  if (image.format() != QImage::Format_RGB32 && !image.isNull())
+  if (image.isNull()) {
+    lastFailure_ = shm_ ? QObject::tr("The display server gave no picture of the screen, neither "
+                                      "through shared memory nor directly.")
+                        : QObject::tr("The display server gave no picture of the screen.");
+    return image;
+  }
+  if (image.format() != QImage::Format_RGB32)
     image = std::move(image).convertToFormat(QImage::Format_RGB32);
   image.setDevicePixelRatio(dpr);
   return image;
 }
 
 QImage X11ScreenGrabber::grabScreen(QScreen *screen) {
-  if (!screen)
+  if (!screen) {
+    lastFailure_ = QObject::tr("There is no screen to capture.");
     return {};
+  }
   return grabOnScreen(screen, QRect(QPoint(), screen->geometry().size()));
 }
 
 QImage X11ScreenGrabber::grabGlobalRect(const QRect &rect) {
-  if (rect.isEmpty())
+  if (rect.isEmpty()) {
+    lastFailure_ = QObject::tr("The region to capture is empty.");
     return {};
+  }
   QScreen *anchor = QGuiApplication::screenAt(rect.center());
   if (!anchor)
     anchor = QGuiApplication::primaryScreen();
-  if (!anchor)
+  if (!anchor) {
+    lastFailure_ = QObject::tr("There is no screen to capture.");
     return {};
+  }
   const qreal dpr = anchor->devicePixelRatio();
 
   // The common case: the rectangle lies on one screen.
@@ -108,24 +122,48 @@ QImage X11ScreenGrabber::grabGlobalRect(const QRect &rect) {
   return result;
 }
 
+GrabResult X11ScreenGrabber::resultOf(const QImage &image) const {
+  return image.isNull() ? GrabResult::failed(lastFailure_) : GrabResult::captured(image);
+}
+
 void X11ScreenGrabber::selectRegion(Completion done) {
   if (overlay_) { // one selection at a time
-    done(QImage());
+    done(GrabResult::failed(QObject::tr("A region selection is already open.")));
     return;
   }
-  overlay_ = new RegionSelectionOverlay([this](QScreen *screen) { return grabScreen(screen); });
-  overlay_->start([done = std::move(done)](const QImage &image) { done(image); });
+  // A selection over no frozen screen is a failure, not a cancel.
+  struct Freeze {
+    bool anyScreen = false;
+    QString failure;
+  };
+  auto freeze = std::make_shared<Freeze>();
+  overlay_ = new RegionSelectionOverlay([this, freeze](QScreen *screen) {
+    QImage image = grabScreen(screen);
+    if (image.isNull())
+      freeze->failure = lastFailure_;
+    else
+      freeze->anyScreen = true;
+    return image;
+  });
+  overlay_->start([freeze, done = std::move(done)](const QImage &image) {
+    if (!image.isNull())
+      done(GrabResult::captured(image));
+    else if (!freeze->anyScreen)
+      done(GrabResult::failed(freeze->failure));
+    else
+      done(GrabResult::cancelled());
+  });
 }
 
 void X11ScreenGrabber::grabScreenUnderPointer(Completion done) {
   QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
   if (!screen)
     screen = QGuiApplication::primaryScreen();
-  done(grabScreen(screen));
+  done(resultOf(grabScreen(screen)));
 }
 
 void X11ScreenGrabber::grabRect(const QRect &rect, Completion done) {
-  done(grabGlobalRect(rect));
+  done(resultOf(grabGlobalRect(rect)));
 }
 
 } // namespace platform

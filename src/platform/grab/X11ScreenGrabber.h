@@ -38,14 +38,20 @@ public:
   QImage grabScreen(QScreen *screen);
   // Whether grabs go through shared memory.
   bool usesSharedMemory() const { return shm_ != nullptr; }
+  // Why the last grab that gave no picture failed.
+  QString lastFailure() const { return lastFailure_; }
 
 private:
+  // The grab's picture, or the failure that left it null.
+  GrabResult resultOf(const QImage &image) const;
+
   // A rectangle of one screen, in its logical coordinates, as Format_RGB32
   // at the screen's pixel ratio.
   QImage grabOnScreen(QScreen *screen, const QRect &local);
 
   std::unique_ptr<XcbShmScreenReader> shm_;
   QPointer<RegionSelectionOverlay> overlay_;
+  QString lastFailure_;
 };
 
 } // namespace platform

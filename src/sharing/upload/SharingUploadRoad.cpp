@@ -83,17 +83,16 @@ bool SharingUploadRoad::uploadFile(const QString &path, const UploadRequestInfo 
 
 bool SharingUploadRoad::openUploadWindow(const QString &path, const UploadRequestInfo &info) {
   AppDelegate *app = AppDelegate::getAppDelegate();
-  app->isSendLink = info.sendLinkByEmail;
   app->enableMenuItems(false);
-  app->showUploadWindowWithImagePath_tags_andData(path, info.tags, info.data);
+  app->showUploadWindowWithImagePath_tags_andData(path, info.request.tags, info.data);
   auto *window = qobject_cast<UploadWindowController *>(app->uploader());
   if (!window) {
     app->enableMenuItems(true);
     ui::showErrorAlert(tr("The upload window could not be opened."));
     return false;
   }
-  window->setSendLink(info.sendLinkByEmail);
-  window->setUploadName(info.uploadName);
+  window->setSendLink(info.request.sendLink);
+  window->setUploadName(info.request.name);
   window->onFinished = info.finished;
   window->start();
   return true;
@@ -103,15 +102,15 @@ void SharingUploadRoad::convertThenUpload(const QString &path, const UploadReque
                                           QWidget *parent) {
   platform::media::ConvertRequest request;
   request.source = path;
-  // The preset follows the movie the editor was opened with, else this one.
-  const QUrl selected = AppDelegate::getAppDelegate()->iSelectedVideoUrl;
+  // The preset follows the movie the output was made from, else this one.
+  const QUrl selected = info.request.source;
   request.preset =
       platform::media::videoPresetForFile(selected.isLocalFile() ? selected.toLocalFile() : path);
   request.output.baseName =
       QStringLiteral("Korvel%1").arg(qint64(QDateTime::currentSecsSinceEpoch() - 978307200));
   request.output.extension = QStringLiteral("mp4");
-  if (!info.uploadName.isEmpty())
-    request.output.baseName = QFileInfo(info.uploadName).completeBaseName();
+  if (!info.request.name.isEmpty())
+    request.output.baseName = QFileInfo(info.request.name).completeBaseName();
   QPointer<QWidget> note = conversionNote(parent);
   QPointer<SharingUploadRoad> self(this);
   converting_ = platform::media::MediaEngine::startConvertToMp4(
@@ -132,8 +131,8 @@ void SharingUploadRoad::convertThenUpload(const QString &path, const UploadReque
           }
           UploadRequestInfo converted = info;
           converted.data.clear(); // the converted file is read, not the original's bytes
-          if (!converted.uploadName.isEmpty())
-            converted.uploadName = QFileInfo(converted.uploadName).completeBaseName() + ".mp4";
+          if (!converted.request.name.isEmpty())
+            converted.request.name = QFileInfo(converted.request.name).completeBaseName() + ".mp4";
           if (!self->openUploadWindow(result.value().path, converted) && info.finished)
             info.finished(false);
         });
