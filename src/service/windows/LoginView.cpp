@@ -1,6 +1,6 @@
 #include "service/windows/LoginView.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "service/ServiceNames.h"
 #include "service/windows/AccountAlerts.h"
 #include "service/windows/AccountClient.h"
@@ -175,7 +175,7 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent) {
 
   // A new account's e-mail wins; the password remembered for another
   // account is not offered with it.
-  const QString signupEmail = platform::UserDefaults::standard().stringForKey("SIGNUP_EMAIL");
+  const QString signupEmail = settings::signupEmail.get();
   if (!signupEmail.isEmpty() && signupEmail != iLoginID->text()) {
     iLoginID->setText(signupEmail);
     iPassword->clear();
@@ -382,7 +382,7 @@ void LoginView::LoginResponse(const platform::Notification &n) {
     }
 
     window()->hide();
-    platform::UserDefaults::standard().remove("SIGNUP_EMAIL");
+    settings::signupEmail.remove();
     if (hub) {
       if (client.firstTimeLogin()) {
         hub->ShowResetPasswordWindow();
