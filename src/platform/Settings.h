@@ -124,6 +124,16 @@ inline const Key<QString> zelcorPassword{"zc_password"};  // never kept: removed
 inline const Key<bool> base64Password{"base64_Password"}; // the password has left the app cache
 inline const Key<QString> signupEmail{"SIGNUP_EMAIL"}; // the log-in window's fill-in after sign-up
 
+// Entries of the app cache (a dictionary of texts under appCache).
+struct CacheEntry {
+  const char *name;
+  QString key() const { return QString::fromLatin1(name); }
+};
+inline constexpr CacheEntry cachedDomain{"DOMAIN"};
+inline constexpr CacheEntry cachedUserId{"UserID"};
+inline constexpr CacheEntry cachedPassword{"password"};      // only met in an older install's cache
+inline constexpr CacheEntry cachedRememberMe{"REMEMBER ME"}; // "YES" or "NO"
+
 // ---- The settings dictionary and its entries ----
 inline const Key<QVariantMap> preferenceSettings{"Prefrence_Settings"};
 

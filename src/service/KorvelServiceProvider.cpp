@@ -55,8 +55,8 @@ KorvelServiceProvider *KorvelServiceProvider::sharedInstance() {
     provider->LoadStore();
     provider->followLocalService();
     // Remember me is on until the user turns it off (in memory only).
-    if (provider->GetObjectFromAppCacheForKey("REMEMBER ME").isEmpty())
-      provider->UpdateOrAddStringElementToAppCache_withKey("YES", "REMEMBER ME");
+    if (provider->GetObjectFromAppCacheForKey(settings::cachedRememberMe.key()).isEmpty())
+      provider->UpdateOrAddStringElementToAppCache_withKey("YES", settings::cachedRememberMe.key());
   }
   return provider;
 }
@@ -84,7 +84,7 @@ void KorvelServiceProvider::SetServerURL(const std::optional<QString> &domain) {
   iServerURL.clear();
   if (domain) {
     iServerURL = *domain;
-    iHashDictionary.insert("DOMAIN", *domain);
+    iHashDictionary.insert(settings::cachedDomain.key(), *domain);
     settings::domain.set(*domain);
   } else {
     settings::domain.set(QString(""));
@@ -97,12 +97,12 @@ void KorvelServiceProvider::followLocalService() {
   if (local.isEmpty())
     return;
   // The saved domain and its copy in the app cache.
-  const QString cached = GetObjectFromAppCacheForKey("DOMAIN");
+  const QString cached = GetObjectFromAppCacheForKey(settings::cachedDomain.key());
   if (const auto saved = GetServerURL();
       saved && ServiceSettings::domainFollowingLocalService(*saved, local) != *saved)
     SetServerURL(local);
   if (ServiceSettings::domainFollowingLocalService(cached, local) != cached) {
-    UpdateOrAddStringElementToAppCache_withKey(local, "DOMAIN");
+    UpdateOrAddStringElementToAppCache_withKey(local, settings::cachedDomain.key());
     SaveStore();
   }
 }
@@ -129,7 +129,7 @@ std::optional<QString> KorvelServiceProvider::GetUserID() const {
 void KorvelServiceProvider::SetUserID(const std::optional<QString> &email) {
   setOptString(settings::userId, email);
   if (email)
-    iHashDictionary.insert("UserID", *email);
+    iHashDictionary.insert(settings::cachedUserId.key(), *email);
 }
 
 std::optional<QString> KorvelServiceProvider::GetUserName() const {
@@ -240,17 +240,17 @@ void KorvelServiceProvider::RemoveStore() {
 // ---------------------------------------------------------- stored password
 
 std::optional<QString> KorvelServiceProvider::GetStoredPassword() {
-  if (iHashDictionary.contains("password")) {
+  if (iHashDictionary.contains(settings::cachedPassword.key())) {
     // An older version kept the password in the app cache: encrypted once
     // "base64_Password" was set, plain Base64 before. Move it to the keyring.
-    const QString legacy = iHashDictionary.value("password").toString();
+    const QString legacy = iHashDictionary.value(settings::cachedPassword.key()).toString();
     std::optional<QString> plain;
     if (settings::base64Password.isStored())
       plain = platform::crypto::decryptStringFromBase64(legacy, ServiceSettings::passwordKey());
     else
       plain = Base64::decodeString(legacy);
     settings::base64Password.set(true);
-    iHashDictionary.remove("password");
+    iHashDictionary.remove(settings::cachedPassword.key());
     SaveStore();
     if (plain && !plain->isEmpty())
       SetStoredPassword(*plain);
@@ -261,8 +261,8 @@ std::optional<QString> KorvelServiceProvider::GetStoredPassword() {
 }
 
 bool KorvelServiceProvider::SetStoredPassword(const std::optional<QString> &password) {
-  if (iHashDictionary.contains("password")) {
-    iHashDictionary.remove("password");
+  if (iHashDictionary.contains(settings::cachedPassword.key())) {
+    iHashDictionary.remove(settings::cachedPassword.key());
     SaveStore();
   }
   auto &keychain = platform::Keychain::shared();

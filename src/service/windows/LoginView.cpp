@@ -160,7 +160,7 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent) {
 
   // Remember me defaults to on (in memory) until the user says otherwise.
   AccountClient &client = AccountClient::shared();
-  if (client.appCacheValue("REMEMBER ME").isEmpty())
+  if (client.appCacheValue(settings::cachedRememberMe.key()).isEmpty())
     client.setAppCacheValue("REMEMBER ME", "YES");
 
   iLoginID->setFocus();
@@ -196,7 +196,8 @@ double LoginView::formOpacity() const {
 
 void LoginView::setCredentials() {
   AccountClient &client = AccountClient::shared();
-  const bool remember = client.appCacheValue("REMEMBER ME") == QLatin1String("YES");
+  const bool remember =
+      client.appCacheValue(settings::cachedRememberMe.key()) == QLatin1String("YES");
   if (remember) {
     // The login ID and the password that signed in together, or neither.
     const QString id = client.appCacheValue(kRememberedLoginId);
