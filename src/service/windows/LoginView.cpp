@@ -161,7 +161,7 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent) {
   // Remember me defaults to on (in memory) until the user says otherwise.
   AccountClient &client = AccountClient::shared();
   if (client.appCacheValue(settings::cachedRememberMe.key()).isEmpty())
-    client.setAppCacheValue("REMEMBER ME", "YES");
+    client.setAppCacheValue(settings::cachedRememberMe.key(), "YES");
 
   iLoginID->setFocus();
   setCredentials();
@@ -214,7 +214,7 @@ void LoginView::setCredentials() {
 void LoginView::rememberMeClicked() {
   AccountClient &client = AccountClient::shared();
   const bool on = iCheckBox->isChecked();
-  client.setAppCacheValue("REMEMBER ME", on ? "YES" : "NO");
+  client.setAppCacheValue(settings::cachedRememberMe.key(), on ? "YES" : "NO");
   client.saveStore();
   // Turning remember me off forgets the password kept between launches.
   if (!on)
