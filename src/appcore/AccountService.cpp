@@ -4,8 +4,6 @@
 
 #include <QDebug>
 
-using platform::UserDefaults;
-
 QString StoredAccountState::GetZelcorSessionID() const {
   return settings::sessionId.get();
 }
