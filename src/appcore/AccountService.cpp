@@ -1,34 +1,27 @@
 #include "appcore/AccountService.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include <QDebug>
 
-using platform::UserDefaults;
-
 QString StoredAccountState::GetZelcorSessionID() const {
-  return UserDefaults::standard().stringForKey("session_id");
+  return settings::sessionId.get();
 }
 
 QString StoredAccountState::GetServerURL() const {
-  return UserDefaults::standard().stringForKey("DOMAIN");
+  return settings::domain.get();
 }
 
 QVariantMap StoredAccountState::GetPrefrenceSettings() {
-  auto &d = UserDefaults::standard();
-  if (!d.contains("Prefrence_Settings")) {
-    const QVariantMap defaults{
-        {"LogInfoKey", 1}, {"IncludeInfoKey", 0}, {"AutoCopyClipboardKey", 1}};
-    d.setValue("Prefrence_Settings", defaults);
-  }
-  return d.dictionaryForKey("Prefrence_Settings");
+  if (!settings::preferenceSettings.isStored())
+    settings::preferenceSettings.set(settings::preferenceDefaults());
+  return settings::preferenceSettings.get();
 }
 
-void StoredAccountState::SetPrefrenceSettings(const QVariantMap &settings) {
-  auto &d = UserDefaults::standard();
-  d.remove("Prefrence_Settings");
-  if (!settings.isEmpty())
-    d.setValue("Prefrence_Settings", settings);
+void StoredAccountState::SetPrefrenceSettings(const QVariantMap &values) {
+  settings::preferenceSettings.remove();
+  if (!values.isEmpty())
+    settings::preferenceSettings.set(values);
 }
 
 void StoredAccountState::getUserPromotData() {

@@ -3,20 +3,19 @@
 #include "appcore/AppDelegate.h"
 
 #include "platform/Dispatch.h"
+#include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QWidget>
 
 void AppDelegate::setUpNewPreferenceKeys() {
-  const std::pair<const char *, int> keys[] = {
-      {"LogInfoKey", 1}, {"IncludeInfoKey", 0}, {"AutoCopyClipboardKey", 1}};
   AccountService *service = accountService();
-  for (const auto &[key, value] : keys) {
-    QVariantMap settings = service->GetPrefrenceSettings();
-    if (settings.contains(key))
+  for (const settings::Entry &entry : settings::preferenceEntries) {
+    QVariantMap stored = service->GetPrefrenceSettings();
+    if (stored.contains(entry.key()))
       continue; // existing keys keep their value, whatever it is
-    settings.insert(key, value);
-    service->SetPrefrenceSettings(settings);
+    stored.insert(entry.key(), entry.fallback);
+    service->SetPrefrenceSettings(stored);
   }
 }
 

@@ -1,7 +1,7 @@
 // The status item in the system tray and its menu.
 #include "appcore/AppDelegate.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -36,7 +36,7 @@ QIcon statusBarImage() {
 } // namespace
 
 QString AppDelegate::ownServiceDomain() {
-  const QString d = platform::UserDefaults::standard().stringForKey("OwnServiceDomain");
+  const QString d = settings::ownServiceDomain.get();
   return d.isEmpty() ? QStringLiteral("korvel.app") : d;
 }
 

@@ -20,8 +20,8 @@
 #include "editor/hooks/EditorOutputHooks.h"
 #include "editor/hooks/EditorVideoHooks.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Settings.h"
 #include "platform/UndoManager.h"
-#include "platform/UserDefaults.h"
 #include "service/KorvelServiceProvider.h"
 #include "ui/ColorManager.h"
 
@@ -169,12 +169,11 @@ void CanvasWindowController::windowDidLoad() {
   inFullScreenMode_ = false;
   app->magnifyRatio = 2;
   app->eraserSize = 3;
-  QVariant pixelate = EditorDefaults::numberValForKey(QStringLiteral("PixelateValue"));
-  if (!pixelate.isValid()) {
-    pixelate = 10.0;
-    EditorDefaults::setNumberVal_forKey(10.0, QStringLiteral("PixelateValue"));
+  if (!settings::pixelateValue.isStored()) {
+    settings::pixelateValue.set(settings::pixelateValue.fallback);
+    platform::UserDefaults::standard().synchronize();
   }
-  app->pixelateSize = pixelate.toFloat();
+  app->pixelateSize = float(settings::pixelateValue.get());
 
   // The collaborators.
   toolbar_ = new EditorToolbar(views_, this);
@@ -211,12 +210,10 @@ void CanvasWindowController::windowDidLoad() {
   v.vwGifPreview->hide();
 
   // An implicit update check once a day or so.
-  auto &defaults = platform::UserDefaults::standard();
-  const QString stampKey = QStringLiteral("LastUpdatedTimestamp");
-  if (defaults.doubleForKey(stampKey) == 0)
-    defaults.setValue(stampKey, double(QDateTime::currentSecsSinceEpoch()));
+  if (settings::lastUpdatedTimestamp.get() == 0)
+    settings::lastUpdatedTimestamp.set(double(QDateTime::currentSecsSinceEpoch()));
   const qint64 hours =
-      (QDateTime::currentSecsSinceEpoch() - qint64(defaults.doubleForKey(stampKey))) / 3600;
+      (QDateTime::currentSecsSinceEpoch() - qint64(settings::lastUpdatedTimestamp.get())) / 3600;
   if (hours >= 25)
     KorvelServiceProvider::sharedInstance()->checkForUpdateImplicit(true);
 
@@ -419,8 +416,8 @@ void CanvasWindowController::setGraphicImage(const QImage &image) {
   if (graphicView_)
     graphicView_->setSelectedImage(app->GetSelectedImage());
   views_.dragOutsideImageView->draggingImage = image;
-  const QVariantMap settings = KorvelServiceProvider::sharedInstance()->GetPrefrenceSettings();
-  if (settings.value(QStringLiteral("AutoCopyClipboardKey")).toInt() != 0)
+  const QVariantMap stored = KorvelServiceProvider::sharedInstance()->GetPrefrenceSettings();
+  if (stored.value(settings::autoCopyClipboard.key()).toInt() != 0)
     scheduleAutomaticCopy();
 }
 

@@ -1,46 +1,13 @@
 #include "editor/EditorColors.h"
 
 #include "drawing/canvas/SKTGraphicView.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QPointer>
 #include <QTextCursor>
 #include <QTextEdit>
-
-namespace EditorDefaults {
-
-QVariant numberValForKey(const QString &key) {
-  auto &d = platform::UserDefaults::standard();
-  return d.contains(key) ? d.value(key) : QVariant();
-}
-void setNumberVal_forKey(double value, const QString &key) {
-  auto &d = platform::UserDefaults::standard();
-  d.setValue(key, value);
-  d.synchronize();
-}
-QColor colorForKey(const QString &key) {
-  return platform::UserDefaults::standard().colorForKey(key);
-}
-void setColor_forKey(const QColor &color, const QString &key) {
-  platform::UserDefaults::standard().setValue(key, color);
-}
-bool boolForKey(const QString &key) {
-  auto &d = platform::UserDefaults::standard();
-  if (!d.contains(key)) {
-    setBool_forKey(true, key);
-    return true;
-  }
-  return d.boolForKey(key);
-}
-void setBool_forKey(bool value, const QString &key) {
-  auto &d = platform::UserDefaults::standard();
-  d.setValue(key, value);
-  d.synchronize();
-}
-
-} // namespace EditorDefaults
 
 namespace {
 QPointer<QColorDialog> colorPanel;
@@ -109,15 +76,9 @@ QColor EditorColors::swatchColor(QFrame *swatch) const {
 }
 
 void EditorColors::loadDefaults() {
-  QColor fill = EditorDefaults::colorForKey(QStringLiteral("FillColor"));
-  if (!fill.isValid())
-    fill = Qt::white;
-  QColor stroke = EditorDefaults::colorForKey(QStringLiteral("StrokeColor"));
-  if (!stroke.isValid())
-    stroke = Qt::red;
-  QColor font = EditorDefaults::colorForKey(QStringLiteral("FontColor"));
-  if (!font.isValid())
-    font = QColor::fromRgbF(1, 0, 0, 1);
+  const QColor fill = settings::fillColor.get();
+  const QColor stroke = settings::strokeColor.get();
+  const QColor font = settings::fontColor.get();
   setSwatch(v_.fill.swatch, fill);
   setSwatch(v_.stroke.swatch, stroke);
   setSwatch(v_.fontColor.swatch, font);
@@ -182,18 +143,18 @@ void EditorColors::changeColor(const QColor &c) {
     setSwatch(v_.stroke.swatch, c);
     if (canvas)
       canvas->strokeColor = c;
-    EditorDefaults::setColor_forKey(c, QStringLiteral("StrokeColor"));
+    settings::strokeColor.set(c);
     if (g)
       g->setScriptingStrokeColor(c);
   } else if (editing_ == Editing::Fill && !doubleClick) {
     setSwatch(v_.fill.swatch, c);
     if (canvas)
       canvas->fillColor = c;
-    EditorDefaults::setColor_forKey(c, QStringLiteral("FillColor"));
+    settings::fillColor.set(c);
     if (g)
       g->setScriptingFillColor(c);
   } else if (editing_ == Editing::CanvasBackground || editing_ == Editing::PreviewBackground) {
-    EditorDefaults::setColor_forKey(c, QStringLiteral("CanvasBGColor"));
+    settings::canvasBackgroundColor.set(c);
     if (host_.backgroundColorChanged)
       host_.backgroundColorChanged(c, editing_ == Editing::PreviewBackground);
   }
@@ -229,7 +190,7 @@ void EditorColors::fontColorUpdate(const QColor &c) {
   applyToEditingView(&c, nullptr);
   if (SKTGraphicView *canvas = host_.canvas())
     canvas->fontColor = c;
-  EditorDefaults::setColor_forKey(c, QStringLiteral("FontColor"));
+  settings::fontColor.set(c);
 }
 
 void EditorColors::fontButtonClicked() {

@@ -15,16 +15,6 @@ class QColorDialog;
 class QFontDialog;
 class SKTGraphicView;
 
-// The editor's settings stored in the user defaults.
-namespace EditorDefaults {
-QVariant numberValForKey(const QString &key);               // invalid when missing
-void setNumberVal_forKey(double value, const QString &key); // synchronizes
-QColor colorForKey(const QString &key);                     // invalid when missing or not a colour
-void setColor_forKey(const QColor &color, const QString &key); // no synchronization
-bool boolForKey(const QString &key);                           // a missing key is stored as true
-void setBool_forKey(bool value, const QString &key);           // synchronizes
-} // namespace EditorDefaults
-
 // The fill, stroke and font colours and the font: the one shared colour
 // dialog (also the GIF maker's background colours) and the font dialog,
 // which of the colours the dialog edits, and where a chosen colour goes:

@@ -4,7 +4,7 @@
 #include "drawing/SKTShapes.h"
 #include "drawing/canvas/SKTGraphicView.h"
 #include "editor/hooks/EditorMakerHooks.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -132,9 +132,8 @@ void EffectPopovers::pixelateSliderValueChange(float size) {
     g->setPixelateSize(double(size));
   if (SKTGraphicView *canvas = host_.canvas())
     canvas->update();
-  auto &defaults = platform::UserDefaults::standard();
-  defaults.setValue(QStringLiteral("PixelateValue"), double(size));
-  defaults.synchronize();
+  settings::pixelateValue.set(double(size));
+  platform::UserDefaults::standard().synchronize();
 }
 
 void EffectPopovers::eraserSliderValueChange(float size) {

@@ -1,6 +1,6 @@
 #include "gallery/TagStore.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include <QSet>
 
@@ -9,22 +9,18 @@ namespace TagStore {
 namespace {
 
 QSet<QString> readSet() {
-  const QVariant v = platform::UserDefaults::standard().value(QLatin1String(kKey));
   QSet<QString> out;
-  if (v.typeId() != QMetaType::QStringList && v.typeId() != QMetaType::QVariantList)
-    return out;
-  for (const QVariant &item : v.toList())
-    if (item.typeId() == QMetaType::QString && !item.toString().trimmed().isEmpty())
-      out.insert(item.toString());
+  for (const QString &tag : settings::tagsStored.get())
+    if (!tag.trimmed().isEmpty())
+      out.insert(tag);
   return out;
 }
 
 void writeSet(const QSet<QString> &set) {
   QStringList list(set.begin(), set.end());
   list.sort();
-  auto &defaults = platform::UserDefaults::standard();
-  defaults.setValue(QLatin1String(kKey), list);
-  defaults.synchronize();
+  settings::tagsStored.set(list);
+  platform::UserDefaults::standard().synchronize();
 }
 
 } // namespace

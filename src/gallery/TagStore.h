@@ -2,11 +2,9 @@
 
 #include <QStringList>
 
-// The local store of tags used for suggestions (setting "k_TAGS_STORED"):
-// a set of tag texts. A missing or unreadable value reads as no tags.
+// The local store of tags used for suggestions (settings::tagsStored): a
+// set of tag texts. A missing or unreadable value reads as no tags.
 namespace TagStore {
-
-inline constexpr char kKey[] = "k_TAGS_STORED";
 
 QStringList tags();                    // sorted
 void addTags(const QStringList &tags); // blanks and duplicates are skipped

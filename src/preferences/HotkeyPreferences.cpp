@@ -3,7 +3,7 @@
 #include "appcore/hotkeys/HotKeyTableCellView.h"
 #include "appcore/hotkeys/ShortcutRecorder.h"
 #include "platform/Presenters.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "preferences/PreferenceHooks.h"
 #include "preferences/PreferenceStrings.h"
 #include "ui/BrandColors.h"
@@ -96,8 +96,7 @@ QString conflictingTitle(const QList<HotKeyObject> &rows, const HotKeyObject &ca
 namespace {
 
 HotKeyDictionary storedDefaults() {
-  const QVariantMap stored = platform::UserDefaults::standard().dictionaryForKey(
-      QLatin1String(HotKeyStore::kDefaultStored));
+  const QVariantMap stored = settings::defaultHotKeysStored.get();
   return stored.isEmpty() ? HotKeyDictionary::factoryDefaults()
                           : HotKeyDictionary::fromVariant(stored);
 }
@@ -275,9 +274,8 @@ void HotkeyPreferencesView::applyEnableState() {
 void HotkeyPreferencesView::checkEnableHotkeysAction() {
   applyEnableState();
   reloadTable();
-  auto &d = platform::UserDefaults::standard();
-  d.setValue(QLatin1String(HotKeyStore::kDisable), !enable_->isChecked());
-  d.synchronize();
+  settings::disableHotKeys.set(!enable_->isChecked());
+  platform::UserDefaults::standard().synchronize();
   // The switch is stored at once, so the registrations follow it at once
   // too (from the stored combinations: unsaved edits stay in the window).
   PreferenceHooks::shared().hotkeysChanged();

@@ -1,5 +1,6 @@
 #include "preferences/PreferenceSettings.h"
 
+#include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 #include "service/ServiceHosts.h"
 #include "service/ServiceSettings.h"
@@ -12,9 +13,9 @@ namespace {
 
 using platform::UserDefaults;
 
-QString str(const char *key) {
+QString str(const settings::Key<QString> &key) {
   registerDefaults();
-  return UserDefaults::standard().stringForKey(QString::fromLatin1(key)).trimmed();
+  return key.get().trimmed();
 }
 
 bool isNumber(const QString &text) {
@@ -33,33 +34,31 @@ void registerDefaults() {
   static std::once_flag once;
   std::call_once(once, [] {
     UserDefaults::standard().registerDefaults({
-        {"ReportDestinationHost", ServiceSettings::makerHubHost()},
-        {"ReportDestinationTeam", qEnvironmentVariable("KORVEL_REPORT_TEAM")},
-        {"ReportDestinationUser", qEnvironmentVariable("KORVEL_REPORT_USER")},
-        {"ReportDestinationUserID", qEnvironmentVariable("KORVEL_REPORT_USER_ID")},
-        {"ReportDestinationPassword", qEnvironmentVariable("KORVEL_REPORT_PASSWORD")},
-        {"UpdateHost", ServiceSettings::productApiHost()},
-        {"UpdatePublicKey", QStringLiteral("h4KBcQMW/WPU+NM57od62ILbTyzUhim6rGvuCESTFHc=")},
-        {"AboutMakerLine", QStringLiteral("\u00a9 Zelcor. All rights reserved.")},
+        {settings::reportDestinationHost.key(), ServiceSettings::makerHubHost()},
+        {settings::reportDestinationTeam.key(), qEnvironmentVariable("KORVEL_REPORT_TEAM")},
+        {settings::reportDestinationUser.key(), qEnvironmentVariable("KORVEL_REPORT_USER")},
+        {settings::reportDestinationUserId.key(), qEnvironmentVariable("KORVEL_REPORT_USER_ID")},
+        {settings::reportDestinationPassword.key(), qEnvironmentVariable("KORVEL_REPORT_PASSWORD")},
+        {settings::updateHost.key(), ServiceSettings::productApiHost()},
     });
   });
 }
 
 QString reportHost() {
-  return str("ReportDestinationHost");
+  return str(settings::reportDestinationHost);
 }
 QString reportTeam() {
-  return str("ReportDestinationTeam");
+  return str(settings::reportDestinationTeam);
 }
 QString reportUser() {
-  return str("ReportDestinationUser");
+  return str(settings::reportDestinationUser);
 }
 QString reportUserID() {
-  return str("ReportDestinationUserID");
+  return str(settings::reportDestinationUserId);
 }
 QString reportPassword() {
   registerDefaults();
-  return UserDefaults::standard().stringForKey(QStringLiteral("ReportDestinationPassword"));
+  return settings::reportDestinationPassword.get();
 }
 
 bool reportAccountConfigured() {
@@ -68,10 +67,10 @@ bool reportAccountConfigured() {
 }
 
 QString updateHost() {
-  return str("UpdateHost");
+  return str(settings::updateHost);
 }
 QString updatePublicKey() {
-  return str("UpdatePublicKey");
+  return str(settings::updatePublicKey);
 }
 
 bool isAllowedUpdateUrl(const QUrl &url) {
@@ -82,7 +81,7 @@ bool isAllowedUpdateUrl(const QUrl &url) {
 }
 
 QString makerLine() {
-  return str("AboutMakerLine");
+  return str(settings::aboutMakerLine);
 }
 
 } // namespace PreferenceSettings

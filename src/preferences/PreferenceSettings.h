@@ -3,8 +3,9 @@
 #include <QString>
 #include <QUrl>
 
-// Settings of the preferences, update and diagnostics part. Each is a user
-// default with a registered default value.
+// Settings of the preferences, update and diagnostics part (declared in
+// platform/Settings.h); the report host and the update host default to the
+// service's hosts.
 //
 // The problem report goes to a report account on the maker's hub service.
 // No such account is built into the program: its user, id, password and

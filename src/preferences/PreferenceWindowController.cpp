@@ -4,6 +4,7 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Presenters.h"
+#include "platform/Settings.h"
 #include "preferences/DiagnosticBundle.h"
 #include "preferences/HotkeyPreferences.h"
 #include "preferences/KorvelLogo.h"
@@ -285,10 +286,10 @@ void PreferenceView::setUI() {
       QStringLiteral("%1 (%2)").arg(name, korvelService()->GetUserID().value_or(QString())));
   const QString domain = korvelService()->GetServerURL().value_or(QString());
   domainLabel_->setText(QStringLiteral("https://") + domain);
-  const QVariantMap settings = korvelService()->GetPrefrenceSettings();
-  infoLog_->setChecked(settings.value(QStringLiteral("LogInfoKey")).toLongLong() != 0);
-  includeInfo_->setChecked(settings.value(QStringLiteral("IncludeInfoKey")).toLongLong() != 0);
-  autoCopy_->setChecked(settings.value(QStringLiteral("AutoCopyClipboardKey")).toLongLong() != 0);
+  const QVariantMap stored = korvelService()->GetPrefrenceSettings();
+  infoLog_->setChecked(stored.value(settings::logInfo.key()).toLongLong() != 0);
+  includeInfo_->setChecked(stored.value(settings::includeInfo.key()).toLongLong() != 0);
+  autoCopy_->setChecked(stored.value(settings::autoCopyClipboard.key()).toLongLong() != 0);
   versionLabel_->setText(SW_CONSTANTS::versionNumberText(QCoreApplication::applicationVersion()));
   userImage_->setPixmap(placeholderPhoto(name, userImage_->width()));
   const QString photo = korvelService()->getUserPhoto().value_or(QString());
@@ -315,22 +316,22 @@ void PreferenceView::updateStorageValue() {
   storage_->setProgressValue(qBound(0.0f, getStorageValue(), 1.0f));
 }
 
-void PreferenceView::storeSetting(const QString &key, bool on) {
-  QVariantMap settings = korvelService()->GetPrefrenceSettings();
-  settings.insert(key, on ? 1 : 0);
-  korvelService()->SetPrefrenceSettings(settings);
+void PreferenceView::storeSetting(const settings::Entry &entry, bool on) {
+  QVariantMap stored = korvelService()->GetPrefrenceSettings();
+  stored.insert(entry.key(), on ? 1 : 0);
+  korvelService()->SetPrefrenceSettings(stored);
 }
 
 void PreferenceView::infoLogCheckClicked() {
-  storeSetting(QStringLiteral("LogInfoKey"), infoLog_->isChecked());
+  storeSetting(settings::logInfo, infoLog_->isChecked());
 }
 
 void PreferenceView::includeInfoClicked() {
-  storeSetting(QStringLiteral("IncludeInfoKey"), includeInfo_->isChecked());
+  storeSetting(settings::includeInfo, includeInfo_->isChecked());
 }
 
 void PreferenceView::autoCopyClipboardCheckButton() {
-  storeSetting(QStringLiteral("AutoCopyClipboardKey"), autoCopy_->isChecked());
+  storeSetting(settings::autoCopyClipboard, autoCopy_->isChecked());
 }
 
 void PreferenceView::domainButtonClicked() {

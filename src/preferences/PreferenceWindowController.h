@@ -3,6 +3,10 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace settings {
+struct Entry;
+}
+
 class CustomActivityIndicator;
 class HotkeyPreferencesView;
 class IABarIndicator;
@@ -83,7 +87,7 @@ private:
   QWidget *makeAccountTab();
   QWidget *makeGeneralTab();
   QWidget *makeUpdatesTab();
-  void storeSetting(const QString &key, bool on);
+  void storeSetting(const settings::Entry &entry, bool on);
   void confirm(Confirmation which);
   void resetCacheSteps();
   void showUpdateState();

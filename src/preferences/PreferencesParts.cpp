@@ -2,7 +2,7 @@
 
 #include "appcore/hub/WindowHub.h"
 #include "platform/Presenters.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "preferences/AboutWindowController.h"
 #include "preferences/ApplicationLogsReporterWindow.h"
 #include "preferences/CrashHandler.h"
@@ -76,8 +76,7 @@ bool PreferencesParts::startUpdateDownload(const QUrl &url,
   if (!done)
     return false;
   // The installer must be signed as the version the last check announced.
-  VersionDonwloadManager::initWithUrl_andDelegate(
-      url, new ForcedUpdateDownload(std::move(done)),
-      platform::UserDefaults::standard().stringForKey(QStringLiteral("app_version")));
+  VersionDonwloadManager::initWithUrl_andDelegate(url, new ForcedUpdateDownload(std::move(done)),
+                                                  settings::appVersion.get());
   return true;
 }

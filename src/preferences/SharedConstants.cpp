@@ -1,5 +1,6 @@
 #include "preferences/SharedConstants.h"
 
+#include "platform/Settings.h"
 #include "platform/grab/WindowList.h"
 #include "preferences/PreferenceStrings.h"
 #include "service/KorvelServiceProvider.h"
@@ -46,7 +47,7 @@ QString SW_CONSTANTS::appFront(platform::WindowList &windows, const QPoint &poin
 }
 
 bool SW_PREFERENCES::getImageInfoEnabled() {
-  const QVariant v =
-      KorvelServiceProvider::sharedInstance()->GetPrefrenceSettings().value("IncludeInfoKey");
+  const QVariant v = KorvelServiceProvider::sharedInstance()->GetPrefrenceSettings().value(
+      settings::includeInfo.key());
   return v.isValid() && v.toLongLong() != 0;
 }

@@ -3,7 +3,7 @@
 #include "appcore/AppDelegate.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Presenters.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "preferences/PreferenceHooks.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/VersionAnswer.h"
@@ -111,9 +111,8 @@ void UpdateCheck::downloadCompletion(float percentage) {
 }
 
 void UpdateCheck::downloadComplete(const QString &path) {
-  auto &defaults = UserDefaults::standard();
-  if (defaults.boolForKey(QStringLiteral("force_update")))
-    defaults.setValue(QStringLiteral("force_update"), false);
+  if (settings::forceUpdate.get())
+    settings::forceUpdate.set(false);
   savedPath_ = path;
   set(State::Downloaded,
       QStringLiteral("Korvel %1 was downloaded to %2. Quit Korvel and install it to update.")
@@ -124,9 +123,8 @@ void UpdateCheck::downloadComplete(const QString &path) {
 void UpdateCheck::downloadFailed(const QString &error) {
   // A forced update that cannot be had must not keep the user from
   // capturing; the next check asks again.
-  auto &defaults = UserDefaults::standard();
-  if (defaults.boolForKey(QStringLiteral("force_update")))
-    defaults.setValue(QStringLiteral("force_update"), false);
+  if (settings::forceUpdate.get())
+    settings::forceUpdate.set(false);
   set(State::Failed, QStringLiteral("The update could not be downloaded: %1").arg(error), false);
 }
 

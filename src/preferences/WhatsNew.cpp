@@ -1,6 +1,6 @@
 #include "preferences/WhatsNew.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "preferences/KorvelLogo.h"
 #include "preferences/SharedConstants.h"
 
@@ -11,8 +11,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr char kSeenKey[] = "WhatsNewVersion";
 
 WhatsNewManager::Runner &runner() {
   static WhatsNewManager::Runner r;
@@ -67,15 +65,14 @@ bool WhatsNewManager::isDue() {
   const QString version = QCoreApplication::applicationVersion();
   if (version.isEmpty())
     return false;
-  const QVariant seen = platform::UserDefaults::standard().value(QLatin1String(kSeenKey));
-  return seen.typeId() != QMetaType::QString || seen.toString() != version;
+  return settings::whatsNewVersion.get() != version;
 }
 
 void WhatsNewManager::saveWhatsNewVersion() {
   const QString version = QCoreApplication::applicationVersion();
   if (version.isEmpty())
     return;
-  platform::UserDefaults::standard().setValue(QLatin1String(kSeenKey), version);
+  settings::whatsNewVersion.set(version);
 }
 
 void WhatsNewManager::setRunner(Runner r) {

@@ -3,6 +3,7 @@
 
 #include "platform/Folders.h"
 #include "platform/Keychain.h"
+#include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 #include "platform/crypto/Aes256.h"
 #include "service/Base64.h"
@@ -23,19 +24,19 @@ UserDefaults &defaults() {
   return UserDefaults::standard();
 }
 
-std::optional<QString> optString(const QString &key) {
-  if (!defaults().contains(key))
+std::optional<QString> optString(const settings::Key<QString> &key) {
+  if (!key.isStored())
     return std::nullopt;
-  const QVariant v = defaults().value(key);
+  const QVariant v = defaults().value(key.key());
   if (v.isNull())
     return std::nullopt;
   return v.toString();
 }
 
-void setOptString(const QString &key, const std::optional<QString> &value) {
-  defaults().remove(key);
+void setOptString(const settings::Key<QString> &key, const std::optional<QString> &value) {
+  key.remove();
   if (value)
-    defaults().setValue(key, *value);
+    key.set(*value);
 }
 
 const QString kPasswordKeyringKey = QStringLiteral("hosted-service-password");
@@ -54,8 +55,8 @@ KorvelServiceProvider *KorvelServiceProvider::sharedInstance() {
     provider->LoadStore();
     provider->followLocalService();
     // Remember me is on until the user turns it off (in memory only).
-    if (provider->GetObjectFromAppCacheForKey("REMEMBER ME").isEmpty())
-      provider->UpdateOrAddStringElementToAppCache_withKey("YES", "REMEMBER ME");
+    if (provider->GetObjectFromAppCacheForKey(settings::cachedRememberMe.key()).isEmpty())
+      provider->UpdateOrAddStringElementToAppCache_withKey("YES", settings::cachedRememberMe.key());
   }
   return provider;
 }
@@ -76,17 +77,17 @@ KorvelServiceProvider::~KorvelServiceProvider() {
 // ------------------------------------------------------------ account values
 
 std::optional<QString> KorvelServiceProvider::GetServerURL() const {
-  return optString("DOMAIN");
+  return optString(settings::domain);
 }
 
 void KorvelServiceProvider::SetServerURL(const std::optional<QString> &domain) {
   iServerURL.clear();
   if (domain) {
     iServerURL = *domain;
-    iHashDictionary.insert("DOMAIN", *domain);
-    defaults().setValue("DOMAIN", *domain);
+    iHashDictionary.insert(settings::cachedDomain.key(), *domain);
+    settings::domain.set(*domain);
   } else {
-    defaults().setValue("DOMAIN", QString(""));
+    settings::domain.set(QString(""));
   }
   defaults().synchronize();
 }
@@ -96,107 +97,105 @@ void KorvelServiceProvider::followLocalService() {
   if (local.isEmpty())
     return;
   // The saved domain and its copy in the app cache.
-  const QString cached = GetObjectFromAppCacheForKey("DOMAIN");
+  const QString cached = GetObjectFromAppCacheForKey(settings::cachedDomain.key());
   if (const auto saved = GetServerURL();
       saved && ServiceSettings::domainFollowingLocalService(*saved, local) != *saved)
     SetServerURL(local);
   if (ServiceSettings::domainFollowingLocalService(cached, local) != cached) {
-    UpdateOrAddStringElementToAppCache_withKey(local, "DOMAIN");
+    UpdateOrAddStringElementToAppCache_withKey(local, settings::cachedDomain.key());
     SaveStore();
   }
 }
 
 std::optional<QString> KorvelServiceProvider::GetZelcorSessionID() const {
-  return optString("session_id");
+  return optString(settings::sessionId);
 }
 void KorvelServiceProvider::SetZelcorSessionID(const std::optional<QString> &token) {
-  setOptString("session_id", token);
+  setOptString(settings::sessionId, token);
 }
 
 QVariant KorvelServiceProvider::GetZelcorUserTesselID() const {
-  return defaults().contains("zc_user_tessel_id") ? defaults().value("zc_user_tessel_id")
-                                                  : QVariant();
+  return settings::userTesselId.get();
 }
 void KorvelServiceProvider::SetZelcorUserTesselID(const QVariant &id) {
-  defaults().remove("zc_user_tessel_id");
+  settings::userTesselId.remove();
   if (id.isValid() && !id.isNull())
-    defaults().setValue("zc_user_tessel_id", id);
+    settings::userTesselId.set(id);
 }
 
 std::optional<QString> KorvelServiceProvider::GetUserID() const {
-  return optString("UserID");
+  return optString(settings::userId);
 }
 void KorvelServiceProvider::SetUserID(const std::optional<QString> &email) {
-  setOptString("UserID", email);
+  setOptString(settings::userId, email);
   if (email)
-    iHashDictionary.insert("UserID", *email);
+    iHashDictionary.insert(settings::cachedUserId.key(), *email);
 }
 
 std::optional<QString> KorvelServiceProvider::GetUserName() const {
-  return optString("name");
+  return optString(settings::userName);
 }
 void KorvelServiceProvider::SetUserName(const std::optional<QString> &name) {
-  setOptString("name", name);
+  setOptString(settings::userName, name);
 }
 
 std::optional<QString> KorvelServiceProvider::getUserPhoto() const {
-  return optString("photo");
+  return optString(settings::userPhoto);
 }
 void KorvelServiceProvider::SetUserPhoto(const std::optional<QString> &photo) {
-  setOptString("photo", photo);
+  setOptString(settings::userPhoto, photo);
 }
 
 bool KorvelServiceProvider::getFirstTimeLogin() const {
-  return defaults().boolForKey("is_first_login");
+  return settings::isFirstLogin.get();
 }
 void KorvelServiceProvider::SetFirstTimeLogin(bool first) {
-  defaults().setValue("is_first_login", first);
+  settings::isFirstLogin.set(first);
 }
 
 bool KorvelServiceProvider::GetManualLogoutStatus() const {
-  return defaults().contains("MANUAL_LOGOUT_STATUS") ? defaults().boolForKey("MANUAL_LOGOUT_STATUS")
-                                                     : true;
+  return settings::manualLogoutStatus.get();
 }
 void KorvelServiceProvider::SetManualLogoutStatus(bool manual) {
-  defaults().setValue("MANUAL_LOGOUT_STATUS", manual);
+  settings::manualLogoutStatus.set(manual);
 }
 
 std::optional<QString> KorvelServiceProvider::GetAuthenticationToken() const {
-  return optString("auth_token");
+  return optString(settings::authToken);
 }
 void KorvelServiceProvider::SetAuthenticationToken(const std::optional<QString> &token) {
-  setOptString("auth_token", token);
+  setOptString(settings::authToken, token);
 }
 std::optional<QString> KorvelServiceProvider::GetUserEmail() const {
-  return optString("email");
+  return optString(settings::userEmail);
 }
 void KorvelServiceProvider::SetUserEmail(const std::optional<QString> &email) {
-  setOptString("email", email);
+  setOptString(settings::userEmail, email);
 }
 void KorvelServiceProvider::SetIsChangePassword(bool change) {
-  defaults().setValue("change_password", change);
+  settings::changePassword.set(change);
 }
 std::optional<QString> KorvelServiceProvider::GetZelcorServerURL() const {
-  return optString("zc_domain_url");
+  return optString(settings::serverUrl);
 }
 void KorvelServiceProvider::SetZelcorServerURL(const std::optional<QString> &url) {
-  setOptString("zc_domain_url", url);
+  setOptString(settings::serverUrl, url);
 }
 std::optional<QString> KorvelServiceProvider::GetZelcorUserID() const {
-  return optString("zc_user_id");
+  return optString(settings::zelcorUserId);
 }
 void KorvelServiceProvider::SetZelcorUserID(const std::optional<QString> &id) {
-  setOptString("zc_user_id", id);
+  setOptString(settings::zelcorUserId, id);
 }
 std::optional<QString> KorvelServiceProvider::GetZelcorPassword() const {
   // Passwords never live in the defaults; a copy left by an older version is
   // dropped on sight.
-  if (defaults().contains("zc_password"))
-    defaults().remove("zc_password");
+  if (settings::zelcorPassword.isStored())
+    settings::zelcorPassword.remove();
   return std::nullopt;
 }
 void KorvelServiceProvider::SetZelcorPassword(const std::optional<QString> &) {
-  defaults().remove("zc_password");
+  settings::zelcorPassword.remove();
 }
 
 QString KorvelServiceProvider::GetSessionCookie() {
@@ -218,22 +217,22 @@ void KorvelServiceProvider::UpdateOrAddStringElementToAppCache_withKey(const QSt
 }
 
 void KorvelServiceProvider::SaveStore() {
-  defaults().setValue("_setting_dict", QVariantMap(iHashDictionary));
+  settings::appCache.set(QVariantMap(iHashDictionary));
   defaults().synchronize();
 }
 
 void KorvelServiceProvider::LoadStore() {
-  if (!defaults().contains("_setting_dict"))
+  if (!settings::appCache.isStored())
     return;
-  const QVariantMap stored = defaults().dictionaryForKey("_setting_dict");
+  const QVariantMap stored = settings::appCache.get();
   for (auto it = stored.cbegin(); it != stored.cend(); ++it)
     iHashDictionary.insert(it.key(), it.value());
 }
 
 void KorvelServiceProvider::RemoveStore() {
   iHashDictionary.clear();
-  if (defaults().contains("_setting_dict")) {
-    defaults().remove("_setting_dict");
+  if (settings::appCache.isStored()) {
+    settings::appCache.remove();
     defaults().synchronize();
   }
 }
@@ -241,17 +240,17 @@ void KorvelServiceProvider::RemoveStore() {
 // ---------------------------------------------------------- stored password
 
 std::optional<QString> KorvelServiceProvider::GetStoredPassword() {
-  if (iHashDictionary.contains("password")) {
+  if (iHashDictionary.contains(settings::cachedPassword.key())) {
     // An older version kept the password in the app cache: encrypted once
     // "base64_Password" was set, plain Base64 before. Move it to the keyring.
-    const QString legacy = iHashDictionary.value("password").toString();
+    const QString legacy = iHashDictionary.value(settings::cachedPassword.key()).toString();
     std::optional<QString> plain;
-    if (defaults().contains("base64_Password"))
+    if (settings::base64Password.isStored())
       plain = platform::crypto::decryptStringFromBase64(legacy, ServiceSettings::passwordKey());
     else
       plain = Base64::decodeString(legacy);
-    defaults().setValue("base64_Password", true);
-    iHashDictionary.remove("password");
+    settings::base64Password.set(true);
+    iHashDictionary.remove(settings::cachedPassword.key());
     SaveStore();
     if (plain && !plain->isEmpty())
       SetStoredPassword(*plain);
@@ -262,8 +261,8 @@ std::optional<QString> KorvelServiceProvider::GetStoredPassword() {
 }
 
 bool KorvelServiceProvider::SetStoredPassword(const std::optional<QString> &password) {
-  if (iHashDictionary.contains("password")) {
-    iHashDictionary.remove("password");
+  if (iHashDictionary.contains(settings::cachedPassword.key())) {
+    iHashDictionary.remove(settings::cachedPassword.key());
     SaveStore();
   }
   auto &keychain = platform::Keychain::shared();
@@ -279,37 +278,36 @@ QString KorvelServiceProvider::EncryptPasswordForLogin(const QString &password) 
 // --------------------------------------------------------- settings dictionary
 
 QVariantMap KorvelServiceProvider::GetPrefrenceSettings() {
-  if (defaults().contains("Prefrence_Settings"))
-    return defaults().dictionaryForKey("Prefrence_Settings");
-  const QVariantMap settings = SetDefaultPrefrenceSettings();
-  defaults().setValue("Prefrence_Settings", settings);
-  return settings;
+  if (settings::preferenceSettings.isStored())
+    return settings::preferenceSettings.get();
+  const QVariantMap stored = SetDefaultPrefrenceSettings();
+  settings::preferenceSettings.set(stored);
+  return stored;
 }
 
-void KorvelServiceProvider::SetPrefrenceSettings(const std::optional<QVariantMap> &settings) {
-  defaults().remove("Prefrence_Settings");
-  if (settings)
-    defaults().setValue("Prefrence_Settings", *settings);
+void KorvelServiceProvider::SetPrefrenceSettings(const std::optional<QVariantMap> &values) {
+  settings::preferenceSettings.remove();
+  if (values)
+    settings::preferenceSettings.set(*values);
 }
 
 QVariantMap KorvelServiceProvider::SetDefaultPrefrenceSettings() {
-  const QVariantMap settings{{"LogInfoKey", 1}, {"IncludeInfoKey", 0}, {"AutoCopyClipboardKey", 1}};
-  SetPrefrenceSettings(settings);
-  return settings;
+  const QVariantMap defaults = settings::preferenceDefaults();
+  SetPrefrenceSettings(defaults);
+  return defaults;
 }
 
 void KorvelServiceProvider::AddMissingPrefrenceSettings() {
-  QVariantMap settings = GetPrefrenceSettings();
-  const QVariantMap defaultsMap{
-      {"LogInfoKey", 1}, {"IncludeInfoKey", 0}, {"AutoCopyClipboardKey", 1}};
+  QVariantMap stored = GetPrefrenceSettings();
+  const QVariantMap defaultsMap = settings::preferenceDefaults();
   bool changed = false;
   for (auto it = defaultsMap.cbegin(); it != defaultsMap.cend(); ++it)
-    if (!settings.contains(it.key())) {
-      settings.insert(it.key(), it.value());
+    if (!stored.contains(it.key())) {
+      stored.insert(it.key(), it.value());
       changed = true;
     }
   if (changed)
-    SetPrefrenceSettings(settings);
+    SetPrefrenceSettings(stored);
 }
 
 // --------------------------------------------------------- device and folders
@@ -333,7 +331,7 @@ QString KorvelServiceProvider::GetMachineIdentifier() {
 }
 
 QString KorvelServiceProvider::GetDeviceUDID() {
-  const auto stored = optString("DEVICE_UDID");
+  const auto stored = optString(settings::deviceUdid);
   if (stored && *stored != QLatin1String("(null)"))
     return *stored;
   const QString id = GetMachineIdentifier();
@@ -344,8 +342,8 @@ QString KorvelServiceProvider::GetDeviceUDID() {
 void KorvelServiceProvider::SetDeviceUDID(const std::optional<QString> &udid) {
   if (!udid)
     return;
-  defaults().remove("DEVICE_UDID");
-  defaults().setValue("DEVICE_UDID", *udid);
+  settings::deviceUdid.remove();
+  settings::deviceUdid.set(*udid);
 }
 
 QString KorvelServiceProvider::GetDefaultDownloadPath() {

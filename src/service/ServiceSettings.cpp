@@ -1,5 +1,6 @@
 #include "service/ServiceSettings.h"
 
+#include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 
 #include <QStringList>
@@ -20,9 +21,9 @@ QString overrideAuthority() {
   return url.port() > 0 ? url.host() + ':' + QString::number(url.port()) : url.host();
 }
 
-QString str(const char *key) {
+QString str(const settings::Key<QString> &key) {
   registerDefaults();
-  return UserDefaults::standard().stringForKey(QString::fromLatin1(key));
+  return key.get();
 }
 
 } // namespace
@@ -31,63 +32,56 @@ void registerDefaults() {
   static std::once_flag once;
   std::call_once(once, [] {
     const QString local = overrideAuthority();
+    if (local.isEmpty())
+      return;
     UserDefaults::standard().registerDefaults({
-        {"ServiceProductAPIHost", local.isEmpty() ? QStringLiteral("api.zelcor.com") : local},
-        {"ServiceMakerHubHost", local.isEmpty() ? QStringLiteral("hub.zelcor.com") : local},
-        {"ServiceTenantDomain", local.isEmpty() ? QStringLiteral("zelcor.com") : local},
-        {"ServiceProductWebDomain", local.isEmpty() ? QStringLiteral("zelcor.com") : local},
-        // "korvel-mac:BrRelay26" (20 bytes), as the service issued it.
-        {"ServiceBasicCredential", QStringLiteral("a29ydmVsLW1hYzpCclJlbGF5MjY=")},
-        {"ServiceLoginApiKey", QStringLiteral("BrightRelay")},
-        {"ServiceSignUpApiKey", QStringLiteral("Korvel")},
-        {"ServicePasswordKey", QStringLiteral("6f1c2a9e4b7d30858e2f61c9a4d07b3e")},
-        {"ServiceSupportEmail", QStringLiteral("support@zelcor.com")},
-        {"ServiceSandboxContainerId", QStringLiteral("org.korvel.Korvel")},
-        {"ServiceRequestTimeoutSeconds", 300},
-        {"ServiceUploadTimeoutSeconds", 900},
+        {settings::serviceProductApiHost.key(), local},
+        {settings::serviceMakerHubHost.key(), local},
+        {settings::serviceTenantDomain.key(), local},
+        {settings::serviceProductWebDomain.key(), local},
     });
   });
 }
 
 QString productApiHost() {
-  return str("ServiceProductAPIHost");
+  return str(settings::serviceProductApiHost);
 }
 QString makerHubHost() {
-  return str("ServiceMakerHubHost");
+  return str(settings::serviceMakerHubHost);
 }
 QString tenantDomain() {
-  return str("ServiceTenantDomain");
+  return str(settings::serviceTenantDomain);
 }
 QString productWebDomain() {
-  return str("ServiceProductWebDomain");
+  return str(settings::serviceProductWebDomain);
 }
 QString basicCredential() {
-  return str("ServiceBasicCredential");
+  return str(settings::serviceBasicCredential);
 }
 QString loginApiKey() {
-  return str("ServiceLoginApiKey");
+  return str(settings::serviceLoginApiKey);
 }
 QString signUpApiKey() {
-  return str("ServiceSignUpApiKey");
+  return str(settings::serviceSignUpApiKey);
 }
 QString passwordKey() {
-  return str("ServicePasswordKey");
+  return str(settings::servicePasswordKey);
 }
 QString supportEmail() {
-  return str("ServiceSupportEmail");
+  return str(settings::serviceSupportEmail);
 }
 QString sandboxContainerId() {
-  return str("ServiceSandboxContainerId");
+  return str(settings::serviceSandboxContainerId);
 }
 
 int requestTimeoutSeconds() {
   registerDefaults();
-  return int(UserDefaults::standard().integerForKey("ServiceRequestTimeoutSeconds"));
+  return int(settings::serviceRequestTimeoutSeconds.get());
 }
 
 int uploadTimeoutSeconds() {
   registerDefaults();
-  return int(UserDefaults::standard().integerForKey("ServiceUploadTimeoutSeconds"));
+  return int(settings::serviceUploadTimeoutSeconds.get());
 }
 
 QString localServiceAuthority() {

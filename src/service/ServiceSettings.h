@@ -2,9 +2,9 @@
 
 #include <QString>
 
-// Settings of the hosted-service client. Each is a user default with a
-// registered default value; KORVEL_SERVICE_BASE_URL (an https URL of a local
-// stand-in service) replaces the default of the service hosts.
+// Settings of the hosted-service client (declared in platform/Settings.h);
+// KORVEL_SERVICE_BASE_URL (an https URL of a local stand-in service)
+// replaces the default of the service hosts.
 namespace ServiceSettings {
 
 void registerDefaults(); // idempotent; every getter calls it

@@ -1,6 +1,6 @@
 #include "service/VersionAnswer.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "ui/VersionText.h"
 
 #include <QDateTime>
@@ -32,11 +32,11 @@ VersionAnswer VersionAnswer::read(const std::optional<QVariantMap> &userInfo,
 void VersionAnswer::store(platform::UserDefaults &defaults) const {
   if (kind != Kind::UpToDate && kind != Kind::Newer)
     return;
-  defaults.setValue(QStringLiteral("LastUpdatedTimestamp"),
-                    double(QDateTime::currentMSecsSinceEpoch()) / 1000.0);
-  defaults.setValue(QStringLiteral("app_version"), version);
+  settings::lastUpdatedTimestamp.set(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0,
+                                     defaults);
+  settings::appVersion.set(version, defaults);
   if (kind != Kind::Newer)
     return;
-  defaults.setValue(QStringLiteral("force_update"), force);
-  defaults.setValue(QStringLiteral("UPDATE_URL"), url);
+  settings::forceUpdate.set(force, defaults);
+  settings::updateUrl.set(url, defaults);
 }

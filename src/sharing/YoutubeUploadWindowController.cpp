@@ -1,7 +1,7 @@
 #include "sharing/YoutubeUploadWindowController.h"
 
 #include "platform/Pasteboard.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "sharing/videosite/VideoSiteLook.h"
 #include "sharing/videosite/VideoSiteSettings.h"
 #include "ui/ColorManager.h"
@@ -19,9 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const char *kPrivacyKey = "k_YOUTUBE_UPLOAD_PRIVACY";
-const char *kDontAskKey = "k_DONT_ASK_YOUTUBE_UPLOAD";
 
 QLabel *iconLabel(QWidget *parent, const QString &glyph, const QColor &color, int size) {
   auto *label = new QLabel(parent);
@@ -233,12 +230,11 @@ void YoutubeUploadWindowController::setTheme() {
 }
 
 QString YoutubeUploadWindowController::getYoutubePrivacyFromLocalStore() {
-  const QVariant v = platform::UserDefaults::standard().value(kPrivacyKey);
-  return v.isValid() ? v.toString() : QString();
+  return settings::youtubeUploadPrivacy.get();
 }
 
 bool YoutubeUploadWindowController::getDontAskYoutubeUploadCheck() {
-  return platform::UserDefaults::standard().boolForKey(kDontAskKey);
+  return settings::dontAskYoutubeUpload.get();
 }
 
 QString YoutubeUploadWindowController::sizeText(quint64 total) {
@@ -250,10 +246,9 @@ QString YoutubeUploadWindowController::sizeText(quint64 total) {
 
 void YoutubeUploadWindowController::startUploadAction() {
   const QString privacy = uploadPrivacyPopup->currentText().toLower();
-  auto &defaults = platform::UserDefaults::standard();
-  defaults.setValue(kPrivacyKey, privacy);
-  defaults.setValue(kDontAskKey, checkDontAskAgain->isChecked());
-  defaults.synchronize();
+  settings::youtubeUploadPrivacy.set(privacy);
+  settings::dontAskYoutubeUpload.set(checkDontAskAgain->isChecked());
+  platform::UserDefaults::standard().synchronize();
   const QString description = QStringLiteral("This video is captured using Korvel.\n ") +
                               VideoSiteSettings::productSiteUrl().toString();
   dialog_->close();

@@ -1,7 +1,7 @@
 #include "ui/Logger.h"
 
 #include "platform/Folders.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "ui/LogRedaction.h"
 
 #include <QCoreApplication>
@@ -37,11 +37,9 @@ QString existingOrNewFile(const QString &name) {
 // Whether type 0 lines are wanted: the settings dictionary's "LogInfoKey";
 // with no dictionary stored, its default 1.
 bool informationWanted() {
-  auto &defaults = platform::UserDefaults::standard();
-  if (!defaults.contains(QStringLiteral("Prefrence_Settings")))
-    return true;
-  const QVariant v = defaults.dictionaryForKey(QStringLiteral("Prefrence_Settings"))
-                         .value(QStringLiteral("LogInfoKey"));
+  if (!settings::preferenceSettings.isStored())
+    return settings::logInfo.fallback != 0;
+  const QVariant v = settings::preferenceSettings.get().value(settings::logInfo.key());
   return v.isValid() && v.toLongLong() != 0;
 }
 

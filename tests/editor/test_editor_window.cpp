@@ -13,6 +13,7 @@
 #include "editor/GraphicContextMenu.h"
 #include "editor/hooks/EditorMakerHooks.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Settings.h"
 #include "platform/UndoManager.h"
 #include "platform/UserDefaults.h"
 #include "ui/ColorManager.h"
@@ -497,9 +498,9 @@ TEST_F(Window, TheNextEditorStartsWithTheStoredColours) {
   EXPECT_EQ(canvas()->strokeColor, QColor(10, 20, 30));
   EXPECT_EQ(canvas()->fontColor, QColor(40, 50, 60));
   EXPECT_EQ(editor->colors()->swatchColor(editor->views().fontColor.swatch), QColor(40, 50, 60));
-  EXPECT_TRUE(EditorDefaults::boolForKey("MaintainAspectRatioCheck"));
-  EditorDefaults::setBool_forKey(false, "MaintainAspectRatioCheck");
-  EXPECT_FALSE(EditorDefaults::boolForKey("MaintainAspectRatioCheck"));
+  EXPECT_TRUE(settings::maintainAspectRatio.get());
+  settings::maintainAspectRatio.set(false);
+  EXPECT_FALSE(settings::maintainAspectRatio.get());
   EditorColors::closePanels();
 }
 

@@ -10,6 +10,7 @@
 #include "gallery/TagStore.h"
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceNames.h"
@@ -45,7 +46,7 @@ protected:
     p->hooks.showErrorAlert = [this](const QString &t) { errorAlerts << t; };
     p->hooks.showAlert = [this](const QString &t) { alerts << t; };
     p->hooks.logoutUser = [] {};
-    platform::UserDefaults::standard().remove(TagStore::kKey);
+    platform::UserDefaults::standard().remove(settings::tagsStored.key());
     static int counter = 0;
     email = QStringLiteral("gallery%1@korvel.localhost").arg(++counter);
     userId = server->addUser(email, kPassword, "demo", "Gal");

@@ -10,6 +10,7 @@
 #include "gallery/tags/EditorNameTagDialog.h"
 #include "output/NameTagRules.h"
 #include "platform/Folders.h"
+#include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 #include "service/KorvelServiceProvider.h"
 
@@ -360,14 +361,14 @@ TEST(LocalCopies, OnlyHttpsAddressesAreOpened) {
 
 TEST(TagStore, ReadsSetsAndIgnoresWhatIsNotOne) {
   auto &defaults = platform::UserDefaults::standard();
-  defaults.setValue(TagStore::kKey, QByteArray("\x01garbage"));
+  defaults.setValue(settings::tagsStored.key(), QByteArray("\x01garbage"));
   EXPECT_TRUE(TagStore::tags().isEmpty());
   TagStore::addTags({"b", " a ", "", "b"});
   EXPECT_EQ(TagStore::tags(), (QStringList{"a", "b"}));
   TagStore::removeTags({"a", "zzz"});
   EXPECT_EQ(TagStore::tags(), QStringList{"b"});
   EXPECT_EQ(TagStore::split(" x, ,y,"), (QStringList{"x", "y"}));
-  defaults.remove(TagStore::kKey);
+  defaults.remove(settings::tagsStored.key());
 }
 
 } // namespace

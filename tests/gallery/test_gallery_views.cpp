@@ -12,6 +12,7 @@
 #include "gallery/tags/TagViewer.h"
 #include "gallery/view/GalleryCellDelegate.h"
 #include "gallery/view/StickyHeaderFlowLayout.h"
+#include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 #include "service/ServiceNames.h"
 #include "support/TestSupport.h"
@@ -270,7 +271,7 @@ public:
 };
 
 TEST(RenameDialog, SaveCommitsTypedTextAndStoresNoTagItself) {
-  platform::UserDefaults::standard().remove(TagStore::kKey);
+  platform::UserDefaults::standard().remove(settings::tagsStored.key());
   RenameAndTagWindowController dialog;
   RecordingDelegate delegate;
   dialog.setDelegate(&delegate);
@@ -345,7 +346,7 @@ TEST(RenameDialog, SaveOnlineShowsTheWholeNameAndTheTagsBoxTakesTheKeyboard) {
 }
 
 TEST(RenameDialog, SuggestsStoredTagsNotYetChips) {
-  platform::UserDefaults::standard().remove(TagStore::kKey);
+  platform::UserDefaults::standard().remove(settings::tagsStored.key());
   TagStore::addTags({"Abc", "xab", "zzz"});
   RenameAndTagWindowController dialog;
   dialog.setFile(record(5, "photo.png", 4, "xab"));
@@ -353,7 +354,7 @@ TEST(RenameDialog, SuggestsStoredTagsNotYetChips) {
   EXPECT_TRUE(dialog.suggestionsFor("").isEmpty());
   dialog.didSelectedTag("Abc");
   EXPECT_EQ(dialog.tagsView->tags(), (QStringList{"xab", "Abc"}));
-  platform::UserDefaults::standard().remove(TagStore::kKey);
+  platform::UserDefaults::standard().remove(settings::tagsStored.key());
 }
 
 // ---------------------------------------------------------------- local history

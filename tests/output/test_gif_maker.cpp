@@ -13,6 +13,7 @@
 #include "output/maker/MakerFileNames.h"
 #include "output/maker/MakerPreviewPanel.h"
 #include "platform/Folders.h"
+#include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -210,12 +211,12 @@ TEST_F(FrameIntakeTest, FramesKeepTheirPicturesCompressedAndWhole) {
 // Output sizes
 
 TEST(CanvasSizeList, DefaultsAreStoredAndTheListSortsByNumber) {
-  platform::UserDefaults::standard().remove(CanvasSizeList::kDefaultsKey);
+  platform::UserDefaults::standard().remove(settings::canvasSizes.key());
   CanvasSizeList sizes = CanvasSizeList::load();
   const QList<QSize> defaults = {QSize(1024, 768), QSize(1280, 1024), QSize(1680, 1050),
                                  QSize(1920, 1080)};
   EXPECT_EQ(sizes.sizes(), defaults);
-  EXPECT_TRUE(platform::UserDefaults::standard().contains(CanvasSizeList::kDefaultsKey));
+  EXPECT_TRUE(platform::UserDefaults::standard().contains(settings::canvasSizes.key()));
   EXPECT_EQ(sizes.selected(), QSize(1024, 768));
 
   sizes.select(3); // 1920 x 1080 in use
@@ -232,12 +233,12 @@ TEST(CanvasSizeList, DefaultsAreStoredAndTheListSortsByNumber) {
 
   // Stored as texts, read back in the same order; broken entries dropped.
   QVariantList stored =
-      platform::UserDefaults::standard().value(CanvasSizeList::kDefaultsKey).toList();
+      platform::UserDefaults::standard().value(settings::canvasSizes.key()).toList();
   EXPECT_EQ(stored.first().toMap().value("width").toString(), "800");
   stored << QVariantMap{{"width", "abc"}, {"height", "10"}}
          << QVariantMap{{"width", "0"}, {"height", "10"}}
          << QVariantMap{{"width", "9000"}, {"height", "10"}};
-  platform::UserDefaults::standard().setValue(CanvasSizeList::kDefaultsKey, stored);
+  platform::UserDefaults::standard().setValue(settings::canvasSizes.key(), stored);
   EXPECT_EQ(CanvasSizeList::load().sizes(), sorted);
 }
 

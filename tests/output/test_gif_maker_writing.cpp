@@ -14,6 +14,7 @@
 #include "output/maker/GifMaker.h"
 #include "output/maker/MakerFileNames.h"
 #include "platform/Folders.h"
+#include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 
 #include <gtest/gtest.h>
@@ -137,8 +138,8 @@ protected:
   TestResponder responder;
 
   void SetUp() override {
-    platform::UserDefaults::standard().remove(CanvasSizeList::kDefaultsKey);
-    platform::UserDefaults::standard().remove(GifMaker::kKeepAspectKey);
+    platform::UserDefaults::standard().remove(settings::canvasSizes.key());
+    platform::UserDefaults::standard().remove(settings::maintainAspectRatio.key());
     canvas.bindGraphics(&document);
     canvas.bindSelection(&selection);
     maker = std::make_unique<GifMaker>(&canvas, nullptr);

@@ -4,6 +4,7 @@
 
 #include "appcore/hotkeys/HotKeyTableCellView.h"
 #include "appcore/hotkeys/ShortcutRecorder.h"
+#include "platform/Settings.h"
 #include "preferences/HotkeyPreferences.h"
 
 #include <QApplication>
@@ -76,7 +77,8 @@ TEST_F(HotkeyPrefsTest, WithoutRegionsElevenRowsAndAnEmptyRegionGroup) {
   auto v = open();
   EXPECT_EQ(v->numberOfRowsInTableView(), 11);
   v->okButtonHotkeysAction();
-  const QVariantMap raw = platform::UserDefaults::standard().dictionaryForKey(HotKeyStore::kStored);
+  const QVariantMap raw =
+      platform::UserDefaults::standard().dictionaryForKey(settings::hotKeysStored.key());
   ASSERT_TRUE(raw.contains(HotKeyStore::kCaptureRegionKeys));
   EXPECT_TRUE(raw.value(HotKeyStore::kCaptureRegionKeys).toList().isEmpty());
   EXPECT_EQ(HotKeyStore::readStored(), d);

@@ -4,6 +4,7 @@
 #include "AccountTestSupport.h"
 
 #include "platform/Keychain.h"
+#include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 #include "platform/http/Tls.h"
 #include "service/KorvelServiceProvider.h"
@@ -11,10 +12,10 @@
 #include "service/ServiceSettings.h"
 #include "service/windows/AccountWindows.h"
 
+#include "support/InMemoryKeychain.h"
+#include "support/ServiceTestAccess.h"
 #include "support/StandinServer.h"
 #include "support/TestSupport.h"
-#include "support/ServiceTestAccess.h"
-#include "support/InMemoryKeychain.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -67,7 +68,7 @@ protected:
     d.setValue("ServiceTenantDomain", server->host());
     d.setValue("ServiceProductWebDomain", server->host());
     d.setValue("ServicePasswordKey", server->passwordKey());
-    d.setValue(platform::http::kCaFileSettingKey, server->caFile());
+    d.setValue(settings::serviceExtraCaFile.key(), server->caFile());
 
     KorvelServiceProviderTestAccess::resetSharedInstance();
     platform::Keychain::setShared(std::make_unique<platform::InMemoryKeychain>());

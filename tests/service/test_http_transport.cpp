@@ -3,6 +3,7 @@
 // mapping of failures onto transport codes, against the stand-in over TLS.
 #include "support/ServiceStandin.h"
 
+#include "platform/Settings.h"
 #include "platform/http/HttpTransfer.h"
 #include "platform/http/SyncHttp.h"
 #include "platform/http/TransportError.h"
@@ -235,10 +236,10 @@ TEST_F(TransportTest, CertificatesAreCheckedAgainstTheSystemStorePlusTheExtraCa)
   ok.count = -1;
   server->injectFault("/t/tls", ok);
   auto &defaults = platform::UserDefaults::standard();
-  defaults.setValue(platform::http::kCaFileSettingKey, QString());
+  defaults.setValue(settings::serviceExtraCaFile.key(), QString());
   const bool envCa = qEnvironmentVariableIsSet("KORVEL_CA_FILE");
   const HttpResult untrusted = send(at("/t/tls"));
-  defaults.setValue(platform::http::kCaFileSettingKey, server->caFile());
+  defaults.setValue(settings::serviceExtraCaFile.key(), server->caFile());
   if (!envCa) {
     EXPECT_EQ(untrusted.transportCode, Code::ServerCertificateUntrusted);
     EXPECT_TRUE(requestsTo("/t/tls").isEmpty());

@@ -5,6 +5,7 @@
 
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/UserManger.h"
@@ -1055,12 +1056,12 @@ TEST_F(UploadStandin, RedirectsStayOnTheOriginAndTheCertificateIsChecked) {
 
   // Without the stand-in's CA the server is not trusted: nothing is sent.
   auto &defaults = platform::UserDefaults::standard();
-  defaults.setValue(platform::http::kCaFileSettingKey, dir.filePath("none.pem"));
+  defaults.setValue(settings::serviceExtraCaFile.key(), dir.filePath("none.pem"));
   server->clearRequests();
   Notes untrusted({"Uploadng_Failed_Notfcaton13"});
   manager->UploadItem_TimeStamp(&item, 13);
   const bool failed = untrusted.waitFor("Uploadng_Failed_Notfcaton13");
-  defaults.setValue(platform::http::kCaFileSettingKey, server->caFile());
+  defaults.setValue(settings::serviceExtraCaFile.key(), server->caFile());
   ASSERT_TRUE(failed);
   const int code = untrusted.last("Uploadng_Failed_Notfcaton13").value("error_code").toInt();
   EXPECT_TRUE(code == -1202 || code == -1200) << code;

@@ -5,6 +5,7 @@
 // and a fresh process-wide provider pointed at it for each test. Header-only:
 // the tests that include it link the service library.
 #include "platform/NotificationCenter.h"
+#include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 #include "platform/http/Tls.h"
 #include "service/KorvelServiceProvider.h"
@@ -24,7 +25,7 @@ inline StandinServer *startServiceStandin(StandinOptions options = {}) {
   options.passwordKey = ServiceSettings::passwordKey();
   options.apiCredential = ServiceSettings::basicCredential();
   auto *server = new StandinServer(options);
-  platform::UserDefaults::standard().setValue(platform::http::kCaFileSettingKey, server->caFile());
+  platform::UserDefaults::standard().setValue(settings::serviceExtraCaFile.key(), server->caFile());
   return server;
 }
 

@@ -1,5 +1,6 @@
 #include "support/VideoSiteStandin.h"
 
+#include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 #include "platform/http/Tls.h"
 
@@ -96,7 +97,7 @@ void VideoSiteStandin::configureClient() const {
   defaults.setValue("YoutubeWatchPageURL", base + "/watch");
   defaults.setValue("YoutubeClientID", clientId());
   defaults.setValue("YoutubeClientSecret", clientSecret());
-  defaults.setValue(platform::http::kCaFileSettingKey, d->caFile);
+  defaults.setValue(settings::serviceExtraCaFile.key(), d->caFile);
 }
 
 QJsonObject VideoSiteStandin::control(const QString &method, const QString &path,

@@ -5,15 +5,11 @@
 #include "app/capture/PasswordKeyring.h"
 #include "appcore/AppDelegate.h"
 #include "platform/Dispatch.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include <QPointer>
 
 #include <QVariantMap>
-
-namespace {
-const QString kAppCache = QStringLiteral("_setting_dict");
-} // namespace
 
 // A password an older install left in the app cache is moved into the
 // keyring by the keyring's owner (the service provider), which can still
@@ -58,9 +54,8 @@ void AccountSession::runLogout() {
   // The session's secrets go with it: the password and the cached account.
   if (keyring_)
     keyring_->remove(QLatin1String(kKeyringService), QLatin1String(kKeyringKey));
-  auto &defaults = platform::UserDefaults::standard();
-  defaults.remove(kAppCache);
-  defaults.synchronize();
+  settings::appCache.remove();
+  platform::UserDefaults::standard().synchronize();
   n.SetStatusBar();
   n.resetStatusBar();
 }

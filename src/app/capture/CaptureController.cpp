@@ -11,7 +11,7 @@
 #include "appcore/AppDelegate.h"
 #include "editor/CanvasWindowController.h"
 #include "platform/Dispatch.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "platform/grab/ImageMemory.h"
 #include "platform/grab/ScreenGrabber.h"
 
@@ -54,7 +54,7 @@ bool CaptureController::hasSession() const {
 }
 
 bool CaptureController::forceUpdatePending() {
-  return platform::UserDefaults::standard().boolForKey(QStringLiteral("force_update"));
+  return settings::forceUpdate.get();
 }
 
 void CaptureController::showForcedUpdateAlert() {

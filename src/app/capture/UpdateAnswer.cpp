@@ -4,7 +4,7 @@
 #include "app/capture/CaptureNeighbours.h"
 #include "app/capture/CapturePrompts.h"
 #include "appcore/AppDelegate.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "service/VersionAnswer.h"
 
 #include <QCoreApplication>
@@ -37,8 +37,7 @@ void UpdateAnswer::checkForUpdateResponse(const std::optional<QVariantMap> &user
 }
 
 void UpdateAnswer::showAlert() {
-  const QString version =
-      platform::UserDefaults::standard().stringForKey(QStringLiteral("app_version"));
+  const QString version = settings::appVersion.get();
   QPointer<CaptureController> road(&road_);
   road_.prompts().showUpdateAvailable(version, [road](int code) {
     if (road)
@@ -51,7 +50,7 @@ void UpdateAnswer::alertEnded(int code) {
   road_.neighbours().applyDockRule();
   if (code == 0)
     return; // "force_update" stays: the next gated command asks again
-  const QUrl url(platform::UserDefaults::standard().stringForKey(QStringLiteral("UPDATE_URL")));
+  const QUrl url(settings::updateUrl.get());
   if (!url.isValid() || url.isEmpty()) {
     downloadFailed(QObject::tr("The update has no download address."));
     return;
@@ -71,14 +70,14 @@ void UpdateAnswer::alertEnded(int code) {
 }
 
 void UpdateAnswer::downloadComplete() {
-  platform::UserDefaults::standard().setValue(QStringLiteral("force_update"), false);
+  settings::forceUpdate.set(false);
   QCoreApplication::quit();
 }
 
 void UpdateAnswer::downloadFailed(const QString &error) {
   // A forced update that cannot be downloaded must not keep the user from
   // capturing: the next version check asks again.
-  platform::UserDefaults::standard().setValue(QStringLiteral("force_update"), false);
+  settings::forceUpdate.set(false);
   QString message = QObject::tr("The new version of Korvel could not be downloaded.");
   if (!error.isEmpty())
     message += QLatin1Char('\n') + error;

@@ -8,8 +8,8 @@
 #include "platform/NamedImages.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Reachability.h"
+#include "platform/Settings.h"
 #include "platform/SingleInstance.h"
-#include "platform/UserDefaults.h"
 #include "platform/grab/Compositor.h"
 #include "platform/hotkeys/GlobalHotkeys.h"
 #include "ui/WindowPlacement.h"
@@ -23,7 +23,6 @@
 #include <QVBoxLayout>
 
 using platform::NotificationCenter;
-using platform::UserDefaults;
 
 namespace {
 
@@ -188,8 +187,7 @@ void Launcher::applicationDidFinishLaunching() {
 }
 
 void Launcher::showSplashOnFirstRun() {
-  auto &defaults = UserDefaults::standard();
-  if (!defaults.stringForKey("isFirstTime").isEmpty())
+  if (!settings::isFirstTime.get().isEmpty())
     return;
   QWidget *splash = WindowHub::shared().isRegistered(HubWindow::Splash)
                         ? WindowHub::shared().create(HubWindow::Splash)
@@ -231,7 +229,7 @@ void Launcher::showSplashOnFirstRun() {
   splash->activateWindow();
   splash_ = splash;
   QTimer::singleShot(3000, splash, [splash] { splash->close(); });
-  defaults.setValue("isFirstTime", "NO");
+  settings::isFirstTime.set(QStringLiteral("NO"));
 }
 
 void Launcher::applicationWillTerminate() {

@@ -1,6 +1,6 @@
 #include "appcore/hotkeys/HotKeyObject.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include <algorithm>
 
@@ -100,28 +100,26 @@ QList<HotKeyObject> HotKeyDictionary::allInOrder() const {
 namespace HotKeyStore {
 
 bool hasStored() {
-  return UserDefaults::standard().contains(kStored);
+  return settings::hotKeysStored.isStored();
 }
 
 HotKeyDictionary readStored() {
-  return HotKeyDictionary::fromVariant(UserDefaults::standard().dictionaryForKey(kStored));
+  return HotKeyDictionary::fromVariant(settings::hotKeysStored.get());
 }
 
 void write(const HotKeyDictionary &dict) {
-  auto &d = UserDefaults::standard();
-  d.setValue(kStored, dict.toVariant());
-  d.synchronize();
+  settings::hotKeysStored.set(dict.toVariant());
+  UserDefaults::standard().synchronize();
 }
 
 void writeWithDefault(const HotKeyDictionary &dict) {
-  auto &d = UserDefaults::standard();
-  d.setValue(kStored, dict.toVariant());
-  d.setValue(kDefaultStored, dict.toVariant());
-  d.synchronize();
+  settings::hotKeysStored.set(dict.toVariant());
+  settings::defaultHotKeysStored.set(dict.toVariant());
+  UserDefaults::standard().synchronize();
 }
 
 bool disabled() {
-  return UserDefaults::standard().boolForKey(kDisable);
+  return settings::disableHotKeys.get();
 }
 
 void sortRegions(QList<HotKeyObject> &regions) {

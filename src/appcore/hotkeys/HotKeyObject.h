@@ -52,9 +52,6 @@ struct HotKeyDictionary {
 
 // The stored hotkeys in the user's preferences.
 namespace HotKeyStore {
-inline constexpr char kStored[] = "k_HOT_KEYS_STORED";
-inline constexpr char kDefaultStored[] = "k_DEFAULT_HOT_KEYS_STORED";
-inline constexpr char kDisable[] = "k_DISABLE_HOT_KEYS";
 inline constexpr char kCaptureKeys[] = "k_CAPTURE_KEYS";
 inline constexpr char kVideoCaptureKeys[] = "k_VIDEO_CAPTURE_KEYS";
 inline constexpr char kCaptureRegionKeys[] = "k_CAPTURE_REGION_KEYS";

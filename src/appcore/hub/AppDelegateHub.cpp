@@ -6,7 +6,7 @@
 #include "appcore/hub/StatusPopover.h"
 #include "appcore/hub/WindowHub.h"
 #include "platform/Presenters.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -133,7 +133,7 @@ void AppDelegate::dismissHubWindow(HubWindow w) {
 }
 
 bool AppDelegate::forcedUpdatePending() {
-  if (!platform::UserDefaults::standard().boolForKey("force_update"))
+  if (!settings::forceUpdate.get())
     return false;
   if (forcedUpdateAlert_)
     forcedUpdateAlert_();

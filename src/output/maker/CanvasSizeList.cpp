@@ -1,6 +1,6 @@
 #include "output/maker/CanvasSizeList.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include <QVariantList>
 #include <QVariantMap>
@@ -24,16 +24,12 @@ std::optional<int> wholeNumber(const QString &text) {
 
 CanvasSizeList CanvasSizeList::load() {
   CanvasSizeList list;
-  auto &defaults = platform::UserDefaults::standard();
-  const QVariant stored = defaults.value(kDefaultsKey);
-  if (stored.isValid()) {
-    for (const QVariant &entry : stored.toList()) {
-      const QVariantMap map = entry.toMap();
-      const auto w = wholeNumber(map.value(QStringLiteral("width")).toString());
-      const auto h = wholeNumber(map.value(QStringLiteral("height")).toString());
-      if (w && h && withinLimits(QSize(*w, *h)) && !list.sizes_.contains(QSize(*w, *h)))
-        list.sizes_.append(QSize(*w, *h));
-    }
+  for (const QVariant &entry : settings::canvasSizes.get()) {
+    const QVariantMap map = entry.toMap();
+    const auto w = wholeNumber(map.value(QStringLiteral("width")).toString());
+    const auto h = wholeNumber(map.value(QStringLiteral("height")).toString());
+    if (w && h && withinLimits(QSize(*w, *h)) && !list.sizes_.contains(QSize(*w, *h)))
+      list.sizes_.append(QSize(*w, *h));
   }
   if (list.sizes_.isEmpty()) {
     list.sizes_ = {QSize(1024, 768), QSize(1280, 1024), QSize(1680, 1050), QSize(1920, 1080)};
@@ -51,7 +47,7 @@ void CanvasSizeList::save() const {
   for (const QSize &s : sizes_)
     entries.append(QVariantMap{{QStringLiteral("width"), QString::number(s.width())},
                                {QStringLiteral("height"), QString::number(s.height())}});
-  platform::UserDefaults::standard().setValue(kDefaultsKey, entries);
+  settings::canvasSizes.set(entries);
 }
 
 int CanvasSizeList::selectedIndex() const {

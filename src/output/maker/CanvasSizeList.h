@@ -15,7 +15,6 @@ class CanvasSizeList {
 public:
   static constexpr int kMaxWidth = 7680;
   static constexpr int kMaxHeight = 4320;
-  static inline const QString kDefaultsKey = QStringLiteral("k_CANVAS_SIZE_ARRAY");
 
   // Reads the stored list (entries that are not sizes within the limits are
   // dropped); stores the default list when there is none.

@@ -9,8 +9,8 @@
 #include "platform/Dispatch.h"
 #include "platform/Folders.h"
 #include "platform/Presenters.h"
+#include "platform/Settings.h"
 #include "platform/UndoManager.h"
-#include "platform/UserDefaults.h"
 #include "ui/ErrorAlert.h"
 
 #include <QDateTime>
@@ -49,15 +49,19 @@ QList<GifFramePtr> framesOf(const QList<QImage> &images, const QList<qint64> &du
 
 GifMaker::GifMaker(SKTGraphicView *canvas, QWidget *window, QObject *parent)
     : QObject(parent), canvas_(canvas), window_(window), sizes_(CanvasSizeList::load()) {
-  auto &defaults = platform::UserDefaults::standard();
-  background_ = defaults.colorForKey(kBackgroundKey);
-  if (!background_.isValid()) {
-    background_ = defaultBackground();
-    defaults.setValue(kBackgroundKey, background_);
-  }
-  if (!defaults.contains(kKeepAspectKey))
-    defaults.setValue(kKeepAspectKey, true);
-  keepAspect_ = defaults.boolForKey(kKeepAspectKey);
+  // Both are written back on first use.
+  background_ = settings::canvasBackgroundColor.get();
+  if (!platform::UserDefaults::standard()
+           .colorForKey(settings::canvasBackgroundColor.key())
+           .isValid())
+    settings::canvasBackgroundColor.set(background_);
+  if (!settings::maintainAspectRatio.isStored())
+    settings::maintainAspectRatio.set(settings::maintainAspectRatio.fallback);
+  keepAspect_ = settings::maintainAspectRatio.get();
+}
+
+QColor GifMaker::defaultBackground() {
+  return settings::canvasBackgroundColor.fallback;
 }
 
 GifMaker::~GifMaker() {
@@ -288,13 +292,13 @@ void GifMaker::setBackground(const QColor &color) {
   if (!color.isValid())
     return;
   background_ = color;
-  platform::UserDefaults::standard().setValue(kBackgroundKey, color);
+  settings::canvasBackgroundColor.set(color);
   Q_EMIT backgroundChanged(color);
 }
 
 void GifMaker::setKeepAspect(bool keep) {
   keepAspect_ = keep;
-  platform::UserDefaults::standard().setValue(kKeepAspectKey, keep);
+  settings::maintainAspectRatio.set(keep);
   Q_EMIT keepAspectChanged(keep);
 }
 

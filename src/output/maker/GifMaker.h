@@ -31,9 +31,7 @@ class MakerProgressWindow;
 class GifMaker : public QObject {
   Q_OBJECT
 public:
-  static inline const QString kBackgroundKey = QStringLiteral("CanvasBGColor");
-  static inline const QString kKeepAspectKey = QStringLiteral("MaintainAspectRatioCheck");
-  static QColor defaultBackground() { return QColor(170, 170, 170); } // light grey
+  static QColor defaultBackground(); // light grey
 
   // `canvas` is the GIF mode's canvas (bound to the editor's document);
   // `window` the editor window that sheets and the progress window use.

@@ -1,13 +1,13 @@
 #include "platform/http/Tls.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include <QFile>
 
 namespace platform::http {
 
 QString extraCaFile() {
-  const QString stored = UserDefaults::standard().stringForKey(kCaFileSettingKey);
+  const QString stored = settings::serviceExtraCaFile.get();
   if (!stored.isEmpty())
     return stored;
   return qEnvironmentVariable("KORVEL_CA_FILE");

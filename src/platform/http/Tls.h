@@ -5,10 +5,9 @@
 
 namespace platform::http {
 
-// Name of the user default holding an extra CA file (PEM) trusted in addition
-// to the system store. When unset, the environment's KORVEL_CA_FILE answers.
-inline constexpr const char *kCaFileSettingKey = "ServiceExtraCAFile";
-
+// The extra CA file (PEM) trusted in addition to the system store: the
+// setting settings::serviceExtraCaFile; when unset, the environment's
+// KORVEL_CA_FILE.
 QString extraCaFile();
 
 // The PEM text of the extra CA file; empty when none is set or it cannot be

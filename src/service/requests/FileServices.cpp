@@ -4,7 +4,7 @@
 #include "service/QXExtensions.h"
 #include "service/ServiceSettings.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -169,7 +169,7 @@ void UploadPhotoService::FailWithError(int code, const QString &description) {
   const QVariantMap dict{{"uploadphotoResponse", description},
                          {"self", QVariant::fromValue<QObject *>(this)}};
   if (code == 401) {
-    platform::UserDefaults::standard().remove("auth_token");
+    settings::authToken.remove();
     QXExtensions::postNotification_withValue(this, ServiceNames::kSessionExpired, dict);
     return;
   }

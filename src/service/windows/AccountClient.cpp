@@ -1,7 +1,7 @@
 #include "service/windows/AccountClient.h"
 
 #include "platform/NotificationCenter.h"
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceSettings.h"
 
@@ -58,19 +58,11 @@ public:
   void forgetStoredPassword() override { p()->SetStoredPassword(std::nullopt); }
 
   QString productWebDomain() override { return ServiceSettings::productWebDomain(); }
-  QUrl termsOfServiceUrl() override { return QUrl(setting("TermsOfServiceURL")); }
-  QUrl privacyPolicyUrl() override { return QUrl(setting("PrivacyPolicyURL")); }
+  QUrl termsOfServiceUrl() override { return QUrl(settings::termsOfServiceUrl.get()); }
+  QUrl privacyPolicyUrl() override { return QUrl(settings::privacyPolicyUrl.get()); }
 
 private:
   static KorvelServiceProvider *p() { return KorvelServiceProvider::sharedInstance(); }
-  static QString setting(const char *key) {
-    auto &d = platform::UserDefaults::standard();
-    if (!d.contains(key))
-      d.registerDefaults(
-          {{"TermsOfServiceURL", QStringLiteral("https://www.zelcor.com/terms-of-service")},
-           {"PrivacyPolicyURL", QStringLiteral("https://www.zelcor.com/privacy-policy")}});
-    return d.stringForKey(key);
-  }
 };
 
 std::unique_ptr<AccountClient> &slot() {

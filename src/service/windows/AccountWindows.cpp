@@ -1,6 +1,6 @@
 #include "service/windows/AccountWindows.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/windows/AccountAlerts.h"
 #include "service/windows/KVSignUpView.h"
@@ -88,7 +88,7 @@ void AccountWindows::regularActivation(bool regular) {
 }
 
 void AccountWindows::ShowZCLoginWindowController() {
-  if (platform::UserDefaults::standard().boolForKey("force_update")) {
+  if (settings::forceUpdate.get()) {
     if (forcedUpdateAlert)
       forcedUpdateAlert();
     return;

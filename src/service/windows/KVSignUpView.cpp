@@ -1,6 +1,6 @@
 #include "service/windows/KVSignUpView.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "service/ServiceNames.h"
 #include "service/windows/AccountAlerts.h"
 #include "service/windows/AccountClient.h"
@@ -267,7 +267,7 @@ void KVSignUpView::signUpResponse(const platform::Notification &n) {
           nameTextField->text(), emailTextField->text(), replyDomain, 0);
     window()->hide();
   } else if (type == QLatin1String("DOMAIN_CREATED")) {
-    platform::UserDefaults::standard().setValue("SIGNUP_EMAIL", emailTextField->text());
+    settings::signupEmail.set(emailTextField->text());
     QString domain = replyDomain;
     if (domain.isEmpty())
       domain = domainUlrTextField->text() + u'.' + tenantDomain;

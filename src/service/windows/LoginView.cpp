@@ -1,6 +1,6 @@
 #include "service/windows/LoginView.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 #include "service/ServiceNames.h"
 #include "service/windows/AccountAlerts.h"
 #include "service/windows/AccountClient.h"
@@ -160,8 +160,8 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent) {
 
   // Remember me defaults to on (in memory) until the user says otherwise.
   AccountClient &client = AccountClient::shared();
-  if (client.appCacheValue("REMEMBER ME").isEmpty())
-    client.setAppCacheValue("REMEMBER ME", "YES");
+  if (client.appCacheValue(settings::cachedRememberMe.key()).isEmpty())
+    client.setAppCacheValue(settings::cachedRememberMe.key(), "YES");
 
   iLoginID->setFocus();
   setCredentials();
@@ -175,7 +175,7 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent) {
 
   // A new account's e-mail wins; the password remembered for another
   // account is not offered with it.
-  const QString signupEmail = platform::UserDefaults::standard().stringForKey("SIGNUP_EMAIL");
+  const QString signupEmail = settings::signupEmail.get();
   if (!signupEmail.isEmpty() && signupEmail != iLoginID->text()) {
     iLoginID->setText(signupEmail);
     iPassword->clear();
@@ -196,7 +196,8 @@ double LoginView::formOpacity() const {
 
 void LoginView::setCredentials() {
   AccountClient &client = AccountClient::shared();
-  const bool remember = client.appCacheValue("REMEMBER ME") == QLatin1String("YES");
+  const bool remember =
+      client.appCacheValue(settings::cachedRememberMe.key()) == QLatin1String("YES");
   if (remember) {
     // The login ID and the password that signed in together, or neither.
     const QString id = client.appCacheValue(kRememberedLoginId);
@@ -213,7 +214,7 @@ void LoginView::setCredentials() {
 void LoginView::rememberMeClicked() {
   AccountClient &client = AccountClient::shared();
   const bool on = iCheckBox->isChecked();
-  client.setAppCacheValue("REMEMBER ME", on ? "YES" : "NO");
+  client.setAppCacheValue(settings::cachedRememberMe.key(), on ? "YES" : "NO");
   client.saveStore();
   // Turning remember me off forgets the password kept between launches.
   if (!on)
@@ -382,7 +383,7 @@ void LoginView::LoginResponse(const platform::Notification &n) {
     }
 
     window()->hide();
-    platform::UserDefaults::standard().remove("SIGNUP_EMAIL");
+    settings::signupEmail.remove();
     if (hub) {
       if (client.firstTimeLogin()) {
         hub->ShowResetPasswordWindow();

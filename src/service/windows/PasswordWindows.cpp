@@ -1,5 +1,6 @@
 #include "service/windows/PasswordWindows.h"
 
+#include "platform/Settings.h"
 #include "service/ServiceNames.h"
 #include "service/windows/AccountAlerts.h"
 #include "service/windows/AccountClient.h"
@@ -240,7 +241,7 @@ void NResetPasswordView::changePasswordComplete(const platform::Notification &n)
   client.setSessionPassword(password);
   // The keyring keeps the new password only when the user asked to be
   // remembered.
-  if (client.appCacheValue("REMEMBER ME") == QLatin1String("YES"))
+  if (client.appCacheValue(settings::cachedRememberMe.key()) == QLatin1String("YES"))
     client.storePassword(password);
   AccountAlerts::informationAlert(message);
   window()->hide();

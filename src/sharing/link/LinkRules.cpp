@@ -1,6 +1,6 @@
 #include "sharing/link/LinkRules.h"
 
-#include "platform/UserDefaults.h"
+#include "platform/Settings.h"
 
 #include <QObject>
 
@@ -29,15 +29,12 @@ bool isHttpsLink(const QString &text) {
 }
 
 QString productSiteLink() {
-  auto &defaults = platform::UserDefaults::standard();
-  defaults.registerDefaults({{kProductSiteLinkKey, QStringLiteral("https://korvel.app")}});
   // Earlier builds kept the video site's copy of the link under a key of
   // its own; a value set there moves here once.
-  const QString earlier = QStringLiteral("YoutubeProductSiteURL");
-  if (!defaults.contains(kProductSiteLinkKey) && defaults.contains(earlier))
-    defaults.setValue(kProductSiteLinkKey, defaults.stringForKey(earlier));
-  defaults.remove(earlier);
-  return defaults.stringForKey(kProductSiteLinkKey);
+  if (!settings::productSiteLink.isStored() && settings::earlierProductSiteUrl.isStored())
+    settings::productSiteLink.set(settings::earlierProductSiteUrl.get());
+  settings::earlierProductSiteUrl.remove();
+  return settings::productSiteLink.get();
 }
 
 QString htmlEscaped(const QString &text) {

@@ -16,8 +16,7 @@ QUrl httpsUrl(const QString &text);
 bool isHttpsLink(const QString &text);
 
 // The product-site link of the embed codes and of uploaded video
-// descriptions: the "ProductSiteLink" setting.
-inline constexpr const char *kProductSiteLinkKey = "ProductSiteLink";
+// descriptions: the setting settings::productSiteLink.
 QString productSiteLink();
 
 // Escapes &, <, >, " and ' for an HTML attribute or text.

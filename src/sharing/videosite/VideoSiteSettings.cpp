@@ -1,5 +1,6 @@
 #include "sharing/videosite/VideoSiteSettings.h"
 
+#include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 #include "sharing/link/LinkRules.h"
 
@@ -23,12 +24,12 @@ QString standinBase() {
                       QUrl::StripTrailingSlash);
 }
 
-QString str(const char *key) {
+QString str(const settings::Key<QString> &key) {
   registerDefaults();
-  return UserDefaults::standard().stringForKey(QString::fromLatin1(key));
+  return key.get();
 }
 
-QUrl url(const char *key) {
+QUrl url(const settings::Key<QString> &key) {
   return QUrl(str(key), QUrl::StrictMode);
 }
 
@@ -38,48 +39,43 @@ void registerDefaults() {
   static std::once_flag once;
   std::call_once(once, [] {
     const QString local = standinBase();
-    const auto at = [&](const char *real, const char *path) {
-      return local.isEmpty() ? QString::fromLatin1(real) : local + QLatin1String(path);
-    };
+    if (local.isEmpty())
+      return;
+    // The stand-in serves every address under its own base, and accepts
+    // its own registration pair.
+    const auto at = [&](const char *path) { return local + QLatin1String(path); };
     UserDefaults::standard().registerDefaults({
-        {"YoutubeAuthorizationURL",
-         at("https://accounts.google.com/o/oauth2/v2/auth", "/o/oauth2/v2/auth")},
-        {"YoutubeTokenURL", at("https://oauth2.googleapis.com/token", "/token")},
-        {"YoutubeApiBaseURL", at("https://www.googleapis.com/youtube/v3", "/youtube/v3")},
-        {"YoutubeUploadBaseURL",
-         at("https://www.googleapis.com/upload/youtube/v3", "/upload/youtube/v3")},
-        {"YoutubeWatchPageURL", at("https://www.youtube.com/watch", "/watch")},
-        // The program's registration with the video site; the stand-in
-        // accepts its own pair.
-        {"YoutubeClientID", local.isEmpty() ? QString() : QStringLiteral("korvel-standin-client")},
-        {"YoutubeClientSecret",
-         local.isEmpty() ? QString() : QStringLiteral("korvel-standin-secret")},
-        {"YoutubeSignInTimeoutSeconds", 300},
-        {"YoutubeUploadChunkBytes", 8 * 1024 * 1024},
+        {settings::youtubeAuthorizationUrl.key(), at("/o/oauth2/v2/auth")},
+        {settings::youtubeTokenUrl.key(), at("/token")},
+        {settings::youtubeApiBaseUrl.key(), at("/youtube/v3")},
+        {settings::youtubeUploadBaseUrl.key(), at("/upload/youtube/v3")},
+        {settings::youtubeWatchPageUrl.key(), at("/watch")},
+        {settings::youtubeClientId.key(), QStringLiteral("korvel-standin-client")},
+        {settings::youtubeClientSecret.key(), QStringLiteral("korvel-standin-secret")},
     });
   });
 }
 
 QUrl authorizationUrl() {
-  return url("YoutubeAuthorizationURL");
+  return url(settings::youtubeAuthorizationUrl);
 }
 QUrl tokenUrl() {
-  return url("YoutubeTokenURL");
+  return url(settings::youtubeTokenUrl);
 }
 QUrl apiBaseUrl() {
-  return url("YoutubeApiBaseURL");
+  return url(settings::youtubeApiBaseUrl);
 }
 QUrl uploadBaseUrl() {
-  return url("YoutubeUploadBaseURL");
+  return url(settings::youtubeUploadBaseUrl);
 }
 QUrl watchPageUrl() {
-  return url("YoutubeWatchPageURL");
+  return url(settings::youtubeWatchPageUrl);
 }
 QString clientId() {
-  return str("YoutubeClientID");
+  return str(settings::youtubeClientId);
 }
 QString clientSecret() {
-  return str("YoutubeClientSecret");
+  return str(settings::youtubeClientSecret);
 }
 QUrl productSiteUrl() {
   return QUrl(LinkRules::productSiteLink());
@@ -87,13 +83,13 @@ QUrl productSiteUrl() {
 
 int signInTimeoutSeconds() {
   registerDefaults();
-  const qint64 s = UserDefaults::standard().integerForKey("YoutubeSignInTimeoutSeconds");
+  const qint64 s = settings::youtubeSignInTimeoutSeconds.get();
   return s > 0 ? int(std::min<qint64>(s, 3600)) : 300;
 }
 
 qint64 uploadChunkBytes() {
   registerDefaults();
-  const qint64 n = UserDefaults::standard().integerForKey("YoutubeUploadChunkBytes");
+  const qint64 n = settings::youtubeUploadChunkBytes.get();
   // The site takes chunks in whole multiples of 256 KiB.
   return std::max<qint64>(1, (n + kChunkUnit - 1) / kChunkUnit) * kChunkUnit;
 }

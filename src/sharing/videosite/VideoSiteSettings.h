@@ -3,8 +3,8 @@
 #include <QString>
 #include <QUrl>
 
-// Settings of the video-site client: user defaults with registered default
-// values. The endpoint defaults are the video site's documented addresses;
+// Settings of the video-site client (declared in platform/Settings.h). The
+// endpoint defaults are the video site's documented addresses;
 // KORVEL_VIDEOSITE_BASE_URL (an https URL of a local stand-in) replaces
 // them, and the stand-in's own client credentials become the defaults then.
 namespace VideoSiteSettings {
