@@ -22,9 +22,11 @@ namespace {
 
 // The quality/size balance: each frame's own 128 colours, lightly dithered,
 // beat one 256-colour palette for the whole animation on both counts (see
-// bench/media), and a smaller palette packs better.
+// bench/media), and a smaller palette packs better. Speed 7 costs a quarter
+// less CPU than 3 for 0.3 dB (20 frames of 1024x768: 40.1 against 40.4 dB,
+// the same size); at 8 the file grows by an eighth.
 constexpr int kColours = 128;
-constexpr int kQuantiserSpeed = 3; // 1 slowest and best .. 10 fastest
+constexpr int kQuantiserSpeed = 7; // 1 slowest and best .. 10 fastest
 constexpr float kDithering = 0.6f;
 // What frames being quantised may hold at once, and what one pixel costs.
 constexpr qint64 kMemoryInFlight = 160ll << 20;
