@@ -51,19 +51,6 @@ double ms(const QElapsedTimer &t) {
   return double(t.nsecsElapsed()) / 1e6;
 }
 
-double cpuMs(clockid_t clock) {
-  timespec ts{};
-  clock_gettime(clock, &ts);
-  return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
-}
-// This thread's CPU time, and the whole process's (every thread).
-double threadCpuMs() {
-  return cpuMs(CLOCK_THREAD_CPUTIME_ID);
-}
-double processCpuMs() {
-  return cpuMs(CLOCK_PROCESS_CPUTIME_ID);
-}
-
 // A desktop as a capture shows it: wallpaper, windows with title bars,
 // lines of text, a photo, toolbars.
 QImage desktop(bool transparentCorner) {

@@ -9,6 +9,7 @@
 // Nothing is asserted; a wrong stored file ends the run with status 1.
 //
 //   bench_upload [size in MiB, default 1024] [rounds, default 3]
+#include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 #include "platform/http/Tls.h"
 #include "service/KorvelServiceProvider.h"
@@ -222,7 +223,7 @@ int main(int argc, char **argv) {
   const qint64 standinPid = server.processId();
   const qint64 userId = server.addUser("bench@korvel.localhost", "bench-password", "bench");
   const QString token = server.createSession("bench@korvel.localhost");
-  platform::UserDefaults::standard().setValue(platform::http::kCaFileSettingKey, server.caFile());
+  settings::serviceExtraCaFile.set(server.caFile());
   auto *provider = KorvelServiceProvider::sharedInstance();
   provider->SetServerURL(server.host());
   provider->SetZelcorSessionID(token);
