@@ -72,13 +72,15 @@ private:
   std::thread thread_;
 };
 
-MediaEnginePlayer::MediaEnginePlayer(QObject *parent) : VideoPlayer(parent) {
+MediaEnginePlayer::MediaEnginePlayer(QObject *parent, MovieSound::OutputOpener soundOutput)
+    : VideoPlayer(parent), soundOutput_(std::move(soundOutput)) {
   frameTimer_.setTimerType(Qt::PreciseTimer);
   connect(&frameTimer_, &QTimer::timeout, this, &MediaEnginePlayer::onFrameTimer);
 }
 
 MediaEnginePlayer::~MediaEnginePlayer() {
   frameTimer_.stop();
+  sound_.reset();
   worker_.reset(); // joins the decoder before the player goes
 }
 
@@ -95,6 +97,9 @@ bool MediaEnginePlayer::open(const QString &path, QString *error) {
     return false;
   }
   info_ = probed.value();
+  sound_.reset();
+  if (info_.hasAudio)
+    sound_ = std::make_unique<MovieSound>(path, soundOutput_);
   durationMs_ = qint64(info_.duration * 1000.0 + 0.5);
   const double fps = std::clamp(info_.frameRate.toDouble(), 1.0, 30.0);
   frameTimer_.setInterval(int(1000.0 / fps));
@@ -139,6 +144,8 @@ void MediaEnginePlayer::play() {
   clock_.start();
   lastObservedSecond_ = baseMs_ / 1000;
   frameTimer_.start();
+  if (sound_)
+    sound_->play(baseMs_);
   Q_EMIT timeObserved();
 }
 
@@ -148,6 +155,8 @@ void MediaEnginePlayer::pause() {
   baseMs_ = positionMs();
   playing_ = false;
   frameTimer_.stop();
+  if (sound_)
+    sound_->stop();
   Q_EMIT timeObserved();
 }
 
@@ -157,14 +166,18 @@ void MediaEnginePlayer::seek(MediaTime time) {
       durationMs_);
   baseMs_ = ms;
   reachedEnd_ = false;
-  if (playing_)
+  if (playing_) {
     clock_.start();
+    if (sound_)
+      sound_->play(ms);
+  }
   lastObservedSecond_ = ms / 1000;
   requestFrame(ms);
   Q_EMIT timeObserved();
 }
 
 void MediaEnginePlayer::onFrameTimer() {
+  followSound();
   const qint64 ms = positionMs();
   requestFrame(ms);
   if (durationMs_ > 0 && ms >= durationMs_) {
@@ -172,12 +185,23 @@ void MediaEnginePlayer::onFrameTimer() {
     playing_ = false;
     reachedEnd_ = true;
     frameTimer_.stop();
+    if (sound_)
+      sound_->stop();
     Q_EMIT timeObserved();
     return;
   }
   if (ms / 1000 != lastObservedSecond_) {
     lastObservedSecond_ = ms / 1000;
     Q_EMIT timeObserved();
+  }
+}
+
+void MediaEnginePlayer::followSound() {
+  if (!sound_)
+    return;
+  if (auto heard = pictureClockCorrection(positionMs(), sound_->heardMs())) {
+    baseMs_ = std::clamp<qint64>(*heard, 0, durationMs_);
+    clock_.start();
   }
 }
 
