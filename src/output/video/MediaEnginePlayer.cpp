@@ -119,8 +119,9 @@ bool MediaEnginePlayer::open(const QString &path, QString *error) {
 }
 
 qint64 MediaEnginePlayer::positionMs() const {
+  followSound();
   qint64 ms = baseMs_;
-  if (playing_)
+  if (playing_ && !waitingForSound_)
     ms += clock_.elapsed();
   return std::min(ms, durationMs_);
 }
@@ -144,8 +145,10 @@ void MediaEnginePlayer::play() {
   clock_.start();
   lastObservedSecond_ = baseMs_ / 1000;
   frameTimer_.start();
-  if (sound_)
+  if (sound_) {
     sound_->play(baseMs_);
+    waitingForSound_ = !sound_->failed();
+  }
   Q_EMIT timeObserved();
 }
 
@@ -154,6 +157,7 @@ void MediaEnginePlayer::pause() {
     return;
   baseMs_ = positionMs();
   playing_ = false;
+  waitingForSound_ = false;
   frameTimer_.stop();
   if (sound_)
     sound_->stop();
@@ -168,8 +172,10 @@ void MediaEnginePlayer::seek(MediaTime time) {
   reachedEnd_ = false;
   if (playing_) {
     clock_.start();
-    if (sound_)
+    if (sound_) {
       sound_->play(ms);
+      waitingForSound_ = !sound_->failed();
+    }
   }
   lastObservedSecond_ = ms / 1000;
   requestFrame(ms);
@@ -177,12 +183,12 @@ void MediaEnginePlayer::seek(MediaTime time) {
 }
 
 void MediaEnginePlayer::onFrameTimer() {
-  followSound();
   const qint64 ms = positionMs();
   requestFrame(ms);
   if (durationMs_ > 0 && ms >= durationMs_) {
     baseMs_ = durationMs_;
     playing_ = false;
+    waitingForSound_ = false;
     reachedEnd_ = true;
     frameTimer_.stop();
     if (sound_)
@@ -196,11 +202,22 @@ void MediaEnginePlayer::onFrameTimer() {
   }
 }
 
-void MediaEnginePlayer::followSound() {
-  if (!sound_)
+void MediaEnginePlayer::followSound() const {
+  if (!playing_ || !sound_)
     return;
-  if (auto heard = pictureClockCorrection(positionMs(), sound_->heardMs())) {
-    baseMs_ = std::clamp<qint64>(*heard, 0, durationMs_);
+  const std::optional<qint64> heard = sound_->heardMs();
+  if (waitingForSound_) {
+    // The sound of the held picture's time is heard (or will not be).
+    if ((heard && *heard >= baseMs_) || sound_->failed() || clock_.elapsed() >= kSoundStartWaitMs) {
+      waitingForSound_ = false;
+      if (heard)
+        baseMs_ = std::clamp<qint64>(*heard, 0, durationMs_);
+      clock_.start();
+    }
+    return;
+  }
+  if (auto to = pictureClockCorrection(baseMs_ + clock_.elapsed(), heard)) {
+    baseMs_ = std::clamp<qint64>(*to, 0, durationMs_);
     clock_.start();
   }
 }

@@ -53,12 +53,16 @@ private:
   qint64 positionMs() const;
   void onFrameTimer();
   void requestFrame(qint64 ms);
-  void followSound();
+  void followSound() const;
 
   platform::media::MovieInfo info_;
   qint64 durationMs_ = 0;
-  qint64 baseMs_ = 0; // position when the clock last started or stopped
-  QElapsedTimer clock_;
+  // The clock follows the sound whenever it is read, hence mutable.
+  mutable qint64 baseMs_ = 0; // position when the clock last started or stopped
+  mutable QElapsedTimer clock_;
+  // After play or a jump the picture holds until its sound is heard (at
+  // most kSoundStartWaitMs), so the two start together.
+  mutable bool waitingForSound_ = false;
   bool playing_ = false;
   bool reachedEnd_ = false;
   qint64 lastObservedSecond_ = -1;

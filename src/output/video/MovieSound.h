@@ -16,6 +16,9 @@ class SoundWorker;
 // before it is set to the sound's time (the picture follows the sound).
 inline constexpr qint64 kSoundSyncToleranceMs = 20;
 
+// How long a starting picture waits for its sound before it plays alone.
+inline constexpr qint64 kSoundStartWaitMs = 250;
+
 // The time the picture clock must jump to so that it shows what is being
 // heard, or nothing when it is close enough (or no sound is heard).
 std::optional<qint64> pictureClockCorrection(qint64 pictureMs, std::optional<qint64> heardMs,
