@@ -1,7 +1,8 @@
 #pragma once
 
 // A sound server of a test's own: PulseAudio with one null sink, reached
-// through PULSE_SERVER while the object lives. What is played on it can be
+// through PULSE_SERVER while the object lives (the test process's own
+// address, which leads nowhere, comes back afterwards). What is played on it can be
 // recorded from the sink's monitor with parec.
 
 #include "support/TestSupport.h"
@@ -11,6 +12,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <optional>
 
 namespace testing_support {
 
@@ -46,6 +49,7 @@ public:
       *why = "the pulseaudio server did not start: " + server_.readAllStandardError();
       return false;
     }
+    previous_ = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", address().toUtf8());
     return true;
   }
@@ -66,7 +70,8 @@ public:
   void stopRecording() { end(recorder_); }
 
   ~PrivateSoundServer() {
-    qunsetenv("PULSE_SERVER");
+    if (previous_)
+      qputenv("PULSE_SERVER", *previous_);
     end(recorder_);
     end(server_);
   }
@@ -85,6 +90,7 @@ private:
   QString socket_;
   QProcess server_;
   QProcess recorder_;
+  std::optional<QByteArray> previous_;
 };
 
 } // namespace testing_support
