@@ -369,7 +369,6 @@ TEST(MovieSoundServer, PlaysOnANullSink) {
 TEST(MovieSoundServer, PictureWithoutAServer) {
   ASSERT_TRUE(movies().ok);
   QTemporaryDir dir;
-  const QByteArray before = qgetenv("PULSE_SERVER");
   qputenv("PULSE_SERVER", ("unix:" + dir.filePath("no-server")).toUtf8());
   MediaEnginePlayer player;
   QString error;
@@ -378,5 +377,5 @@ TEST(MovieSoundServer, PictureWithoutAServer) {
   player.play();
   EXPECT_TRUE(testing_support::waitUntil([&] { return player.reachedEnd(); }, 3000));
   EXPECT_TRUE(player.sound()->failed());
-  qputenv("PULSE_SERVER", before);
+  qunsetenv("PULSE_SERVER");
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 // A sound server of a test's own: PulseAudio with one null sink, reached
-// through PULSE_SERVER while the object lives (the test process's own
-// address, which leads nowhere, comes back afterwards). What is played on it can be
+// through PULSE_SERVER while the object lives. What is played on it can be
 // recorded from the sink's monitor with parec.
 
 #include "support/TestSupport.h"
@@ -49,7 +48,8 @@ public:
       *why = "the pulseaudio server did not start: " + server_.readAllStandardError();
       return false;
     }
-    previous_ = qgetenv("PULSE_SERVER");
+    if (qEnvironmentVariableIsSet("PULSE_SERVER"))
+      previous_ = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", address().toUtf8());
     return true;
   }
@@ -72,6 +72,8 @@ public:
   ~PrivateSoundServer() {
     if (previous_)
       qputenv("PULSE_SERVER", *previous_);
+    else
+      qunsetenv("PULSE_SERVER");
     end(recorder_);
     end(server_);
   }

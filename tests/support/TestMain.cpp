@@ -41,10 +41,6 @@ int main(int argc, char **argv) {
   set("XDG_RUNTIME_DIR", h + "/runtime");
   QFile::setPermissions(h + "/runtime",
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  // No test plays on the desktop's sound server or makes its client start
-  // one: this address leads nowhere. A test that needs a server starts its
-  // own and points PULSE_SERVER at it.
-  qputenv("PULSE_SERVER", QFile::encodeName("unix:" + h + "/runtime/no-sound-server"));
   // Documents and Downloads resolve to folders under the private HOME.
   qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(h + "/Documents"));
   qputenv("XDG_DOWNLOAD_DIR", QFile::encodeName(h + "/Downloads"));
