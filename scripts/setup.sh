@@ -31,6 +31,8 @@ PACKAGES=(
   tesseract-ocr tesseract-ocr-eng
   # recorder tests: a private sound server with a null sink
   pulseaudio pulseaudio-utils
+  # the video player's sound: PulseAudio's simple API (PipeWire serves it too)
+  libpulse-dev
 )
 # The icon font comes from the npm registry; a machine that already has a
 # node/npm (Debian's or another distribution's) keeps it.

@@ -7,15 +7,21 @@
 //   thumbnail  the exact-frame grab behind a list thumbnail at 20 spread
 //              seconds of the same long-GOP movie (a key frame every 10 s):
 //              with the decoder kept open, and opening the movie per grab
+//   sound      the player on a 10 s movie with a tone, on a private
+//              PulseAudio server's null sink: the time from play to the
+//              first sound heard, the gap between the picture's clock and
+//              the sound heard (every 5 ms), and the stretch of tone the
+//              sink received against the picture's (goal: within 40 ms)
 //
-// Usage: bench_video [DIR] [stall|thumbnail]... DIR keeps the generated
-// movie between runs (default: a folder in /tmp).
+// Usage: bench_video [DIR] [stall|thumbnail|sound]... DIR keeps the
+// generated movies between runs (default: a folder in /tmp).
 #include "BenchReference.h"
 #include "BenchStats.h"
 
 #include "drawing/SKTDocument.h"
 #include "drawing/canvas/SKTGraphicView.h"
 #include "output/video/AsyncFrameGrabber.h"
+#include "output/video/MediaEnginePlayer.h"
 #include "output/video/MovieFrameSource.h"
 #include "output/video/VideoAnnotationController.h"
 #include "output/video/VideoExportController.h"
@@ -26,6 +32,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -189,6 +197,125 @@ void benchStall(const QString &movie) {
               bench::met(error.isEmpty() && percentile(gaps, 1.0) <= 50));
 }
 
+void stopProcess(QProcess &p) {
+  p.terminate();
+  if (!p.waitForFinished(3000))
+    p.kill();
+  p.waitForFinished(1000);
+}
+
+void waitMs(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+}
+
+void benchSound(const QString &dir) {
+  const QString movie = QDir(dir).filePath("tone-10s.mov");
+  if (!QFileInfo::exists(movie) &&
+      QProcess::execute("ffmpeg", {"-v",
+                                   "error",
+                                   "-y",
+                                   "-f",
+                                   "lavfi",
+                                   "-i",
+                                   "testsrc2=size=640x360:rate=30:duration=10",
+                                   "-f",
+                                   "lavfi",
+                                   "-i",
+                                   "sine=frequency=440:sample_rate=44100:duration=10",
+                                   "-c:v",
+                                   "libx264",
+                                   "-preset",
+                                   "ultrafast",
+                                   "-pix_fmt",
+                                   "yuv420p",
+                                   "-c:a",
+                                   "aac",
+                                   movie}) != 0) {
+    std::printf("sound: could not make the movie\n");
+    return;
+  }
+  if (QStandardPaths::findExecutable("pulseaudio").isEmpty()) {
+    std::printf("sound: no pulseaudio program here\n");
+    return;
+  }
+  // A private server with one null sink, and its monitor recorded.
+  QTemporaryDir run("/tmp/korvel-bench-pulse-XXXXXX");
+  const QString socket = run.filePath("native");
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("XDG_RUNTIME_DIR", run.path());
+  env.insert("HOME", run.path());
+  env.insert("PULSE_SERVER", "unix:" + socket);
+  QProcess server, recorder;
+  server.setProcessEnvironment(env);
+  server.start("pulseaudio",
+               {"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "-L",
+                "module-native-protocol-unix socket=" + socket + " auth-anonymous=1", "-L",
+                "module-null-sink sink_name=bench_null"});
+  for (int i = 0; i < 100 && !QFileInfo::exists(socket); ++i)
+    waitMs(50);
+  qputenv("PULSE_SERVER", ("unix:" + socket).toUtf8());
+  const QString raw = run.filePath("monitor.raw");
+  recorder.setProcessEnvironment(env);
+  recorder.start("parec", {"-d", "bench_null.monitor", "--raw", "--format=s16le", "--rate=48000",
+                           "--channels=2", "--latency-msec=20", raw});
+  for (int i = 0; i < 160 && QFileInfo(raw).size() == 0; ++i)
+    waitMs(50);
+
+  MediaEnginePlayer player;
+  QString error;
+  if (!player.open(movie, &error) || !player.sound()) {
+    std::printf("sound: %s\n", qPrintable(error));
+    return;
+  }
+  QElapsedTimer t;
+  t.start();
+  player.play();
+  double firstHeard = -1;
+  std::vector<double> gaps;
+  while (t.elapsed() < 9000) {
+    waitMs(5);
+    const auto heard = player.sound()->heardMs();
+    if (!heard)
+      continue;
+    if (firstHeard < 0 && *heard >= 0) // the movie's first sound reaches the speaker
+      firstHeard = double(t.elapsed());
+    gaps.push_back(double(std::llabs(player.currentTime().value - *heard)));
+  }
+  player.pause();
+  const qint64 pictureMs = player.currentTime().value;
+  waitMs(300);
+  stopProcess(recorder);
+  stopProcess(server);
+  qunsetenv("PULSE_SERVER");
+
+  QFile f(raw);
+  f.open(QIODevice::ReadOnly);
+  const QByteArray pcm = f.readAll();
+  const auto *sample = reinterpret_cast<const qint16 *>(pcm.constData());
+  qsizetype first = -1, last = -1;
+  for (qsizetype i = 0; i < pcm.size() / 4; ++i)
+    if (std::abs(sample[2 * i]) > 500) {
+      if (first < 0)
+        first = i;
+      last = i;
+    }
+  const double toneMs = first < 0 ? 0 : double(last - first) * 1000.0 / 48000.0;
+  const double worst = gaps.empty() ? 0 : *std::max_element(gaps.begin(), gaps.end());
+  std::printf("sound of a 10 s movie on a private null sink (%s):\n",
+              player.sound()->failed() ? "FAILED" : "played");
+  std::printf("  play to first sound heard %6.1f ms\n", firstHeard);
+  std::printf(
+      "  picture vs sound heard    p50 %5.1f ms   p95 %5.1f ms   max %5.1f ms (%zu samples)\n",
+      percentile(gaps, 0.5), percentile(gaps, 0.95), worst, gaps.size());
+  std::printf("  tone on the sink %7.1f ms, picture played %lld ms, difference %5.1f ms\n", toneMs,
+              pictureMs, std::abs(toneMs - double(pictureMs)));
+  std::printf("  goal: picture and sound within 40 ms: %s\n",
+              worst <= 40 && std::abs(toneMs - double(pictureMs)) <= 40 ? "met" : "MISSED");
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -199,13 +326,16 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   QStringList args = app.arguments().mid(1);
   QString dir = QDir::temp().filePath("korvel-bench-video");
-  if (!args.isEmpty() && !args.first().startsWith("stall") && !args.first().startsWith("thumb"))
+  if (!args.isEmpty() && !args.first().startsWith("stall") && !args.first().startsWith("thumb") &&
+      args.first() != "sound")
     dir = args.takeFirst();
   QDir().mkpath(dir);
   if (args.isEmpty())
     args = {"thumbnail", "stall"};
-  const QString movie = makeMovie(dir);
-  if (movie.isEmpty()) {
+  const bool needsLongMovie =
+      std::any_of(args.begin(), args.end(), [](const QString &a) { return a != "sound"; });
+  const QString movie = needsLongMovie ? makeMovie(dir) : QString();
+  if (needsLongMovie && movie.isEmpty()) {
     std::printf("could not make the movie\n");
     return 1;
   }
@@ -214,6 +344,8 @@ int main(int argc, char **argv) {
       benchThumbnails(movie);
     else if (what == "stall")
       benchStall(movie);
+    else if (what == "sound")
+      benchSound(dir);
   }
   return 0;
 }

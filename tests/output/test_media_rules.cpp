@@ -109,6 +109,12 @@ public:
   Result<std::unique_ptr<FrameReader>> openFrames(const QString &) override {
     return MediaError{MediaErrorCode::CannotOpen, "none"};
   }
+  Result<std::unique_ptr<SoundReader>> openSound(const QString &, SoundFormat) override {
+    return MediaError{MediaErrorCode::NoAudio, "none"};
+  }
+  Result<std::unique_ptr<SoundOutput>> openSoundOutput(SoundFormat, const QString &) override {
+    return MediaError{MediaErrorCode::NoSoundOutput, "none"};
+  }
   std::optional<MediaError> transcode(const TranscodeSpec &, JobControl &) override {
     return MediaError{MediaErrorCode::Codec, "none"};
   }

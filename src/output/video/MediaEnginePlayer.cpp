@@ -72,13 +72,15 @@ private:
   std::thread thread_;
 };
 
-MediaEnginePlayer::MediaEnginePlayer(QObject *parent) : VideoPlayer(parent) {
+MediaEnginePlayer::MediaEnginePlayer(QObject *parent, MovieSound::OutputOpener soundOutput)
+    : VideoPlayer(parent), soundOutput_(std::move(soundOutput)) {
   frameTimer_.setTimerType(Qt::PreciseTimer);
   connect(&frameTimer_, &QTimer::timeout, this, &MediaEnginePlayer::onFrameTimer);
 }
 
 MediaEnginePlayer::~MediaEnginePlayer() {
   frameTimer_.stop();
+  sound_.reset();
   worker_.reset(); // joins the decoder before the player goes
 }
 
@@ -95,6 +97,9 @@ bool MediaEnginePlayer::open(const QString &path, QString *error) {
     return false;
   }
   info_ = probed.value();
+  sound_.reset();
+  if (info_.hasAudio)
+    sound_ = std::make_unique<MovieSound>(path, soundOutput_);
   durationMs_ = qint64(info_.duration * 1000.0 + 0.5);
   const double fps = std::clamp(info_.frameRate.toDouble(), 1.0, 30.0);
   frameTimer_.setInterval(int(1000.0 / fps));
@@ -114,8 +119,9 @@ bool MediaEnginePlayer::open(const QString &path, QString *error) {
 }
 
 qint64 MediaEnginePlayer::positionMs() const {
+  followSound();
   qint64 ms = baseMs_;
-  if (playing_)
+  if (playing_ && !waitingForSound_)
     ms += clock_.elapsed();
   return std::min(ms, durationMs_);
 }
@@ -139,6 +145,10 @@ void MediaEnginePlayer::play() {
   clock_.start();
   lastObservedSecond_ = baseMs_ / 1000;
   frameTimer_.start();
+  if (sound_) {
+    sound_->play(baseMs_);
+    waitingForSound_ = !sound_->failed();
+  }
   Q_EMIT timeObserved();
 }
 
@@ -147,7 +157,10 @@ void MediaEnginePlayer::pause() {
     return;
   baseMs_ = positionMs();
   playing_ = false;
+  waitingForSound_ = false;
   frameTimer_.stop();
+  if (sound_)
+    sound_->stop();
   Q_EMIT timeObserved();
 }
 
@@ -157,8 +170,13 @@ void MediaEnginePlayer::seek(MediaTime time) {
       durationMs_);
   baseMs_ = ms;
   reachedEnd_ = false;
-  if (playing_)
+  if (playing_) {
     clock_.start();
+    if (sound_) {
+      sound_->play(ms);
+      waitingForSound_ = !sound_->failed();
+    }
+  }
   lastObservedSecond_ = ms / 1000;
   requestFrame(ms);
   Q_EMIT timeObserved();
@@ -170,14 +188,37 @@ void MediaEnginePlayer::onFrameTimer() {
   if (durationMs_ > 0 && ms >= durationMs_) {
     baseMs_ = durationMs_;
     playing_ = false;
+    waitingForSound_ = false;
     reachedEnd_ = true;
     frameTimer_.stop();
+    if (sound_)
+      sound_->stop();
     Q_EMIT timeObserved();
     return;
   }
   if (ms / 1000 != lastObservedSecond_) {
     lastObservedSecond_ = ms / 1000;
     Q_EMIT timeObserved();
+  }
+}
+
+void MediaEnginePlayer::followSound() const {
+  if (!playing_ || !sound_)
+    return;
+  const std::optional<qint64> heard = sound_->heardMs();
+  if (waitingForSound_) {
+    // The sound of the held picture's time is heard (or will not be).
+    if ((heard && *heard >= baseMs_) || sound_->failed() || clock_.elapsed() >= kSoundStartWaitMs) {
+      waitingForSound_ = false;
+      if (heard)
+        baseMs_ = std::clamp<qint64>(*heard, 0, durationMs_);
+      clock_.start();
+    }
+    return;
+  }
+  if (auto to = pictureClockCorrection(baseMs_ + clock_.elapsed(), heard)) {
+    baseMs_ = std::clamp<qint64>(*to, 0, durationMs_);
+    clock_.start();
   }
 }
 

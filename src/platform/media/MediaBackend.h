@@ -61,6 +61,10 @@ public:
   virtual ~MediaBackend() = default;
   virtual Result<MovieInfo> probe(const QString &path) = 0;
   virtual Result<std::unique_ptr<FrameReader>> openFrames(const QString &path) = 0;
+  virtual Result<std::unique_ptr<SoundReader>> openSound(const QString &path,
+                                                         SoundFormat format) = 0;
+  virtual Result<std::unique_ptr<SoundOutput>> openSoundOutput(SoundFormat format,
+                                                               const QString &name) = 0;
   // std::nullopt on success.
   virtual std::optional<MediaError> transcode(const TranscodeSpec &spec, JobControl &control) = 0;
   virtual std::optional<MediaError> encodeImages(const ImageMovieSpec &spec,
@@ -70,5 +74,5 @@ public:
 
 } // namespace platform::media
 
-#define KORVEL_MEDIA_BACKEND_IID "org.korvel.MediaBackend/1"
+#define KORVEL_MEDIA_BACKEND_IID "org.korvel.MediaBackend/2"
 Q_DECLARE_INTERFACE(platform::media::MediaBackend, KORVEL_MEDIA_BACKEND_IID)

@@ -325,6 +325,28 @@ Result<std::unique_ptr<FrameReader>> MediaEngine::openFrames(const QString &path
   return engine->openFrames(path);
 }
 
+Result<std::unique_ptr<SoundReader>> MediaEngine::openSound(const QString &path,
+                                                            SoundFormat format) {
+  if (format.sampleRate <= 0 || format.channels <= 0 || format.channels > 8)
+    return invalid(QStringLiteral("The sound format is not supported."));
+  MediaError error;
+  MediaBackend *engine = backend(&error);
+  if (!engine)
+    return error;
+  return engine->openSound(path, format);
+}
+
+Result<std::unique_ptr<SoundOutput>> MediaEngine::openSoundOutput(SoundFormat format,
+                                                                  const QString &name) {
+  if (format.sampleRate <= 0 || format.channels <= 0 || format.channels > 8)
+    return invalid(QStringLiteral("The sound format is not supported."));
+  MediaError error;
+  MediaBackend *engine = backend(&error);
+  if (!engine)
+    return error;
+  return engine->openSoundOutput(format, name);
+}
+
 MediaResult MediaEngine::convertToMp4(const ConvertRequest &request, JobControl &control) {
   MediaBackend *engine = nullptr;
   Result<MovieInfo> info = probeSource(request.source, engine, false);

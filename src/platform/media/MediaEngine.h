@@ -4,12 +4,15 @@
 //
 //   probe            duration, track size and rotation, exact frame rate, audio
 //   openFrames       a reusable decoder giving the frame shown at an exact time
+//   openSound        a decoder giving a movie's sound from a time on, as PCM
+//   openSoundOutput  a playback stream on the desktop's sound server
 //   convertToMp4     any movie to H.264 + AAC in MP4 (index first) at a preset
 //   exportAnnotated  a movie with timed overlay pictures burnt in
 //   imagesToMovie    images with durations to an H.264 movie (a slideshow)
 //   writeGif         images with durations to an animated GIF
 //
-// The codecs (FFmpeg, giflib, libimagequant) live in the module
+// The codecs (FFmpeg, giflib, libimagequant) and the sound server's client
+// library (PulseAudio's simple API) live in the module
 // "korvel_media_ffmpeg", loaded on the first call that needs it, so a
 // program that never touches a movie never loads them. It is looked for in
 // $KORVEL_MEDIA_MODULE (a file path), then next to the executable; when it is
@@ -45,6 +48,34 @@ public:
   // time is not after it; the first frame before the start, the last one
   // past the end), turned upright, as QImage::Format_RGB32.
   virtual Result<QImage> frameAt(double seconds) = 0;
+};
+
+// Decodes the first audio track of one movie into `format()`, from a time
+// on. Times count from the start of the picture, so the sound read after
+// seek(t) is the sound heard with the frame shown at t.
+class SoundReader {
+public:
+  virtual ~SoundReader() = default;
+  virtual SoundFormat format() const = 0;
+  // The next read starts at `seconds` (silence fills any gap before the
+  // track's first sample).
+  virtual void seek(double seconds) = 0;
+  // Up to `frames` sample frames (exactly that many until the end); empty
+  // at the end of the track.
+  virtual Result<QByteArray> read(int frames) = 0;
+};
+
+// One playback stream on the desktop's sound server. write() blocks while
+// the server's buffer is full, so a writer is paced by the sound it plays;
+// both calls belong to one thread at a time.
+class SoundOutput {
+public:
+  virtual ~SoundOutput() = default;
+  virtual std::optional<MediaError> write(const QByteArray &pcm) = 0;
+  // How long until the last byte written is heard.
+  virtual qint64 latencyUs() = 0;
+  // Drops what is written but not yet heard.
+  virtual void flush() = 0;
 };
 
 // One sample of an image-list movie: image `index` shown from `second` on.
@@ -85,6 +116,12 @@ class MediaEngine {
 public:
   static Result<MovieInfo> probe(const QString &path);
   static Result<std::unique_ptr<FrameReader>> openFrames(const QString &path);
+  // NoAudio when the movie has no audio track.
+  static Result<std::unique_ptr<SoundReader>> openSound(const QString &path, SoundFormat format);
+  // A stream named `name` for the server's mixer; NoSoundOutput when no
+  // server can be reached (or the machine has no sound at all).
+  static Result<std::unique_ptr<SoundOutput>> openSoundOutput(SoundFormat format,
+                                                              const QString &name);
 
   // Movies are written with x264's "medium" preset, yuv420p, index first.
   //

@@ -38,10 +38,22 @@ struct MovieInfo {
   }
 };
 
+// Sound as the engine hands it out and plays it: signed 16-bit samples,
+// channels interleaved.
+struct SoundFormat {
+  int sampleRate = 48000;
+  int channels = 2;
+  int bytesPerFrame() const { return channels * 2; }
+  qint64 framesToMs(qint64 frames) const { return sampleRate > 0 ? frames * 1000 / sampleRate : 0; }
+  friend bool operator==(const SoundFormat &, const SoundFormat &) = default;
+};
+
 enum class MediaErrorCode {
   EngineMissing,  // the codec module could not be loaded
   CannotOpen,     // no such file, or not a movie the codecs read
   NoVideo,        // the movie has no video track
+  NoAudio,        // the movie has no audio track
+  NoSoundOutput,  // the desktop's sound server could not be reached
   BadFrameRate,   // the video's nominal frame rate is below 1 frame per second
   InvalidRequest, // an empty list, a zero size, a mismatch between lists
   Unwritable,     // the destination could not be created or written

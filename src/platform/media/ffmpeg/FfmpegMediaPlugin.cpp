@@ -1,5 +1,6 @@
 // The module's entry: the MediaBackend that MediaEngine loads on first use.
 #include "platform/media/ffmpeg/FfmpegFrames.h"
+#include "platform/media/ffmpeg/FfmpegSound.h"
 #include "platform/media/ffmpeg/ImageEncoders.h"
 #include "platform/media/ffmpeg/Transcoder.h"
 
@@ -24,6 +25,13 @@ public:
   Result<MovieInfo> probe(const QString &path) override { return probeMovie(path); }
   Result<std::unique_ptr<FrameReader>> openFrames(const QString &path) override {
     return openFrameReader(path);
+  }
+  Result<std::unique_ptr<SoundReader>> openSound(const QString &path, SoundFormat format) override {
+    return openSoundReader(path, format);
+  }
+  Result<std::unique_ptr<SoundOutput>> openSoundOutput(SoundFormat format,
+                                                       const QString &name) override {
+    return openPulseOutput(format, name);
   }
   std::optional<MediaError> transcode(const TranscodeSpec &spec, JobControl &control) override {
     return ff::transcode(spec, control);
