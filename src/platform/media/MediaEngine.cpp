@@ -269,6 +269,10 @@ MediaError invalid(const QString &message) {
   return {MediaErrorCode::InvalidRequest, message};
 }
 
+bool isSupported(SoundFormat format) {
+  return format.sampleRate > 0 && format.channels > 0 && format.channels <= 8;
+}
+
 QSize evenSize(QSize s) {
   return {std::max(2, s.width() & ~1), std::max(2, s.height() & ~1)};
 }
@@ -327,7 +331,7 @@ Result<std::unique_ptr<FrameReader>> MediaEngine::openFrames(const QString &path
 
 Result<std::unique_ptr<SoundReader>> MediaEngine::openSound(const QString &path,
                                                             SoundFormat format) {
-  if (format.sampleRate <= 0 || format.channels <= 0 || format.channels > 8)
+  if (!isSupported(format))
     return invalid(QStringLiteral("The sound format is not supported."));
   MediaError error;
   MediaBackend *engine = backend(&error);
@@ -338,7 +342,7 @@ Result<std::unique_ptr<SoundReader>> MediaEngine::openSound(const QString &path,
 
 Result<std::unique_ptr<SoundOutput>> MediaEngine::openSoundOutput(SoundFormat format,
                                                                   const QString &name) {
-  if (format.sampleRate <= 0 || format.channels <= 0 || format.channels > 8)
+  if (!isSupported(format))
     return invalid(QStringLiteral("The sound format is not supported."));
   MediaError error;
   MediaBackend *engine = backend(&error);

@@ -240,4 +240,21 @@ std::optional<MediaError> encodeAndWrite(AVCodecContext *encoder, AVFrame *frame
   }
 }
 
+int receiveNextFrame(AVFormatContext *format, int streamIndex, AVCodecContext *decoder,
+                     AVFrame *frame, AVPacket *packet) {
+  for (;;) {
+    int rc = avcodec_receive_frame(decoder, frame);
+    if (rc != AVERROR(EAGAIN))
+      return rc;
+    rc = av_read_frame(format, packet);
+    if (rc < 0) {
+      avcodec_send_packet(decoder, nullptr); // drain
+      continue;
+    }
+    if (packet->stream_index == streamIndex)
+      avcodec_send_packet(decoder, packet); // a broken packet is skipped
+    av_packet_unref(packet);
+  }
+}
+
 } // namespace platform::media::ff

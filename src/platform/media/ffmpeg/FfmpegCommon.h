@@ -96,6 +96,13 @@ std::optional<MediaError> writeTrailer(AVFormatContext *output);
 // Sends one packet to a decoder (nullptr: the end) and hands every decoded
 // frame to `onFrame`; `onEnd` runs once the decoder is drained. A damaged
 // packet is skipped, as players do.
+// Decodes the next frame of one stream of `format` into `frame`, reading
+// packets as the decoder asks (a broken packet is skipped; at the end of
+// the file the decoder is drained). Returns 0 with a frame, AVERROR_EOF at
+// the end, or another FFmpeg error code.
+int receiveNextFrame(AVFormatContext *format, int streamIndex, AVCodecContext *decoder,
+                     AVFrame *frame, AVPacket *packet);
+
 using FrameHandler = std::function<std::optional<MediaError>(AVFrame *)>;
 std::optional<MediaError> decodePacket(AVCodecContext *decoder, const AVPacket *packet,
                                        const FrameHandler &onFrame,

@@ -77,23 +77,13 @@ private:
     fresh_ = false;
     Frame frame = newFrame();
     Packet packet = newPacket();
-    for (;;) {
-      int rc = avcodec_receive_frame(decoder_.get(), frame.get());
-      if (rc == 0)
-        return frame;
-      if (rc == AVERROR_EOF)
-        return Frame();
-      if (rc != AVERROR(EAGAIN))
-        return codecError(QStringLiteral("The movie's video could not be decoded"), rc);
-      rc = av_read_frame(format_.get(), packet.get());
-      if (rc < 0) {
-        avcodec_send_packet(decoder_.get(), nullptr); // drain
-        continue;
-      }
-      if (packet->stream_index == index_)
-        avcodec_send_packet(decoder_.get(), packet.get()); // a broken packet is skipped
-      av_packet_unref(packet.get());
-    }
+    const int rc =
+        receiveNextFrame(format_.get(), index_, decoder_.get(), frame.get(), packet.get());
+    if (rc == 0)
+      return frame;
+    if (rc == AVERROR_EOF)
+      return Frame();
+    return codecError(QStringLiteral("The movie's video could not be decoded"), rc);
   }
 
   Result<QImage> toUprightImage(const AVFrame *frame) {

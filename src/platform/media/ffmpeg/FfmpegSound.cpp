@@ -53,25 +53,15 @@ private:
   std::optional<MediaError> decodeMore() {
     Frame frame = newFrame();
     Packet packet = newPacket();
-    for (;;) {
-      int rc = avcodec_receive_frame(decoder_.get(), frame.get());
-      if (rc == 0)
-        return append(frame.get());
-      if (rc == AVERROR_EOF) {
-        ended_ = true;
-        return std::nullopt;
-      }
-      if (rc != AVERROR(EAGAIN))
-        return codecError(QStringLiteral("The movie's sound could not be decoded"), rc);
-      rc = av_read_frame(format_.get(), packet.get());
-      if (rc < 0) {
-        avcodec_send_packet(decoder_.get(), nullptr); // drain
-        continue;
-      }
-      if (packet->stream_index == index_)
-        avcodec_send_packet(decoder_.get(), packet.get()); // a broken packet is skipped
-      av_packet_unref(packet.get());
+    const int rc =
+        receiveNextFrame(format_.get(), index_, decoder_.get(), frame.get(), packet.get());
+    if (rc == 0)
+      return append(frame.get());
+    if (rc == AVERROR_EOF) {
+      ended_ = true;
+      return std::nullopt;
     }
+    return codecError(QStringLiteral("The movie's sound could not be decoded"), rc);
   }
 
   std::optional<MediaError> append(const AVFrame *frame) {
