@@ -195,12 +195,14 @@ struct Sample {
   std::set<std::string> mapped; // file names of the shared libraries
 };
 
-// Libraries that only some windows need; none should be mapped at idle.
+// Libraries that only some windows or the network need; none should be
+// mapped at idle.
 const std::vector<std::pair<std::string, std::string>> kHeavy = {
     {"WebEngine", "Qt6WebEngine"}, {"Quick/QML", "libQt6Qml"}, {"Quick/QML", "libQt6Quick"},
     {"Multimedia", "Multimedia"},  {"FFmpeg", "libavcodec"},   {"FFmpeg", "libavformat"},
     {"FFmpeg", "libavdevice"},     {"OpenGL", "libGLX_mesa"},  {"OpenGL", "dri.so"},
     {"OpenGL", "libLLVM"},         {"OpenGL", "libgallium"},   {"OpenGL", "libEGL_mesa"},
+    {"curl", "libcurl"},           {"OpenSSL", "libssl.so"},   {"OpenSSL", "libcrypto.so"},
 };
 
 void readMemory(pid_t pid, Sample &s) {
