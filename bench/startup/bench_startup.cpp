@@ -6,7 +6,9 @@
 // The bench is the display's system tray (the XEmbed protocol): it owns the
 // tray selection before any program starts, and the clock of a launch runs
 // from just before the program is spawned to the moment its icon's dock
-// request reaches the tray. The program is then left alone for a few
+// request reaches the tray; the CPU time its threads have used by then
+// (user + system, which moves less with the machine's load than the wall
+// clock) is read at that moment. The program is then left alone for a few
 // seconds (its idle work runs) and its resident and proportional memory
 // and mapped shared libraries are read from /proc. Every program gets the same fresh home
 // folder and environment. Run it under an X server without another tray:
@@ -16,6 +18,7 @@
 // build; the defaults are "minimal", "korvel" and "flameshot").
 #include <xcb/xcb.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -184,18 +187,22 @@ private:
 
 struct Sample {
   double startMs = -1;
+  double cpuMs = 0; // CPU time of all its threads (user + system) when the icon docked
   double rssMiB = 0, anonMiB = 0, fileMiB = 0, shmemMiB = 0;
   double pssMiB = 0; // proportional set size: shared pages divided among their users
   int libraries = 0;
   std::set<std::string> heavy;
+  std::set<std::string> mapped; // file names of the shared libraries
 };
 
-// Libraries that only some windows need; none should be mapped at idle.
+// Libraries that only some windows or the network need; none should be
+// mapped at idle.
 const std::vector<std::pair<std::string, std::string>> kHeavy = {
     {"WebEngine", "Qt6WebEngine"}, {"Quick/QML", "libQt6Qml"}, {"Quick/QML", "libQt6Quick"},
     {"Multimedia", "Multimedia"},  {"FFmpeg", "libavcodec"},   {"FFmpeg", "libavformat"},
     {"FFmpeg", "libavdevice"},     {"OpenGL", "libGLX_mesa"},  {"OpenGL", "dri.so"},
     {"OpenGL", "libLLVM"},         {"OpenGL", "libgallium"},   {"OpenGL", "libEGL_mesa"},
+    {"curl", "libcurl"},           {"OpenSSL", "libssl.so"},   {"OpenSSL", "libcrypto.so"},
 };
 
 void readMemory(pid_t pid, Sample &s) {
@@ -232,11 +239,31 @@ void readMemory(pid_t pid, Sample &s) {
     if (path.find(".so") == std::string::npos)
       continue;
     libs.insert(path);
+    s.mapped.insert(path.substr(path.rfind('/') + 1));
     for (const auto &[group, pattern] : kHeavy)
       if (path.find(pattern) != std::string::npos)
         s.heavy.insert(group);
   }
   s.libraries = int(libs.size());
+}
+
+// CPU time the process's live threads have run so far, from the scheduler's
+// nanosecond counters (stable under load, unlike the wall clock).
+double cpuMs(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  double ns = 0;
+  if (DIR *dir = ::opendir(tasks.c_str())) {
+    while (const dirent *e = ::readdir(dir)) {
+      if (e->d_name[0] == '.')
+        continue;
+      std::ifstream stat(tasks + "/" + e->d_name + "/schedstat");
+      double onCpu = 0;
+      if (stat >> onCpu)
+        ns += onCpu;
+    }
+    ::closedir(dir);
+  }
+  return ns / 1e6;
 }
 
 void stop(pid_t pid) {
@@ -268,6 +295,7 @@ Sample launch(TrayHost &tray, const std::string &path, double idleSeconds) {
   }
   const double docked = tray.serve(t0 + 30000, pid);
   if (docked >= 0) {
+    s.cpuMs = cpuMs(pid);
     s.startMs = docked - t0;
     tray.serve(nowMs() + idleSeconds * 1000, 0);
     readMemory(pid, s);
@@ -354,9 +382,10 @@ int main(int argc, char **argv) {
   std::printf("start-up to the tray icon (dock request seen by the bench's tray), screen %dx%d,\n"
               "median of %d launches taken in turns; memory after %.0f s idle\n",
               tray.width(), tray.height(), rounds, idle);
-  std::printf("%-10s %9s %9s %9s %9s  %-22s %8s %5s  %s\n", "program", "start", "min", "max",
-              "vs min.", "idle RSS (anon/file/shm)", "PSS", "libs", "heavy libraries mapped");
-  std::map<std::string, double> startOf, rssOf, pssOf;
+  std::printf("%-10s %9s %9s %9s %9s %9s  %-22s %8s %5s  %s\n", "program", "start", "min", "max",
+              "vs min.", "CPU", "idle RSS (anon/file/shm)", "PSS", "libs",
+              "heavy libraries mapped");
+  std::map<std::string, double> startOf, cpuOf, rssOf, pssOf;
   const double minimal = [&] {
     std::vector<double> v;
     for (const Sample &s : samples["minimal"])
@@ -365,12 +394,13 @@ int main(int argc, char **argv) {
     return median(v);
   }();
   for (const auto &[label, path] : programs) {
-    std::vector<double> start, rss, anon, file, shm, pss, libs;
+    std::vector<double> start, cpu, rss, anon, file, shm, pss, libs;
     std::set<std::string> heavy;
     for (const Sample &s : samples[label]) {
       if (s.startMs < 0)
         continue;
       start.push_back(s.startMs);
+      cpu.push_back(s.cpuMs);
       rss.push_back(s.rssMiB);
       anon.push_back(s.anonMiB);
       file.push_back(s.fileMiB);
@@ -389,17 +419,35 @@ int main(int argc, char **argv) {
     char memory[64];
     std::snprintf(memory, sizeof memory, "%5.1f MiB (%.0f/%.0f/%.0f)", median(rss), median(anon),
                   median(file), median(shm));
-    std::printf("%-10s %6.0f ms %6.0f ms %6.0f ms %8.2fx  %-22s %4.1f MiB %5.0f  %s\n",
+    std::printf("%-10s %6.0f ms %6.0f ms %6.0f ms %8.2fx %6.0f ms  %-22s %4.1f MiB %5.0f  %s\n",
                 label.c_str(), median(start), *std::min_element(start.begin(), start.end()),
                 *std::max_element(start.begin(), start.end()),
-                minimal > 0 ? median(start) / minimal : 0.0, memory, median(pss), median(libs),
-                heavyList.empty() ? "none" : heavyList.c_str());
+                minimal > 0 ? median(start) / minimal : 0.0, median(cpu), memory, median(pss),
+                median(libs), heavyList.empty() ? "none" : heavyList.c_str());
     startOf[label] = median(start);
+    cpuOf[label] = median(cpu);
     rssOf[label] = median(rss);
     pssOf[label] = median(pss);
   }
+  // What each program maps beyond the minimal one: where launch time and
+  // memory go first.
+  std::set<std::string> minimalLibs;
+  for (const Sample &s : samples["minimal"])
+    minimalLibs.insert(s.mapped.begin(), s.mapped.end());
+  for (const auto &[label, path] : programs) {
+    if (label == "minimal" || samples[label].empty())
+      continue;
+    std::string extra;
+    for (const std::string &lib : samples[label].back().mapped)
+      if (!minimalLibs.count(lib))
+        extra += " " + lib;
+    std::printf("mapped by %s, not by minimal:%s\n", label.c_str(),
+                extra.empty() ? " none" : extra.c_str());
+  }
   reportPair("start-up to the tray icon, vs minimal tray", "ms", startOf["korvel"],
              startOf["minimal"], Goal::RatioAtMost, 1.3);
+  reportPair("CPU time to the tray icon, vs minimal tray", "ms", cpuOf["korvel"], cpuOf["minimal"],
+             Goal::RatioAtMost, 1.3);
   if (pssOf.count("flameshot"))
     reportPair("idle PSS, vs Flameshot", "MiB", pssOf["korvel"], pssOf["flameshot"],
                Goal::RatioAtMost, 1.2);

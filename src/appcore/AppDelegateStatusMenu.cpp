@@ -24,12 +24,13 @@ QIcon statusBarImage() {
   p.setBrush(QColor(232, 78, 19));
   p.setPen(Qt::NoPen);
   p.drawRoundedRect(QRectF(2, 2, 18, 18), 4, 4);
-  p.setPen(Qt::white);
-  QFont f = p.font();
-  f.setBold(true);
-  f.setPixelSize(13);
-  p.setFont(f);
-  p.drawText(QRectF(2, 2, 18, 18), Qt::AlignCenter, "K");
+  // The letter in strokes rather than from a font: the tray icon is up
+  // before the font database has been read, which nothing at launch needs.
+  QPen pen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+  p.setPen(pen);
+  p.drawLine(QPointF(7.5, 6), QPointF(7.5, 16));
+  p.drawLine(QPointF(14.5, 6), QPointF(8, 11.5));
+  p.drawLine(QPointF(10, 10), QPointF(14.5, 16));
   return QIcon(pm);
 }
 

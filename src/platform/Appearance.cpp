@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
 #include <QEvent>
 #include <QGuiApplication>
@@ -47,9 +48,13 @@ Appearance::Appearance() {
   paletteDark_ = paletteIsDark(QGuiApplication::palette());
   if (qApp)
     qApp->installEventFilter(this);
-  if (qEnvironmentVariableIsEmpty("KORVEL_NO_PORTAL"))
-    readPortal();
   effective_ = isDark();
+  // The portal is asked once the event loop runs, and its answer comes back
+  // as changed(): neither connecting to the session bus nor a slow portal
+  // holds up the launch.
+  if (qEnvironmentVariableIsEmpty("KORVEL_NO_PORTAL"))
+    QMetaObject::invokeMethod(
+        this, [this] { readPortal(); }, Qt::QueuedConnection);
 }
 
 bool Appearance::paletteIsDark(const QPalette &palette) {
@@ -73,28 +78,37 @@ void Appearance::readPortal() {
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected())
     return;
-  // ReadOne (portal version 2) answers the value itself; older portals only
-  // have Read, which wraps it in one more variant.
-  for (const char *method : {"ReadOne", "Read"}) {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kPortalService, kPortalPath, kSettingsInterface, method);
-    call << QString::fromLatin1(kNamespace) << QString::fromLatin1(kKey);
-    const QDBusMessage reply = bus.call(call, QDBus::Block, kPortalTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
-      portal_ = schemeToDark(reply.arguments().constFirst());
-      break;
-    }
-    if (reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.UnknownMethod"))
-      break; // no portal at all: do not ask again
-  }
   bus.connect(kPortalService, kPortalPath, kSettingsInterface, "SettingChanged", this,
               SLOT(onPortalSettingChanged(QString, QString, QDBusVariant)));
+  askPortal(bus, true);
+}
+
+// ReadOne (portal version 2) answers the value itself; older portals only
+// have Read, which wraps it in one more variant.
+void Appearance::askPortal(QDBusConnection bus, bool readOne) {
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      kPortalService, kPortalPath, kSettingsInterface, readOne ? "ReadOne" : "Read");
+  call << QString::fromLatin1(kNamespace) << QString::fromLatin1(kKey);
+  auto *watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, kPortalTimeoutMs), this);
+  connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, bus, readOne] {
+    watcher->deleteLater();
+    const QDBusMessage reply = watcher->reply();
+    if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
+      if (!portalChangeHeard_) // a change signalled meanwhile is newer
+        portal_ = schemeToDark(reply.arguments().constFirst());
+      reevaluate();
+    } else if (readOne &&
+               reply.errorName() == QLatin1String("org.freedesktop.DBus.Error.UnknownMethod")) {
+      askPortal(bus, false);
+    } // else no portal at all: do not ask again
+  });
 }
 
 void Appearance::onPortalSettingChanged(const QString &nameSpace, const QString &key,
                                         const QDBusVariant &value) {
   if (nameSpace != QLatin1String(kNamespace) || key != QLatin1String(kKey))
     return;
+  portalChangeHeard_ = true;
   portal_ = schemeToDark(value.variant());
   reevaluate();
 }

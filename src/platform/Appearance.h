@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusConnection>
 #include <QDBusVariant>
 #include <QObject>
 
@@ -15,7 +16,8 @@ namespace platform {
 //  1. an override set by tests (setOverride);
 //  2. the freedesktop settings portal's "color-scheme"
 //     (org.freedesktop.appearance; 1 dark, 2 light, 0 no preference),
-//     followed through its SettingChanged signal;
+//     asked without waiting once the event loop runs and followed through
+//     its SettingChanged signal;
 //  3. the application palette: a dark window colour means a dark
 //     appearance, followed through QEvent::ApplicationPaletteChange.
 //
@@ -56,10 +58,12 @@ private Q_SLOTS:
 private:
   Appearance();
   void readPortal();
+  void askPortal(QDBusConnection bus, bool readOne);
   void reevaluate();
 
   std::optional<bool> override_;
   std::optional<bool> portal_;
+  bool portalChangeHeard_ = false;
   bool paletteDark_ = false;
   bool effective_ = false;
 };

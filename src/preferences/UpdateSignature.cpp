@@ -1,11 +1,11 @@
 #include "preferences/UpdateSignature.h"
 
+#include "platform/crypto/OpenSsl.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QList>
 #include <QRegularExpression>
-
-#include <openssl/evp.h>
 
 #include <cstring>
 #include <memory>
@@ -35,20 +35,24 @@ std::optional<QByteArray> decodeSignature(const QByteArray &base64) {
 bool verify(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey) {
   if (signature.size() != 64 || publicKey.size() != 32)
     return false;
-  std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-      EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                  reinterpret_cast<const unsigned char *>(publicKey.constData()),
-                                  size_t(publicKey.size())),
-      EVP_PKEY_free);
+  const platform::openssl::Functions *ssl = platform::openssl::functions();
+  if (!ssl)
+    return false;
+  std::unique_ptr<EVP_PKEY, decltype(ssl->EVP_PKEY_free)> key(
+      ssl->EVP_PKEY_new_raw_public_key(
+          EVP_PKEY_ED25519, nullptr, reinterpret_cast<const unsigned char *>(publicKey.constData()),
+          size_t(publicKey.size())),
+      ssl->EVP_PKEY_free);
   if (!key)
     return false;
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+  std::unique_ptr<EVP_MD_CTX, decltype(ssl->EVP_MD_CTX_free)> ctx(ssl->EVP_MD_CTX_new(),
+                                                                  ssl->EVP_MD_CTX_free);
+  if (!ctx || ssl->EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
     return false;
-  return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-                          size_t(signature.size()),
-                          reinterpret_cast<const unsigned char *>(data.constData()),
-                          size_t(data.size())) == 1;
+  return ssl->EVP_DigestVerify(
+             ctx.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+             size_t(signature.size()), reinterpret_cast<const unsigned char *>(data.constData()),
+             size_t(data.size())) == 1;
 }
 
 std::optional<SignedUpdate> parseSignatureFile(const QByteArray &text, QString *error) {

@@ -203,8 +203,8 @@ TEST_F(LaunchTest, FirstRunWhatsNewFollowsTheSplash) {
 TEST_F(LaunchTest, TheApplicationIconIsSet) {
   Launcher launcher(options);
   launcher.applicationDidFinishLaunching();
+  ASSERT_TRUE(testing_support::waitUntil([] { return !QApplication::windowIcon().isNull(); }));
   const QIcon icon = QApplication::windowIcon();
-  ASSERT_FALSE(icon.isNull());
   const QImage image = icon.pixmap(64, 64).toImage();
   ASSERT_FALSE(image.isNull());
   bool drawn = false; // not an empty transparent square

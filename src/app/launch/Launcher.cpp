@@ -118,12 +118,15 @@ void Launcher::applicationDidFinishLaunching() {
   steps.run("AppDelegate::observeImplicitVersionUpdateResponse");
   // 16. The shared tool palette, made without showing it.
   steps.run("SKTToolPaletteController::sharedToolPaletteController");
-  // 17. Application icon.
-  const QIcon icon = platform::namedIcon(QStringLiteral("error_message"));
-  if (icon.isNull())
-    qWarning("The application icon \"error_message\" is not among the program's images.");
-  else
-    QApplication::setWindowIcon(icon);
+  // 17. Application icon, on the event loop's first turn: it is drawn from
+  // an SVG, whose icon engine the tray icon does not wait for.
+  platform::dispatchMainAfter(0, this, [] {
+    const QIcon icon = platform::namedIcon(QStringLiteral("error_message"));
+    if (icon.isNull())
+      qWarning("The application icon \"error_message\" is not among the program's images.");
+    else
+      QApplication::setWindowIcon(icon);
+  });
   // 18.
   app->iAppWillTerminate = false;
   app->iAppShownException = false;
@@ -137,14 +140,18 @@ void Launcher::applicationDidFinishLaunching() {
   // 21. First run: the splash window for 3 seconds.
   if (options_.splash)
     showSplashOnFirstRun();
-  // 24. Reachability.
+  // 24. Reachability, watched from the event loop's first turn (loading the
+  // network information backend holds the tray icon up otherwise); until
+  // then the network counts as reachable.
   if (options_.reachability) {
-    reachability_ = std::make_unique<platform::Reachability>();
     app->isReachable = true;
-    connect(reachability_.get(), &platform::Reachability::reachabilityChanged, app,
-            [app](platform::Reachability::Status s) { app->reachabilityChanged(mapStatus(s)); });
-    reachability_->startNotifier();
-    app->reachabilityChanged(mapStatus(reachability_->currentStatus()));
+    platform::dispatchMainAfter(0, this, [this, app] {
+      reachability_ = std::make_unique<platform::Reachability>();
+      connect(reachability_.get(), &platform::Reachability::reachabilityChanged, app,
+              [app](platform::Reachability::Status s) { app->reachabilityChanged(mapStatus(s)); });
+      reachability_->startNotifier();
+      app->reachabilityChanged(mapStatus(reachability_->currentStatus()));
+    });
   }
   // 25. Account-data answers: the ready-to-use note and a menu rebuild.
   center.addObserver(

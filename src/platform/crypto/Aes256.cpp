@@ -1,6 +1,6 @@
 #include "platform/crypto/Aes256.h"
 
-#include <openssl/evp.h>
+#include "platform/crypto/OpenSsl.h"
 
 #include <memory>
 
@@ -14,26 +14,29 @@ QByteArray keyBytes(const QString &keyText) {
 }
 
 std::optional<QByteArray> run(const QByteArray &in, const QString &keyText, bool encrypt) {
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                      &EVP_CIPHER_CTX_free);
+  const openssl::Functions *ssl = openssl::functions();
+  if (!ssl)
+    return std::nullopt;
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(ssl->EVP_CIPHER_CTX_free)> ctx(ssl->EVP_CIPHER_CTX_new(),
+                                                                          ssl->EVP_CIPHER_CTX_free);
   if (!ctx)
     return std::nullopt;
   const QByteArray key = keyBytes(keyText);
   const unsigned char iv[16] = {};
-  if (EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
-                        reinterpret_cast<const unsigned char *>(key.constData()), iv,
-                        encrypt ? 1 : 0) != 1)
+  if (ssl->EVP_CipherInit_ex(ctx.get(), ssl->EVP_aes_256_cbc(), nullptr,
+                             reinterpret_cast<const unsigned char *>(key.constData()), iv,
+                             encrypt ? 1 : 0) != 1)
     return std::nullopt;
   QByteArray out(in.size() + 32, Qt::Uninitialized);
   int len = 0;
   int total = 0;
-  if (EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &len,
-                       reinterpret_cast<const unsigned char *>(in.constData()),
-                       int(in.size())) != 1)
+  if (ssl->EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char *>(out.data()), &len,
+                            reinterpret_cast<const unsigned char *>(in.constData()),
+                            int(in.size())) != 1)
     return std::nullopt;
   total = len;
-  if (EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + total, &len) !=
-      1)
+  if (ssl->EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char *>(out.data()) + total,
+                              &len) != 1)
     return std::nullopt;
   total += len;
   out.truncate(total);

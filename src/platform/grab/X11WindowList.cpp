@@ -21,25 +21,13 @@ template <typename T> using Reply = std::unique_ptr<T, Free>;
 
 class XcbWindowList : public WindowList {
 public:
-  XcbWindowList() {
-    conn_ = xcb_connect(nullptr, &screenNumber_);
-    if (xcb_connection_has_error(conn_)) {
-      xcb_disconnect(conn_);
-      conn_ = nullptr;
-      return;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
-    for (int i = 0; i < screenNumber_ && it.rem; ++i)
-      xcb_screen_next(&it);
-    root_ = it.data ? it.data->root : 0;
-  }
   ~XcbWindowList() override {
     if (conn_)
       xcb_disconnect(conn_);
   }
 
   std::optional<std::vector<WindowListEntry>> onScreenWindows() override {
-    if (!conn_ || !root_)
+    if (!connected())
       return std::nullopt;
     const auto stacking = windows(root_, atom("_NET_CLIENT_LIST_STACKING"));
     if (!stacking)
@@ -55,7 +43,7 @@ public:
   }
 
   std::optional<qint64> frontmostPid() override {
-    if (!conn_ || !root_)
+    if (!connected())
       return std::nullopt;
     const auto active = windows(root_, atom("_NET_ACTIVE_WINDOW"));
     if (!active || active->empty() || active->front() == 0)
@@ -156,6 +144,26 @@ private:
     return std::vector<xcb_atom_t>(data, data + xcb_get_property_value_length(r.get()) / 4);
   }
 
+  // The connection of its own is made on the first question, not when the
+  // list is made at launch (most captures never ask).
+  bool connected() {
+    if (!triedToConnect_) {
+      triedToConnect_ = true;
+      conn_ = xcb_connect(nullptr, &screenNumber_);
+      if (xcb_connection_has_error(conn_)) {
+        xcb_disconnect(conn_);
+        conn_ = nullptr;
+        return false;
+      }
+      xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
+      for (int i = 0; i < screenNumber_ && it.rem; ++i)
+        xcb_screen_next(&it);
+      root_ = it.data ? it.data->root : 0;
+    }
+    return conn_ && root_;
+  }
+
+  bool triedToConnect_ = false;
   xcb_connection_t *conn_ = nullptr;
   int screenNumber_ = 0;
   xcb_window_t root_ = 0;

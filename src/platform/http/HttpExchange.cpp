@@ -1,5 +1,6 @@
 #include "platform/http/HttpExchange.h"
 
+#include "platform/crypto/OpenSsl.h"
 #include "platform/http/ConcatBodyDevice.h"
 #include "platform/http/Tls.h"
 #include "platform/http/TransportError.h"
@@ -8,10 +9,6 @@
 #include <QSaveFile>
 
 #include <curl/curl.h>
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <memory>
 
@@ -195,14 +192,17 @@ CURLcode addExtraCas(CURL *, void *sslCtx, void *user) {
   const auto *pem = static_cast<const QByteArray *>(user);
   if (pem->isEmpty())
     return CURLE_OK;
-  X509_STORE *store = SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslCtx));
-  BIO *bio = BIO_new_mem_buf(pem->constData(), int(pem->size()));
-  while (X509 *cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-    X509_STORE_add_cert(store, cert);
-    X509_free(cert);
+  const platform::openssl::Functions *ssl = platform::openssl::functions();
+  if (!ssl)
+    return CURLE_SSL_CERTPROBLEM;
+  X509_STORE *store = ssl->SSL_CTX_get_cert_store(static_cast<SSL_CTX *>(sslCtx));
+  BIO *bio = ssl->BIO_new_mem_buf(pem->constData(), int(pem->size()));
+  while (X509 *cert = ssl->PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+    ssl->X509_STORE_add_cert(store, cert);
+    ssl->X509_free(cert);
   }
-  ERR_clear_error(); // the end of the PEM text reads as an error
-  BIO_free(bio);
+  ssl->ERR_clear_error(); // the end of the PEM text reads as an error
+  ssl->BIO_free(bio);
   return CURLE_OK;
 }
 
