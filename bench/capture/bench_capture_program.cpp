@@ -1,0 +1,286 @@
+// The real program's full-screen hotkey to the capture on screen, measured
+// from outside as a user meets it: the korvel executable, signed in to the
+// stand-in service, launched fresh each round; the X keyboard presses
+// Super+Shift+L (XTest); the clock stops when the editor's canvas shows the
+// capture on the display. The reference, in turns with it, is the floor of
+// any program doing the same: a bare Xlib program holding the same hotkey
+// that grabs the root window and puts the picture in a window of its own.
+//
+// How the paint is seen: a backdrop window covers the screen with a pattern
+// whose every pixel names its own place (red = x mod 256, green = y mod 256,
+// blue = the high bits of both). The middle row of the screen is read over
+// and over; the capture is on screen once a run of 64 pixels there names
+// consecutive places other than where they are (the backdrop itself names
+// its own place; window frames, toolbars and blank windows name none in a
+// row). Needs the canvas at 100 %, as the editor opens a capture of its own
+// screen.
+//
+//   xvfb-run -a -s "-screen 0 3840x2160x24" build/bench/capture/bench_capture_program
+// Options: --rounds N (fresh launches of each, default 5). Run it with no
+// window manager and no other program holding Super+Shift+L.
+#include "BenchStats.h"
+
+#include "platform/Autostart.h"
+#include "platform/Settings.h"
+#include "platform/UserDefaults.h"
+#include "service/KorvelServiceProvider.h"
+#include "support/StandinServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+namespace {
+
+constexpr int kRun = 64;         // consecutive pixels that show the capture
+constexpr int kTimeoutMs = 8000; // a capture that never shows
+const char *const kDemoEmail = "demo@korvel.localhost";
+
+unsigned long patternAt(int x, int y) {
+  const unsigned r = unsigned(x) & 255, g = unsigned(y) & 255,
+                 b = ((unsigned(x) >> 8 & 15) << 4) | (unsigned(y) >> 8 & 15);
+  return (r << 16) | (g << 8) | b;
+}
+
+// The place a pixel of the pattern names.
+void placeOf(unsigned long pixel, int *x, int *y) {
+  const unsigned r = pixel >> 16 & 255, g = pixel >> 8 & 255, b = pixel & 255;
+  *x = int(((b >> 4) << 8) | r);
+  *y = int(((b & 15) << 8) | g);
+}
+
+// Whether the row `y` of the screen shows the pattern moved from its place.
+bool showsCapture(Display *dpy, Window root, int width, int y) {
+  XImage *row = XGetImage(dpy, root, 0, y, unsigned(width), 1, AllPlanes, ZPixmap);
+  if (!row)
+    return false;
+  int run = 0, lastX = -2, lastY = -1;
+  bool found = false;
+  for (int x = 0; x < width && !found; ++x) {
+    int px = 0, py = 0;
+    placeOf(XGetPixel(row, x, 0), &px, &py);
+    const bool moved = px != x || py != y;
+    run = (moved && px == lastX + 1 && py == lastY) ? run + 1 : (moved ? 1 : 0);
+    lastX = px, lastY = py;
+    found = run >= kRun;
+  }
+  XDestroyImage(row);
+  return found;
+}
+
+// A window under everything else that covers the screen with the pattern.
+Window showBackdrop(Display *dpy, int width, int height) {
+  const int screen = DefaultScreen(dpy);
+  XSetWindowAttributes a{};
+  a.override_redirect = True;
+  const Window w =
+      XCreateWindow(dpy, RootWindow(dpy, screen), 0, 0, unsigned(width), unsigned(height), 0,
+                    CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+  XImage *img = XCreateImage(dpy, DefaultVisual(dpy, screen), unsigned(DefaultDepth(dpy, screen)),
+                             ZPixmap, 0, nullptr, unsigned(width), unsigned(height), 32, 0);
+  img->data = static_cast<char *>(std::malloc(size_t(img->bytes_per_line) * height));
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      XPutPixel(img, x, y, patternAt(x, y));
+  const Pixmap pm =
+      XCreatePixmap(dpy, w, unsigned(width), unsigned(height), unsigned(DefaultDepth(dpy, screen)));
+  XPutImage(dpy, pm, DefaultGC(dpy, screen), img, 0, 0, 0, 0, unsigned(width), unsigned(height));
+  XDestroyImage(img);
+  XSetWindowBackgroundPixmap(dpy, w, pm);
+  XMapWindow(dpy, w);
+  XLowerWindow(dpy, w);
+  XSync(dpy, False);
+  return w;
+}
+
+void pressHotkey(Display *dpy) {
+  const KeyCode super = XKeysymToKeycode(dpy, XK_Super_L),
+                shift = XKeysymToKeycode(dpy, XK_Shift_L), l = XKeysymToKeycode(dpy, XK_l);
+  for (KeyCode k : {super, shift, l})
+    XTestFakeKeyEvent(dpy, k, True, CurrentTime);
+  for (KeyCode k : {l, shift, super})
+    XTestFakeKeyEvent(dpy, k, False, CurrentTime);
+  XFlush(dpy);
+}
+
+// Milliseconds from the hotkey to the capture on screen, or -1.
+double timeOneCapture(Display *dpy, int width, int height) {
+  const Window root = DefaultRootWindow(dpy);
+  XSync(dpy, False);
+  QElapsedTimer clock;
+  clock.start();
+  pressHotkey(dpy);
+  while (clock.elapsed() < kTimeoutMs) {
+    if (showsCapture(dpy, root, width, height / 2))
+      return double(clock.nsecsElapsed()) / 1e6;
+  }
+  return -1;
+}
+
+// The reference: holds Super+Shift+L, and on it grabs the root window into
+// shared memory (MIT-SHM, as korvel does) and shows the picture at 1:1 in a
+// window of its own at (97, 61).
+int referenceChild() {
+  Display *dpy = XOpenDisplay(nullptr);
+  if (!dpy)
+    return 2;
+  const Window root = DefaultRootWindow(dpy);
+  const KeyCode l = XKeysymToKeycode(dpy, XK_l);
+  for (unsigned extra : {0u, unsigned(Mod2Mask), unsigned(LockMask), unsigned(Mod2Mask | LockMask)})
+    XGrabKey(dpy, l, Mod4Mask | ShiftMask | extra, root, True, GrabModeAsync, GrabModeAsync);
+  const int width = DisplayWidth(dpy, 0), height = DisplayHeight(dpy, 0);
+  // One shared-memory image, made and touched before the key comes, as a
+  // program would keep one ready.
+  XShmSegmentInfo segment{};
+  XImage *shot = XShmCreateImage(dpy, DefaultVisual(dpy, 0), unsigned(DefaultDepth(dpy, 0)),
+                                 ZPixmap, nullptr, &segment, unsigned(width), unsigned(height));
+  if (!shot)
+    return 2;
+  segment.shmid = shmget(IPC_PRIVATE, size_t(shot->bytes_per_line) * height, IPC_CREAT | 0600);
+  segment.shmaddr = shot->data = static_cast<char *>(shmat(segment.shmid, nullptr, 0));
+  segment.readOnly = False;
+  XShmAttach(dpy, &segment);
+  XShmGetImage(dpy, root, shot, 0, 0, AllPlanes);
+  XSync(dpy, False);
+  shmctl(segment.shmid, IPC_RMID, nullptr);
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (;;) {
+    XEvent e;
+    XNextEvent(dpy, &e);
+    if (e.type != KeyPress)
+      continue;
+    XShmGetImage(dpy, root, shot, 0, 0, AllPlanes);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    const Window w =
+        XCreateWindow(dpy, root, 97, 61, unsigned(width - 200), unsigned(height - 120), 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWOverrideRedirect, &a);
+    XMapRaised(dpy, w);
+    XShmPutImage(dpy, w, DefaultGC(dpy, 0), shot, 0, 0, 0, 0, unsigned(width - 200),
+                 unsigned(height - 120), False);
+    XSync(dpy, False);
+  }
+}
+
+struct Side {
+  const char *name;
+  std::vector<double> ms;
+  int failed = 0;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc >= 2 && QByteArray(argv[1]) == "--reference-child")
+    return referenceChild();
+  int rounds = 5;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (QByteArray(argv[i]) == "--rounds")
+      rounds = std::max(1, atoi(argv[i + 1]));
+
+  // A home of its own, so the settings written here are what korvel reads.
+  QTemporaryDir home;
+  qputenv("HOME", home.path().toUtf8());
+  for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+    qunsetenv(v);
+  QCoreApplication app(argc, argv);
+  Display *dpy = XOpenDisplay(nullptr);
+  if (!dpy) {
+    std::printf("needs an X server (run it under xvfb-run)\n");
+    return 1;
+  }
+  const int width = DisplayWidth(dpy, 0), height = DisplayHeight(dpy, 0);
+
+  testing_support::StandinOptions o;
+  o.demoAccount = true;
+  o.demoPassword = "korvel-bench-pass";
+  testing_support::StandinServer server(o);
+  if (!server.isRunning()) {
+    std::printf("the stand-in did not start: %s\n", qPrintable(server.errorString()));
+    return 1;
+  }
+  qputenv("KORVEL_SERVICE_BASE_URL", server.baseUrl().toString().toUtf8());
+  qputenv("KORVEL_CA_FILE", server.caFile().toUtf8());
+  qint64 id = 0;
+  for (const auto &u : server.users())
+    if (u.email == kDemoEmail)
+      id = u.id;
+  auto *provider = KorvelServiceProvider::sharedInstance();
+  provider->SetServerURL(server.host());
+  provider->SetZelcorSessionID(server.createSession(kDemoEmail));
+  provider->SetZelcorUserTesselID(id);
+  provider->SetUserID(QString::fromLatin1(kDemoEmail));
+  settings::isFirstTime.set("NO");
+  settings::whatsNewVersion.set(KORVEL_VERSION); // the everyday launch
+  settings::disableHotKeys.set(false);
+  platform::UserDefaults::standard().synchronize();
+
+  showBackdrop(dpy, width, height);
+  Side korvel{"korvel"}, reference{"reference"};
+  for (int round = 0; round < rounds; ++round) {
+    for (Side *side : {&korvel, &reference}) {
+      QProcess program;
+      program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      if (side == &korvel) {
+        QFile::remove(platform::Autostart::entryPath());
+        program.start(KORVEL_BINARY, {});
+        // The launch has run to its end when it writes the autostart entry;
+        // then it readies the first capture once idle.
+        QElapsedTimer wait;
+        wait.start();
+        while (!QFile::exists(platform::Autostart::entryPath()) && wait.elapsed() < 30000)
+          QThread::msleep(20);
+        QThread::msleep(1500);
+      } else {
+        program.start(QCoreApplication::applicationFilePath(), {"--reference-child"});
+        program.waitForReadyRead(10000);
+        QThread::msleep(300);
+      }
+      const double ms = timeOneCapture(dpy, width, height);
+      if (ms < 0)
+        ++side->failed;
+      else
+        side->ms.push_back(ms);
+      program.kill();
+      program.waitForFinished(5000);
+      XSync(dpy, False);
+      QThread::msleep(300); // the windows go
+    }
+  }
+  const double k = median(korvel.ms), r = median(reference.ms);
+  std::printf("full-screen hotkey to the capture on screen, %dx%d, the korvel program "
+              "launched fresh each round (first capture after launch),\n"
+              "beside a bare Xlib grab-and-show program; %d rounds alternating, medians\n",
+              width, height, rounds);
+  for (const Side *s : {&korvel, &reference})
+    std::printf("%-10s median %8.1f ms  min %8.1f ms  max %8.1f ms  (%zu measured, %d never "
+                "showed the capture)\n",
+                s->name, median(s->ms), percentile(s->ms, 0.0), percentile(s->ms, 1.0),
+                s->ms.size(), s->failed);
+  std::printf("ratio korvel / reference %.2f; goal first capture under 150 ms: %s\n",
+              r > 0 ? k / r : 0.0,
+              korvel.ms.empty() ? "not measured"
+              : k < 150         ? "met"
+                                : "NOT MET");
+  XCloseDisplay(dpy);
+  return 0;
+}
