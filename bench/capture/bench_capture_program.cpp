@@ -50,8 +50,9 @@
 
 namespace {
 
-constexpr int kRun = 64;         // consecutive pixels that show the capture
-constexpr int kTimeoutMs = 8000; // a capture that never shows
+constexpr int kRun = 64;             // consecutive pixels that show the capture
+constexpr int kTimeoutMs = 8000;     // a capture that never shows
+constexpr int kWarmUpDelayMs = 1500; // the launch's readying waits this long after its end
 const char *const kDemoEmail = "demo@korvel.localhost";
 
 unsigned long patternAt(int x, int y) {
@@ -119,6 +120,32 @@ void pressHotkey(Display *dpy) {
   for (KeyCode k : {l, shift, super})
     XTestFakeKeyEvent(dpy, k, False, CurrentTime);
   XFlush(dpy);
+}
+
+// Clock ticks of CPU (user + system) a process has used so far.
+long long cpuTicks(qint64 pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly))
+    return -1;
+  const QByteArray line = stat.readAll();
+  // Fields after the command's closing parenthesis: state is the 3rd field,
+  // utime and stime the 14th and 15th.
+  const QList<QByteArray> f = line.mid(line.lastIndexOf(')') + 2).split(' ');
+  return f.size() > 12 ? f[11].toLongLong() + f[12].toLongLong() : -1;
+}
+
+// Waits until the process has used no CPU for half a second (at most 20 s).
+void waitUntilIdle(qint64 pid) {
+  QElapsedTimer wait;
+  wait.start();
+  long long last = cpuTicks(pid);
+  int quiet = 0;
+  while (quiet < 5 && wait.elapsed() < 20000) {
+    QThread::msleep(100);
+    const long long now = cpuTicks(pid);
+    quiet = now == last ? quiet + 1 : 0;
+    last = now;
+  }
 }
 
 // Milliseconds from the hotkey to the capture on screen, or -1.
@@ -244,12 +271,15 @@ int main(int argc, char **argv) {
         QFile::remove(platform::Autostart::entryPath());
         program.start(KORVEL_BINARY, {});
         // The launch has run to its end when it writes the autostart entry;
-        // then it readies the first capture once idle.
+        // it readies the first capture a moment later (kWarmUpDelayMs), and
+        // the user's hotkey comes when that is done too: when the program
+        // has gone quiet after it.
         QElapsedTimer wait;
         wait.start();
         while (!QFile::exists(platform::Autostart::entryPath()) && wait.elapsed() < 30000)
           QThread::msleep(20);
-        QThread::msleep(1500);
+        QThread::msleep(kWarmUpDelayMs);
+        waitUntilIdle(program.processId());
       } else {
         program.start(QCoreApplication::applicationFilePath(), {"--reference-child"});
         program.waitForReadyRead(10000);
