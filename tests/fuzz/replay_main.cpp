@@ -2,6 +2,8 @@
 // the seed corpus, then a fixed number of seeded mutations of them, so CI
 // replays what the fuzzers found on any compiler.
 //   <target>_replay <corpus-dir> [mutations] [seed]
+//   <target>_replay --write-corpus <dir>   (writes the seed inputs, when the
+//                                          target has a seed writer)
 // (KORVEL_FUZZ_LAST_INPUT=<file> keeps the input that was running last.)
 
 #include "FuzzSupport.h"
@@ -17,6 +19,8 @@
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv);
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+// A target that can make its seed corpus from scratch defines this.
+extern "C" int KorvelFuzzWriteCorpus(const char *dir) __attribute__((weak));
 
 namespace {
 
@@ -39,6 +43,12 @@ void run(const QByteArray &input) {
 
 int main(int argc, char **argv) {
   LLVMFuzzerInitialize(&argc, &argv);
+  if (argc >= 3 && QByteArray(argv[1]) == "--write-corpus") {
+    if (KorvelFuzzWriteCorpus)
+      return KorvelFuzzWriteCorpus(argv[2]);
+    std::fprintf(stderr, "%s has no seed writer\n", argv[0]);
+    return 2;
+  }
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <corpus-dir> [mutations] [seed]\n", argv[0]);
     return 2;

@@ -22,6 +22,14 @@ TEST_F(MediaProbe, ReportsDurationSizeRotationRateAndAudio) {
   // The other way round: a display matrix of +90° turns counter-clockwise.
   ASSERT_TRUE(ffmpeg(
       {"-i", path("silent.mp4"), "-c", "copy", "-metadata:s:v:0", "rotate=90", path("ccw.mp4")}));
+  // Pixel aspect ratios in the container: 2:1 widens the picture; 1:256
+  // would leave a 160-pixel movie no width at all and is ignored.
+  const auto withAspect = [this](const QString &sar, const QString &file) {
+    return ffmpeg({"-f", "lavfi", "-i", "color=c=blue:size=160x90:rate=25:duration=1", "-vf",
+                   "setsar=" + sar, "-c:v", "mpeg4", path(file)});
+  };
+  ASSERT_TRUE(withAspect("2/1", "wide.avi"));
+  ASSERT_TRUE(withAspect("1/256", "sliver.avi"));
   const struct {
     QString file;
     QSize natural, display;
@@ -34,6 +42,8 @@ TEST_F(MediaProbe, ReportsDurationSizeRotationRateAndAudio) {
       {"silent.mp4", {160, 90}, {160, 90}, 0, {25, 1}, false, 1.0},
       {"turned.mp4", {160, 90}, {90, 160}, 90, {25, 1}, false, 1.0},
       {"ccw.mp4", {160, 90}, {90, 160}, 270, {25, 1}, false, 1.0},
+      {"wide.avi", {320, 90}, {320, 90}, 0, {25, 1}, false, 1.0},
+      {"sliver.avi", {160, 90}, {160, 90}, 0, {25, 1}, false, 1.0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.file.toStdString());
@@ -46,6 +56,12 @@ TEST_F(MediaProbe, ReportsDurationSizeRotationRateAndAudio) {
     EXPECT_EQ(info->frameRate, c.rate);
     EXPECT_EQ(info->hasAudio, c.audio);
     EXPECT_NEAR(info->duration, c.duration, 0.1);
+    // A frame is a picture of the size shown.
+    auto frames = MediaEngine::openFrames(path(c.file));
+    ASSERT_TRUE(frames.ok()) << frames.error().message.toStdString();
+    const Result<QImage> frame = frames.value()->frameAt(0.5);
+    ASSERT_TRUE(frame.ok()) << frame.error().message.toStdString();
+    EXPECT_EQ(frame->size(), c.display);
   }
 }
 

@@ -9,6 +9,7 @@ extern "C" {
 #include <QPainter>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <thread>
 
@@ -83,12 +84,21 @@ MovieInfo describe(AVFormatContext *format, int *videoIndex) {
   AVStream *stream = format->streams[video];
   const AVCodecParameters *par = stream->codecpar;
   info.hasVideo = true;
-  double width = par->width;
-  AVRational sar =
+  // Pixels of the sample aspect ratio widen or narrow the picture. A ratio
+  // FFmpeg itself calls invalid (one that leaves no picture: 1:256 on a
+  // narrow movie), or one that widens it past what a picture may be, is
+  // ignored: square pixels.
+  int64_t width = par->width;
+  const AVRational sar =
       stream->sample_aspect_ratio.num ? stream->sample_aspect_ratio : par->sample_aspect_ratio;
-  if (sar.num > 0 && sar.den > 0)
-    width = width * sar.num / sar.den;
-  info.naturalSize = QSize(int(std::trunc(width)), par->height);
+  if (sar.num > 0 && sar.den > 0 && par->width > 0 && par->height > 0 &&
+      av_image_check_sar(unsigned(par->width), unsigned(par->height), sar) == 0) {
+    const int64_t natural = av_rescale_rnd(par->width, sar.num, sar.den, AV_ROUND_ZERO);
+    if (natural > 0 && natural <= INT_MAX &&
+        av_image_check_size(unsigned(natural), unsigned(par->height), 0, nullptr) == 0)
+      width = natural;
+  }
+  info.naturalSize = QSize(int(width), par->height);
   info.rotation = streamRotation(stream);
   AVRational rate = stream->avg_frame_rate;
   if (rate.num <= 0 || rate.den <= 0)

@@ -1,15 +1,13 @@
-// The pasteboard fuzz target's driver without libFuzzer (see
-// support/FuzzDriver.h); --write-corpus writes one graphic of each class.
+// The pasteboard target's seed writer for the replay main
+// (`fuzz_pasteboard_replay --write-corpus <dir>`): one graphic of each class.
 
 #include "drawing/SKTGraphic.h"
-#include "support/FuzzDriver.h"
 
 #include <QDir>
 #include <QFile>
 
-namespace {
-
-int writeCorpus(const QString &dir) {
+extern "C" int KorvelFuzzWriteCorpus(const char *dirName) {
+  const QString dir = QString::fromLocal8Bit(dirName);
   QDir().mkpath(dir);
   for (const QString &name : SKTGraphic::graphicClassNames()) {
     SKTGraphicPtr g = SKTGraphic::createWithStyle(name, Qt::blue, Qt::red, Qt::green, std::nullopt);
@@ -20,10 +18,4 @@ int writeCorpus(const QString &dir) {
     file.write(SKTGraphic::pasteboardDataWithGraphics({g}));
   }
   return 0;
-}
-
-} // namespace
-
-int main(int argc, char **argv) {
-  return testing_support::runFuzzDriver(argc, argv, writeCorpus);
 }
