@@ -3,6 +3,7 @@
 // movie files that cannot be written, the sound level, the module loader.
 #include "MovieProbe.h"
 #include "recording/RecorderEngine.h"
+#include "recording/engine/AudioSources.h"
 
 #include "support/TestSupport.h"
 
@@ -199,3 +200,35 @@ TEST(CaptureEngineModule, LoadsFromTheBuildAndSaysWhenMissing) {
 }
 
 } // namespace
+
+// ALSA lists plugins beside the cards; only cards (and the system's default)
+// are offered as microphones. "null" would record silence faster than real
+// time, so the movie's sound would run seconds past its picture.
+TEST(CaptureEngineMicrophones, AlsaListsOnlySoundCardsAndTheDefault) {
+  const struct {
+    const char *name;
+    bool microphone;
+  } cases[] = {
+      {"default", true},
+      {"sysdefault", true},
+      {"sysdefault:CARD=PCH", true},
+      {"hw:CARD=PCH,DEV=0", true},
+      {"plughw:CARD=Webcam,DEV=0", true},
+      {"front:CARD=PCH,DEV=0", true},
+      {"dsnoop:CARD=PCH,DEV=0", true},
+      {"hw:1,0", true},
+      {"null", false},
+      {"lavrate", false},
+      {"samplerate", false},
+      {"speexrate", false},
+      {"jack", false},
+      {"oss", false},
+      {"pulse", false},
+      {"speex", false},
+      {"upmix", false},
+      {"vdownmix", false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(recording::ffmpeg::isAlsaMicrophone(QString::fromLatin1(c.name)), c.microphone)
+        << c.name;
+}

@@ -1,6 +1,7 @@
 // The engine module's entry: sessions over libavdevice and the list of
 // microphones from the sound server.
 #include "recording/RecorderEngine.h"
+#include "recording/engine/AudioSources.h"
 #include "recording/engine/FfmpegCommon.h"
 #include "recording/engine/FfmpegSession.h"
 
@@ -23,6 +24,8 @@ QList<AudioInputInfo> listSources(const char *formatName, int *defaultIndex = nu
     for (int t = 0; t < d->nb_media_types; ++t)
       hasAudio = hasAudio || d->media_types[t] == AVMEDIA_TYPE_AUDIO;
     if (!hasAudio || !d->device_name)
+      continue;
+    if (qstrcmp(formatName, "alsa") == 0 && !isAlsaMicrophone(QString::fromUtf8(d->device_name)))
       continue;
     if (defaultIndex && i == devices->default_device)
       *defaultIndex = int(list.size());
