@@ -177,11 +177,17 @@ function(korvel_make_test_executables)
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       PROPERTIES LABELS ${_label} ${_props})
-    # tests_<library> builds every test executable of one library (the
-    # sanitizer's CI subset builds only the libraries it runs).
-    if(NOT TARGET tests_${_label})
-      add_custom_target(tests_${_label})
-    endif()
-    add_dependencies(tests_${_label} ${_exe})
+    korvel_test_target(${_label} ${_exe})
   endforeach()
+endfunction()
+
+# korvel_test_target(<library> <executable>)
+# Adds a test executable to tests_<library>, which builds every test
+# executable of one library, fuzz drivers included (the sanitizer's CI subset
+# builds only the libraries it runs).
+function(korvel_test_target label exe)
+  if(NOT TARGET tests_${label})
+    add_custom_target(tests_${label})
+  endif()
+  add_dependencies(tests_${label} ${exe})
 endfunction()

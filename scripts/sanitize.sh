@@ -9,6 +9,9 @@
 # the rest of output, the gallery's image cache, the sharing uploads, the
 # service client, and the program's own roads in app), built and run in
 # ./build-asan-ci: only those libraries' test executables are built.
+# It stays out of CI (.ci/run): cold, it costs about 2,700 CPU-seconds
+# (build ~2,250, tests ~430), more than CI's whole budget, which the plain
+# test build and run already mostly take.
 set -euo pipefail
 KORVEL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 ROOT="$KORVEL_ROOT"

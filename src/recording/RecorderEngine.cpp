@@ -34,16 +34,16 @@ CaptureEngine *loadEngineModule(const QStringList &paths, QString *error) {
       tried << path;
       continue;
     }
-    // Never unloaded: sessions and their threads live in the module.
-    auto *lib = new QLibrary(path);
+    // The module stays loaded when `lib` goes (only unload() would drop it):
+    // sessions and their threads live in the module.
+    QLibrary lib(path);
     using Entry = CaptureEngine *(*)();
-    auto entry = reinterpret_cast<Entry>(lib->resolve(kModuleEntry));
+    auto entry = reinterpret_cast<Entry>(lib.resolve(kModuleEntry));
     if (!entry) {
       if (error)
         *error = QCoreApplication::translate("recording",
                                              "The recording module %1 could not be loaded: %2")
-                     .arg(path, lib->errorString());
-      delete lib;
+                     .arg(path, lib.errorString());
       return nullptr;
     }
     return entry();

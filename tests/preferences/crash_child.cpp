@@ -15,14 +15,16 @@
 
 namespace {
 
-// The compiler may not see through the barrier, so the faults really happen.
-[[gnu::noinline]] void writeThroughNull() {
+// The compiler may not see through the barrier, so the faults really happen;
+// the undefined-behaviour checker (scripts/sanitize.sh) must let them reach
+// the crash handler as the signals they are.
+[[gnu::noinline, gnu::no_sanitize("undefined")]] void writeThroughNull() {
   int *p = nullptr;
   asm volatile("" : "+r"(p));
   *p = 42;
 }
 
-[[gnu::noinline]] int divideByZero(int d) {
+[[gnu::noinline, gnu::no_sanitize("undefined")]] int divideByZero(int d) {
   asm volatile("" : "+r"(d));
   return 7 / d;
 }
