@@ -22,12 +22,15 @@ namespace {
 
 // The quality/size balance: each frame's own 128 colours, lightly dithered,
 // beat one 256-colour palette for the whole animation on both counts (see
-// bench/media), and a smaller palette packs better. Speed 7 costs a quarter
-// less CPU than 3 for 0.3 dB (20 frames of 1024x768: 40.1 against 40.4 dB,
-// the same size); at 8 the file grows by an eighth.
+// bench/media), and a smaller palette packs better. Measured on 20 frames
+// of 1024x768 (10 photo-like, 10 screen-like): speed 7 costs a fifth less
+// CPU than 3 for 0.2 dB; dithering at 0.3 instead of 0.6 makes the file
+// 11 % smaller and 0.2 dB better (less noise to pack). None at all would
+// be cheaper still but gives up the smoothing of gradients, which PSNR
+// does not see.
 constexpr int kColours = 128;
 constexpr int kQuantiserSpeed = 7; // 1 slowest and best .. 10 fastest
-constexpr float kDithering = 0.6f;
+constexpr float kDithering = 0.3f;
 // What frames being quantised may hold at once, and what one pixel costs.
 constexpr qint64 kMemoryInFlight = 160ll << 20;
 constexpr qint64 kBytesPerPixelInFlight = 32;
