@@ -44,5 +44,10 @@ export UBSAN_OPTIONS="print_stacktrace=1"
 # name it. No test needs OpenGL.
 export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
 export QT_XCB_GL_INTEGRATION=none
+# LeakSanitizer's tracer crashes at exit on the thread-local storage of a
+# library that was loaded and unloaded during the test (a stale dynamic-TLS
+# entry, seen with the print support's plugins); thread-locals reached
+# through __tls_get_addr are then not scanned for pointers.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
 cd "$BUILD"
 ctest --output-on-failure -j"$KORVEL_JOBS" --timeout 600 ${only[@]+"${only[@]}"} "$@"

@@ -148,7 +148,9 @@ constexpr bool buttonsConsistent() {
       return false; // a tool shows on a button of its own tool
     if (hasOwnButton(t) != (t.shownOn == t.row))
       return false;
-    if (hasOwnButton(t) && (!t.glyph || std::string_view(t.tooltip).empty()))
+    // (Whether a glyph is set is checked by the tests: comparing a function's
+    // address with null is not a constant expression under the sanitizers.)
+    if (hasOwnButton(t) && std::string_view(t.tooltip).empty())
       return false;
   }
   return true;
