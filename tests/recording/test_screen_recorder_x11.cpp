@@ -15,6 +15,7 @@
 #include "support/TestResponder.h"
 
 #include "support/PatternWindow.h"
+#include "support/PrivateSoundServer.h"
 #include "support/TestSupport.h"
 
 #include <QComboBox>
@@ -58,50 +59,6 @@ bool showsQuadrants(const QImage &f) {
          nearColor(f.pixel(3 * w / 4, 3 * h / 4), QColor(240, 240, 240));
 }
 
-// A sound server of this test's own: a null sink fed a 440 Hz sine, its
-// monitor the default source.
-class PrivatePulse {
-public:
-  bool start() {
-    const QString exe = QStandardPaths::findExecutable("pulseaudio");
-    if (exe.isEmpty())
-      return false;
-    const QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR") + "/pulse-test";
-    QDir().mkpath(dir);
-    socket_ = dir + "/native";
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_RUNTIME_DIR", dir);
-    env.remove("DISPLAY");
-    proc_.setProcessEnvironment(env);
-    proc_.setProgram(exe);
-    proc_.setArguments({"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                        "--disallow-module-loading=no", "-L",
-                        "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1", "-L",
-                        "module-null-sink sink_name=korvel_null", "-L",
-                        "module-sine sink=korvel_null frequency=440"});
-    proc_.start();
-    if (!proc_.waitForStarted(3000))
-      return false;
-    if (!waitUntil([&] { return QFile::exists(socket_); }, 5000))
-      return false;
-    qputenv("PULSE_SERVER", ("unix:" + socket_).toUtf8());
-    return true;
-  }
-  ~PrivatePulse() {
-    qunsetenv("PULSE_SERVER");
-    if (proc_.state() != QProcess::NotRunning) {
-      proc_.terminate();
-      if (!proc_.waitForFinished(3000))
-        proc_.kill();
-      proc_.waitForFinished(1000);
-    }
-  }
-
-private:
-  QProcess proc_;
-  QString socket_;
-};
-
 // The system's microphones (the private server's), or the fake sine.
 class SystemMicrophones : public FakeDeviceCatalog {
 public:
@@ -120,7 +77,8 @@ protected:
   void SetUp() override {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
       GTEST_SKIP() << "needs an X display";
-    devices.pulse = pulse.start();
+    QString why;
+    devices.pulse = pulse.start(&why, {"module-sine sink=korvel_null frequency=440"});
     recording::DeviceCatalog::setCurrent(&devices);
     QString error;
     recorder = ScreenRecordingWindowController::create(&error);
@@ -149,7 +107,7 @@ protected:
   }
 
   RecorderHarness harness;
-  PrivatePulse pulse;
+  testing_support::PrivateSoundServer pulse;
   SystemMicrophones devices;
   QPointer<ScreenRecordingWindowController> recorder;
 };

@@ -2,7 +2,9 @@
 
 // A sound server of a test's own: PulseAudio with one null sink, reached
 // through PULSE_SERVER while the object lives. What is played on it can be
-// recorded from the sink's monitor with parec.
+// recorded from the sink's monitor with parec; the monitor is also the
+// server's default source (a microphone), fed by `extraModules` such as
+// "module-sine sink=korvel_null frequency=440".
 
 #include "support/TestSupport.h"
 
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <optional>
@@ -21,7 +24,7 @@ public:
   static constexpr const char *kSink = "korvel_null";
 
   // False (with the reason) when no server can run here.
-  bool start(QString *why) {
+  bool start(QString *why, const QStringList &extraModules = {}) {
     const QString exe = QStandardPaths::findExecutable("pulseaudio");
     if (exe.isEmpty()) {
       *why = "no pulseaudio program on this machine";
@@ -43,6 +46,10 @@ public:
                           "--disallow-module-loading=no", "-L",
                           "module-native-protocol-unix socket=" + socket_ + " auth-anonymous=1",
                           "-L", QString("module-null-sink sink_name=%1").arg(kSink)});
+    QStringList arguments = server_.arguments();
+    for (const QString &module : extraModules)
+      arguments << "-L" << module;
+    server_.setArguments(arguments);
     server_.start();
     if (!server_.waitForStarted(3000) || !waitUntil([&] { return QFile::exists(socket_); }, 5000)) {
       *why = "the pulseaudio server did not start: " + server_.readAllStandardError();
