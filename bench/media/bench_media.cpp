@@ -5,8 +5,13 @@
 //              128 kbit/s 44.1 kHz, index first); ffmpeg with
 //              -filter_complex overlay and libx264 at the same bit rate,
 //              profile, level and preset
-//   gif        20 frames 1920×1080 fitted into 1024×768, 1 s each, loop 0;
-//              ffmpeg with palettegen + paletteuse
+//   gif        20 frames 1920×1080 fitted into 1024×768 (ffmpeg's scale and
+//              pad, so every side gets the same pixels), 1 s each, loop 0;
+//              ffmpeg with palettegen + paletteuse, and gifski 1.7.1 when
+//              it is there (bench/media/fetch-gifski.sh; KORVEL_GIFSKI or
+//              PATH): its default quality alternates with the others, and
+//              qualities 60..100 draw its size/PSNR curve, against which
+//              Korvel's file is placed
 //   slideshow  images to movie at 1024×768 and 1920×1080: seconds of movie
 //              per wall-second, and peak memory for 20 and 200 images
 //
@@ -31,7 +36,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QStandardPaths>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -97,8 +104,27 @@ int childExport(const QString &d, const QString &out) {
   return 0;
 }
 
+// The 20 frames fitted into 1024x768 the way ffmpeg's scale and pad do it.
+QString fittedFrames(const QString &d) {
+  const QString fitted = d + "/fitted";
+  if (!QFile::exists(fitted + "/020.png")) {
+    QDir().mkpath(fitted);
+    ffmpeg({"-framerate", "1", "-i", d + "/frames/f%02d.png", "-vf",
+            "scale=1024:768:force_original_aspect_ratio=decrease,pad=1024:768:(ow-iw)/2:(oh-ih)/2",
+            fitted + "/%03d.png"});
+  }
+  return fitted;
+}
+
+QStringList fittedPaths(const QString &d) {
+  QStringList paths;
+  for (int i = 1; i <= 20; ++i)
+    paths << QStringLiteral("%1/%2.png").arg(fittedFrames(d)).arg(i, 3, 10, QChar('0'));
+  return paths;
+}
+
 int childGif(const QString &d, const QString &out) {
-  const QStringList paths = bench::referenceFramePaths(d);
+  const QStringList paths = fittedPaths(d);
   JobControl control;
   GifRequest request;
   request.image = [&paths](int i) { return QImage(paths.at(i)); }; // loaded as needed
@@ -253,54 +279,117 @@ std::vector<QImage> gifFrames(const QString &gif, const QString &folder) {
   return frames;
 }
 
+// Mean PSNR of a GIF's 20 frames against the fitted source frames (0 when
+// it does not decode to 20 frames).
+double gifPsnr(const QString &gif, const QString &d, size_t *frameCount = nullptr) {
+  const std::vector<QImage> frames = gifFrames(gif, d + "/decoded-gif");
+  if (frameCount)
+    *frameCount = frames.size();
+  if (frames.size() != 20)
+    return 0;
+  double sum = 0;
+  const QStringList sources = fittedPaths(d);
+  for (int i = 0; i < 20; ++i)
+    sum +=
+        bench::psnr(frames[size_t(i)], QImage(sources.at(i)).convertToFormat(QImage::Format_RGB32));
+  return sum / 20;
+}
+
+QString gifskiTool() {
+  const QString set = qEnvironmentVariable("KORVEL_GIFSKI");
+  if (!set.isEmpty())
+    return QFileInfo(set).isExecutable() ? set : QString();
+  return QStandardPaths::findExecutable("gifski");
+}
+
+QStringList gifskiArgs(const QString &tool, const QString &d, int quality, const QString &out) {
+  return QStringList{tool,   "--quiet", "--fps", "1",         "-W",
+                     "1024", "-H",      "768",   "--quality", QString::number(quality),
+                     "-o",   out} +
+         fittedPaths(d);
+}
+
+// A point of a size/quality curve.
+struct Point {
+  double mib, psnr;
+};
+
+// Linear interpolation along a curve sorted by size: y at x, where x and y
+// are picked from a point by the two accessors; NaN outside the curve.
+template <typename X, typename Y>
+double along(const std::vector<Point> &curve, double x, X getX, Y getY) {
+  for (size_t i = 1; i < curve.size(); ++i) {
+    const double x0 = getX(curve[i - 1]), x1 = getX(curve[i]);
+    if (x >= std::min(x0, x1) && x <= std::max(x0, x1) && x0 != x1)
+      return getY(curve[i - 1]) + (x - x0) / (x1 - x0) * (getY(curve[i]) - getY(curve[i - 1]));
+  }
+  return std::nan("");
+}
+
 void benchGif(const QString &self, const QString &d) {
-  const QString mine = d + "/korvel.gif", theirs = d + "/ref.gif";
-  Side korvelSide, refSide;
+  const QString mine = d + "/korvel.gif", theirs = d + "/ref.gif", ski = d + "/gifski.gif";
+  const QString gifski = gifskiTool();
+  Side korvelSide, refSide, skiSide;
   for (int round = 0; round < rounds; ++round) {
     korvelSide.add(spawn({self, "--child", "gif", d, mine}));
     refSide.add(spawn(bench::ffmpegTool(
-        {"-framerate", "1", "-i", d + "/frames/f%02d.png", "-filter_complex",
-         "scale=1024:768:force_original_aspect_ratio=decrease,pad=1024:768:(ow-iw)/2:(oh-ih)/2,"
-         "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=sierra2_4a",
-         "-loop", "0", theirs})));
+        {"-framerate", "1", "-i", fittedFrames(d) + "/%03d.png", "-filter_complex",
+         "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]paletteuse=dither=sierra2_4a", "-loop",
+         "0", theirs})));
+    if (!gifski.isEmpty())
+      skiSide.add(spawn(gifskiArgs(gifski, d, 90, ski)));
   }
   const Run korvel = korvelSide.median(), ref = refSide.median();
   if (!korvel.ok || !ref.ok) {
     std::printf("gif: failed (korvel %d, ffmpeg %d)\n", korvel.ok, ref.ok);
     return;
   }
-  // Quality against the source frames fitted the same way (ffmpeg's scale and pad).
-  const QString fitted = d + "/fitted";
-  QDir(fitted).removeRecursively();
-  QDir().mkpath(fitted);
-  ffmpeg({"-framerate", "1", "-i", d + "/frames/f%02d.png", "-vf",
-          "scale=1024:768:force_original_aspect_ratio=decrease,pad=1024:768:(ow-iw)/2:(oh-ih)/2",
-          fitted + "/%03d.png"});
-  const std::vector<QImage> a = gifFrames(mine, d + "/korvel-gif"),
-                            b = gifFrames(theirs, d + "/ref-gif");
-  double qa = 0, qb = 0;
-  int n = 0;
-  for (int i = 0; i < 20 && i < int(a.size()) && i < int(b.size()); ++i, ++n) {
-    const QImage source =
-        QImage(QStringLiteral("%1/%2.png").arg(fitted).arg(i + 1, 3, 10, QChar('0')))
-            .convertToFormat(QImage::Format_RGB32);
-    qa += bench::psnr(a[size_t(i)], source);
-    qb += bench::psnr(b[size_t(i)], source);
-  }
+  size_t decodedMine = 0, decodedTheirs = 0;
+  const double qa = gifPsnr(mine, d, &decodedMine), qb = gifPsnr(theirs, d, &decodedTheirs);
   printPair("gif", korvel, ref, mine, theirs);
-  qa = n ? qa / n : 0, qb = n ? qb / n : 0;
   std::printf("gif      check: frames decoded %zu / %zu of 20; mean PSNR korvel %.2f dB, "
               "ffmpeg %.2f dB\n",
-              a.size(), b.size(), qa, qb);
+              decodedMine, decodedTheirs, qa, qb);
   std::printf("gif      goal CPU at most ffmpeg palettegen/paletteuse's: %s\n",
               met(korvel.cpuSeconds <= ref.cpuSeconds));
-  std::printf("gif      goal beside ffmpeg: no larger and PSNR at least as good: %s\n",
-              met(a.size() == 20 && fileMiB(mine) <= fileMiB(theirs) && qa >= qb));
-  // gifski is not a Debian package here: its figures on the same 20 frames
-  // (issue report) were 42.2 dB at 0.68 x Korvel's size then.
-  std::printf("gif      gifski reference (not installable here): 42.2 dB; goal no bigger at "
-              "that quality, or >= 1 dB better at its size: korvel %s 42.2 dB\n",
-              qa >= 42.2 ? ">=" : "<");
+  std::printf("gif      beside ffmpeg: no larger and PSNR at least as good: %s\n",
+              met(decodedMine == 20 && fileMiB(mine) <= fileMiB(theirs) && qa >= qb));
+  if (gifski.isEmpty() || !skiSide.ok) {
+    std::printf("gif      gifski: not found (bench/media/fetch-gifski.sh, then KORVEL_GIFSKI); "
+                "goal not measured\n");
+    return;
+  }
+  const Run s = skiSide.median();
+  std::printf("%-8s %-8s %8.2f s %8.1f s %9.1f MiB %9.2f MiB  (quality 90, %.2f dB)\n", "gif",
+              "gifski", s.seconds, s.cpuSeconds, s.peakMiB, fileMiB(ski), gifPsnr(ski, d));
+  std::printf("gif      ratios korvel / gifski: wall %.2f, CPU %.2f, peak memory %.2f\n",
+              korvel.seconds / std::max(s.seconds, 1e-9),
+              korvel.cpuSeconds / std::max(s.cpuSeconds, 1e-9),
+              korvel.peakMiB / std::max(s.peakMiB, 1e-9));
+  // gifski's size/quality curve; Korvel's file placed on it.
+  std::vector<Point> curve;
+  std::printf("gif      gifski curve:");
+  for (int quality : {50, 60, 70, 80, 90, 100}) {
+    const QString out = d + QStringLiteral("/gifski-q%1.gif").arg(quality);
+    if (!spawn(gifskiArgs(gifski, d, quality, out)).ok)
+      continue;
+    curve.push_back({fileMiB(out), gifPsnr(out, d)});
+    std::printf(" q%d %.2f MiB %.2f dB;", quality, curve.back().mib, curve.back().psnr);
+  }
+  std::printf("\n");
+  std::sort(curve.begin(), curve.end(),
+            [](const Point &a, const Point &b) { return a.mib < b.mib; });
+  const auto bySize = [](const Point &p) { return p.mib; };
+  const auto byQuality = [](const Point &p) { return p.psnr; };
+  const double sizeAtQuality = along(curve, qa, byQuality, bySize);
+  const double qualityAtSize = along(curve, fileMiB(mine), bySize, byQuality);
+  std::printf("gif      korvel %.2f MiB at %.2f dB; gifski at that quality: %.2f MiB (korvel "
+              "%.2fx); at that size: %.2f dB (korvel %+.2f dB)\n",
+              fileMiB(mine), qa, sizeAtQuality, fileMiB(mine) / sizeAtQuality, qualityAtSize,
+              qa - qualityAtSize);
+  std::printf("gif      goal no bigger than gifski at the same quality, or >= 1 dB better at "
+              "the same size: %s\n",
+              met(fileMiB(mine) <= sizeAtQuality || qa >= qualityAtSize + 1));
 }
 
 void benchSlideshow(const QString &self, const QString &d) {

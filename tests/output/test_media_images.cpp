@@ -228,6 +228,34 @@ TEST_F(GifWriting, PartialFramesDecodeToThePictures) {
     EXPECT_LT(difference(decoded[i], pictures[i]), 4.0) << "frame " << i;
 }
 
+// A picture that drifts a little each frame: steps too small to see are not
+// written again, but they add up, and once the animation has fallen behind
+// by more than a few levels the pixels are written afresh — the shown
+// colour never wanders far from the picture, however long the drift.
+TEST_F(GifWriting, SlowDriftIsWrittenOnceItAddsUp) {
+  const int count = 16;
+  const auto grey = [](int i) { return QColor(60 + 3 * i, 90 + 3 * i, 120 + 3 * i); };
+  GifRequest request;
+  request.image = [&](int i) { return solid({64, 48}, grey(i)); };
+  request.durations = QList<double>(count, 1.0);
+  request.size = QSize(64, 48);
+  request.output = {dir.path(), "drift", "gif"};
+  const MediaResult made = MediaEngine::writeGif(request, control);
+  ASSERT_TRUE(made.ok()) << made.error().message.toStdString();
+  int iterations = -1;
+  const std::vector<Frame> frames = identifyFrames(made->path, &iterations);
+  ASSERT_EQ(frames.size(), size_t(count));
+  int rewritten = 0;
+  for (size_t i = 1; i < frames.size(); ++i)
+    rewritten += frames[i].size == QSize(64, 48);
+  EXPECT_GE(rewritten, 2);         // the drift is caught up with along the way
+  EXPECT_LE(rewritten, count / 3); // but not every 3-level step is written
+  const std::vector<QImage> decoded = decodedFrames(made->path, path("drift"));
+  ASSERT_EQ(decoded.size(), size_t(count));
+  for (int i = 0; i < count; ++i)
+    EXPECT_LT(difference(decoded[size_t(i)], solid({64, 48}, grey(i))), 16.0) << "frame " << i;
+}
+
 TEST_F(GifWriting, UnwritableAndCancelledLeaveNothing) {
   GifRequest request;
   request.image = [](int i) { return solid({32, 32}, kColours[i % 5]); };

@@ -1,10 +1,13 @@
 // Animated GIF: giflib writes, libimagequant picks each frame's palette.
 //
-// Every frame gets its own palette, dithered. Pixels equal to
-// the previous frame's source are left transparent (the previous frame
-// shows through) and only the rectangle that changed is written, so still
-// parts of a screen recording cost almost nothing. Frames are quantised in
-// parallel and written in order.
+// Every frame gets its own palette, lightly dithered. A pixel whose colour
+// is within a small tolerance of what the animation already shows there is
+// left transparent (the earlier frame shows through) and only the rectangle
+// that changed is written, so still parts of a screen recording cost almost
+// nothing and slow changes (a gradient drifting, a photo zooming) are
+// written once they add up. What is shown is tracked by the source colour
+// that last wrote each pixel, so the error never adds up past the
+// tolerance. Frames are quantised in parallel and written in order.
 #include "platform/media/ffmpeg/ImageEncoders.h"
 
 #include <QFile>
@@ -13,6 +16,7 @@
 #include <libimagequant.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <future>
 #include <thread>
 #include <vector>
@@ -20,20 +24,21 @@
 namespace platform::media::ff {
 namespace {
 
-// The quality/size balance: each frame's own 128 colours, lightly dithered,
-// beat one 256-colour palette for the whole animation on both counts (see
-// bench/media), and a smaller palette packs better. Measured on 20 frames
-// of 1024x768 (10 photo-like, 10 screen-like): speed 7 costs a fifth less
-// CPU than 3 for 0.2 dB; dithering at 0.3 instead of 0.6 makes the file
-// 11 % smaller and 0.2 dB better (less noise to pack). None at all would
-// be cheaper still but gives up the smoothing of gradients, which PSNR
-// does not see.
-constexpr int kColours = 128;
+// The quality/size balance, measured on 20 frames of 1024x768 (10
+// photo-like, 10 screen-like; see bench/media, which also runs gifski):
+// 256 colours a frame with the tolerance below gives a smaller file at the
+// same PSNR than 128 colours without one; speed 7 costs a fifth less CPU
+// than 3 for 0.2 dB; dithering at 0.3 keeps gradients from banding for
+// about 0.1 dB of size-equivalent quality. A tolerance of 14 (largest
+// channel difference) sits where the size/quality curve is best against
+// gifski's.
+constexpr int kColours = 256;
 constexpr int kQuantiserSpeed = 7; // 1 slowest and best .. 10 fastest
 constexpr float kDithering = 0.3f;
+constexpr int kTolerance = 14;
 // What frames being quantised may hold at once, and what one pixel costs.
 constexpr qint64 kMemoryInFlight = 160ll << 20;
-constexpr qint64 kBytesPerPixelInFlight = 32;
+constexpr qint64 kBytesPerPixelInFlight = 33;
 
 // One frame ready for giflib.
 struct GifFrame {
@@ -44,32 +49,49 @@ struct GifFrame {
   bool failed = false;
 };
 
-// The changed rectangle of `now` against `before` (all when there is no
-// `before`); empty when nothing changed.
-QRect changedArea(const QImage &now, const QImage &before) {
-  if (before.isNull())
-    return now.rect();
-  int top = now.height(), bottom = -1, left = now.width(), right = -1;
-  for (int y = 0; y < now.height(); ++y) {
-    const auto *a = reinterpret_cast<const quint32 *>(now.constScanLine(y));
-    const auto *b = reinterpret_cast<const quint32 *>(before.constScanLine(y));
-    int x = 0;
-    while (x < now.width() && a[x] == b[x])
-      ++x;
-    if (x == now.width())
-      continue;
-    int last = now.width() - 1;
-    while (a[last] == b[last])
-      --last;
-    top = std::min(top, y), bottom = y;
-    left = std::min(left, x), right = std::max(right, last);
+// Which pixels of `now` need writing: those further than the tolerance
+// from `shown`, the source colour that last wrote each pixel (updated here
+// for the pixels written). `keep` is 1 where the earlier frame shows through.
+struct Changes {
+  QRect area; // bounding rectangle of the pixels written; empty when none
+  std::vector<uchar> keep;
+};
+
+Changes changesAgainst(const QImage &now, QImage &shown) {
+  Changes out;
+  const int w = now.width(), h = now.height();
+  if (shown.isNull()) { // the first frame writes everything
+    shown = now.copy();
+    out.area = now.rect();
+    return out;
   }
-  return bottom < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+  out.keep.assign(size_t(w) * h, 0);
+  int top = h, bottom = -1, left = w, right = -1;
+  for (int y = 0; y < h; ++y) {
+    const auto *a = reinterpret_cast<const QRgb *>(now.constScanLine(y));
+    auto *b = reinterpret_cast<QRgb *>(shown.scanLine(y));
+    uchar *keep = out.keep.data() + size_t(y) * w;
+    for (int x = 0; x < w; ++x) {
+      const int d =
+          std::max({std::abs(qRed(a[x]) - qRed(b[x])), std::abs(qGreen(a[x]) - qGreen(b[x])),
+                    std::abs(qBlue(a[x]) - qBlue(b[x]))});
+      if (d <= kTolerance) {
+        keep[x] = 1;
+      } else {
+        b[x] = a[x];
+        top = std::min(top, y), bottom = y;
+        left = std::min(left, x), right = std::max(right, x);
+      }
+    }
+  }
+  if (bottom >= 0)
+    out.area = QRect(QPoint(left, top), QPoint(right, bottom));
+  return out;
 }
 
-GifFrame quantise(const QImage &now, const QImage &before) {
+GifFrame quantise(const QImage &now, const Changes &changes) {
   GifFrame out;
-  out.area = changedArea(now, before);
+  out.area = changes.area;
   if (out.area.isEmpty()) { // nothing changed: one transparent pixel carries the delay
     out.area = QRect(0, 0, 1, 1);
     out.pixels = {0};
@@ -78,19 +100,19 @@ GifFrame quantise(const QImage &now, const QImage &before) {
     return out;
   }
   const int w = out.area.width(), h = out.area.height();
-  // RGBA bytes for the quantiser; unchanged pixels fully transparent.
+  // RGBA bytes for the quantiser; pixels kept from earlier fully transparent.
   std::vector<liq_color> rgba(size_t(w) * h);
   bool anyUnchanged = false;
   for (int y = 0; y < h; ++y) {
     const auto *a =
         reinterpret_cast<const QRgb *>(now.constScanLine(out.area.y() + y)) + out.area.x();
-    const QRgb *b =
-        before.isNull()
+    const uchar *keep =
+        changes.keep.empty()
             ? nullptr
-            : reinterpret_cast<const QRgb *>(before.constScanLine(out.area.y() + y)) + out.area.x();
+            : changes.keep.data() + size_t(out.area.y() + y) * now.width() + out.area.x();
     liq_color *row = rgba.data() + size_t(y) * w;
     for (int x = 0; x < w; ++x) {
-      if (b && a[x] == b[x]) {
+      if (keep && keep[x]) {
         row[x] = {0, 0, 0, 0};
         anyUnchanged = true;
       } else {
@@ -198,22 +220,26 @@ std::optional<MediaError> encodeGif(const GifSpec &spec, JobControl &control) {
   const int batch =
       int(std::clamp<qint64>(kMemoryInFlight / std::max<qint64>(perFrame, 1), 1,
                              std::clamp(std::thread::hardware_concurrency(), 1u, 8u)));
-  QImage previous;
+  QImage shown; // the source colour that last wrote each pixel
   for (int first = 0; first < count; first += batch) {
     if (control.isCancelled())
       return cancelled();
     const int last = std::min(count, first + batch);
     // Pictures are asked for on this thread, in order; quantised in parallel.
+    // What each frame writes depends on the frames before it: worked out
+    // here, in order, before the quantising.
     std::vector<QImage> pictures;
-    for (int i = first; i < last; ++i)
+    std::vector<Changes> changes;
+    for (int i = first; i < last; ++i) {
       pictures.push_back(fitPicture(spec.image(i), spec.size, spec.background)
                              .convertToFormat(QImage::Format_RGB32));
-    std::vector<std::future<GifFrame>> frames;
-    for (int i = first; i < last; ++i) {
-      const QImage &before = i == first ? previous : pictures[size_t(i - first - 1)];
-      frames.push_back(std::async(std::launch::async, quantise,
-                                  std::cref(pictures[size_t(i - first)]), std::cref(before)));
+      changes.push_back(changesAgainst(pictures.back(), shown));
     }
+    std::vector<std::future<GifFrame>> frames;
+    for (int i = first; i < last; ++i)
+      frames.push_back(std::async(std::launch::async, quantise,
+                                  std::cref(pictures[size_t(i - first)]),
+                                  std::cref(changes[size_t(i - first)])));
     for (int i = first; i < last; ++i) {
       const GifFrame frame = frames[size_t(i - first)].get();
       if (frame.failed)
@@ -223,7 +249,6 @@ std::optional<MediaError> encodeGif(const GifSpec &spec, JobControl &control) {
         return writeFailed();
       control.setProgress(double(i + 1) / double(count + 1));
     }
-    previous = pictures.back();
   }
   closer.closed = true;
   if (EGifCloseFile(gif, &error) != GIF_OK)
