@@ -12,8 +12,11 @@
 //              PATH): its default quality alternates with the others, and
 //              qualities 60..100 draw its size/PSNR curve, against which
 //              Korvel's file is placed
-//   slideshow  images to movie at 1024×768 and 1920×1080: seconds of movie
-//              per wall-second, and peak memory for 20 and 200 images
+//   slideshow  images to movie at 1024×768 and 1920×1080, 20 and 200
+//              pictures (PNG files), 1 s each: ffmpeg's image2 input with
+//              libx264 at the engine's settings (medium, stillimage,
+//              CRF 18, a key frame every 10 pictures, no B-frames); and
+//              the engine's peak memory for 20 against 200 pictures
 //
 // Each side runs as its own child process, so wall time, CPU and peak
 // memory (maximum resident set) are the child's alone; the sides alternate
@@ -155,11 +158,27 @@ QImage slide(QSize size, int i) {
   return image;
 }
 
-int childSlideshow(int width, int height, int count, const QString &out) {
+// Folder of `count` slides of `size` as 001.png, 002.png, ...
+QString slideFolder(const QString &d, QSize size) {
+  return d + QStringLiteral("/slides-%1x%2").arg(size.width()).arg(size.height());
+}
+
+int childMakeSlides(int width, int height, int count, const QString &folder) {
+  QDir().mkpath(folder);
+  for (int i = 0; i < count; ++i)
+    if (!slide(QSize(width, height), i)
+             .save(QStringLiteral("%1/%2.png").arg(folder).arg(i + 1, 3, 10, QChar('0'))))
+      return 1;
+  return 0;
+}
+
+int childSlideshow(int width, int height, int count, const QString &folder, const QString &out) {
   JobControl control;
   ImagesToMovieRequest request;
   const QSize size(width, height);
-  request.image = [size](int i) { return slide(size, i); }; // rendered one at a time
+  request.image = [folder](int i) { // loaded one at a time, as the maker does
+    return QImage(QStringLiteral("%1/%2.png").arg(folder).arg(i + 1, 3, 10, QChar('0')));
+  };
   request.durations = QList<double>(count, 1.0);
   request.size = size;
   request.output = OutputTarget::fromPath(out, true);
@@ -394,21 +413,63 @@ void benchGif(const QString &self, const QString &d) {
 
 void benchSlideshow(const QString &self, const QString &d) {
   for (const QSize size : {QSize(1024, 768), QSize(1920, 1080)}) {
+    const QString folder = slideFolder(d, size);
+    if (!QFile::exists(folder + "/200.png") &&
+        !spawn({self, "--child", "slides", QString::number(size.width()),
+                QString::number(size.height()), "200", folder})
+             .ok) {
+      std::printf("slideshow: the slides could not be made\n");
+      return;
+    }
+    double peak20 = 0, peak200 = 0;
     for (int count : {20, 200}) {
-      const QString out = d + QStringLiteral("/slides-%1-%2.mp4").arg(size.height()).arg(count);
-      const Run run = spawn({self, "--child", "slideshow", QString::number(size.width()),
-                             QString::number(size.height()), QString::number(count), out});
-      if (!run.ok) {
-        std::printf("slideshow %dx%d x%d: failed\n", size.width(), size.height(), count);
+      const QString what = QStringLiteral("%1p x%2").arg(size.height()).arg(count);
+      const QString mine = d + QStringLiteral("/slides-%1-%2.mp4").arg(size.height()).arg(count);
+      const QString theirs =
+          d + QStringLiteral("/ref-slides-%1-%2.mp4").arg(size.height()).arg(count);
+      Side korvelSide, refSide;
+      for (int round = 0; round < rounds; ++round) {
+        korvelSide.add(
+            spawn({self, "--child", "slideshow", QString::number(size.width()),
+                   QString::number(size.height()), QString::number(count), folder, mine}));
+        refSide.add(spawn(bench::ffmpegTool({"-framerate", "1",
+                                             "-i",         folder + "/%03d.png",
+                                             "-frames:v",  QString::number(count),
+                                             "-c:v",       "libx264",
+                                             "-preset",    kX264Preset,
+                                             "-tune",      "stillimage",
+                                             "-crf",       "18",
+                                             "-g",         "10",
+                                             "-bf",        "0",
+                                             "-pix_fmt",   "yuv420p",
+                                             theirs})));
+      }
+      const Run k = korvelSide.median(), r = refSide.median();
+      if (!k.ok || !r.ok) {
+        std::printf("slideshow %s: failed (korvel %d, ffmpeg %d)\n", qPrintable(what), k.ok, r.ok);
         continue;
       }
-      std::printf("slideshow %4dx%-4d %3d images: %7.2f s wall, %6.1f s of movie per wall-second,"
-                  " peak %6.1f MiB, %.2f MiB\n",
-                  size.width(), size.height(), count, run.seconds, count / run.seconds, run.peakMiB,
-                  fileMiB(out));
+      (count == 20 ? peak20 : peak200) = k.peakMiB;
+      std::printf("slideshow %s:\n", qPrintable(what));
+      printPair("slides", k, r, mine, theirs);
+      const QStringList slides{"-framerate",           "1",  "-t",
+                               QString::number(count), "-i", folder + "/%03d.png"};
+      const QString graph = "[1:v]format=yuv420p[ref]";
+      const double qk = bench::moviePsnr(mine, slides, graph),
+                   qr = bench::moviePsnr(theirs, slides, graph);
+      const bool decoded = bench::decodesCleanly(mine) && bench::decodesCleanly(theirs);
+      std::printf("slides   check: both decode cleanly %s; PSNR korvel %.2f dB, ffmpeg %.2f dB; "
+                  "%.0f s of movie per wall-second\n",
+                  decoded ? "yes" : "NO", qk, qr, count / std::max(k.seconds, 1e-9));
+      std::printf("slides   goal PSNR within 0.2 dB of ffmpeg (%+.2f dB): %s; no slower: wall %s, "
+                  "CPU %s; peak memory at most half of ffmpeg's: %s\n",
+                  qk - qr, met(qk > 0 && qk >= qr - 0.2), met(k.seconds <= r.seconds),
+                  met(k.cpuSeconds <= r.cpuSeconds), met(k.peakMiB <= r.peakMiB / 2));
     }
+    std::printf("slideshow %dp goal peak memory the same for 20 and 200 pictures (%.1f and %.1f "
+                "MiB): %s\n",
+                size.height(), peak20, peak200, met(peak200 <= peak20 * 1.1));
   }
-  std::printf("slideshow peak memory goal: the same for 20 and 200 images\n");
 }
 
 } // namespace
@@ -422,7 +483,7 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
       qputenv("QT_QPA_PLATFORM", "offscreen");
     std::unique_ptr<QCoreApplication> app;
-    if (what == "slideshow")
+    if (what == "slides")
       app = std::make_unique<QGuiApplication>(argc, argv);
     else
       app = std::make_unique<QCoreApplication>(argc, argv);
@@ -430,8 +491,10 @@ int main(int argc, char **argv) {
       return childExport(argv[3], argv[4]);
     if (what == "gif" && argc == 5)
       return childGif(argv[3], argv[4]);
-    if (what == "slideshow" && argc == 7)
-      return childSlideshow(atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), argv[6]);
+    if (what == "slides" && argc == 7)
+      return childMakeSlides(atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), argv[6]);
+    if (what == "slideshow" && argc == 8)
+      return childSlideshow(atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), argv[6], argv[7]);
     return 2;
   }
   QCoreApplication app(argc, argv);

@@ -152,7 +152,8 @@ struct ConvertRequest {
 };
 
 // Hands out the pictures of an image list one at a time, in index order,
-// on the thread that runs the operation. Whatever it returns is fitted
+// off the main thread (on the operation's thread or a worker of it, never
+// two calls at once). Whatever it returns is fitted
 // inside the target size on the background colour when its size differs.
 using ImageSource = std::function<QImage(int index)>;
 

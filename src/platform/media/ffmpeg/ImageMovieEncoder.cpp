@@ -4,7 +4,9 @@
 #include <QLoggingCategory>
 #include <QPainter>
 
+#include <future>
 #include <map>
+#include <vector>
 
 Q_LOGGING_CATEGORY(lcSlideshow, "korvel.media", QtInfoMsg)
 
@@ -78,6 +80,23 @@ std::optional<MediaError> encodeImageMovie(const ImageMovieSpec &spec, JobContro
     SwsContext *context = nullptr;
     ~ScalerOwner() { sws_freeContext(context); }
   } scaler;
+  // Each picture once, in the order the samples need it. The next one is
+  // asked for, fitted and converted on a worker while the encoder takes the
+  // one before, so one picture at most waits in memory.
+  std::vector<int> order;
+  for (const MovieSample &sample : samples)
+    if (order.empty() || order.back() != sample.index)
+      order.push_back(sample.index);
+  const auto load = [&spec, &scaler](int index) {
+    return pictureToYuv(moviePicture(spec.image(index), spec), spec.size, &scaler.context);
+  };
+  size_t asked = 0;
+  std::future<Result<Frame>> ahead;
+  const auto askAhead = [&] {
+    if (asked < order.size())
+      ahead = std::async(std::launch::async, load, order[asked++]);
+  };
+  askAhead();
   int loaded = -1;
   Frame picture;
   for (size_t i = 0; i < samples.size(); ++i) {
@@ -85,16 +104,15 @@ std::optional<MediaError> encodeImageMovie(const ImageMovieSpec &spec, JobContro
       return cancelled();
     const MovieSample &sample = samples[i];
     if (sample.index != loaded) {
-      // One picture in memory at a time: asked for, converted, dropped.
-      const QImage image = moviePicture(spec.image(sample.index), spec);
-      Result<Frame> frame = pictureToYuv(image, spec.size, &scaler.context);
-      if (!frame) {
-        qCInfo(lcSlideshow).noquote()
-            << QStringLiteral("error appending image %1 with error.").arg(sample.index);
-        continue;
-      }
-      picture = std::move(frame.value());
+      Result<Frame> frame = ahead.get();
+      askAhead();
       loaded = sample.index;
+      picture = frame ? std::move(frame.value()) : Frame();
+    }
+    if (!picture) {
+      qCInfo(lcSlideshow).noquote()
+          << QStringLiteral("error appending image %1 with error.").arg(sample.index);
+      continue;
     }
     picture->pts = sample.second;
     std::optional<MediaError> error;

@@ -470,8 +470,11 @@ std::optional<MediaError> transcode(const TranscodeSpec &spec, JobControl &contr
     return made.error();
   AVFormatContext *output = made.value().get();
 
+  // One decoding thread keeps ahead of the encoder (decoding is several
+  // times faster than x264's medium preset) and leaves its memory to the
+  // encoder's threads.
   VideoPath video;
-  if (auto error = video.open(spec, input, videoIndex, output, 2))
+  if (auto error = video.open(spec, input, videoIndex, output, 1))
     return error;
   std::optional<AudioPath> audio;
   if (audioIndex >= 0) {
