@@ -163,17 +163,17 @@ Result<Frame> pictureToYuv(const QImage &picture, QSize size, SwsContext **cache
   return frame;
 }
 
-void boundX264(AVCodecContext *encoder, AVDictionary **options) {
+void boundX264(AVCodecContext *encoder, AVDictionary **options, unsigned maxThreads) {
   av_dict_set(options, "preset", "medium", 0);
   // Measured at 1080p and 2.3 Mbit/s against x264's defaults (40 frames
   // of look-ahead, a thread per core and a half): each encoding thread
   // holds about 23 MB and each look-ahead frame about 7 MB. Ten frames of
   // look-ahead give the same PSNR as 20 or 40 (within 0.05 dB), so the
   // memory goes to threads instead: three quarters of the cores, at most
-  // six, keep pace with ffmpeg's defaults at half their memory (see
-  // bench/media). The threaded look-ahead's buffer stays small: that
-  // costs memory, not quality.
-  encoder->thread_count = int(std::clamp(std::thread::hardware_concurrency() * 3 / 4, 2u, 6u));
+  // `maxThreads`. The threaded look-ahead's buffer stays small: that costs
+  // memory, not quality.
+  encoder->thread_count =
+      int(std::clamp(std::thread::hardware_concurrency() * 3 / 4, 2u, std::max(2u, maxThreads)));
   av_dict_set(options, "x264-params", "rc-lookahead=10:sync-lookahead=2", 0);
 }
 

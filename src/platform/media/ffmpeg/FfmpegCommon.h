@@ -79,9 +79,10 @@ QImage fitPicture(const QImage &picture, QSize size, const QColor &background);
 // (the picture may be smaller: the rest keeps the background).
 Result<Frame> pictureToYuv(const QImage &picture, QSize size, SwsContext **cache);
 
-// x264's "medium" preset with its memory bounded: a few threads and a
-// small buffer for the threaded look-ahead (options for avcodec_open2).
-void boundX264(AVCodecContext *encoder, AVDictionary **options);
+// x264's "medium" preset with its memory bounded: at most `maxThreads`
+// encoding threads (fewer on fewer cores), a short look-ahead and a small
+// buffer for the threaded look-ahead (options for avcodec_open2).
+void boundX264(AVCodecContext *encoder, AVDictionary **options, unsigned maxThreads);
 
 // Creates the output context for a file and opens the file for writing.
 Result<Output> openOutput(const QString &path, const char *formatName);

@@ -49,7 +49,9 @@ std::optional<MediaError> encodeImageMovie(const ImageMovieSpec &spec, JobContro
   if (output->oformat->flags & AVFMT_GLOBALHEADER)
     e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary *options = nullptr;
-  boundX264(e, &options);
+  // Three threads: the maker keeps its pictures in memory while it writes,
+  // and 50 of 1080p with the encoder stay under 300 MiB (bench/maker).
+  boundX264(e, &options, 3);
   av_dict_set(&options, "tune", "stillimage", 0);
   av_dict_set_int(&options, "crf", 18, 0);
   int rc = avcodec_open2(e, codec, &options);

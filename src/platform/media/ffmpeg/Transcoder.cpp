@@ -203,7 +203,9 @@ private:
     if (output->oformat->flags & AVFMT_GLOBALHEADER)
       e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary *options = nullptr;
-    boundX264(e, &options);
+    // Six threads keep pace with ffmpeg's defaults at half their memory
+    // (bench/media).
+    boundX264(e, &options, 6);
     if (spec.crf > 0)
       av_dict_set_int(&options, "crf", spec.crf, 0);
     else
