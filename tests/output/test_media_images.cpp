@@ -6,6 +6,10 @@
 #include <QPainter>
 #include <QRegularExpression>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace platform::media;
 using namespace media_test;
 
@@ -74,9 +78,13 @@ TEST_F(ImageLists, SlideshowFollowsTheSampleTable) {
   for (const auto &c : cases) {
     SCOPED_TRACE(n);
     std::vector<int> asked;
+    std::atomic<int> inside = 0, overlapping = 0;
     ImagesToMovieRequest request;
-    request.image = [&asked](int i) {
+    request.image = [&](int i) { // may run on a worker, never two at once
+      overlapping += ++inside > 1;
       asked.push_back(i);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      --inside;
       return solid({64, 48}, kColours[i]);
     };
     request.durations = c.durations;
@@ -84,7 +92,8 @@ TEST_F(ImageLists, SlideshowFollowsTheSampleTable) {
     request.output = {dir.path(), QStringLiteral("slides%1").arg(n), "mp4"};
     const MediaResult made = MediaEngine::imagesToMovie(request, control);
     ASSERT_TRUE(made.ok()) << made.error().message.toStdString();
-    // Pictures are asked for once each, in order.
+    // Pictures are asked for once each, in order, one at a time.
+    EXPECT_EQ(overlapping, 0);
     std::vector<int> once(c.pictures);
     once.erase(std::unique(once.begin(), once.end()), once.end());
     EXPECT_EQ(asked, once);
