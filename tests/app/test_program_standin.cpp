@@ -14,6 +14,8 @@
 #include "editor/CanvasWindowController.h"
 #include "gallery/tags/RenameAndTagWindowController.h"
 #include "gallery/tags/TagEditorView.h"
+#include "output/maker/DragDropFilesBox.h"
+#include "output/maker/GifFramesPanel.h"
 #include "platform/Folders.h"
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
@@ -37,11 +39,15 @@
 #include <QFile>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -364,6 +370,126 @@ TEST_F(ProgramAgainstStandin, CaptureAnnotateSaveOnlineLeavesTheLinkOnTheClipboa
   // The editor is dismissed; the upload window closes by itself.
   EXPECT_EQ(app->GetCanvas(), nullptr);
   ASSERT_TRUE(waitUntil([&] { return app->uploader() == nullptr; }, 10000));
+}
+
+// The maker from the tray menu: pictures added through the add button (a
+// real click on the X display), saved locally as a GIF, then saved online,
+// its link on the clipboard.
+TEST_F(ProgramAgainstStandin, MakerFromTheTrayMenuWritesAGifAndSharesIt) {
+  signInThroughTheLoginWindow();
+  UploadWindowController::successCloseMs = 1500;
+  QTemporaryDir folder;
+  const QColor colours[] = {QColor(200, 60, 40), QColor(40, 140, 60), QColor(40, 80, 180)};
+  QStringList pictures;
+  for (int i = 0; i < 3; ++i) {
+    QImage image(480, 300, QImage::Format_RGB32);
+    image.fill(colours[i]);
+    QPainter p(&image);
+    p.setPen(Qt::white);
+    p.setFont(QFont("DejaVu Sans", 60, QFont::Bold));
+    p.drawText(image.rect(), Qt::AlignCenter, QString::number(i + 1));
+    p.end();
+    pictures << folder.filePath(QStringLiteral("frame%1.png").arg(i + 1));
+    ASSERT_TRUE(image.save(pictures.last()));
+  }
+
+  const MenuItemPtr create = findAction(app->currentMenuItems(), "ClickCreateGif");
+  ASSERT_NE(create, nullptr) << actions(app->currentMenuItems()).join(", ").toStdString();
+  app->performMenuAction(*create);
+  ASSERT_TRUE(waitUntil([&] { return app->GetCanvas() != nullptr; }));
+  auto *editor = dynamic_cast<CanvasWindowController *>(app->GetCanvas());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_TRUE(app->isGif);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(editor->window()));
+
+  // "Add" opens the open panel; the pictures chosen there become frames.
+  auto *box = editor->window()->findChild<DragDropFilesBox *>();
+  ASSERT_NE(box, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return box->addButton()->isVisible(); }));
+  responder.answerFilePanel(pictures);
+  const QPoint add = box->addButton()->mapToGlobal(box->addButton()->rect().center());
+  const auto xdo = [](const QStringList &args) { return QProcess::execute("xdotool", args); };
+  ASSERT_EQ(xdo({"mousemove", "--sync", QString::number(add.x()), QString::number(add.y())}), 0);
+  ASSERT_EQ(xdo({"click", "1"}), 0);
+  auto *panel = editor->window()->findChild<GifFramesPanel *>();
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return panel->list()->model()->rowCount() == 3; }))
+      << "open panels asked: " << responder.filePanels().size();
+  EXPECT_FALSE(editor->isSaved());
+
+  // Save Locally: the save panel names a GIF; the file holds the three
+  // pictures, two seconds each, looping.
+  const QString gif = folder.filePath("made.gif");
+  responder.answerFilePanel({gif}, "GIF Image (*.gif)");
+  editor->saveLocally();
+  ASSERT_TRUE(waitUntil([&] { return QFileInfo(gif).size() > 0 && editor->isSaved(); }, 30000))
+      << trace().toStdString();
+  QProcess identify;
+  identify.start("identify", {"-format", "%T %w %h\n", gif});
+  ASSERT_TRUE(identify.waitForFinished(20000));
+  const QStringList frames =
+      QString::fromUtf8(identify.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(frames.size(), 3) << frames.join(" | ").toStdString();
+  for (const QString &frame : frames)
+    EXPECT_TRUE(frame.startsWith("200 ")) << frame.toStdString();
+  // A patch left of the middle (the number is drawn in the middle), in each frame.
+  QProcess decode;
+  decode.start("ffmpeg",
+               {"-v", "error", "-i", gif, "-vsync", "passthrough", "-vf",
+                "crop=4:4:iw*0.3:ih*0.5,scale=1:1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+  ASSERT_TRUE(decode.waitForFinished(20000));
+  const QByteArray corners = decode.readAllStandardOutput();
+  ASSERT_EQ(corners.size(), 9);
+  for (int i = 0; i < 3; ++i) {
+    const QColor got(uchar(corners[3 * i]), uchar(corners[3 * i + 1]), uchar(corners[3 * i + 2]));
+    EXPECT_LT(std::abs(got.red() - colours[i].red()) + std::abs(got.green() - colours[i].green()) +
+                  std::abs(got.blue() - colours[i].blue()),
+              30)
+        << "frame " << i << " " << got.name().toStdString();
+  }
+  EXPECT_TRUE(responder.alerts().isEmpty()) << trace().toStdString();
+
+  // Save Online: name and tags, then the upload; the link lands on the
+  // clipboard and the service holds a GIF.
+  editor->ShareWithZelcor();
+  RenameAndTagWindowController *dialog = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<RenameAndTagWindowController *>(w); d && d->isVisible())
+        dialog = d;
+    return dialog != nullptr;
+  }));
+  const QString name = dialog->txtFileName->text();
+  ASSERT_NE(dialog->popupSaveAS, nullptr);
+  ASSERT_TRUE(dialog->popupSaveAS->isVisible()) << "a maker's upload offers MP4 or GIF";
+  dialog->popupSaveAS->setCurrentIndex(1); // GIF
+  dialog->saveTagsAction();
+  ASSERT_TRUE(waitUntil([&] { return app->uploader() != nullptr; }, 30000))
+      << trace().toStdString();
+  auto *upload = qobject_cast<UploadWindowController *>(app->uploader());
+  ASSERT_NE(upload, nullptr);
+  ASSERT_TRUE(
+      waitUntil([&] { return upload->phase() == UploadWindowController::Phase::Uploaded; }, 30000))
+      << trace().toStdString();
+  const QString link = upload->publicUrl();
+  EXPECT_TRUE(link.startsWith(server->baseUrl().toString() + "/s/")) << link.toStdString();
+  QProcess xclip;
+  xclip.start("xclip", {"-o", "-selection", "clipboard"});
+  waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 5000);
+  EXPECT_EQ(QString::fromUtf8(xclip.readAllStandardOutput()), link);
+  QStringList uploaded;
+  for (const auto &r : server->requests())
+    if (r.path == "/fu")
+      for (const auto &part : r.parts)
+        uploaded << part.toObject().value("filename").toString();
+  ASSERT_EQ(uploaded.size(), 1) << trace().toStdString();
+  EXPECT_TRUE(uploaded.first().endsWith(".gif")) << uploaded.first().toStdString();
+  EXPECT_TRUE(uploaded.first().startsWith(name)) << uploaded.first().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return app->uploader() == nullptr; }, 10000));
+  if (app->GetCanvas()) {
+    editor->setIsSaved(true);
+    app->DismissCanvasWindowController();
+  }
 }
 
 } // namespace
