@@ -12,6 +12,8 @@
 
 #include <QFile>
 
+#include <dlfcn.h>
+
 #include <gif_lib.h>
 #include <libimagequant.h>
 
@@ -27,14 +29,15 @@ namespace {
 // The quality/size balance, measured on 20 frames of 1024x768 (10
 // photo-like, 10 screen-like; see bench/media, which also runs gifski):
 // 256 colours a frame with the tolerance below gives a smaller file at the
-// same PSNR than 128 colours without one; speed 7 costs a fifth less CPU
-// than 3 for 0.2 dB; dithering at 0.3 keeps gradients from banding for
-// about 0.1 dB of size-equivalent quality. A tolerance of 14 (largest
+// same PSNR than 128 colours without one; speed 7 costs a quarter less CPU
+// than 6 for 0.2 dB and a third less than 5 for 0.3 dB; light dithering
+// keeps gradients from banding and costs nothing in size at 0.15 (at 0.5
+// the file is 3 % bigger at 0.4 dB less). A tolerance of 14 (largest
 // channel difference) sits where the size/quality curve is best against
 // gifski's.
 constexpr int kColours = 256;
 constexpr int kQuantiserSpeed = 7; // 1 slowest and best .. 10 fastest
-constexpr float kDithering = 0.3f;
+constexpr float kDithering = 0.15f;
 constexpr int kTolerance = 14;
 // What frames being quantised may hold at once, and what one pixel costs.
 constexpr qint64 kMemoryInFlight = 160ll << 20;
@@ -89,7 +92,22 @@ Changes changesAgainst(const QImage &now, QImage &shown) {
   return out;
 }
 
-GifFrame quantise(const QImage &now, const Changes &changes) {
+// libimagequant spreads each call over OpenMP threads. Frames are already
+// quantised side by side, so those threads mostly spin waiting for one
+// another (two fifths of the CPU time on 8 cores): each frame's calls get
+// the cores its batch leaves over. The setting is the calling thread's own.
+void shareOpenMpThreads(int framesAtOnce) {
+  using SetThreads = void (*)(int);
+  static const SetThreads set = [] {
+    void *gomp = dlopen("libgomp.so.1", RTLD_LAZY | RTLD_NOLOAD); // only if already loaded
+    return gomp ? reinterpret_cast<SetThreads>(dlsym(gomp, "omp_set_num_threads")) : nullptr;
+  }();
+  if (set)
+    set(std::max(1, int(std::thread::hardware_concurrency()) / std::max(1, framesAtOnce)));
+}
+
+GifFrame quantise(const QImage &now, const Changes &changes, int framesAtOnce) {
+  shareOpenMpThreads(framesAtOnce);
   GifFrame out;
   out.area = changes.area;
   if (out.area.isEmpty()) { // nothing changed: one transparent pixel carries the delay
@@ -239,7 +257,7 @@ std::optional<MediaError> encodeGif(const GifSpec &spec, JobControl &control) {
     for (int i = first; i < last; ++i)
       frames.push_back(std::async(std::launch::async, quantise,
                                   std::cref(pictures[size_t(i - first)]),
-                                  std::cref(changes[size_t(i - first)])));
+                                  std::cref(changes[size_t(i - first)]), last - first));
     for (int i = first; i < last; ++i) {
       const GifFrame frame = frames[size_t(i - first)].get();
       if (frame.failed)
