@@ -62,8 +62,11 @@ QList<CaptureDevice> CaptureDevices::videoDevices() const {
 QList<CaptureDevice> CaptureDevices::videoDevicesIn(const QString &folder) {
   QList<CaptureDevice> list;
   const QDir dir(folder);
-  // Numeric order: video2 before video10.
-  QStringList nodes = dir.entryList({QStringLiteral("video*")}, QDir::System | QDir::Files);
+  // The name is matched here, not with a name filter, which would compile
+  // a regular expression at every launch. Numeric order: video2 before
+  // video10.
+  QStringList nodes = dir.entryList(QDir::System | QDir::Files);
+  nodes.removeIf([](const QString &node) { return !node.startsWith(QLatin1String("video")); });
   std::sort(nodes.begin(), nodes.end(), [](const QString &a, const QString &b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
   });
