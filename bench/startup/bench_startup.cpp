@@ -14,7 +14,7 @@
 // folder and environment. Run it under an X server without another tray:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" bench_startup [options]
 // Options: --rounds N (default 7), --idle S (seconds before the memory is
-// read, default 6), --program LABEL=PATH (more programs, e.g. an older
+// read, default 10), --program LABEL=PATH (more programs, e.g. an older
 // build; the defaults are "minimal", "korvel" and "flameshot").
 #include <xcb/xcb.h>
 
@@ -49,6 +49,14 @@ double nowMs() {
   return std::chrono::duration<double, std::milli>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
+}
+
+// The machine's load (the 1-minute average): other programs' work moves the
+// wall clock, and less the CPU times.
+double loadAverage() {
+  double load = -1;
+  std::ifstream("/proc/loadavg") >> load;
+  return load;
 }
 
 // ---- The tray ----
@@ -334,7 +342,7 @@ std::string makeHome() {
 
 int main(int argc, char **argv) {
   int rounds = 7;
-  double idle = 6;
+  double idle = 10;
   std::vector<std::pair<std::string, std::string>> programs = {{"minimal", KORVEL_MINIMAL_TRAY},
                                                                {"korvel", KORVEL_EXECUTABLE}};
   // Flameshot, when installed, is the reference for idle memory (it is
@@ -370,6 +378,7 @@ int main(int argc, char **argv) {
   if (home.empty())
     return 1;
 
+  const double loadBefore = loadAverage();
   // One launch of each first, not counted: the first run of Korvel shows
   // its welcome window, and the files come into the page cache.
   for (const auto &[label, path] : programs)
@@ -380,8 +389,9 @@ int main(int argc, char **argv) {
       samples[label].push_back(launch(tray, path, idle));
 
   std::printf("start-up to the tray icon (dock request seen by the bench's tray), screen %dx%d,\n"
-              "median of %d launches taken in turns; memory after %.0f s idle\n",
-              tray.width(), tray.height(), rounds, idle);
+              "median of %d launches taken in turns; memory after %.0f s idle;\n"
+              "machine load (1-minute average) %.2f before, %.2f after\n",
+              tray.width(), tray.height(), rounds, idle, loadBefore, loadAverage());
   std::printf("%-10s %9s %9s %9s %9s %9s  %-22s %8s %5s  %s\n", "program", "start", "min", "max",
               "vs min.", "CPU", "idle RSS (anon/file/shm)", "PSS", "libs",
               "heavy libraries mapped");

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <optional>
@@ -60,15 +62,23 @@ QList<CaptureDevice> CaptureDevices::videoDevices() const {
 }
 
 QList<CaptureDevice> CaptureDevices::videoDevicesIn(const QString &folder) {
-  QList<CaptureDevice> list;
-  const QDir dir(folder);
+  // The folder's names are read as they are: a listing through QDir would
+  // look at every node of /dev (and match the names with a regular
+  // expression) at each launch.
+  QStringList nodes;
+  if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
+    while (const dirent *e = ::readdir(dir))
+      if (std::strncmp(e->d_name, "video", 5) == 0)
+        nodes << QFile::decodeName(e->d_name);
+    ::closedir(dir);
+  }
   // Numeric order: video2 before video10.
-  QStringList nodes = dir.entryList({QStringLiteral("video*")}, QDir::System | QDir::Files);
   std::sort(nodes.begin(), nodes.end(), [](const QString &a, const QString &b) {
     return a.size() != b.size() ? a.size() < b.size() : a < b;
   });
+  QList<CaptureDevice> list;
   for (const QString &node : std::as_const(nodes))
-    if (auto device = readNode(dir.filePath(node)))
+    if (auto device = readNode(folder + QLatin1Char('/') + node))
       list << *device;
   return list;
 }

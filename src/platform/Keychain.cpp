@@ -1,8 +1,9 @@
 #include "platform/Keychain.h"
 
-#include <QEventLoop>
+#include "platform/PluginModules.h"
+#include "platform/keychain/KeychainModule.h"
 
-#include <qt6keychain/keychain.h>
+#include <QCoreApplication>
 
 #include <mutex>
 
@@ -12,25 +13,7 @@ namespace {
 std::mutex sharedMutex;
 std::unique_ptr<Keychain> sharedKeychain;
 
-// Runs a keychain job to its end. The job talks D-Bus asynchronously, so a
-// local loop waits for its finished signal; only the job's own events matter.
-bool runJob(QKeychain::Job &job, QString &error) {
-  job.setAutoDelete(false);
-  QEventLoop loop;
-  QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-  job.start();
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  if (job.error() == QKeychain::NoError) {
-    error.clear();
-    return true;
-  }
-  error = job.errorString();
-  return false;
-}
-
-QString entryName(const QString &key) {
-  return key;
-}
+constexpr char kModuleFile[] = "korvel_keychain.so";
 
 } // namespace
 
@@ -46,34 +29,53 @@ void Keychain::setShared(std::unique_ptr<Keychain> keychain) {
   sharedKeychain = std::move(keychain);
 }
 
+SecretServiceKeychain::SecretServiceKeychain() = default;
+SecretServiceKeychain::~SecretServiceKeychain() = default;
+
+Keychain *SecretServiceKeychain::module() {
+  if (keyring_)
+    return keyring_.get();
+  QString error;
+  QObject *root =
+      loadPluginModule(moduleSearchPaths(QLatin1String(kModuleFile), "KORVEL_KEYCHAIN_MODULE",
+                                         QStringLiteral(KORVEL_KEYCHAIN_BUILD_PATH)),
+                       QCoreApplication::translate("platform", "The keychain module"), &error);
+  if (auto *factory = qobject_cast<KeychainFactory *>(root))
+    keyring_ = factory->createKeychain();
+  else if (root)
+    error = QCoreApplication::translate("platform", "%1 is not the keychain module.")
+                .arg(QLatin1String(kModuleFile));
+  if (!keyring_)
+    lastError_ = error;
+  return keyring_.get();
+}
+
 std::optional<QString> SecretServiceKeychain::read(const QString &service, const QString &key) {
-  QKeychain::ReadPasswordJob job(service);
-  job.setKey(entryName(key));
-  if (runJob(job, lastError_))
-    return job.textData();
-  if (job.error() == QKeychain::EntryNotFound)
-    lastError_.clear();
-  return std::nullopt;
+  Keychain *keyring = module();
+  if (!keyring)
+    return std::nullopt;
+  std::optional<QString> secret = keyring->read(service, key);
+  lastError_ = keyring->lastError();
+  return secret;
 }
 
 bool SecretServiceKeychain::write(const QString &service, const QString &key,
                                   const QString &secret) {
-  QKeychain::WritePasswordJob job(service);
-  job.setKey(entryName(key));
-  job.setTextData(secret);
-  return runJob(job, lastError_);
+  Keychain *keyring = module();
+  if (!keyring)
+    return false;
+  const bool ok = keyring->write(service, key, secret);
+  lastError_ = keyring->lastError();
+  return ok;
 }
 
 bool SecretServiceKeychain::remove(const QString &service, const QString &key) {
-  QKeychain::DeletePasswordJob job(service);
-  job.setKey(entryName(key));
-  if (runJob(job, lastError_))
-    return true;
-  if (job.error() == QKeychain::EntryNotFound) {
-    lastError_.clear();
-    return true;
-  }
-  return false;
+  Keychain *keyring = module();
+  if (!keyring)
+    return false;
+  const bool ok = keyring->remove(service, key);
+  lastError_ = keyring->lastError();
+  return ok;
 }
 
 } // namespace platform

@@ -30,11 +30,22 @@ protected:
 };
 
 // The desktop keyring, through the Secret Service D-Bus API (qtkeychain).
+// qtkeychain lives in the keychain module, loaded on the first call (so the
+// tray starts without it): beside the executable, under ../lib/korvel,
+// where the build put it, or only at $KORVEL_KEYCHAIN_MODULE when set. A
+// module that cannot be loaded fails the call, lastError() saying why, and
+// is tried again on the next one.
 class SecretServiceKeychain : public Keychain {
 public:
+  SecretServiceKeychain();
+  ~SecretServiceKeychain() override;
   std::optional<QString> read(const QString &service, const QString &key) override;
   bool write(const QString &service, const QString &key, const QString &secret) override;
   bool remove(const QString &service, const QString &key) override;
+
+private:
+  Keychain *module();
+  std::unique_ptr<Keychain> keyring_;
 };
 
 } // namespace platform

@@ -1,28 +1,33 @@
 #include "platform/Reachability.h"
 
-#include <QNetworkInformation>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QNetworkInterface>
 
 namespace platform {
 
 namespace {
-
-Reachability::Status fromQt(QNetworkInformation::Reachability r) {
-  switch (r) {
-  case QNetworkInformation::Reachability::Online:
-    return Reachability::Status::Reachable;
-  case QNetworkInformation::Reachability::Disconnected:
-    return Reachability::Status::NotReachable;
-  case QNetworkInformation::Reachability::Local:
-  case QNetworkInformation::Reachability::Site:
-    return Reachability::Status::LocalOnly;
-  case QNetworkInformation::Reachability::Unknown:
-    break;
-  }
-  return Reachability::Status::Unknown;
-}
-
+const QString kNmService = QStringLiteral("org.freedesktop.NetworkManager");
+const QString kNmPath = QStringLiteral("/org/freedesktop/NetworkManager");
+const QString kNmInterface = QStringLiteral("org.freedesktop.NetworkManager");
 } // namespace
+
+Reachability::Status Reachability::fromNetworkManagerState(uint state) {
+  switch (state) {
+  case 20: // NM_STATE_DISCONNECTED
+  case 30: // NM_STATE_DISCONNECTING
+    return Status::NotReachable;
+  case 50: // NM_STATE_CONNECTED_LOCAL
+  case 60: // NM_STATE_CONNECTED_SITE
+    return Status::LocalOnly;
+  case 70: // NM_STATE_CONNECTED_GLOBAL
+    return Status::Reachable;
+  default: // unknown, asleep, connecting
+    return Status::Unknown;
+  }
+}
 
 Reachability::Reachability(QObject *parent) : QObject(parent) {
   pollTimer_.setInterval(5000);
@@ -33,19 +38,45 @@ void Reachability::startNotifier() {
   if (started_)
     return;
   started_ = true;
-  if (QNetworkInformation::load(QNetworkInformation::Feature::Reachability)) {
-    if (auto *info = QNetworkInformation::instance()) {
-      backend_ = true;
-      connect(info, &QNetworkInformation::reachabilityChanged, this,
-              [this](QNetworkInformation::Reachability r) { update(fromQt(r)); });
-      update(fromQt(info->reachability()));
-      if (status_ != Status::Unknown)
-        return;
-      backend_ = false; // a backend that cannot tell: fall back to polling
-    }
+  if (watchNetworkManager()) {
+    backend_ = true;
+    if (status_ != Status::Unknown)
+      return;
+    backend_ = false; // a state that cannot tell: fall back to polling
   }
   poll();
   pollTimer_.start();
+}
+
+bool Reachability::watchNetworkManager() {
+  QDBusConnection bus = QDBusConnection::systemBus();
+  if (!bus.isConnected() || !bus.interface() ||
+      !bus.interface()->isServiceRegistered(kNmService).value())
+    return false;
+  const QDBusMessage reply =
+      bus.call(QDBusMessage::createMethodCall(kNmService, kNmPath,
+                                              QStringLiteral("org.freedesktop.DBus.Properties"),
+                                              QStringLiteral("Get"))
+               << kNmInterface << QStringLiteral("State"));
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+    return false;
+  const QVariant state = qvariant_cast<QDBusVariant>(reply.arguments().first()).variant();
+  bus.connect(kNmService, kNmPath, kNmInterface, QStringLiteral("StateChanged"), this,
+              SLOT(networkManagerStateChanged(uint)));
+  update(fromNetworkManagerState(state.toUInt()));
+  return true;
+}
+
+void Reachability::networkManagerStateChanged(uint state) {
+  const Status s = fromNetworkManagerState(state);
+  if (!backend_) {
+    // Polling because the state could not tell: it tells now.
+    if (s == Status::Unknown)
+      return;
+    backend_ = true;
+    pollTimer_.stop();
+  }
+  update(s);
 }
 
 void Reachability::poll() {

@@ -5,9 +5,11 @@
 
 namespace platform {
 
-// Internet reachability. Uses Qt's network information backend where the
-// system has one (NetworkManager and the like); otherwise polls the network
-// interfaces for one that is up and carries a routable address.
+// Internet reachability. Asks NetworkManager over the system bus where it
+// runs (and follows its state changes); otherwise polls the network
+// interfaces for one that is up and carries a routable address. (Qt's
+// network information backends are not used: loading them loads every one
+// of them, GIO and GObject with the GLib one, whatever the system has.)
 class Reachability : public QObject {
   Q_OBJECT
 public:
@@ -19,10 +21,17 @@ public:
   Status currentStatus() const { return status_; }
   bool usesSystemBackend() const { return backend_; }
 
+  // What NetworkManager's global state (NMState) says about reachability.
+  static Status fromNetworkManagerState(uint state);
+
 signals:
   void reachabilityChanged(platform::Reachability::Status status);
 
+private Q_SLOTS:
+  void networkManagerStateChanged(uint state);
+
 private:
+  bool watchNetworkManager();
   void update(Status s);
   void poll();
 

@@ -1,10 +1,11 @@
 #include "preferences/KorvelLogo.h"
 
+#include "ui/SvgImage.h"
+
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 
 namespace KorvelLogo {
 
@@ -14,16 +15,16 @@ QWidget *make(QWidget *parent, int markSize) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(markSize / 4);
   auto *mark = new QLabel(box);
-  QSvgRenderer svg(QStringLiteral(":/images/korvel_logo.svg"));
-  svg.setViewBox(QRectF(4, 8, 32, 32)); // the mark alone, without the dark wordmark
+  // The mark alone, without the dark wordmark: the drawing's view narrowed
+  // to the mark's square.
+  QByteArray svg;
+  QFile file(QStringLiteral(":/images/korvel_logo.svg"));
+  if (file.open(QIODevice::ReadOnly))
+    svg = file.readAll();
+  svg.replace(R"(width="160" height="48" viewBox="0 0 160 48")",
+              R"(width="32" height="32" viewBox="4 8 32 32")");
   const qreal dpr = box->devicePixelRatioF();
-  QPixmap pm(QSize(markSize, markSize) * dpr);
-  pm.fill(Qt::transparent);
-  {
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    svg.render(&p);
-  }
+  QPixmap pm = QPixmap::fromImage(SvgImage::render(svg, QSize(markSize, markSize) * dpr));
   pm.setDevicePixelRatio(dpr);
   mark->setPixmap(pm);
   auto *name = new QLabel(QStringLiteral("Korvel"), box);

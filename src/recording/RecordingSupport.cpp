@@ -7,12 +7,12 @@
 #include "platform/Presenters.h"
 #include "recording/RecorderHost.h"
 #include "ui/ShortcutText.h"
+#include "ui/SvgImage.h"
 
 #include <QDateTime>
 #include <QIcon>
 #include <QPainter>
 #include <QPointer>
-#include <QSvgRenderer>
 #include <QTimeZone>
 
 namespace recording {
@@ -122,14 +122,7 @@ void askToCloseRecording(QObject *context, std::function<void()> answered,
 }
 
 QImage recordingImage(const QString &name, const QSize &size) {
-  QImage image(size, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QSvgRenderer svg(QStringLiteral(":/images/%1.svg").arg(name));
-  if (!svg.isValid())
-    return {};
-  QPainter p(&image);
-  svg.render(&p);
-  return image;
+  return SvgImage::renderFile(QStringLiteral(":/images/%1.svg").arg(name), size);
 }
 
 } // namespace recording

@@ -1,10 +1,10 @@
 #include "ui/KorvelWordmark.h"
 
+#include "ui/SvgImage.h"
+
 #include <QEvent>
 #include <QFile>
-#include <QPainter>
 #include <QPixmap>
-#include <QSvgRenderer>
 
 namespace {
 // The name's colour in the logo file, drawn for a light background.
@@ -22,15 +22,10 @@ QPixmap KorvelWordmark::render(const QColor &text, qreal dpr) {
     return {};
   QByteArray svg = file.readAll();
   svg.replace(kFileTextColour, text.name(QColor::HexRgb).toLatin1());
-  QSvgRenderer renderer(svg);
-  const QSize size = renderer.defaultSize();
-  QPixmap pm(size * dpr);
-  pm.fill(Qt::transparent);
-  {
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    renderer.render(&p);
-  }
+  const QSize size = SvgImage::size(svg);
+  if (size.isEmpty())
+    return {};
+  QPixmap pm = QPixmap::fromImage(SvgImage::render(svg, size * dpr));
   pm.setDevicePixelRatio(dpr);
   return pm;
 }

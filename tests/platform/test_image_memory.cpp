@@ -51,6 +51,33 @@ TEST_F(LargeImageReserve, ImagesTakeTheReservedBlocksAndGiveThemBack) {
   EXPECT_EQ(reservedLargeImageBytes(), 0);
 }
 
+TEST_F(LargeImageReserve, AReserveFilledAsImagesReturnHoldsNothingBefore) {
+  reserveLargeImages(screen, QImage::Format_RGB32, 2, platform::ReserveFill::AsImagesReturn);
+  EXPECT_EQ(reservedLargeImageBytes(), 0) << "nothing mapped before the first image";
+  {
+    // A grab and the same grab with a strip below it: both blocks can
+    // come back, though the grab alone would need a smaller one.
+    QImage grab = makeLargeImage(QSize(1920, 1080), QImage::Format_RGB32);
+    QImage strip = makeLargeImage(screen, QImage::Format_RGB32);
+    QImage third = makeLargeImage(screen, QImage::Format_RGB32);
+    for (QImage *image : {&grab, &strip, &third}) {
+      ASSERT_FALSE(image->isNull());
+      image->fill(Qt::blue);
+    }
+    EXPECT_EQ(reservedLargeImageBytes(), 0);
+  }
+  const qsizetype two = reservedLargeImageBytes();
+  EXPECT_GE(two, 2 * qsizetype(screen.width()) * screen.height() * 4) << "two blocks kept";
+  EXPECT_LT(two, 3 * qsizetype(screen.width()) * screen.height() * 4) << "never a third";
+  {
+    // The next images take them.
+    QImage a = makeLargeImage(screen, QImage::Format_RGB32);
+    QImage b = makeLargeImage(QSize(1920, 1080), QImage::Format_RGB32);
+    EXPECT_EQ(reservedLargeImageBytes(), 0);
+  }
+  EXPECT_EQ(reservedLargeImageBytes(), two);
+}
+
 TEST_F(LargeImageReserve, SmallImagesNeedNoReserve) {
   reserveLargeImages(QSize(640, 480), QImage::Format_RGB32, 2);
   EXPECT_EQ(reservedLargeImageBytes(), 0);

@@ -25,6 +25,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <malloc.h>
 
 CaptureController::CaptureController(AppDelegate *app, const Parts &parts, QObject *parent)
     : QObject(parent), app_(app), grabber_(parts.grabber), prompts_(parts.prompts),
@@ -401,7 +402,9 @@ void CaptureController::prepareFirstCapture() {
     stripRows = std::max(0, int(imageInfo_->mergeAppInfoWithImage(sample).height()) - 400);
   }
   // A capture holds two screen-sized images: the grab and the grab with
-  // its strip. Both land in memory mapped now (and kept for later ones).
+  // its strip. Their memory is kept for the later captures once the first
+  // has made it; mapping it now would hold two screens' worth of memory
+  // from the launch on.
   QSize largest;
   for (QScreen *screen : QGuiApplication::screens()) {
     const qreal dpr = screen->devicePixelRatio();
@@ -411,10 +414,14 @@ void CaptureController::prepareFirstCapture() {
       largest = pixels;
   }
   if (!largest.isEmpty())
-    platform::reserveLargeImages(largest, QImage::Format_RGB32, 2);
+    platform::reserveLargeImages(largest, QImage::Format_RGB32, 2,
+                                 platform::ReserveFill::AsImagesReturn);
   prepareEditorFrame();
   if (editorWarmUp)
     editorWarmUp();
+  // The launch and the readying are done: what the heap freed on the way
+  // goes back to the system instead of idling with the program.
+  malloc_trim(0);
 }
 
 void CaptureController::prepareEditorFrame() {

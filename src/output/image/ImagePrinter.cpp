@@ -1,34 +1,46 @@
 #include "output/image/ImagePrinter.h"
 
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
+#include "output/image/ImagePrinterBackend.h"
+#include "platform/PluginModules.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QMessageBox>
 
 namespace ImagePrinter {
 
-bool printOnOnePage(const QImage &image, QPrinter &printer) {
-  if (image.isNull())
-    return false;
-  QPainter painter;
-  if (!painter.begin(&printer))
-    return false;
-  const QRect page = painter.viewport();
-  QSize size = image.size();
-  size.scale(page.size(), Qt::KeepAspectRatio);
-  const QRect target(page.x() + (page.width() - size.width()) / 2,
-                     page.y() + (page.height() - size.height()) / 2, size.width(), size.height());
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(target, image);
-  return painter.end();
+namespace {
+
+constexpr char kFileName[] = "korvel_print.so";
+
+// Loaded on the first print and kept; a failed load is tried again on the
+// next print.
+ImagePrinterBackend *backend(QString *error) {
+  static ImagePrinterBackend *loaded = nullptr;
+  if (loaded)
+    return loaded;
+  QObject *root = platform::loadPluginModule(
+      platform::moduleSearchPaths(QLatin1String(kFileName), "KORVEL_PRINT_MODULE",
+                                  QStringLiteral(KORVEL_PRINT_BUILD_PATH)),
+      QCoreApplication::translate("ImagePrinter", "The print module"), error);
+  loaded = qobject_cast<ImagePrinterBackend *>(root);
+  if (root && !loaded && error)
+    *error = QCoreApplication::translate("ImagePrinter", "%1 is not the print module.")
+                 .arg(QLatin1String(kFileName));
+  return loaded;
 }
 
+} // namespace
+
 void print(const QImage &image, QWidget *parent) {
-  static QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, parent);
-  dialog.setWindowTitle(QObject::tr("Print"));
-  if (dialog.exec() != QDialog::Accepted)
+  QString error;
+  if (ImagePrinterBackend *printer = backend(&error)) {
+    printer->print(image, parent);
     return;
-  printOnOnePage(image, printer);
+  }
+  qWarning().noquote() << error;
+  QMessageBox::warning(parent, QCoreApplication::translate("ImagePrinter", "Print"),
+                       QCoreApplication::translate("ImagePrinter", "Cannot print: %1").arg(error));
 }
 
 } // namespace ImagePrinter

@@ -10,11 +10,14 @@ class QWidget;
 namespace ImagePrinter {
 
 // Draws the image on the printer as one page; false when nothing could be
-// printed (no image, the printer could not start).
+// printed (no image, the printer could not start). Built into the print
+// module (image/print), not into this library.
 bool printOnOnePage(const QImage &image, QPrinter &printer);
 
 // The print dialog, then the printout; the shared printer settings are kept
-// for the next print.
+// for the next print. The print module, and Qt Print Support with it, is
+// loaded on the first print: beside the executable, under ../lib/korvel,
+// where the build put it, or only at $KORVEL_PRINT_MODULE when set.
 void print(const QImage &image, QWidget *parent);
 
 } // namespace ImagePrinter

@@ -1,7 +1,5 @@
 #include "platform/grab/ImageMemory.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +12,9 @@ namespace platform {
 namespace {
 // Below this, faulting the pages in is cheap next to everything else.
 constexpr qsizetype kLargeBytes = 4 << 20;
-constexpr size_t kHugePage = 2 << 20;
+// Blocks are whole multiples of this, so that one fits every image of
+// nearly the same size (a grab, and the same grab with its strip).
+constexpr size_t kBlockUnit = 2 << 20;
 
 struct Block {
   void *pixels = nullptr;
@@ -35,17 +35,18 @@ Reserve &reserve() {
 }
 
 size_t rounded(size_t bytes) {
-  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+  return (bytes + kBlockUnit - 1) / kBlockUnit * kBlockUnit;
 }
 
+// Ordinary pages: a fresh 4K frame (33 MB) took 10-16 ms to fault in as
+// 4 KiB pages and 50-75 ms as transparent huge pages, whose 2 MiB pages come
+// from memory the machine has not touched yet (measured in a virtual
+// machine; in the same process again both take 4-5 ms).
 Block allocate(size_t bytes) {
   Block b;
-  if (posix_memalign(&b.pixels, kHugePage, bytes) != 0)
+  if (posix_memalign(&b.pixels, 64, bytes) != 0)
     return {};
   b.bytes = bytes;
-#ifdef MADV_HUGEPAGE
-  madvise(b.pixels, bytes, MADV_HUGEPAGE);
-#endif
   return b;
 }
 
@@ -64,18 +65,24 @@ void release(void *info) {
   delete block;
 }
 
-// A block of at least `bytes`: from the reserve when one fits.
+// A block of at least `bytes`: from the reserve when one fits, else a new
+// one of the reserve's size when the image fits it (so that the block can
+// join the reserve when the image goes).
 Block take(size_t bytes) {
+  size_t size = rounded(bytes);
   {
     Reserve &r = reserve();
     std::lock_guard lock(r.mutex);
-    if (!r.blocks.empty() && r.blockBytes >= bytes) {
-      const Block b = r.blocks.back();
-      r.blocks.pop_back();
-      return b;
+    if (r.blockBytes >= bytes && r.keep > 0) {
+      if (!r.blocks.empty()) {
+        const Block b = r.blocks.back();
+        r.blocks.pop_back();
+        return b;
+      }
+      size = r.blockBytes;
     }
   }
-  return allocate(rounded(bytes));
+  return allocate(size);
 }
 } // namespace
 
@@ -99,7 +106,7 @@ QImage makeLargeImage(const QSize &size, QImage::Format format) {
   return image;
 }
 
-void reserveLargeImages(const QSize &size, QImage::Format format, int count) {
+void reserveLargeImages(const QSize &size, QImage::Format format, int count, ReserveFill fill) {
   const int depth = QImage::toPixelFormat(format).bitsPerPixel();
   const size_t bytesPerLine = ((size_t(std::max(0, size.width())) * depth + 31) / 32) * 4;
   const size_t bytes = rounded(bytesPerLine * size_t(std::max(0, size.height())));
@@ -116,7 +123,7 @@ void reserveLargeImages(const QSize &size, QImage::Format format, int count) {
       dropped.push_back(r.blocks.back());
       r.blocks.pop_back();
     }
-    missing = r.keep - r.blocks.size();
+    missing = fill == ReserveFill::Now ? r.keep - r.blocks.size() : 0;
   }
   for (const Block &b : dropped)
     std::free(b.pixels);

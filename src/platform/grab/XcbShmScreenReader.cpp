@@ -10,6 +10,7 @@
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <X11/Xlib.h> // last: its macros clash with Qt names
@@ -45,6 +46,13 @@ bool hasRgb32Layout(xcb_connection_t *conn, const xcb_screen_t *screen) {
     }
   }
   return false;
+}
+
+// The segment holds this share of a rectangle's rows.
+constexpr int kBands = 8;
+
+size_t bandBytes(const QRect &rect) {
+  return size_t(rect.width()) * 4 * size_t((rect.height() + kBands - 1) / kBands);
 }
 } // namespace
 
@@ -156,11 +164,13 @@ bool XcbShmScreenReader::getImage(const QRect &nativeRect) {
 bool XcbShmScreenReader::prepare(const QRect &nativeRect) {
   if (nativeRect.isEmpty() || !QRect(QPoint(), d->rootSize).contains(nativeRect))
     return false;
-  const size_t bytes = size_t(nativeRect.width()) * 4 * size_t(nativeRect.height());
+  const size_t bytes = bandBytes(nativeRect);
+  const int rows = int(bytes / (size_t(nativeRect.width()) * 4));
   // The server's write puts every page of the segment in memory and maps
   // them on its side; reading one word of each page maps them on this side,
   // so the first real read takes no page fault on either side.
-  if (!ensureSegment(bytes) || !getImage(nativeRect))
+  if (!ensureSegment(bytes) ||
+      !getImage(QRect(nativeRect.topLeft(), QSize(nativeRect.width(), rows))))
     return false;
   const auto *pages = static_cast<const volatile unsigned char *>(d->addr);
   const size_t page = size_t(sysconf(_SC_PAGESIZE));
@@ -175,21 +185,31 @@ QImage XcbShmScreenReader::read(const QRect &nativeRect) {
   if (nativeRect.isEmpty() || !QRect(QPoint(), d->rootSize).contains(nativeRect))
     return {};
   const size_t rowBytes = size_t(nativeRect.width()) * 4;
-  if (!ensureSegment(rowBytes * size_t(nativeRect.height())) || !getImage(nativeRect))
+  if (!ensureSegment(bandBytes(nativeRect)))
     return {};
   QImage image = makeLargeImage(nativeRect.size(), QImage::Format_RGB32);
   if (image.isNull())
     return {};
-  // Copy out, setting the byte X leaves undefined: RGB32 pixels are 0xffRRGGBB.
-  const auto *src = static_cast<const quint32 *>(d->addr);
-  const int w = nativeRect.width();
-  for (int y = 0; y < nativeRect.height(); ++y) {
-    auto *dst = reinterpret_cast<quint32 *>(image.scanLine(y));
-    const quint32 *row = src + size_t(y) * size_t(w);
-    for (int x = 0; x < w; ++x)
-      dst[x] = row[x] | 0xff000000u;
+  const int w = nativeRect.width(), h = nativeRect.height();
+  const int bandRows = int(std::min(d->bytes / rowBytes, size_t(h)));
+  // No other client's drawing between the bands.
+  xcb_grab_server(d->conn);
+  bool ok = true;
+  for (int top = 0; ok && top < h; top += bandRows) {
+    const int rows = std::min(bandRows, h - top);
+    ok = getImage(QRect(nativeRect.x(), nativeRect.y() + top, w, rows));
+    // Copy out, setting the byte X leaves undefined: RGB32 pixels are 0xffRRGGBB.
+    const auto *src = static_cast<const quint32 *>(d->addr);
+    for (int y = 0; ok && y < rows; ++y) {
+      auto *dst = reinterpret_cast<quint32 *>(image.scanLine(top + y));
+      const quint32 *row = src + size_t(y) * size_t(w);
+      for (int x = 0; x < w; ++x)
+        dst[x] = row[x] | 0xff000000u;
+    }
   }
-  return image;
+  xcb_ungrab_server(d->conn);
+  xcb_flush(d->conn);
+  return ok ? image : QImage();
 }
 
 } // namespace platform

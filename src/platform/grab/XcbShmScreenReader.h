@@ -9,9 +9,13 @@ namespace platform {
 
 // Reads rectangles of the X root window through the MIT shared-memory
 // extension: the server writes the pixels straight into a segment we share
-// with it, instead of sending them down the socket. The segment is made on
-// the first read and kept for the next ones, grown when a larger rectangle
-// is asked for, so a repeated grab touches memory that is already mapped.
+// with it, instead of sending them down the socket. The segment holds a
+// band of an eighth of the rectangle's rows: a read takes the rectangle
+// band by band with the server grabbed, so the picture is of one moment.
+// The segment is made on the first read and kept for the next ones, grown
+// when a larger band is asked for, so a repeated grab touches memory that
+// is already mapped, and the memory held between grabs is an eighth of a
+// screen.
 class XcbShmScreenReader {
 public:
   // Null when the display cannot be read this way: not an X display, no
@@ -29,8 +33,8 @@ public:
   QImage read(const QRect &nativeRect);
 
   // Makes the segment for reads of that size now and has the server fill
-  // it once, so the first read finds its memory in place. False when the
-  // segment cannot be made or filled.
+  // it once, so the first read finds its memory in place on both sides.
+  // False when the segment cannot be made or filled.
   bool prepare(const QRect &nativeRect);
 
   // The root window's size in pixels.
