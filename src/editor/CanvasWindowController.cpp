@@ -26,6 +26,7 @@
 #include "ui/ColorManager.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -567,6 +568,10 @@ void CanvasWindowController::windowDidResize() {
 void CanvasWindowController::showWindow() {
   QWidget *w = window();
   w->show();
+  // The layouts settle now (the scroll bars the capture needs among them),
+  // before the window system asks for the first frame: a 4K frame painted
+  // and then laid out again would be painted and sent twice.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   w->raise();
   w->activateWindow();
 }

@@ -254,16 +254,27 @@ void CaptureController::finishCapture(const platform::GrabResult &result, bool c
   replaceEditorThen([self, grabbed, copyMerged] {
     if (!self)
       return;
+    // The last capture lets go of its screen-sized memory before the new
+    // one needs it (the selected image; the clipboard's copy of the grab,
+    // when the grab is what goes there), so the new images land in memory
+    // already mapped instead of faulting in fresh pages.
+    self->app_->setSelectedImage(QImage());
     QElapsedTimer clock;
+    if (!copyMerged) {
+      clock.start();
+      self->copyToClipboardImageAutomatically(grabbed);
+      self->times_.clipboard = clock.nsecsElapsed();
+    }
     clock.start();
     const QImage merged =
         self->imageInfo_ ? self->imageInfo_->mergeAppInfoWithImage(grabbed) : grabbed;
     self->times_.strip = clock.nsecsElapsed();
     self->app_->setSelectedImage(merged);
-
-    clock.restart();
-    self->copyToClipboardImageAutomatically(copyMerged ? merged : grabbed);
-    self->times_.clipboard = clock.nsecsElapsed();
+    if (copyMerged) {
+      clock.restart();
+      self->copyToClipboardImageAutomatically(merged);
+      self->times_.clipboard = clock.nsecsElapsed();
+    }
 
     clock.restart();
     self->handOff(Mode::Image, merged);
@@ -382,8 +393,11 @@ void CaptureController::handOff(Mode mode, const QImage &image) {
   } else if (mode == Mode::Gif) {
     editor->SetWindowSize(QSizeF(960, 640));
   }
-  editor->showWindow();
+  // The menu bar is part of the window's layout: in place before the
+  // window shows, the first frame is the final one (not repainted whole
+  // when the bar pushes the canvas down).
   neighbours_->attachEditorMenus(mode == Mode::Gif);
+  editor->showWindow();
   app_->isCanvasLoaded = true;
   emit editorOpened(editor);
 }
