@@ -568,9 +568,12 @@ void CanvasWindowController::windowDidResize() {
 void CanvasWindowController::showWindow() {
   QWidget *w = window();
   w->show();
-  // The layouts settle now (the scroll bars the capture needs among them),
-  // before the window system asks for the first frame: a 4K frame painted
-  // and then laid out again would be painted and sent twice.
+  // The window settles now, before the window system asks for its first
+  // frame: the scroll view shows the scroll bars the capture needs (a
+  // queued call of its own) and the layouts take them in. A 4K frame
+  // painted and then laid out again would be painted and sent twice.
+  if (views_.zoomingScrollView)
+    QCoreApplication::sendPostedEvents(views_.zoomingScrollView, QEvent::MetaCall);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   w->raise();
   w->activateWindow();

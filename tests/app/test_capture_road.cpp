@@ -15,6 +15,7 @@
 #include "editor/CanvasWindowController.h"
 #include "editor/ScreenInfo.h"
 #include "platform/UserDefaults.h"
+#include "platform/grab/ImageMemory.h"
 #include "platform/grab/RegionSelectionOverlay.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "support/FakeScreenGrabber.h"
@@ -29,6 +30,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -524,6 +526,53 @@ TEST_F(CaptureRoad, FullScreenCopiesTheScreenWithoutTheStrip) {
   EXPECT_EQ(app->GetSelectedImage().size(), QSize(640, 396));
   EXPECT_EQ(qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData()).size(),
             QSize(640, 360));
+}
+
+// The image-info strip goes under a screen grab in the grab's own memory;
+// the clipboard's copy (the grab alone) keeps its pixels.
+TEST_F(CaptureRoad, StripIsWrittenUnderTheGrabWithoutTouchingIt) {
+  setSettings(1, 1);
+  const QSize screenSize(1600, 900); // 5.8 MB: a screen-sized image
+  platform::reserveLargeImages(screenSize + QSize(0, 64), QImage::Format_RGB32, 2);
+  QImage grab = platform::makeLargeImage(screenSize, QImage::Format_RGB32);
+  grab.fill(QColor(10, 200, 30));
+  const QImage expected = grab.copy();
+  grabber.answers << platform::GrabResult::captured(grab);
+  grab = QImage();
+  app->FullScreenCapture();
+  settle();
+  ASSERT_NE(editor(), nullptr);
+  const QImage selected = app->GetSelectedImage();
+  EXPECT_EQ(selected.size(), QSize(1600, 936));
+  const QImage copied =
+      qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
+  EXPECT_EQ(copied, expected);
+  EXPECT_EQ(selected.constBits(), copied.constBits()) << "the strip was copied with the grab";
+  EXPECT_EQ(selected.copy(0, 0, 1600, 900), expected);
+  EXPECT_NE(selected.pixel(800, 920), expected.pixel(800, 920)) << "no strip under the grab";
+  road->dismissCanvas();
+  platform::reserveLargeImages(QSize(), QImage::Format_RGB32, 0);
+}
+
+// The editor's first frame is its final one: the menu bar is in the window
+// before it shows, and the scroll bars a large capture needs are in place
+// as soon as it shows.
+TEST_F(CaptureRoad, EditorIsLaidOutBeforeItsFirstFrame) {
+  bool visibleAtMenus = true;
+  neighbours.onAttachEditorMenus = [&] {
+    visibleAtMenus = editor() && editor()->window()->isVisible();
+  };
+  bool scrollBarsAtOpen = false;
+  QObject::connect(road.get(), &CaptureController::editorOpened, [&](CanvasWindowController *e) {
+    scrollBarsAtOpen = e->zoomingScrollView()->horizontalScrollBar()->isVisible() &&
+                       e->zoomingScrollView()->verticalScrollBar()->isVisible();
+  });
+  grabber.answers << platform::GrabResult::captured(patternImage(2400, 1500));
+  app->FullScreenCapture();
+  settle();
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_FALSE(visibleAtMenus);
+  EXPECT_TRUE(scrollBarsAtOpen);
 }
 
 class Paste : public CaptureRoad {

@@ -105,16 +105,19 @@ TEST_F(LargeImageReserve, RowsBelowGoIntoTheRoomUnderAGrab) {
 }
 
 TEST_F(LargeImageReserve, RowsBelowAreCopiedWithoutRoomOrAMatchingShape) {
-  reserveLargeImages(screen, QImage::Format_RGB32, 1); // no room under a full screen
+  reserveLargeImages(screen, QImage::Format_RGB32, 1);
   QImage grab = makeLargeImage(screen, QImage::Format_RGB32);
   grab.fill(Qt::red);
-  QImage strip(screen.width(), 40, QImage::Format_RGB32);
+  // More rows than the block has room for under a full screen (its size is
+  // rounded up to whole huge pages: 165 rows here).
+  const int rows = 200;
+  QImage strip(screen.width(), rows, QImage::Format_RGB32);
   strip.fill(Qt::blue);
   const QImage merged = withRowsBelow(grab, strip);
-  ASSERT_EQ(merged.height(), screen.height() + 40);
+  ASSERT_EQ(merged.height(), screen.height() + rows);
   EXPECT_NE(merged.constBits(), grab.constBits());
   EXPECT_EQ(merged.pixel(3, 3), qRgb(255, 0, 0));
-  EXPECT_EQ(merged.pixel(3, screen.height() + 39), qRgb(0, 0, 255));
+  EXPECT_EQ(merged.pixel(3, screen.height() + rows - 1), qRgb(0, 0, 255));
 
   // An ordinary image is copied too; another width or format gives nothing.
   QImage small(100, 10, QImage::Format_RGB32);
