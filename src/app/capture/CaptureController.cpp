@@ -255,26 +255,19 @@ void CaptureController::finishCapture(const platform::GrabResult &result, bool c
     if (!self)
       return;
     // The last capture lets go of its screen-sized memory before the new
-    // one needs it (the selected image; the clipboard's copy of the grab,
-    // when the grab is what goes there), so the new images land in memory
-    // already mapped instead of faulting in fresh pages.
+    // one needs it, so the new images land in memory already mapped
+    // instead of faulting in fresh pages.
     self->app_->setSelectedImage(QImage());
     QElapsedTimer clock;
-    if (!copyMerged) {
-      clock.start();
-      self->copyToClipboardImageAutomatically(grabbed);
-      self->times_.clipboard = clock.nsecsElapsed();
-    }
     clock.start();
     const QImage merged =
         self->imageInfo_ ? self->imageInfo_->mergeAppInfoWithImage(grabbed) : grabbed;
     self->times_.strip = clock.nsecsElapsed();
     self->app_->setSelectedImage(merged);
-    if (copyMerged) {
-      clock.restart();
-      self->copyToClipboardImageAutomatically(merged);
-      self->times_.clipboard = clock.nsecsElapsed();
-    }
+
+    clock.restart();
+    self->copyToClipboardImageAutomatically(copyMerged ? merged : grabbed);
+    self->times_.clipboard = clock.nsecsElapsed();
 
     clock.restart();
     self->handOff(Mode::Image, merged);
