@@ -14,11 +14,13 @@
 #include "drawing/canvas/SKTGraphicView.h"
 #include "editor/CanvasWindowController.h"
 #include "editor/ScreenInfo.h"
+#include "platform/Appearance.h"
 #include "platform/UserDefaults.h"
 #include "platform/grab/ImageMemory.h"
 #include "platform/grab/RegionSelectionOverlay.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "support/FakeScreenGrabber.h"
+#include "ui/ColorManager.h"
 
 #include "support/TestSupport.h"
 
@@ -172,12 +174,28 @@ TEST_F(CaptureRoad, NextEditorLoadsIntoTheWindowTheLastOneLeft) {
   app->DismissCanvasWindowController();
   ASSERT_FALSE(first.isNull()); // kept, hidden, for the next editor
   EXPECT_FALSE(first->isVisible());
+  // Once the program idles, the next editor's views are built in it; the
+  // appearance may still change before they are used.
+  settle();
+  QPointer<QWidget> toolbar = first->findChild<QWidget *>("iToolBar");
+  ASSERT_FALSE(toolbar.isNull());
+  const bool dark = platform::Appearance::instance().isDark();
+  platform::Appearance::instance().setOverride(!dark);
 
   const QImage second = patternImage(120, 90, QColor(200, 10, 90));
   captureRegion(second);
   ASSERT_NE(editor(), nullptr);
   EXPECT_EQ(editor()->window(), first.data());
   EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(editor()->views().iToolBar, toolbar.data()) << "built again";
+  EXPECT_EQ(first->findChildren<QWidget *>("iToolBar").size(), 1);
+  EXPECT_TRUE(
+      toolbar->styleSheet().contains(QStringLiteral("rgba(%1,%2,%3,")
+                                         .arg(ColorManager::colorCanvasToolbarBackground().red())
+                                         .arg(ColorManager::colorCanvasToolbarBackground().green())
+                                         .arg(ColorManager::colorCanvasToolbarBackground().blue())))
+      << "styled for the appearance it was built in: " << qPrintable(toolbar->styleSheet());
+  platform::Appearance::instance().setOverride(std::nullopt);
   // It shows the new capture, and nothing of the old one.
   EXPECT_EQ(editor()->graphicView()->grab().toImage().convertToFormat(QImage::Format_RGB32),
             second);

@@ -22,9 +22,11 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <cmath>
+#include <utility>
 
 CaptureController::CaptureController(AppDelegate *app, const Parts &parts, QObject *parent)
     : QObject(parent), app_(app), grabber_(parts.grabber), prompts_(parts.prompts),
@@ -353,12 +355,19 @@ CanvasWindowController *CaptureController::canvas() const {
 
 void CaptureController::handOff(Mode mode, const QImage &image) {
   auto *editor = new CanvasWindowController;
-  editor->adoptWindowFrame(std::move(spareEditorFrame_));
-  // The frame the editor leaves when it goes is kept for the next one.
+  editor->adoptWindowFrame(std::move(spareEditorFrame_), std::exchange(spareViews_, {}));
+  // The frame the editor leaves when it goes is kept for the next one, and
+  // the next editor's views are built in it once the program is idle.
   QPointer<CaptureController> road(this);
   editor->onFrameReleased = [road](std::unique_ptr<QWidget> frame) {
-    if (road)
-      road->spareEditorFrame_ = std::move(frame);
+    if (!road)
+      return;
+    road->spareEditorFrame_ = std::move(frame);
+    road->spareViews_ = {};
+    QTimer::singleShot(0, road.data(), [road] {
+      if (road)
+        road->prepareSpareViews();
+    });
   };
   editor_ = editor;
   app_->setCanvas(editor);
@@ -452,6 +461,12 @@ void CaptureController::prepareEditorFrame() {
     store->flush(all);
   }
   spareEditorFrame_ = std::move(frame);
+}
+
+void CaptureController::prepareSpareViews() {
+  if (!spareEditorFrame_ || spareViews_.window || canvas())
+    return;
+  spareViews_ = CanvasWindowController::prepareWindowFrame(spareEditorFrame_.get());
 }
 
 void CaptureController::dismissCanvas() {
