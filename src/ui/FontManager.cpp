@@ -44,7 +44,7 @@ QList<Face> facesFor(const QString &postScriptName) {
 // (a couple of kilobytes each) every time it opens.
 struct IconKey {
   QString name;
-  QRgb text, background, border;
+  qint64 text, background, border; // rgba, or -1 for no colour
   double width, height, borderWidth;
   int style;
   bool operator==(const IconKey &o) const {
@@ -83,8 +83,8 @@ IconCache &iconCache() {
   return cache;
 }
 
-QRgb rgbaOf(const QColor &c) {
-  return c.isValid() ? c.rgba() : 0;
+qint64 rgbaOf(const QColor &c) {
+  return c.isValid() ? qint64(c.rgba()) : -1;
 }
 
 } // namespace
