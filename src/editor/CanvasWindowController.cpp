@@ -129,8 +129,10 @@ std::unique_ptr<QWidget> CanvasWindowController::takeWindowFrame() {
   window_ = nullptr;
   frame->removeEventFilter(this);
   frame->hide();
-  if (!frame->windowFlags().testFlag(Qt::WindowCloseButtonHint))
+  if (!frame->windowFlags().testFlag(Qt::WindowCloseButtonHint)) {
+    views_ = EditorViews{}; // they go with the frame, now
     return nullptr;
+  }
   // The emptied frame goes back to a plain resizable window.
   frame->setMinimumSize(0, 0);
   frame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -169,11 +171,14 @@ EditorViews CanvasWindowController::prepareWindowFrame(QWidget *frame) {
   dressFrame(frame);
   EditorViews views = EditorViews::build(frame);
   stylePages(views);
-  EditorToolbar toolbar(views);
-  toolbar.applyIcons(EditorMode::Image);
   frame->ensurePolished();
   for (QWidget *w : frame->findChildren<QWidget *>())
     w->ensurePolished();
+  // The appearance's styles go on polished views: a style sheet changed
+  // on a view not yet polished can leave the rules of the one before in
+  // effect once it is (and the editor does not set an unchanged one again).
+  EditorToolbar toolbar(views);
+  toolbar.applyIcons(EditorMode::Image);
   frame->layout()->activate();
   return views;
 }

@@ -235,6 +235,40 @@ TEST_F(CaptureRoad, ReadiedFirstCaptureOpensInThePreparedFrame) {
   EXPECT_EQ(editorWarmUps, 2);
 }
 
+// An editor in views built ahead (once the last editor had gone) looks as
+// one whose views were built as it opened, in either appearance.
+class PreparedViews : public CaptureRoad, public ::testing::WithParamInterface<bool> {
+protected:
+  void TearDown() override {
+    platform::Appearance::instance().setOverride(std::nullopt);
+    CaptureRoad::TearDown();
+  }
+  QImage editorPicture() {
+    // The default tool is chosen a moment after the editor opens.
+    QTest::qWait(150);
+    settle();
+    return editor()->window()->grab().toImage();
+  }
+};
+
+TEST_P(PreparedViews, LookAsViewsBuiltOnOpening) {
+  platform::Appearance::instance().setOverride(GetParam());
+  const QImage capture = patternImage(400, 300);
+  captureRegion(capture);
+  ASSERT_NE(editor(), nullptr);
+  const QImage built = editorPicture();
+  editor()->setIsSaved(true);
+  app->DismissCanvasWindowController();
+  settle(); // the next editor's views are built now
+  captureRegion(capture);
+  ASSERT_NE(editor(), nullptr);
+  ASSERT_EQ(editor()->window()->findChildren<QWidget *>("iToolBar").size(), 1);
+  EXPECT_EQ(editorPicture(), built);
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearance, PreparedViews, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "dark" : "light"; });
+
 TEST_F(CaptureRoad, CancelledGrabOpensNothingEvenAfterAnEarlierCapture) {
   captureRegion(patternImage(120, 80));
   ASSERT_NE(editor(), nullptr);
