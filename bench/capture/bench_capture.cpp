@@ -7,11 +7,14 @@
 // the full screen a few times as the hotkey does. The clock of a capture
 // runs from the command to the end of the first paint of the editor's
 // canvas with the capture (not the first paint of any widget, which may be
-// the toolbar's), after the frame has been handed to the display server.
+// the toolbar's), once the display server has taken the frame (a round
+// trip after the flush: the server has answered every request before it,
+// the frame's copy to the screen among them).
 // Every millisecond falls in a named stage: the road's own (grab, image-info
 // strip, clipboard, editor window), the rest of the command before the
-// editor shows, the wait for the canvas's paint, and the paint itself with
-// the main thread's CPU time in it. Fresh launches alternate between the
+// editor shows, the wait for the canvas's paint, the paint itself with
+// the main thread's CPU time in it, and the display server taking the
+// frame. Fresh launches alternate between the
 // normal launch, which readies the first capture once idle, and one
 // without that readying (the reference), in the same run. The PNG encode of
 // the clipboard copy runs on a worker thread, off the road, and is shown
@@ -38,14 +41,26 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
 #include "BenchStats.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <vector>
 
 namespace {
+
+// Returns once the display server has handled every request sent so far.
+void roundTrip() {
+  auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+  xcb_connection_t *conn = x11 ? x11->connection() : nullptr;
+  if (!conn)
+    return;
+  std::free(xcb_get_input_focus_reply(conn, xcb_get_input_focus(conn), nullptr));
+}
 
 void waitFor(int ms) {
   QElapsedTimer t;
@@ -72,12 +87,21 @@ public:
       paintStart = clock_.nsecsElapsed() / 1e6;
       paintCpuStart = threadCpuMs();
       qApp->removeEventFilter(this);
-      QTimer::singleShot(0, qApp, done_);
+      QTimer::singleShot(0, qApp, [this] {
+        flushed = clock_.nsecsElapsed() / 1e6;
+        paintCpu = threadCpuMs() - paintCpuStart;
+        roundTrip();
+        displayed = clock_.nsecsElapsed() / 1e6;
+        done_();
+      });
     }
     return false;
   }
   double paintStart = 0;    // ms on the capture's clock
   double paintCpuStart = 0; // the main thread's CPU clock then
+  double paintCpu = 0;      // the main thread's CPU time from the paint to the flush
+  double flushed = 0;       // the frame handed to the display server
+  double displayed = 0;     // the server has taken it
 
 private:
   QPointer<QWidget> window_;
@@ -131,17 +155,18 @@ int runChild(int argc, char **argv, bool warmUp, int captures) {
     app->FullScreenCapture(); // as the hotkey does
     while (!painted && clock.elapsed() < 30000)
       QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
-    const double total = clock.nsecsElapsed() / 1e6;
-    const double paintCpu = watch ? threadCpuMs() - watch->paintCpuStart : 0.0;
+    const double total = watch && painted ? watch->displayed : clock.nsecsElapsed() / 1e6;
+    const double paintCpu = watch ? watch->paintCpu : 0.0;
     QObject::disconnect(c);
     const auto &t = road->lastStageTimes();
     QElapsedTimer enc;
     enc.start();
     const QByteArray png = CaptureMimeData::encodePng(app->GetSelectedImage());
     const double pngMs = enc.nsecsElapsed() / 1e6;
-    std::printf("capture %d %.2f %.2f %.2f %.2f %.2f %.2f %d %.2f %.2f %.2f\n", i, total,
+    std::printf("capture %d %.2f %.2f %.2f %.2f %.2f %.2f %d %.2f %.2f %.2f %.2f\n", i, total,
                 t.grab / 1e6, t.strip / 1e6, t.clipboard / 1e6, t.window / 1e6, pngMs,
-                painted ? 1 : 0, opened, watch ? watch->paintStart : 0.0, paintCpu);
+                painted ? 1 : 0, opened, watch ? watch->paintStart : 0.0, paintCpu,
+                watch ? watch->flushed : 0.0);
     std::fflush(stdout);
     if (road->canvas())
       road->canvas()->setIsSaved(true);
@@ -155,8 +180,9 @@ struct Capture {
   double total, grab, strip, clip, window, png;
   double outside;  // command to editor shown, outside the road's own stages
   double toPaint;  // editor shown to the canvas's paint starting
-  double painting; // the canvas's paint and the frame's flush
+  double painting; // the canvas's paint, the rest of the frame and its flush
   double paintCpu; // the main thread's CPU time in that stage
+  double display;  // the display server taking the frame
 };
 
 } // namespace
@@ -204,7 +230,7 @@ int main(int argc, char **argv) {
         const QList<QByteArray> f = line.split(' ');
         if (f.value(0) == "screen" && f.size() == 3)
           screen = QSize(f[1].toInt(), f[2].toInt());
-        if (f.value(0) != "capture" || f.size() != 12)
+        if (f.value(0) != "capture" || f.size() != 13)
           continue;
         if (f[8] != "1") {
           std::fprintf(stderr, "an editor was not painted within 30 s\n");
@@ -219,11 +245,14 @@ int main(int argc, char **argv) {
                   0,
                   0,
                   0,
-                  f[11].toDouble()};
-        const double opened = f[9].toDouble(), paintStart = f[10].toDouble();
+                  f[11].toDouble(),
+                  0};
+        const double opened = f[9].toDouble(), paintStart = f[10].toDouble(),
+                     flushed = f[12].toDouble();
         c.outside = opened - (c.grab + c.strip + c.clip + c.window);
         c.toPaint = paintStart - opened;
-        c.painting = c.total - paintStart;
+        c.painting = flushed - paintStart;
+        c.display = c.total - flushed;
         (f[1] == "0" ? first : warm)[mode].push_back(c);
       }
     }
@@ -235,10 +264,11 @@ int main(int argc, char **argv) {
               screen.width(), screen.height(), launches, launches * (captures - 1));
   std::printf("stages: grab, image-info strip, clipboard, editor window (the road's own); other\n"
               "(command to the editor shown, outside those); show (editor shown to its canvas\n"
-              "starting to paint); paint (the canvas's paint and the frame's flush: wall time,\n"
-              "then the main thread's CPU time in it; the rest is waiting for the display)\n");
-  std::printf("%-26s %8s %8s %8s %8s %8s %8s %8s %8s %9s\n", "", "total", "grab", "strip", "clip",
-              "window", "other", "show", "paint", "paint CPU");
+              "starting to paint); paint (the canvas's paint, the rest of the frame and its\n"
+              "flush: wall time, then the main thread's CPU time in it); display (the display\n"
+              "server taking the frame: a round trip after the flush)\n");
+  std::printf("%-26s %8s %8s %8s %8s %8s %8s %8s %8s %9s %8s\n", "", "total", "grab", "strip",
+              "clip", "window", "other", "show", "paint", "paint CPU", "display");
   const auto row = [](const char *name, const std::vector<Capture> &v) {
     const auto m = [&](double Capture::*field) {
       std::vector<double> x;
@@ -246,10 +276,10 @@ int main(int argc, char **argv) {
         x.push_back(c.*field);
       return median(x);
     };
-    std::printf("%-26s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %9.1f ms\n", name,
+    std::printf("%-26s %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %8.1f %9.1f %8.1f ms\n", name,
                 m(&Capture::total), m(&Capture::grab), m(&Capture::strip), m(&Capture::clip),
                 m(&Capture::window), m(&Capture::outside), m(&Capture::toPaint),
-                m(&Capture::painting), m(&Capture::paintCpu));
+                m(&Capture::painting), m(&Capture::paintCpu), m(&Capture::display));
   };
   row("first, launch readies it", first[true]);
   row("warm, launch readies it", warm[true]);

@@ -2,9 +2,13 @@
 // from outside as a user meets it: the korvel executable, signed in to the
 // stand-in service, launched fresh each round; the X keyboard presses
 // Super+Shift+L (XTest); the clock stops when the editor's canvas shows the
-// capture on the display. The reference, in turns with it, is the floor of
+// capture on the display. Each round times the first capture after the
+// launch, then closes the editor as a user does (the window's close, "Don't
+// save" chosen with the keyboard), waits until the program is idle and times
+// a second, warm capture. The reference, in turns with it, is the floor of
 // any program doing the same: a bare Xlib program holding the same hotkey
-// that grabs the root window and puts the picture in a window of its own.
+// that grabs the root window and puts the picture in a window of its own
+// (its window is taken off the screen before its second capture).
 //
 // How the paint is seen: a backdrop window covers the screen with a pattern
 // whose every pixel names its own place (red = x mod 256, green = y mod 256,
@@ -122,6 +126,75 @@ void pressHotkey(Display *dpy) {
   XFlush(dpy);
 }
 
+void pressKey(Display *dpy, KeySym key) {
+  const KeyCode code = XKeysymToKeycode(dpy, key);
+  XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+  XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+  XFlush(dpy);
+}
+
+// The viewable top-level windows other than `except`, wider than `minWidth`
+// and (when maxWidth > 0) narrower than `maxWidth`.
+std::vector<Window> shownWindows(Display *dpy, Window except, int minWidth, int maxWidth) {
+  std::vector<Window> out;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(dpy, DefaultRootWindow(dpy), &root, &parent, &children, &count))
+    return out;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes a;
+    if (children[i] == except || !XGetWindowAttributes(dpy, children[i], &a) ||
+        a.map_state != IsViewable || a.width <= minWidth || (maxWidth > 0 && a.width >= maxWidth))
+      continue;
+    out.push_back(children[i]);
+  }
+  if (children)
+    XFree(children);
+  return out;
+}
+
+// Closes korvel's editor as a user does: the window's close button (the
+// window manager's delete request), then "Don't save" in the question that
+// follows (Tab from "Save", Space). False when there was no editor or no
+// question.
+bool closeEditor(Display *dpy, Window backdrop, int width) {
+  const std::vector<Window> editors = shownWindows(dpy, backdrop, width / 2, 0);
+  if (editors.empty())
+    return false;
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = editors.front();
+  e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, editors.front(), False, NoEventMask, &e);
+  XSync(dpy, False);
+  QElapsedTimer wait;
+  wait.start();
+  while (shownWindows(dpy, backdrop, 100, width / 2).empty()) {
+    if (wait.elapsed() > 5000)
+      return false;
+    QThread::msleep(20);
+  }
+  QThread::msleep(300); // the question takes the keyboard
+  pressKey(dpy, XK_Tab);
+  pressKey(dpy, XK_space);
+  return true;
+}
+
+// Waits (at most 5 s) until the middle row shows no capture any more.
+bool waitUntilGone(Display *dpy, int width, int height) {
+  QElapsedTimer wait;
+  wait.start();
+  while (showsCapture(dpy, DefaultRootWindow(dpy), width, height / 2)) {
+    if (wait.elapsed() > 5000)
+      return false;
+    QThread::msleep(20);
+  }
+  return true;
+}
+
 // Clock ticks of CPU (user + system) a process has used so far.
 long long cpuTicks(qint64 pid) {
   QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -210,8 +283,8 @@ int referenceChild() {
 
 struct Side {
   const char *name;
-  std::vector<double> ms;
-  int failed = 0;
+  std::vector<double> ms, warm;
+  int failed = 0, warmFailed = 0;
 };
 
 } // namespace
@@ -261,7 +334,7 @@ int main(int argc, char **argv) {
   settings::disableHotKeys.set(false);
   platform::UserDefaults::standard().synchronize();
 
-  showBackdrop(dpy, width, height);
+  const Window backdrop = showBackdrop(dpy, width, height);
   Side korvel{"korvel"}, reference{"reference"};
   for (int round = 0; round < rounds; ++round) {
     for (Side *side : {&korvel, &reference}) {
@@ -290,27 +363,59 @@ int main(int argc, char **argv) {
         ++side->failed;
       else
         side->ms.push_back(ms);
+      // The warm capture: the first one's window off the screen, the
+      // program idle again, the hotkey once more.
+      bool closed = ms >= 0;
+      if (closed && side == &korvel) {
+        closed = closeEditor(dpy, backdrop, width);
+      } else if (closed) {
+        for (Window w : shownWindows(dpy, backdrop, width / 2, 0))
+          XUnmapWindow(dpy, w);
+        XSync(dpy, False);
+      }
+      closed = closed && waitUntilGone(dpy, width, height);
+      if (closed) {
+        if (side == &korvel)
+          waitUntilIdle(program.processId());
+        else
+          QThread::msleep(300);
+      }
+      const double warmMs = closed ? timeOneCapture(dpy, width, height) : -1;
+      if (warmMs < 0)
+        ++side->warmFailed;
+      else
+        side->warm.push_back(warmMs);
       program.kill();
       program.waitForFinished(5000);
       XSync(dpy, False);
       QThread::msleep(300); // the windows go
     }
   }
-  const double k = median(korvel.ms), r = median(reference.ms);
   std::printf("full-screen hotkey to the capture on screen, %dx%d, the korvel program "
-              "launched fresh each round (first capture after launch),\n"
-              "beside a bare Xlib grab-and-show program; %d rounds alternating, medians\n",
+              "launched fresh each round: its first capture after the launch, then a warm\n"
+              "one after its editor was closed; beside a bare Xlib grab-and-show program; "
+              "%d rounds alternating, medians\n",
               width, height, rounds);
-  for (const Side *s : {&korvel, &reference})
-    std::printf("%-10s median %8.1f ms  min %8.1f ms  max %8.1f ms  (%zu measured, %d never "
-                "showed the capture)\n",
-                s->name, median(s->ms), percentile(s->ms, 0.0), percentile(s->ms, 1.0),
-                s->ms.size(), s->failed);
-  std::printf("ratio korvel / reference %.2f; goal first capture under 150 ms: %s\n",
-              r > 0 ? k / r : 0.0,
-              korvel.ms.empty() ? "not measured"
-              : k < 150         ? "met"
-                                : "NOT MET");
+  struct Kind {
+    const char *name;
+    std::vector<double> Side::*ms;
+    int Side::*failed;
+    double goal;
+  };
+  for (const Kind &kind : {Kind{"first", &Side::ms, &Side::failed, 150},
+                           Kind{"warm", &Side::warm, &Side::warmFailed, 60}}) {
+    for (const Side *s : {&korvel, &reference})
+      std::printf("%-5s %-10s median %8.1f ms  min %8.1f ms  max %8.1f ms  (%zu measured, %d "
+                  "never showed the capture)\n",
+                  kind.name, s->name, median(s->*kind.ms), percentile(s->*kind.ms, 0.0),
+                  percentile(s->*kind.ms, 1.0), (s->*kind.ms).size(), s->*kind.failed);
+    const double k = median(korvel.*kind.ms), r = median(reference.*kind.ms);
+    std::printf("%-5s ratio korvel / reference %.2f; goal under %.0f ms: %s\n", kind.name,
+                r > 0 ? k / r : 0.0, kind.goal,
+                (korvel.*kind.ms).empty() ? "not measured"
+                : k < kind.goal           ? "met"
+                                          : "NOT MET");
+  }
   XCloseDisplay(dpy);
   return 0;
 }

@@ -26,6 +26,7 @@
 #include "ui/ColorManager.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -113,9 +114,12 @@ QWidget *CanvasWindowController::window() {
   return window_;
 }
 
-void CanvasWindowController::adoptWindowFrame(std::unique_ptr<QWidget> frame) {
-  if (!window_)
-    adoptedFrame_ = std::move(frame);
+void CanvasWindowController::adoptWindowFrame(std::unique_ptr<QWidget> frame,
+                                              const EditorViews &views) {
+  if (window_)
+    return;
+  adoptedFrame_ = std::move(frame);
+  adoptedViews_ = adoptedFrame_ && views.window == adoptedFrame_.get() ? views : EditorViews{};
 }
 
 std::unique_ptr<QWidget> CanvasWindowController::takeWindowFrame() {
@@ -125,8 +129,10 @@ std::unique_ptr<QWidget> CanvasWindowController::takeWindowFrame() {
   window_ = nullptr;
   frame->removeEventFilter(this);
   frame->hide();
-  if (!frame->windowFlags().testFlag(Qt::WindowCloseButtonHint))
+  if (!frame->windowFlags().testFlag(Qt::WindowCloseButtonHint)) {
+    views_ = EditorViews{}; // they go with the frame, now
     return nullptr;
+  }
   // The emptied frame goes back to a plain resizable window.
   frame->setMinimumSize(0, 0);
   frame->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
@@ -139,15 +145,52 @@ std::unique_ptr<QWidget> CanvasWindowController::takeWindowFrame() {
 // ---------------------------------------------------------------------------
 // Set-up
 
-void CanvasWindowController::windowDidLoad() {
-  QWidget *w = adoptedFrame_ ? adoptedFrame_.release() : new QWidget(nullptr, Qt::Window);
+void CanvasWindowController::dressFrame(QWidget *w) {
   w->setObjectName(QStringLiteral("CanvasWindowController"));
   w->setWindowTitle(QStringLiteral("Korvel"));
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   w->setAttribute(Qt::WA_StyledBackground);
-  w->setStyleSheet(QStringLiteral("#CanvasWindowController { background: rgb(229,103,53); }"));
+  const QString sheet = QStringLiteral("#CanvasWindowController { background: rgb(229,103,53); }");
+  if (w->styleSheet() != sheet) // set again, it would restyle every view
+    w->setStyleSheet(sheet);
+}
+
+void CanvasWindowController::stylePages(const EditorViews &v) {
+  const QString gray = ColorManagerGray();
+  for (QWidget *page :
+       {static_cast<QWidget *>(v.zoomingScrollView), v.videoParentView, v.gifParentView}) {
+    const QString sheet = QStringLiteral("#%1 { background: %2; }").arg(page->objectName(), gray);
+    if (page->styleSheet() != sheet)
+      page->setStyleSheet(sheet);
+  }
+}
+
+EditorViews CanvasWindowController::prepareWindowFrame(QWidget *frame) {
+  if (!frame || frame->layout())
+    return {};
+  dressFrame(frame);
+  EditorViews views = EditorViews::build(frame);
+  stylePages(views);
+  frame->ensurePolished();
+  for (QWidget *w : frame->findChildren<QWidget *>())
+    w->ensurePolished();
+  // The appearance's styles go on polished views: a style sheet changed
+  // on a view not yet polished can leave the rules of the one before in
+  // effect once it is (and the editor does not set an unchanged one again).
+  EditorToolbar toolbar(views);
+  toolbar.applyIcons(EditorMode::Image);
+  frame->layout()->activate();
+  return views;
+}
+
+void CanvasWindowController::windowDidLoad() {
+  QWidget *w = adoptedFrame_ ? adoptedFrame_.release() : new QWidget(nullptr, Qt::Window);
+  dressFrame(w);
   window_ = w;
-  views_ = EditorViews::build(w);
+  // Views built in the frame ahead are fresh ones, as a build now would
+  // make them.
+  views_ = adoptedViews_.window == w ? adoptedViews_ : EditorViews::build(w);
+  adoptedViews_ = {};
   EditorViews &v = views_;
 
   // The canvas of the mode.
@@ -156,10 +199,7 @@ void CanvasWindowController::windowDidLoad() {
                             : gif_ ? v.gifParentView
                                    : static_cast<QWidget *>(v.zoomingScrollView));
   v.vwFooter->setVisible(!video_ && !gif_);
-  const QString gray = ColorManagerGray();
-  for (QWidget *page :
-       {static_cast<QWidget *>(v.zoomingScrollView), v.videoParentView, v.gifParentView})
-    page->setStyleSheet(QStringLiteral("#%1 { background: %2; }").arg(page->objectName(), gray));
+  stylePages(v);
 
   // Every editor starts from the same tool settings.
   AppDelegate *app = AppDelegate::getAppDelegate();
@@ -567,6 +607,13 @@ void CanvasWindowController::windowDidResize() {
 void CanvasWindowController::showWindow() {
   QWidget *w = window();
   w->show();
+  // The window settles now, before the window system asks for its first
+  // frame: the scroll view shows the scroll bars the capture needs (a
+  // queued call of its own) and the layouts take them in. A 4K frame
+  // painted and then laid out again would be painted and sent twice.
+  if (views_.zoomingScrollView)
+    QCoreApplication::sendPostedEvents(views_.zoomingScrollView, QEvent::MetaCall);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   w->raise();
   w->activateWindow();
 }

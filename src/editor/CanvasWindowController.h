@@ -98,8 +98,14 @@ public:
   // Window frames outlive their editor: the next editor loads into the
   // frame the last one left, so the window system and the paint buffer of
   // a screen-sized window are not made again for every capture.
-  void adoptWindowFrame(std::unique_ptr<QWidget> frame);
+  // `views` are the views prepareWindowFrame built in the frame, if any.
+  void adoptWindowFrame(std::unique_ptr<QWidget> frame, const EditorViews &views = {});
   std::unique_ptr<QWidget> takeWindowFrame();
+  // Builds the views of an editor into an emptied frame, styled for the
+  // current appearance and polished, as loading an editor into it would:
+  // the editor that adopts the frame with them only binds them. Run when
+  // the program is idle (after an editor has gone).
+  static EditorViews prepareWindowFrame(QWidget *frame);
   void showWindow();
 
   // Sizes the window to a content size (points) by the mode's rules.
@@ -237,6 +243,8 @@ protected:
 
 private:
   void windowDidLoad();
+  static void dressFrame(QWidget *frame);
+  static void stylePages(const EditorViews &views);
   void setUpObservers();
   void setUpModeContent();
   void connectControls();
@@ -248,6 +256,7 @@ private:
 
   QPointer<QWidget> window_;
   std::unique_ptr<QWidget> adoptedFrame_;
+  EditorViews adoptedViews_; // built in the adopted frame ahead, or none
   SKTDocument *document_ = nullptr;
   GraphicsSelection *selection_ = nullptr;
   EditorViews views_;

@@ -23,6 +23,11 @@ QString rgba(const QColor &c) {
       .arg(c.blue())
       .arg(c.alpha());
 }
+// A style sheet set again unchanged still restyles the widget: skipped.
+void restyle(QWidget *w, const QString &sheet) {
+  if (w->styleSheet() != sheet)
+    w->setStyleSheet(sheet);
+}
 QIcon blankIcon() {
   QPixmap blank(20, 20);
   blank.fill(Qt::transparent);
@@ -84,28 +89,29 @@ void EditorToolbar::applyIcons(EditorMode mode) {
   // The bars and the words on them follow the theme with the glyphs, so
   // the glyphs and labels stay readable in both appearances.
   const QColor bar = ColorManager::colorCanvasToolbarBackground();
-  v_.iToolBar->setStyleSheet(QStringLiteral("#iToolBar { background: %1; }").arg(rgba(bar)));
-  v_.vwFooter->setStyleSheet(QStringLiteral("#vwFooter { background: %1; }").arg(rgba(bar)));
+  restyle(v_.iToolBar, QStringLiteral("#iToolBar { background: %1; }").arg(rgba(bar)));
+  restyle(v_.vwFooter, QStringLiteral("#vwFooter { background: %1; }").arg(rgba(bar)));
   for (const OutputControl *c :
        {&v_.saveOnline, &v_.quickSaveOnline, &v_.saveLocally, &v_.more, &v_.previewAs})
-    c->label->setStyleSheet(labelStyle(outputText(), 12));
+    restyle(c->label, labelStyle(outputText(), 12));
   for (const ColorControl *c : {&v_.fill, &v_.stroke, &v_.fontColor})
-    c->label->setStyleSheet(labelStyle(outputText(), 11));
-  v_.lblZoomFactor->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(outputText())));
+    restyle(c->label, labelStyle(outputText(), 11));
+  restyle(v_.lblZoomFactor, QStringLiteral("color: %1;").arg(rgba(outputText())));
   for (QFrame *line : {v_.sep1, v_.sep2, v_.sep3, v_.sep4})
     if (line)
-      line->setStyleSheet(QStringLiteral("background: %1;")
-                              .arg(rgba(ColorManager::colorCanvasIconSelectionBorder())));
+      restyle(line, QStringLiteral("background: %1;")
+                        .arg(rgba(ColorManager::colorCanvasIconSelectionBorder())));
 
   // The crop controls.
-  v_.btnApplyCrop->setStyleSheet(
+  restyle(
+      v_.btnApplyCrop,
       QStringLiteral("QPushButton { background: %1; color: white; font-size: 15px; border: 0.5px "
                      "solid %1; }")
           .arg(rgba(ColorManager::colorCanvasToolSaveGreen())));
-  v_.cancelCropButton->setStyleSheet(
-      QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; }")
-          .arg(rgba(gray)));
-  v_.cancelCropLabel->setStyleSheet(QStringLiteral("color: %1;").arg(rgba(gray)));
+  restyle(v_.cancelCropButton,
+          QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; }")
+              .arg(rgba(gray)));
+  restyle(v_.cancelCropLabel, QStringLiteral("color: %1;").arg(rgba(gray)));
 }
 
 QColor EditorToolbar::outputText() {
@@ -157,11 +163,11 @@ void EditorToolbar::setLook(QAbstractButton *b, const char *look, const QColor &
   if (!b)
     return;
   b->setProperty("look", QLatin1String(look));
-  b->setStyleSheet(QStringLiteral("QToolButton { background: %1; border: %2px solid %3; "
-                                  "border-radius: 3px; }")
-                       .arg(rgba(background))
-                       .arg(borderWidth)
-                       .arg(rgba(border)));
+  restyle(b, QStringLiteral("QToolButton { background: %1; border: %2px solid %3; "
+                            "border-radius: 3px; }")
+                 .arg(rgba(background))
+                 .arg(borderWidth)
+                 .arg(rgba(border)));
 }
 
 QString EditorToolbar::lookOf(const QAbstractButton *b) {
@@ -256,7 +262,7 @@ void EditorToolbar::mouseEntered(QAbstractButton *b) {
   if (!isSelected(b) && isToolOrSetting(b))
     selectButtonHover(b);
   if (const OutputControl *c = outputControlFor(b)) {
-    c->label->setStyleSheet(labelStyle(outputHoverText(), 12));
+    restyle(c->label, labelStyle(outputHoverText(), 12));
     c->image->setPixmap(
         glyph(outputIconName(*c), ColorManager::colorCanvasToolSaveGreen()).pixmap(20, 20));
   }
@@ -269,7 +275,7 @@ void EditorToolbar::mouseExited(QAbstractButton *b) {
       b->setIcon(plainIcon(b));
   }
   if (const OutputControl *c = outputControlFor(b)) {
-    c->label->setStyleSheet(labelStyle(outputText(), 12));
+    restyle(c->label, labelStyle(outputText(), 12));
     c->image->setPixmap(
         glyph(outputIconName(*c), ColorManager::colorCanvasToolSaveGray()).pixmap(20, 20));
   }

@@ -4,11 +4,13 @@
 
 #include <QFile>
 #include <QFontDatabase>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
 
 #include <cmath>
+#include <mutex>
 
 namespace {
 
@@ -35,6 +37,54 @@ QList<Face> facesFor(const QString &postScriptName) {
   if (postScriptName == kSolid)
     return {Face::Solid, Face::Regular};
   return {}; // the version 4 "FontAwesome" font is not shipped
+}
+
+// Drawn icons by everything that picks them. Drawing one opens its font
+// face and fills a glyph path; an editor asks for the same few dozen
+// (a couple of kilobytes each) every time it opens.
+struct IconKey {
+  QString name;
+  qint64 text, background, border; // rgba, or -1 for no colour
+  double width, height, borderWidth;
+  int style;
+  bool operator==(const IconKey &o) const {
+    return name == o.name && text == o.text && background == o.background && border == o.border &&
+           width == o.width && height == o.height && borderWidth == o.borderWidth &&
+           style == o.style;
+  }
+};
+size_t qHash(const IconKey &k, size_t seed = 0) {
+  return qHashMulti(seed, k.name, k.text, k.background, k.border, k.width, k.height, k.borderWidth,
+                    k.style);
+}
+
+class IconCache {
+public:
+  static constexpr qsizetype kMaxIcons = 256;
+  std::optional<QImage> find(const IconKey &key) {
+    std::lock_guard lock(mutex_);
+    const auto it = icons_.constFind(key);
+    return it == icons_.constEnd() ? std::nullopt : std::optional<QImage>(*it);
+  }
+  void insert(const IconKey &key, const QImage &image) {
+    std::lock_guard lock(mutex_);
+    if (icons_.size() >= kMaxIcons)
+      icons_.clear(); // a flood of one-off colours starts over
+    icons_.insert(key, image);
+  }
+
+private:
+  std::mutex mutex_;
+  QHash<IconKey, QImage> icons_;
+};
+
+IconCache &iconCache() {
+  static IconCache cache;
+  return cache;
+}
+
+qint64 rgbaOf(const QColor &c) {
+  return c.isValid() ? qint64(c.rgba()) : -1;
 }
 
 } // namespace
@@ -123,6 +173,25 @@ QImage
 FontManager::fontAwesomeIconWithName_textColor_size_style_backgroundColor_borderWidth_borderColor(
     const QString &name, const QColor &textColor, const QSizeF &size, FontSelection style,
     const QColor &backgroundColor, double borderWidth, const QColor &borderColor) {
+  const IconKey key{name,
+                    rgbaOf(textColor),
+                    rgbaOf(backgroundColor),
+                    rgbaOf(borderColor),
+                    size.width(),
+                    size.height(),
+                    borderWidth,
+                    int(style)};
+  if (std::optional<QImage> cached = iconCache().find(key))
+    return *cached;
+  QImage image = drawIcon(name, textColor, size, style, backgroundColor, borderWidth, borderColor);
+  if (!image.isNull())
+    iconCache().insert(key, image);
+  return image;
+}
+
+QImage FontManager::drawIcon(const QString &name, const QColor &textColor, const QSizeF &size,
+                             FontSelection style, const QColor &backgroundColor, double borderWidth,
+                             const QColor &borderColor) {
   const double f = fontSizeForRequestedSize(size);
   const QString postScript = style == FontSelection::RegularOnly
                                  ? iconFontNameForClassRegularOnly(name)

@@ -42,6 +42,8 @@ public:
       const QString &name, const QColor &textColor, const QSizeF &size, FontSelection style,
       const QColor &backgroundColor, double borderWidth, const QColor &borderColor);
 
+  // (Icons already drawn come from a small cache of them.)
+
   // Shorthand for the common call: style 0, clear background, no border.
   static QImage icon(const QString &name, const QColor &color, const QSizeF &size);
 
@@ -67,4 +69,9 @@ public:
 
   // An empty 50 x 50 image (kept for callers of the original interface).
   static QImage imageSelection();
+
+private:
+  static QImage drawIcon(const QString &name, const QColor &textColor, const QSizeF &size,
+                         FontSelection style, const QColor &backgroundColor, double borderWidth,
+                         const QColor &borderColor);
 };

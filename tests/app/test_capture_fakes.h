@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QHash>
 #include <QStringList>
 
@@ -51,6 +53,11 @@ struct FakeNeighbours : CaptureNeighbours {
   QString user = QStringLiteral("ann@korvel.test");
   QString loginPassword;
 
+  std::function<void()> onAttachEditorMenus; // runs when the editor's menus are attached
+  void attachEditorMenus(bool) override {
+    if (onAttachEditorMenus)
+      onAttachEditorMenus();
+  }
   bool showShareFileWindow() override {
     calls << "showShareFileWindow";
     return shareFilesAvailable;

@@ -14,10 +14,13 @@
 #include "drawing/canvas/SKTGraphicView.h"
 #include "editor/CanvasWindowController.h"
 #include "editor/ScreenInfo.h"
+#include "platform/Appearance.h"
 #include "platform/UserDefaults.h"
+#include "platform/grab/ImageMemory.h"
 #include "platform/grab/RegionSelectionOverlay.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "support/FakeScreenGrabber.h"
+#include "ui/ColorManager.h"
 
 #include "support/TestSupport.h"
 
@@ -29,6 +32,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -170,12 +174,28 @@ TEST_F(CaptureRoad, NextEditorLoadsIntoTheWindowTheLastOneLeft) {
   app->DismissCanvasWindowController();
   ASSERT_FALSE(first.isNull()); // kept, hidden, for the next editor
   EXPECT_FALSE(first->isVisible());
+  // Once the program idles, the next editor's views are built in it; the
+  // appearance may still change before they are used.
+  settle();
+  QPointer<QWidget> toolbar = first->findChild<QWidget *>("iToolBar");
+  ASSERT_FALSE(toolbar.isNull());
+  const bool dark = platform::Appearance::instance().isDark();
+  platform::Appearance::instance().setOverride(!dark);
 
   const QImage second = patternImage(120, 90, QColor(200, 10, 90));
   captureRegion(second);
   ASSERT_NE(editor(), nullptr);
   EXPECT_EQ(editor()->window(), first.data());
   EXPECT_TRUE(first->isVisible());
+  EXPECT_EQ(editor()->views().iToolBar, toolbar.data()) << "built again";
+  EXPECT_EQ(first->findChildren<QWidget *>("iToolBar").size(), 1);
+  EXPECT_TRUE(
+      toolbar->styleSheet().contains(QStringLiteral("rgba(%1,%2,%3,")
+                                         .arg(ColorManager::colorCanvasToolbarBackground().red())
+                                         .arg(ColorManager::colorCanvasToolbarBackground().green())
+                                         .arg(ColorManager::colorCanvasToolbarBackground().blue())))
+      << "styled for the appearance it was built in: " << qPrintable(toolbar->styleSheet());
+  platform::Appearance::instance().setOverride(std::nullopt);
   // It shows the new capture, and nothing of the old one.
   EXPECT_EQ(editor()->graphicView()->grab().toImage().convertToFormat(QImage::Format_RGB32),
             second);
@@ -214,6 +234,40 @@ TEST_F(CaptureRoad, ReadiedFirstCaptureOpensInThePreparedFrame) {
   EXPECT_FALSE(road->hasSpareEditorFrame());
   EXPECT_EQ(editorWarmUps, 2);
 }
+
+// An editor in views built ahead (once the last editor had gone) looks as
+// one whose views were built as it opened, in either appearance.
+class PreparedViews : public CaptureRoad, public ::testing::WithParamInterface<bool> {
+protected:
+  void TearDown() override {
+    platform::Appearance::instance().setOverride(std::nullopt);
+    CaptureRoad::TearDown();
+  }
+  QImage editorPicture() {
+    // The default tool is chosen a moment after the editor opens.
+    QTest::qWait(150);
+    settle();
+    return editor()->window()->grab().toImage();
+  }
+};
+
+TEST_P(PreparedViews, LookAsViewsBuiltOnOpening) {
+  platform::Appearance::instance().setOverride(GetParam());
+  const QImage capture = patternImage(400, 300);
+  captureRegion(capture);
+  ASSERT_NE(editor(), nullptr);
+  const QImage built = editorPicture();
+  editor()->setIsSaved(true);
+  app->DismissCanvasWindowController();
+  settle(); // the next editor's views are built now
+  captureRegion(capture);
+  ASSERT_NE(editor(), nullptr);
+  ASSERT_EQ(editor()->window()->findChildren<QWidget *>("iToolBar").size(), 1);
+  EXPECT_EQ(editorPicture(), built);
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearance, PreparedViews, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "dark" : "light"; });
 
 TEST_F(CaptureRoad, CancelledGrabOpensNothingEvenAfterAnEarlierCapture) {
   captureRegion(patternImage(120, 80));
@@ -524,6 +578,53 @@ TEST_F(CaptureRoad, FullScreenCopiesTheScreenWithoutTheStrip) {
   EXPECT_EQ(app->GetSelectedImage().size(), QSize(640, 396));
   EXPECT_EQ(qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData()).size(),
             QSize(640, 360));
+}
+
+// The image-info strip goes under a screen grab in the grab's own memory;
+// the clipboard's copy (the grab alone) keeps its pixels.
+TEST_F(CaptureRoad, StripIsWrittenUnderTheGrabWithoutTouchingIt) {
+  setSettings(1, 1);
+  const QSize screenSize(1600, 900); // 5.8 MB: a screen-sized image
+  platform::reserveLargeImages(screenSize + QSize(0, 64), QImage::Format_RGB32, 2);
+  QImage grab = platform::makeLargeImage(screenSize, QImage::Format_RGB32);
+  grab.fill(QColor(10, 200, 30));
+  const QImage expected = grab.copy();
+  grabber.answers << platform::GrabResult::captured(grab);
+  grab = QImage();
+  app->FullScreenCapture();
+  settle();
+  ASSERT_NE(editor(), nullptr);
+  const QImage selected = app->GetSelectedImage();
+  EXPECT_EQ(selected.size(), QSize(1600, 936));
+  const QImage copied =
+      qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData());
+  EXPECT_EQ(copied, expected);
+  EXPECT_EQ(selected.constBits(), copied.constBits()) << "the strip was copied with the grab";
+  EXPECT_EQ(selected.copy(0, 0, 1600, 900), expected);
+  EXPECT_NE(selected.pixel(800, 920), expected.pixel(800, 920)) << "no strip under the grab";
+  road->dismissCanvas();
+  platform::reserveLargeImages(QSize(), QImage::Format_RGB32, 0);
+}
+
+// The editor's first frame is its final one: the menu bar is in the window
+// before it shows, and the scroll bars a large capture needs are in place
+// as soon as it shows.
+TEST_F(CaptureRoad, EditorIsLaidOutBeforeItsFirstFrame) {
+  bool visibleAtMenus = true;
+  neighbours.onAttachEditorMenus = [&] {
+    visibleAtMenus = editor() && editor()->window()->isVisible();
+  };
+  bool scrollBarsAtOpen = false;
+  QObject::connect(road.get(), &CaptureController::editorOpened, [&](CanvasWindowController *e) {
+    scrollBarsAtOpen = e->zoomingScrollView()->horizontalScrollBar()->isVisible() &&
+                       e->zoomingScrollView()->verticalScrollBar()->isVisible();
+  });
+  grabber.answers << platform::GrabResult::captured(patternImage(2400, 1500));
+  app->FullScreenCapture();
+  settle();
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_FALSE(visibleAtMenus);
+  EXPECT_TRUE(scrollBarsAtOpen);
 }
 
 class Paste : public CaptureRoad {

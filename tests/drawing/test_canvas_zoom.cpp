@@ -1,10 +1,14 @@
 #include "drawing/SKTDocument.h"
 #include "drawing/SKTTextGraphics.h"
 #include "drawing/SKTToolPaletteController.h"
+#include "drawing/canvas/RestingScrollBar.h"
 #include "drawing/canvas/SKTGraphicView.h"
 #include "drawing/canvas/SKTZoomingScrollView.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 #include <QApplication>
 #include <QComboBox>
@@ -188,3 +192,113 @@ TEST_F(CanvasZoom, ZoomingWhileEditingKeepsTheEditorOnTheText) {
 }
 
 } // namespace
+
+// What lies under the canvas is painted only where the capture does not
+// cover it: an opaque picture drawn 1:1 over the whole canvas hides it.
+TEST_F(CanvasZoom, OnlyAnOpaquePictureAtOneToOneHidesWhatLiesUnderTheCanvas) {
+  QImage opaque(400, 300, QImage::Format_RGB32);
+  opaque.fill(Qt::red);
+  QImage clear(400, 300, QImage::Format_ARGB32_Premultiplied);
+  clear.fill(Qt::transparent);
+  QImage retina = opaque;
+  retina.setDevicePixelRatio(2);
+  struct Row {
+    const char *what;
+    QImage image;
+    double zoom;
+    bool opaque;
+  };
+  for (const Row &r : {Row{"opaque capture", opaque, 1.0, true},
+                       Row{"capture with transparency", clear, 1.0, false},
+                       Row{"opaque capture zoomed", opaque, 2.0, false},
+                       Row{"opaque capture at half", opaque, 0.5, false},
+                       Row{"opaque capture at pixel ratio 2", retina, 1.0, true}}) {
+    scroll.setFactor(r.zoom);
+    canvas->setSelectedImage(r.image);
+    EXPECT_EQ(canvas->testAttribute(Qt::WA_OpaquePaintEvent), r.opaque) << r.what;
+    scroll.setFactor(1.0); // back at 1:1 the same picture decides again
+    EXPECT_EQ(canvas->testAttribute(Qt::WA_OpaquePaintEvent), !r.image.hasAlphaChannel()) << r.what;
+  }
+  canvas->setVideoSize(QSizeF(800, 600)); // a movie's canvas: larger than its picture
+  EXPECT_FALSE(canvas->testAttribute(Qt::WA_OpaquePaintEvent));
+  canvas->setSelectedImage(opaque);
+  canvas->clearImage();
+  EXPECT_FALSE(canvas->testAttribute(Qt::WA_OpaquePaintEvent));
+
+  // Opaque, the canvas still shows every pixel of the capture.
+  QImage pattern(400, 300, QImage::Format_RGB32);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x)
+      pattern.setPixel(x, y, qRgb(x % 256, y % 256, 90));
+  canvas->setSelectedImage(pattern);
+  ASSERT_TRUE(canvas->testAttribute(Qt::WA_OpaquePaintEvent));
+  EXPECT_EQ(canvas->grab().toImage().convertToFormat(QImage::Format_RGB32), pattern);
+}
+
+namespace {
+// The largest difference of any channel of any pixel of two pictures of the
+// same size (255 when the sizes differ).
+int largestDifference(const QImage &a, const QImage &b) {
+  if (a.size() != b.size())
+    return 255;
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                       std::abs(qBlue(p) - qBlue(q))});
+    }
+  return most;
+}
+
+// Anti-aliased edges round differently when a kept picture is blended.
+constexpr int kRounding = 6;
+} // namespace
+
+// The bars of a zoomed canvas at rest are drawn from the picture kept of the
+// last bar of the same look: what the style draws, but for a few levels of
+// rounding at the anti-aliased edges (the picture is blended once more).
+TEST_F(CanvasZoom, RestingScrollBarsLookAsTheStyleDrawsThem) {
+  scroll.setFactor(4.0); // 1600 x 1200 in a 600 x 400 view: both bars
+  QCoreApplication::processEvents();
+  auto *bar = qobject_cast<RestingScrollBar *>(scroll.horizontalScrollBar());
+  ASSERT_NE(bar, nullptr);
+  ASSERT_TRUE(bar->isVisible());
+  ASSERT_NE(qobject_cast<RestingScrollBar *>(scroll.verticalScrollBar()), nullptr);
+
+  // The same bar drawn by the style alone, in the same window.
+  QScrollBar plain(Qt::Horizontal, &scroll);
+  plain.setRange(bar->minimum(), bar->maximum());
+  plain.setPageStep(bar->pageStep());
+  plain.setGeometry(QRect(QPoint(0, 0), bar->size()));
+  plain.show();
+  const auto picture = [](QWidget *w) {
+    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+  };
+  for (int value : {0, 300, 0}) {
+    bar->setValue(value);
+    plain.setValue(value);
+    const QImage first = picture(bar);
+    EXPECT_LE(largestDifference(first, picture(&plain)), kRounding) << value;
+    EXPECT_EQ(picture(bar), first) << value;
+    EXPECT_TRUE(bar->lastPaintFromPicture()) << value;
+  }
+
+  // Another bar of the same look, as the next editor's, needs no drawing.
+  RestingScrollBar next(Qt::Horizontal, bar->parentWidget());
+  next.setRange(bar->minimum(), bar->maximum());
+  next.setPageStep(bar->pageStep());
+  next.setGeometry(bar->geometry());
+  next.show();
+  bar->setValue(0);
+  plain.setValue(0);
+  picture(bar);
+  EXPECT_LE(largestDifference(picture(&next), picture(&plain)), kRounding);
+  EXPECT_TRUE(next.lastPaintFromPicture());
+  // A bar elsewhere on its track is not the kept picture.
+  plain.setValue(300);
+  EXPECT_GT(largestDifference(picture(&next), picture(&plain)), 20);
+}

@@ -10,6 +10,7 @@ namespace {
 using platform::makeLargeImage;
 using platform::reservedLargeImageBytes;
 using platform::reserveLargeImages;
+using platform::withRowsBelow;
 
 struct LargeImageReserve : ::testing::Test {
   void TearDown() override { reserveLargeImages(QSize(), QImage::Format_RGB32, 0); }
@@ -83,6 +84,79 @@ TEST_F(LargeImageReserve, SmallImagesNeedNoReserve) {
   EXPECT_EQ(reservedLargeImageBytes(), 0);
   const QImage image = makeLargeImage(QSize(640, 480), QImage::Format_RGB32);
   EXPECT_EQ(image.size(), QSize(640, 480));
+}
+
+// Rows added under a screen grab: in the grab's own block when it has room,
+// without changing what the grab shows, and never twice into the same room.
+TEST_F(LargeImageReserve, RowsBelowGoIntoTheRoomUnderAGrab) {
+  const int stripRows = 40;
+  reserveLargeImages(screen + QSize(0, stripRows), QImage::Format_RGB32, 2);
+  const qsizetype two = reservedLargeImageBytes();
+  QImage strip(screen.width(), stripRows, QImage::Format_RGB32);
+  strip.fill(Qt::blue);
+  {
+    QImage grab = makeLargeImage(screen, QImage::Format_RGB32);
+    grab.fill(Qt::red);
+    grab.setDevicePixelRatio(2);
+    const QImage merged = withRowsBelow(grab, strip);
+    ASSERT_EQ(merged.size(), screen + QSize(0, stripRows));
+    EXPECT_EQ(merged.constBits(), grab.constBits()) << "shares the grab's memory";
+    EXPECT_EQ(merged.devicePixelRatio(), 2);
+    EXPECT_EQ(merged.pixel(5, screen.height() - 1), qRgb(255, 0, 0));
+    EXPECT_EQ(merged.pixel(5, screen.height()), qRgb(0, 0, 255));
+    EXPECT_EQ(merged.pixel(screen.width() - 1, screen.height() + stripRows - 1), qRgb(0, 0, 255));
+    EXPECT_EQ(reservedLargeImageBytes(), two / 2) << "one block for both";
+
+    // A change to the merged image is made to a copy: the grab keeps its rows.
+    QImage changed = merged;
+    changed.setPixel(0, 0, qRgb(0, 255, 0));
+    EXPECT_NE(changed.constBits(), grab.constBits());
+    EXPECT_EQ(grab.pixel(0, 0), qRgb(255, 0, 0));
+    EXPECT_EQ(merged.pixel(0, 0), qRgb(255, 0, 0));
+
+    // The room is taken: a second strip under the same grab is a copy, and
+    // the first merged image keeps its strip.
+    QImage green(screen.width(), stripRows, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QImage again = withRowsBelow(grab, green);
+    ASSERT_FALSE(again.isNull());
+    EXPECT_NE(again.constBits(), grab.constBits());
+    EXPECT_EQ(again.pixel(5, screen.height()), qRgb(0, 255, 0));
+    EXPECT_EQ(merged.pixel(5, screen.height()), qRgb(0, 0, 255));
+
+    // The block stays out while either image is alive.
+    grab = QImage();
+    EXPECT_EQ(merged.pixel(5, 5), qRgb(255, 0, 0));
+  }
+  EXPECT_EQ(reservedLargeImageBytes(), two) << "the block came back once both went";
+}
+
+TEST_F(LargeImageReserve, RowsBelowAreCopiedWithoutRoomOrAMatchingShape) {
+  reserveLargeImages(screen, QImage::Format_RGB32, 1);
+  QImage grab = makeLargeImage(screen, QImage::Format_RGB32);
+  grab.fill(Qt::red);
+  // More rows than the block has room for under a full screen (its size is
+  // rounded up to whole huge pages: 165 rows here).
+  const int rows = 200;
+  QImage strip(screen.width(), rows, QImage::Format_RGB32);
+  strip.fill(Qt::blue);
+  const QImage merged = withRowsBelow(grab, strip);
+  ASSERT_EQ(merged.height(), screen.height() + rows);
+  EXPECT_NE(merged.constBits(), grab.constBits());
+  EXPECT_EQ(merged.pixel(3, 3), qRgb(255, 0, 0));
+  EXPECT_EQ(merged.pixel(3, screen.height() + rows - 1), qRgb(0, 0, 255));
+
+  // An ordinary image is copied too; another width or format gives nothing.
+  QImage small(100, 10, QImage::Format_RGB32);
+  small.fill(Qt::red);
+  QImage under(100, 5, QImage::Format_RGB32);
+  under.fill(Qt::blue);
+  const QImage both = withRowsBelow(small, under);
+  ASSERT_EQ(both.size(), QSize(100, 15));
+  EXPECT_EQ(both.pixel(0, 14), qRgb(0, 0, 255));
+  EXPECT_EQ(small.size(), QSize(100, 10));
+  EXPECT_TRUE(withRowsBelow(small, QImage(99, 5, QImage::Format_RGB32)).isNull());
+  EXPECT_TRUE(withRowsBelow(small, under.convertToFormat(QImage::Format_ARGB32)).isNull());
 }
 
 } // namespace

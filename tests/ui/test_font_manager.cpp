@@ -117,6 +117,42 @@ TEST_F(FontManagerTest, ColoursBackgroundAndBorder) {
   EXPECT_EQ(QColor(framed.pixel(framed.width() / 2, framed.height() / 2)), QColor(Qt::white));
 }
 
+// Icons drawn once come back from the cache: the same request gives the same
+// pixels (shared), and every part of a request keeps icons apart.
+TEST_F(FontManagerTest, DrawnIconsAreKeptPerRequest) {
+  const auto draw = [](const QString &name, const QColor &text, QSizeF size, const QColor &back,
+                       double border) {
+    return FontManager::
+        fontAwesomeIconWithName_textColor_size_style_backgroundColor_borderWidth_borderColor(
+            name, text, size, FontSelection::ByStylePrefix, back, border, Qt::black);
+  };
+  const QImage first = draw(FontName::imageStop(), Qt::red, {20, 20}, Qt::transparent, 0);
+  const QImage again = draw(FontName::imageStop(), Qt::red, {20, 20}, Qt::transparent, 0);
+  ASSERT_FALSE(first.isNull());
+  EXPECT_EQ(again.cacheKey(), first.cacheKey()) << "drawn again";
+  const QPoint middle(first.width() / 2, first.height() / 2);
+  struct Row {
+    const char *change;
+    QImage image;
+  };
+  for (const Row &r :
+       {Row{"name", draw(FontName::imageAdd(), Qt::red, {20, 20}, Qt::transparent, 0)},
+        Row{"colour", draw(FontName::imageStop(), Qt::blue, {20, 20}, Qt::transparent, 0)},
+        Row{"size", draw(FontName::imageStop(), Qt::red, {40, 40}, Qt::transparent, 0)},
+        Row{"background", draw(FontName::imageStop(), Qt::red, {20, 20}, Qt::green, 0)},
+        Row{"border", draw(FontName::imageStop(), Qt::red, {20, 20}, Qt::transparent, 2)}}) {
+    EXPECT_NE(r.image.cacheKey(), first.cacheKey()) << r.change;
+    EXPECT_NE(r.image, first) << r.change;
+  }
+  EXPECT_EQ(QColor(first.pixel(middle)), QColor(Qt::red));
+  // A caller changing its copy leaves the kept icon alone.
+  QImage mine = first;
+  mine.fill(Qt::yellow);
+  EXPECT_EQ(
+      QColor(draw(FontName::imageStop(), Qt::red, {20, 20}, Qt::transparent, 0).pixel(middle)),
+      QColor(Qt::red));
+}
+
 TEST_F(FontManagerTest, UnknownClassGivesAnEmptyImage) {
   const QImage image = FontManager::icon("far fa-not-an-icon", Qt::black, {20, 20});
   EXPECT_TRUE(image.isNull());

@@ -22,10 +22,12 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 #include <cmath>
 #include <malloc.h>
+#include <utility>
 
 CaptureController::CaptureController(AppDelegate *app, const Parts &parts, QObject *parent)
     : QObject(parent), app_(app), grabber_(parts.grabber), prompts_(parts.prompts),
@@ -255,6 +257,10 @@ void CaptureController::finishCapture(const platform::GrabResult &result, bool c
   replaceEditorThen([self, grabbed, copyMerged] {
     if (!self)
       return;
+    // The last capture lets go of its screen-sized memory before the new
+    // one needs it, so the new images land in memory already mapped
+    // instead of faulting in fresh pages.
+    self->app_->setSelectedImage(QImage());
     QElapsedTimer clock;
     clock.start();
     const QImage merged =
@@ -350,12 +356,19 @@ CanvasWindowController *CaptureController::canvas() const {
 
 void CaptureController::handOff(Mode mode, const QImage &image) {
   auto *editor = new CanvasWindowController;
-  editor->adoptWindowFrame(std::move(spareEditorFrame_));
-  // The frame the editor leaves when it goes is kept for the next one.
+  editor->adoptWindowFrame(std::move(spareEditorFrame_), std::exchange(spareViews_, {}));
+  // The frame the editor leaves when it goes is kept for the next one, and
+  // the next editor's views are built in it once the program is idle.
   QPointer<CaptureController> road(this);
   editor->onFrameReleased = [road](std::unique_ptr<QWidget> frame) {
-    if (road)
-      road->spareEditorFrame_ = std::move(frame);
+    if (!road)
+      return;
+    road->spareEditorFrame_ = std::move(frame);
+    road->spareViews_ = {};
+    QTimer::singleShot(0, road.data(), [road] {
+      if (road)
+        road->prepareSpareViews();
+    });
   };
   editor_ = editor;
   app_->setCanvas(editor);
@@ -383,8 +396,11 @@ void CaptureController::handOff(Mode mode, const QImage &image) {
   } else if (mode == Mode::Gif) {
     editor->SetWindowSize(QSizeF(960, 640));
   }
-  editor->showWindow();
+  // The menu bar is part of the window's layout: in place before the
+  // window shows, the first frame is the final one (not repainted whole
+  // when the bar pushes the canvas down).
   neighbours_->attachEditorMenus(mode == Mode::Gif);
+  editor->showWindow();
   app_->isCanvasLoaded = true;
   emit editorOpened(editor);
 }
@@ -452,6 +468,12 @@ void CaptureController::prepareEditorFrame() {
     store->flush(all);
   }
   spareEditorFrame_ = std::move(frame);
+}
+
+void CaptureController::prepareSpareViews() {
+  if (!spareEditorFrame_ || spareViews_.window || canvas())
+    return;
+  spareViews_ = CanvasWindowController::prepareWindowFrame(spareEditorFrame_.get());
 }
 
 void CaptureController::dismissCanvas() {

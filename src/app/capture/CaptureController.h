@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appcore/CaptureCommands.h"
+#include "editor/EditorViews.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -147,6 +148,7 @@ private:
   void finishCapture(const platform::GrabResult &result, bool copyMerged);
   void handOff(Mode mode, const QImage &image);
   void prepareEditorFrame();
+  void prepareSpareViews();
   void notAvailable(const QString &what);
   void openWebcam(bool still, int deviceIndex, const QString &feature);
 
@@ -157,8 +159,10 @@ private:
   std::unique_ptr<CaptureNeighbours> unwired_;
   ImageInfoManager *imageInfo_;
   QPointer<CanvasWindowController> editor_;
-  // The window the last editor left, for the next one.
+  // The window the last editor left, for the next one, and the views built
+  // in it for the next editor once the program is idle.
   std::unique_ptr<QWidget> spareEditorFrame_;
+  EditorViews spareViews_;
   std::unique_ptr<UpdateAnswer> updates_;
   std::unique_ptr<AccountSession> account_;
   StageTimes times_;

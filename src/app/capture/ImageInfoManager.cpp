@@ -160,6 +160,13 @@ QImage ImageInfoManager::mergeImageWithInfoStrip(const QImage &capture, const QI
   const QImage s = strip.convertToFormat(QImage::Format_RGB32);
   const int cw = c.width(), ch = c.height();
   const int sw = s.width(), sh = s.height();
+  if (cw == sw) {
+    // A full-width strip: its rows go under the capture's own, in the
+    // capture's memory when it has room for them (a screen grab's has).
+    const QImage merged = platform::withRowsBelow(c, s);
+    if (!merged.isNull())
+      return merged;
+  }
   const int width = std::max(cw, sw);
   QImage merged = platform::makeLargeImage(QSize(width, ch + sh), QImage::Format_RGB32);
   if (merged.isNull())

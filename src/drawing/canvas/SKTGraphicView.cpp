@@ -258,7 +258,16 @@ void SKTGraphicView::redisplay(const QRectF &r) {
 
 void SKTGraphicView::applyCanvasSize() {
   // Before any picture (or with none) the canvas is empty, not negative.
-  setFixedSize((canvasSize_ * zoom_).toSize().expandedTo(QSize(0, 0)));
+  const QSize size = (canvasSize_ * zoom_).toSize().expandedTo(QSize(0, 0));
+  setFixedSize(size);
+  // An opaque capture drawn 1:1 over the whole canvas hides everything
+  // behind it: what lies under the canvas is not painted first (at 4K, a
+  // few screen-sized fills per frame). A picture with transparency, a
+  // scaled one (its edges blend) or none lets the background show.
+  const bool covers = !image_.isNull() && !image_.hasAlphaChannel() && zoom_ == 1.0 &&
+                      CanvasEffects::pointSize(image_) == canvasSize_ &&
+                      QSizeF(size) == canvasSize_;
+  setAttribute(Qt::WA_OpaquePaintEvent, covers);
 }
 
 void SKTGraphicView::setSelectedImage(const QImage &image) {
@@ -293,6 +302,7 @@ QSize SKTGraphicView::sizeHint() const {
 
 void SKTGraphicView::clearImage() {
   image_ = QImage();
+  applyCanvasSize();
   pixellateCache_.clear();
   magnifierCache_.clear();
   cleanUp();

@@ -2,12 +2,15 @@
 
 #include "drawing/DrawingStrings.h"
 #include "drawing/SKTDocument.h"
+#include "drawing/canvas/RestingScrollBar.h"
 #include "drawing/canvas/SKTGraphicView.h"
 
 #include <QComboBox>
 #include <QScrollBar>
 
 SKTZoomingScrollView::SKTZoomingScrollView(QWidget *parent) : QScrollArea(parent) {
+  setHorizontalScrollBar(new RestingScrollBar(Qt::Horizontal, this));
+  setVerticalScrollBar(new RestingScrollBar(Qt::Vertical, this));
   setWidgetResizable(false);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
   validateFactorPopUpButton();

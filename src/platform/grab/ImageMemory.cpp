@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -21,12 +22,22 @@ struct Block {
   size_t bytes = 0;
 };
 
+// A block handed out to images: freed (or kept) when the last image over it
+// goes. More than one image shares it once rows were added under the first.
+struct Lease {
+  Block block;
+  size_t usedBytes = 0;   // the bytes of the first image's rows
+  bool rowsAdded = false; // the room under them is taken
+  int images = 1;
+};
+
 // The reserve. Images are freed on whatever thread drops the last copy.
 struct Reserve {
   std::mutex mutex;
   std::vector<Block> blocks;
-  size_t keep = 0;       // how many blocks to hold at most
-  size_t blockBytes = 0; // the size of each
+  std::unordered_map<const void *, Lease *> leases; // by pixel address
+  size_t keep = 0;                                  // how many blocks to hold at most
+  size_t blockBytes = 0;                            // the size of each
 };
 
 Reserve &reserve() {
@@ -51,18 +62,21 @@ Block allocate(size_t bytes) {
 }
 
 void release(void *info) {
-  auto *block = static_cast<Block *>(info);
+  auto *lease = static_cast<Lease *>(info);
+  const Block block = lease->block;
   {
     Reserve &r = reserve();
     std::lock_guard lock(r.mutex);
-    if (r.blocks.size() < r.keep && block->bytes == r.blockBytes) {
-      r.blocks.push_back(*block);
-      delete block;
+    if (--lease->images > 0)
+      return;
+    r.leases.erase(block.pixels);
+    delete lease;
+    if (r.blocks.size() < r.keep && block.bytes == r.blockBytes) {
+      r.blocks.push_back(block);
       return;
     }
   }
-  std::free(block->pixels);
-  delete block;
+  std::free(block.pixels);
 }
 
 // A block of at least `bytes`: from the reserve when one fits, else a new
@@ -98,12 +112,59 @@ QImage makeLargeImage(const QSize &size, QImage::Format format) {
   const Block b = take(size_t(bytes));
   if (!b.pixels)
     return QImage(size, format); // QImage reports its own failure as a null image
-  auto *block = new Block(b);
+  auto *lease = new Lease{b, size_t(bytes)};
+  {
+    Reserve &r = reserve();
+    std::lock_guard lock(r.mutex);
+    r.leases[b.pixels] = lease;
+  }
   QImage image(static_cast<uchar *>(b.pixels), size.width(), size.height(), bytesPerLine, format,
-               release, block);
+               release, lease);
   if (image.isNull())
-    release(block);
+    release(lease);
   return image;
+}
+
+QImage withRowsBelow(const QImage &top, const QImage &below) {
+  if (top.isNull() || below.isNull() || top.width() != below.width() ||
+      top.format() != below.format() || top.bytesPerLine() != below.bytesPerLine())
+    return {};
+  const qsizetype rowBytes = top.bytesPerLine();
+  const size_t topBytes = size_t(rowBytes) * size_t(top.height());
+  const size_t belowBytes = size_t(rowBytes) * size_t(below.height());
+  Lease *lease = nullptr;
+  {
+    Reserve &r = reserve();
+    std::lock_guard lock(r.mutex);
+    const auto it = r.leases.find(top.constBits());
+    if (it != r.leases.end() && !it->second->rowsAdded && it->second->usedBytes == topBytes &&
+        topBytes + belowBytes <= it->second->block.bytes) {
+      lease = it->second;
+      lease->rowsAdded = true;
+      ++lease->images;
+    }
+  }
+  if (!lease) {
+    QImage out = makeLargeImage(QSize(top.width(), top.height() + below.height()), top.format());
+    if (out.isNull() || out.bytesPerLine() != rowBytes)
+      return {};
+    std::memcpy(out.bits(), top.constBits(), topBytes);
+    std::memcpy(out.bits() + topBytes, below.constBits(), belowBytes);
+    out.setDevicePixelRatio(top.devicePixelRatio());
+    return out;
+  }
+  auto *pixels = static_cast<uchar *>(lease->block.pixels);
+  std::memcpy(pixels + topBytes, below.constBits(), belowBytes);
+  // Read-only pixels: whoever changes the result changes a copy, never
+  // the rows `top` shows.
+  QImage out(static_cast<const uchar *>(pixels), top.width(), top.height() + below.height(),
+             rowBytes, top.format(), release, lease);
+  if (out.isNull()) {
+    release(lease);
+    return {};
+  }
+  out.setDevicePixelRatio(top.devicePixelRatio());
+  return out;
 }
 
 void reserveLargeImages(const QSize &size, QImage::Format format, int count, ReserveFill fill) {

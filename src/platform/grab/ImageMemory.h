@@ -22,6 +22,16 @@ enum class ReserveFill { Now, AsImagesReturn };
 void reserveLargeImages(const QSize &size, QImage::Format format, int count,
                         ReserveFill fill = ReserveFill::Now);
 
+// `top`'s rows with `below`'s rows under them (the same width and format;
+// otherwise a null image). When `top` was made by makeLargeImage and its
+// block has room for the rows under it (the reserve's blocks have room for
+// an image-info strip under a screen), they are written there and the
+// result shares `top`'s memory: `top` stays as it was, and the result's
+// pixels are read-only (a change to them copies the image first); `top`
+// itself must not be changed in place afterwards. Else the rows of both are
+// copied into a new image.
+QImage withRowsBelow(const QImage &top, const QImage &below);
+
 // The bytes held in reserve now (for diagnostics and tests).
 qsizetype reservedLargeImageBytes();
 

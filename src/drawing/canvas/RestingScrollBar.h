@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QScrollBar>
+
+// A scroll bar that keeps the picture of itself at rest (no pointer over
+// it, no drag): the next scroll bar of the same size, range, position and
+// look draws that picture instead of asking the style again. The style's
+// scroll bar along a 4K canvas takes milliseconds to draw, and every editor
+// of a capture of the same screen shows the same two bars when it opens.
+// Two pictures per orientation are kept (a few hundred kilobytes at 4K).
+// Hovered, pressed or dragged bars are drawn by the style as usual.
+class RestingScrollBar : public QScrollBar {
+  Q_OBJECT
+public:
+  explicit RestingScrollBar(Qt::Orientation orientation, QWidget *parent = nullptr);
+
+  // Whether the last paint came from the kept picture (tests).
+  bool lastPaintFromPicture() const { return fromPicture_; }
+
+protected:
+  void paintEvent(QPaintEvent *event) override;
+
+private:
+  bool fromPicture_ = false;
+};
