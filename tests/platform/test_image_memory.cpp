@@ -79,6 +79,29 @@ TEST_F(LargeImageReserve, AReserveFilledAsImagesReturnHoldsNothingBefore) {
   EXPECT_EQ(reservedLargeImageBytes(), two);
 }
 
+// While a capture's image is still held, a spare block is made ahead for
+// the next one: never more than the reserve keeps, nothing without one.
+TEST_F(LargeImageReserve, ToppingUpMakesSpareBlocksUpToWhatIsKept) {
+  platform::topUpLargeImageReserve(1);
+  EXPECT_EQ(reservedLargeImageBytes(), 0) << "no reserve, nothing made";
+  reserveLargeImages(screen, QImage::Format_RGB32, 2, platform::ReserveFill::AsImagesReturn);
+  QImage held = makeLargeImage(screen, QImage::Format_RGB32);
+  ASSERT_FALSE(held.isNull());
+  platform::topUpLargeImageReserve(1);
+  const qsizetype one = reservedLargeImageBytes();
+  EXPECT_GE(one, qsizetype(screen.width()) * screen.height() * 4);
+  platform::topUpLargeImageReserve(1);
+  EXPECT_EQ(reservedLargeImageBytes(), one) << "already there";
+  platform::topUpLargeImageReserve(5);
+  EXPECT_EQ(reservedLargeImageBytes(), 2 * one) << "no more than the reserve keeps";
+  {
+    QImage next = makeLargeImage(screen, QImage::Format_RGB32);
+    EXPECT_EQ(reservedLargeImageBytes(), one) << "the next image takes a spare block";
+  }
+  held = QImage();
+  EXPECT_EQ(reservedLargeImageBytes(), 2 * one) << "a third block is let go";
+}
+
 TEST_F(LargeImageReserve, SmallImagesNeedNoReserve) {
   reserveLargeImages(QSize(640, 480), QImage::Format_RGB32, 2);
   EXPECT_EQ(reservedLargeImageBytes(), 0);

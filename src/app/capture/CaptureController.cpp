@@ -22,12 +22,18 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QScreen>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
 #include <cmath>
 #include <malloc.h>
 #include <utility>
+
+namespace {
+// Long enough for the editor's first frame to reach the screen first.
+constexpr int kSpareBlockDelayMs = 500;
+} // namespace
 
 CaptureController::CaptureController(AppDelegate *app, const Parts &parts, QObject *parent)
     : QObject(parent), app_(app), grabber_(parts.grabber), prompts_(parts.prompts),
@@ -403,6 +409,12 @@ void CaptureController::handOff(Mode mode, const QImage &image) {
   editor->showWindow();
   app_->isCanvasLoaded = true;
   emit editorOpened(editor);
+  // This capture's memory stays held (the editor, the clipboard) past the
+  // next hotkey: a spare block is mapped on a worker once the editor has
+  // shown, so the next capture does not fault in a fresh screen of pages.
+  QTimer::singleShot(kSpareBlockDelayMs, this, [] {
+    QThreadPool::globalInstance()->start([] { platform::topUpLargeImageReserve(1); });
+  });
 }
 
 // ---- the first capture ----

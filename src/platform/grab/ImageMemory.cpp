@@ -1,5 +1,7 @@
 #include "platform/grab/ImageMemory.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -49,15 +51,23 @@ size_t rounded(size_t bytes) {
   return (bytes + kBlockUnit - 1) / kBlockUnit * kBlockUnit;
 }
 
-// Ordinary pages: a fresh 4K frame (33 MB) took 10-16 ms to fault in as
-// 4 KiB pages and 50-75 ms as transparent huge pages, whose 2 MiB pages come
-// from memory the machine has not touched yet (measured in a virtual
-// machine; in the same process again both take 4-5 ms).
-Block allocate(size_t bytes) {
+// Pages for a block. Blocks made while a capture waits get ordinary
+// pages: a fresh 4K frame (33 MB) took 10-16 ms to fault in as 4 KiB pages
+// and 50-75 ms as transparent huge pages, whose 2 MiB pages come from
+// memory the machine has not touched yet (measured in a virtual machine).
+// Blocks made ahead, off the road, get huge pages: faulting them in costs
+// nobody, and a grab copied into them took 5-10 ms less than into ordinary
+// pages already mapped (fewer TLB misses).
+enum class Pages { Ordinary, Huge };
+
+Block allocate(size_t bytes, Pages pages) {
   Block b;
-  if (posix_memalign(&b.pixels, 64, bytes) != 0)
+  const size_t alignment = pages == Pages::Huge ? kBlockUnit : 64;
+  if (posix_memalign(&b.pixels, alignment, bytes) != 0)
     return {};
   b.bytes = bytes;
+  if (pages == Pages::Huge)
+    madvise(b.pixels, bytes, MADV_HUGEPAGE); // a hint: ordinary pages when it is not taken
   return b;
 }
 
@@ -96,7 +106,7 @@ Block take(size_t bytes) {
       size = r.blockBytes;
     }
   }
-  return allocate(size);
+  return allocate(size, Pages::Ordinary);
 }
 } // namespace
 
@@ -167,12 +177,42 @@ QImage withRowsBelow(const QImage &top, const QImage &below) {
   return out;
 }
 
+namespace {
+
+// Maps and touches blocks until the reserve holds `wanted` (at most what it
+// keeps).
+void fillReserve(size_t wanted) {
+  for (;;) {
+    size_t bytes = 0;
+    {
+      Reserve &r = reserve();
+      std::lock_guard lock(r.mutex);
+      if (r.blocks.size() >= std::min(wanted, r.keep))
+        return;
+      bytes = r.blockBytes;
+    }
+    Block b = allocate(bytes, Pages::Huge);
+    if (!b.pixels)
+      return;
+    std::memset(b.pixels, 0, b.bytes); // maps every page now
+    Reserve &r = reserve();
+    std::lock_guard lock(r.mutex);
+    if (r.blocks.size() < r.keep && r.blockBytes == b.bytes) {
+      r.blocks.push_back(b);
+    } else {
+      std::free(b.pixels);
+      return;
+    }
+  }
+}
+
+} // namespace
+
 void reserveLargeImages(const QSize &size, QImage::Format format, int count, ReserveFill fill) {
   const int depth = QImage::toPixelFormat(format).bitsPerPixel();
   const size_t bytesPerLine = ((size_t(std::max(0, size.width())) * depth + 31) / 32) * 4;
   const size_t bytes = rounded(bytesPerLine * size_t(std::max(0, size.height())));
   std::vector<Block> dropped;
-  size_t missing = 0;
   {
     Reserve &r = reserve();
     std::lock_guard lock(r.mutex);
@@ -184,22 +224,15 @@ void reserveLargeImages(const QSize &size, QImage::Format format, int count, Res
       dropped.push_back(r.blocks.back());
       r.blocks.pop_back();
     }
-    missing = fill == ReserveFill::Now ? r.keep - r.blocks.size() : 0;
   }
   for (const Block &b : dropped)
     std::free(b.pixels);
-  for (size_t i = 0; i < missing; ++i) {
-    Block b = allocate(bytes);
-    if (!b.pixels)
-      break;
-    std::memset(b.pixels, 0, b.bytes); // maps every page now
-    Reserve &r = reserve();
-    std::lock_guard lock(r.mutex);
-    if (r.blocks.size() < r.keep && r.blockBytes == b.bytes)
-      r.blocks.push_back(b);
-    else
-      std::free(b.pixels);
-  }
+  if (fill == ReserveFill::Now)
+    fillReserve(size_t(std::max(0, count)));
+}
+
+void topUpLargeImageReserve(int count) {
+  fillReserve(size_t(std::max(0, count)));
 }
 
 qsizetype reservedLargeImageBytes() {

@@ -22,6 +22,12 @@ enum class ReserveFill { Now, AsImagesReturn };
 void reserveLargeImages(const QSize &size, QImage::Format format, int count,
                         ReserveFill fill = ReserveFill::Now);
 
+// Maps and touches blocks until the reserve holds `count` of them (never
+// more than it keeps; nothing when there is no reserve). Any thread: for
+// a worker to run while the program waits, so that the next capture's
+// image lands in mapped memory although the last one's is still held.
+void topUpLargeImageReserve(int count);
+
 // `top`'s rows with `below`'s rows under them (the same width and format;
 // otherwise a null image). When `top` was made by makeLargeImage and its
 // block has room for the rows under it (the reserve's blocks have room for

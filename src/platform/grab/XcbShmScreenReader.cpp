@@ -48,11 +48,16 @@ bool hasRgb32Layout(xcb_connection_t *conn, const xcb_screen_t *screen) {
   return false;
 }
 
-// The segment holds this share of a rectangle's rows.
-constexpr int kBands = 8;
+// A rectangle is read in this many bands; the segment holds two of them,
+// so the server writes one while the other is copied out.
+constexpr int kBands = 16;
 
-size_t bandBytes(const QRect &rect) {
-  return size_t(rect.width()) * 4 * size_t((rect.height() + kBands - 1) / kBands);
+int bandRows(const QRect &rect) {
+  return (rect.height() + kBands - 1) / kBands;
+}
+
+size_t segmentBytes(const QRect &rect) {
+  return 2 * size_t(rect.width()) * 4 * size_t(bandRows(rect));
 }
 } // namespace
 
@@ -148,14 +153,21 @@ bool XcbShmScreenReader::ensureSegment(size_t bytes) {
   return true;
 }
 
-bool XcbShmScreenReader::getImage(const QRect &nativeRect) {
+bool XcbShmScreenReader::getImage(const QRect &nativeRect, size_t offset) {
+  return waitForImage(requestImage(nativeRect, offset));
+}
+
+unsigned XcbShmScreenReader::requestImage(const QRect &nativeRect, size_t offset) {
+  return xcb_shm_get_image(d->conn, d->root, int16_t(nativeRect.x()), int16_t(nativeRect.y()),
+                           uint16_t(nativeRect.width()), uint16_t(nativeRect.height()), ~0u,
+                           XCB_IMAGE_FORMAT_Z_PIXMAP, d->seg, uint32_t(offset))
+      .sequence;
+}
+
+bool XcbShmScreenReader::waitForImage(unsigned sequence) {
   xcb_generic_error_t *error = nullptr;
-  Reply<xcb_shm_get_image_reply_t> reply(xcb_shm_get_image_reply(
-      d->conn,
-      xcb_shm_get_image(d->conn, d->root, int16_t(nativeRect.x()), int16_t(nativeRect.y()),
-                        uint16_t(nativeRect.width()), uint16_t(nativeRect.height()), ~0u,
-                        XCB_IMAGE_FORMAT_Z_PIXMAP, d->seg, 0),
-      &error));
+  Reply<xcb_shm_get_image_reply_t> reply(
+      xcb_shm_get_image_reply(d->conn, xcb_shm_get_image_cookie_t{sequence}, &error));
   const bool ok = !error && reply;
   std::free(error);
   return ok;
@@ -164,13 +176,12 @@ bool XcbShmScreenReader::getImage(const QRect &nativeRect) {
 bool XcbShmScreenReader::prepare(const QRect &nativeRect) {
   if (nativeRect.isEmpty() || !QRect(QPoint(), d->rootSize).contains(nativeRect))
     return false;
-  const size_t bytes = bandBytes(nativeRect);
-  const int rows = int(bytes / (size_t(nativeRect.width()) * 4));
-  // The server's write puts every page of the segment in memory and maps
+  const size_t bytes = segmentBytes(nativeRect);
+  const QRect band(nativeRect.topLeft(), QSize(nativeRect.width(), bandRows(nativeRect)));
+  // The server's writes put every page of the segment in memory and map
   // them on its side; reading one word of each page maps them on this side,
   // so the first real read takes no page fault on either side.
-  if (!ensureSegment(bytes) ||
-      !getImage(QRect(nativeRect.topLeft(), QSize(nativeRect.width(), rows))))
+  if (!ensureSegment(bytes) || !getImage(band, 0) || !getImage(band, bytes / 2))
     return false;
   const auto *pages = static_cast<const volatile unsigned char *>(d->addr);
   const size_t page = size_t(sysconf(_SC_PAGESIZE));
@@ -185,21 +196,36 @@ QImage XcbShmScreenReader::read(const QRect &nativeRect) {
   if (nativeRect.isEmpty() || !QRect(QPoint(), d->rootSize).contains(nativeRect))
     return {};
   const size_t rowBytes = size_t(nativeRect.width()) * 4;
-  if (!ensureSegment(bandBytes(nativeRect)))
+  if (!ensureSegment(segmentBytes(nativeRect)))
     return {};
   QImage image = makeLargeImage(nativeRect.size(), QImage::Format_RGB32);
   if (image.isNull())
     return {};
   const int w = nativeRect.width(), h = nativeRect.height();
-  const int bandRows = int(std::min(d->bytes / rowBytes, size_t(h)));
-  // No other client's drawing between the bands.
+  const int rowsPerBand = int(std::min(d->bytes / 2 / rowBytes, size_t(h)));
+  const size_t half = size_t(rowsPerBand) * rowBytes;
+  const auto band = [&](int top) {
+    return QRect(nativeRect.x(), nativeRect.y() + top, w, std::min(rowsPerBand, h - top));
+  };
+  // No other client's drawing between the bands. The server writes the
+  // next band into one half of the segment while this copies the last one
+  // out of the other.
   xcb_grab_server(d->conn);
-  bool ok = true;
-  for (int top = 0; ok && top < h; top += bandRows) {
-    const int rows = std::min(bandRows, h - top);
-    ok = getImage(QRect(nativeRect.x(), nativeRect.y() + top, w, rows));
+  unsigned pending = requestImage(band(0), 0);
+  xcb_flush(d->conn);
+  bool ok = true, waiting = true;
+  for (int top = 0, slot = 0; ok && top < h; top += rowsPerBand, slot ^= 1) {
+    waiting = false;
+    ok = waitForImage(pending);
+    if (ok && top + rowsPerBand < h) {
+      pending = requestImage(band(top + rowsPerBand), (slot ^ 1) * half);
+      xcb_flush(d->conn);
+      waiting = true;
+    }
     // Copy out, setting the byte X leaves undefined: RGB32 pixels are 0xffRRGGBB.
-    const auto *src = static_cast<const quint32 *>(d->addr);
+    const auto *src =
+        reinterpret_cast<const quint32 *>(static_cast<const uchar *>(d->addr) + slot * half);
+    const int rows = band(top).height();
     for (int y = 0; ok && y < rows; ++y) {
       auto *dst = reinterpret_cast<quint32 *>(image.scanLine(top + y));
       const quint32 *row = src + size_t(y) * size_t(w);
@@ -207,6 +233,8 @@ QImage XcbShmScreenReader::read(const QRect &nativeRect) {
         dst[x] = row[x] | 0xff000000u;
     }
   }
+  if (waiting)
+    waitForImage(pending);
   xcb_ungrab_server(d->conn);
   xcb_flush(d->conn);
   return ok ? image : QImage();

@@ -9,9 +9,10 @@ namespace platform {
 
 // Reads rectangles of the X root window through the MIT shared-memory
 // extension: the server writes the pixels straight into a segment we share
-// with it, instead of sending them down the socket. The segment holds a
-// band of an eighth of the rectangle's rows: a read takes the rectangle
-// band by band with the server grabbed, so the picture is of one moment.
+// with it, instead of sending them down the socket. The segment holds two
+// bands of a sixteenth of the rectangle's rows: a read takes the rectangle
+// band by band with the server grabbed, so the picture is of one moment,
+// the server writing one band while the one before is copied out.
 // The segment is made on the first read and kept for the next ones, grown
 // when a larger band is asked for, so a repeated grab touches memory that
 // is already mapped, and the memory held between grabs is an eighth of a
@@ -44,7 +45,9 @@ private:
   struct State;
   explicit XcbShmScreenReader(std::unique_ptr<State> state);
   bool ensureSegment(size_t bytes);
-  bool getImage(const QRect &nativeRect);
+  bool getImage(const QRect &nativeRect, size_t offset);
+  unsigned requestImage(const QRect &nativeRect, size_t offset); // the request's sequence
+  bool waitForImage(unsigned sequence);
   void dropSegment();
 
   std::unique_ptr<State> d;
