@@ -118,6 +118,32 @@ protected:
         << "still logged out; " << trace().toStdString();
   }
 
+  // The visible name-and-tags dialog, if one is open.
+  static RenameAndTagWindowController *nameAndTagsDialog() {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<RenameAndTagWindowController *>(w); d && d->isVisible())
+        return d;
+    return nullptr;
+  }
+
+  // What another process reads from the X clipboard.
+  static QString clipboardText() {
+    QProcess xclip;
+    xclip.start("xclip", {"-o", "-selection", "clipboard"});
+    waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 5000);
+    return QString::fromUtf8(xclip.readAllStandardOutput());
+  }
+
+  // The names of the files uploaded to the service, in order.
+  QStringList uploadedFileNames() const {
+    QStringList names;
+    for (const auto &r : server->requests())
+      if (r.path == "/fu")
+        for (const auto &part : r.parts)
+          names << part.toObject().value("filename").toString();
+    return names;
+  }
+
   // What the service saw and what the program asked, for failure messages.
   QString trace() const {
     QStringList out;
@@ -319,12 +345,7 @@ TEST_F(ProgramAgainstStandin, CaptureAnnotateSaveOnlineLeavesTheLinkOnTheClipboa
   // "Save Online": the name-and-tags dialog, a tag typed, Save.
   editor->ShareWithZelcor();
   RenameAndTagWindowController *dialog = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *d = qobject_cast<RenameAndTagWindowController *>(w); d && d->isVisible())
-        dialog = d;
-    return dialog != nullptr;
-  }));
+  ASSERT_TRUE(waitUntil([&] { return (dialog = nameAndTagsDialog()) != nullptr; }));
   const QString name = dialog->txtFileName->text();
   EXPECT_TRUE(name.startsWith("Korvel_")) << name.toStdString();
   QTest::keyClicks(dialog->tagsView->textField(), "demo");
@@ -341,10 +362,7 @@ TEST_F(ProgramAgainstStandin, CaptureAnnotateSaveOnlineLeavesTheLinkOnTheClipboa
   EXPECT_TRUE(link.startsWith(server->baseUrl().toString() + "/s/")) << link.toStdString();
 
   // Another process reads the link from the X clipboard.
-  QProcess xclip;
-  xclip.start("xclip", {"-o", "-selection", "clipboard"});
-  waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 5000);
-  EXPECT_EQ(QString::fromUtf8(xclip.readAllStandardOutput()), link);
+  EXPECT_EQ(clipboardText(), link);
 
   // The service holds the file under the dialog's name, with its tag.
   ASSERT_TRUE(waitUntil(
@@ -356,11 +374,7 @@ TEST_F(ProgramAgainstStandin, CaptureAnnotateSaveOnlineLeavesTheLinkOnTheClipboa
       },
       10000))
       << trace().toStdString();
-  QStringList uploaded;
-  for (const auto &r : server->requests())
-    if (r.path == "/fu")
-      for (const auto &part : r.parts)
-        uploaded << part.toObject().value("filename").toString();
+  const QStringList uploaded = uploadedFileNames();
   EXPECT_EQ(uploaded, QStringList{name + ".png"});
   // The history copy decodes to the capture with the arrow on it.
   const QImage history(QDir(platform::Folders::documents()).filePath(name + ".png"));
@@ -453,12 +467,7 @@ TEST_F(ProgramAgainstStandin, MakerFromTheTrayMenuWritesAGifAndSharesIt) {
   // clipboard and the service holds a GIF.
   editor->ShareWithZelcor();
   RenameAndTagWindowController *dialog = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *d = qobject_cast<RenameAndTagWindowController *>(w); d && d->isVisible())
-        dialog = d;
-    return dialog != nullptr;
-  }));
+  ASSERT_TRUE(waitUntil([&] { return (dialog = nameAndTagsDialog()) != nullptr; }));
   const QString name = dialog->txtFileName->text();
   ASSERT_NE(dialog->popupSaveAS, nullptr);
   ASSERT_TRUE(dialog->popupSaveAS->isVisible()) << "a maker's upload offers MP4 or GIF";
@@ -473,15 +482,8 @@ TEST_F(ProgramAgainstStandin, MakerFromTheTrayMenuWritesAGifAndSharesIt) {
       << trace().toStdString();
   const QString link = upload->publicUrl();
   EXPECT_TRUE(link.startsWith(server->baseUrl().toString() + "/s/")) << link.toStdString();
-  QProcess xclip;
-  xclip.start("xclip", {"-o", "-selection", "clipboard"});
-  waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 5000);
-  EXPECT_EQ(QString::fromUtf8(xclip.readAllStandardOutput()), link);
-  QStringList uploaded;
-  for (const auto &r : server->requests())
-    if (r.path == "/fu")
-      for (const auto &part : r.parts)
-        uploaded << part.toObject().value("filename").toString();
+  EXPECT_EQ(clipboardText(), link);
+  const QStringList uploaded = uploadedFileNames();
   ASSERT_EQ(uploaded.size(), 1) << trace().toStdString();
   EXPECT_TRUE(uploaded.first().endsWith(".gif")) << uploaded.first().toStdString();
   EXPECT_TRUE(uploaded.first().startsWith(name)) << uploaded.first().toStdString();
