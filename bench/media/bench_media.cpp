@@ -120,9 +120,10 @@ QString fittedFrames(const QString &d) {
 }
 
 QStringList fittedPaths(const QString &d) {
+  const QString folder = fittedFrames(d);
   QStringList paths;
   for (int i = 1; i <= 20; ++i)
-    paths << QStringLiteral("%1/%2.png").arg(fittedFrames(d)).arg(i, 3, 10, QChar('0'));
+    paths << QStringLiteral("%1/%2.png").arg(folder).arg(i, 3, 10, QChar('0'));
   return paths;
 }
 

@@ -213,14 +213,12 @@ QImage XcbShmScreenReader::read(const QRect &nativeRect) {
   xcb_grab_server(d->conn);
   unsigned pending = requestImage(band(0), 0);
   xcb_flush(d->conn);
-  bool ok = true, waiting = true;
+  bool ok = true;
   for (int top = 0, slot = 0; ok && top < h; top += rowsPerBand, slot ^= 1) {
-    waiting = false;
-    ok = waitForImage(pending);
+    ok = waitForImage(pending); // a band is asked for only after the last one came
     if (ok && top + rowsPerBand < h) {
       pending = requestImage(band(top + rowsPerBand), (slot ^ 1) * half);
       xcb_flush(d->conn);
-      waiting = true;
     }
     // Copy out, setting the byte X leaves undefined: RGB32 pixels are 0xffRRGGBB.
     const auto *src =
@@ -233,8 +231,6 @@ QImage XcbShmScreenReader::read(const QRect &nativeRect) {
         dst[x] = row[x] | 0xff000000u;
     }
   }
-  if (waiting)
-    waitForImage(pending);
   xcb_ungrab_server(d->conn);
   xcb_flush(d->conn);
   return ok ? image : QImage();
