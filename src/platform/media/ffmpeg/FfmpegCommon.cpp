@@ -163,18 +163,17 @@ Result<Frame> pictureToYuv(const QImage &picture, QSize size, SwsContext **cache
   return frame;
 }
 
-void boundX264(AVCodecContext *encoder, AVDictionary **options, unsigned maxThreads) {
+void boundX264(AVCodecContext *encoder, AVDictionary **options, const X264Bounds &bounds) {
   av_dict_set(options, "preset", "medium", 0);
-  // Measured at 1080p and 2.3 Mbit/s against x264's defaults (40 frames
-  // of look-ahead, a thread per core and a half): each encoding thread
-  // holds about 23 MB and each look-ahead frame about 7 MB. Ten frames of
-  // look-ahead give the same PSNR as 20 or 40 (within 0.05 dB), so the
-  // memory goes to threads instead: three quarters of the cores, at most
-  // `maxThreads`. The threaded look-ahead's buffer stays small: that costs
-  // memory, not quality.
-  encoder->thread_count =
-      int(std::clamp(std::thread::hardware_concurrency() * 3 / 4, 2u, std::max(2u, maxThreads)));
-  av_dict_set(options, "x264-params", "rc-lookahead=10:sync-lookahead=2", 0);
+  encoder->thread_count = int(
+      std::clamp(std::thread::hardware_concurrency() * 3 / 4, 2u, std::max(2u, bounds.maxThreads)));
+  QByteArray params = QByteArrayLiteral("rc-lookahead=") + QByteArray::number(bounds.lookahead) +
+                      QByteArrayLiteral(":sync-lookahead=") +
+                      QByteArray::number(bounds.syncLookahead);
+  if (bounds.lookaheadThreads > 0)
+    params +=
+        QByteArrayLiteral(":lookahead-threads=") + QByteArray::number(bounds.lookaheadThreads);
+  av_dict_set(options, "x264-params", params.constData(), 0);
 }
 
 Result<Output> openOutput(const QString &path, const char *formatName) {

@@ -79,10 +79,19 @@ QImage fitPicture(const QImage &picture, QSize size, const QColor &background);
 // (the picture may be smaller: the rest keeps the background).
 Result<Frame> pictureToYuv(const QImage &picture, QSize size, SwsContext **cache);
 
-// x264's "medium" preset with its memory bounded: at most `maxThreads`
-// encoding threads (fewer on fewer cores), a short look-ahead and a small
-// buffer for the threaded look-ahead (options for avcodec_open2).
-void boundX264(AVCodecContext *encoder, AVDictionary **options, unsigned maxThreads);
+// x264's "medium" preset with its memory bounded. Measured at 1080p: each
+// encoding thread holds about 25 MB and each frame of look-ahead about
+// 7 MB, and x264's speed grows with its threads; x264's own defaults (a
+// thread per core and a half, 40 frames of look-ahead) are what ffmpeg
+// runs. The encoder gets three quarters of the cores, at most
+// `maxThreads`, never fewer than two.
+struct X264Bounds {
+  unsigned maxThreads = 2;
+  int lookahead = 10;       // frames; 0 leaves out the macroblock tree
+  int syncLookahead = 2;    // frames buffered for the threaded look-ahead; 0: none
+  int lookaheadThreads = 0; // 0: x264's choice
+};
+void boundX264(AVCodecContext *encoder, AVDictionary **options, const X264Bounds &bounds);
 
 // Creates the output context for a file and opens the file for writing.
 Result<Output> openOutput(const QString &path, const char *formatName);

@@ -49,9 +49,12 @@ std::optional<MediaError> encodeImageMovie(const ImageMovieSpec &spec, JobContro
   if (output->oformat->flags & AVFMT_GLOBALHEADER)
     e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary *options = nullptr;
-  // Three threads: the maker keeps its pictures in memory while it writes,
-  // and 50 of 1080p with the encoder stay under 300 MiB (bench/maker).
-  boundX264(e, &options, 3);
+  // Stills change at most once a second: four frames of look-ahead, run
+  // with the encoding (no buffer for a look-ahead thread), give the size of
+  // ten and 0.1 dB less PSNR (bench/media slideshow), and the memory this
+  // saves goes to two more threads. Five threads keep the maker's 50 pictures of 1080p
+  // under 300 MiB (bench/maker) and the engine at half ffmpeg's memory.
+  boundX264(e, &options, {.maxThreads = 5, .lookahead = 4, .syncLookahead = 0});
   av_dict_set(&options, "tune", "stillimage", 0);
   av_dict_set_int(&options, "crf", 18, 0);
   int rc = avcodec_open2(e, codec, &options);

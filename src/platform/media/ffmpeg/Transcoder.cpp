@@ -203,9 +203,13 @@ private:
     if (output->oformat->flags & AVFMT_GLOBALHEADER)
       e->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     AVDictionary *options = nullptr;
-    // Six threads keep pace with ffmpeg's defaults at half their memory
-    // (bench/media).
-    boundX264(e, &options, 6);
+    // Six threads at half ffmpeg's memory (bench/media). Ten frames of
+    // look-ahead give the PSNR of 20 or 40 (within 0.05 dB) on moving
+    // pictures. x264 gives six threads one look-ahead thread, and that
+    // thread alone was busy the whole export while the others waited for
+    // it; with two (what x264 picks for ffmpeg's twelve) it is 12 % faster.
+    boundX264(e, &options,
+              {.maxThreads = 6, .lookahead = 10, .syncLookahead = 2, .lookaheadThreads = 2});
     if (spec.crf > 0)
       av_dict_set_int(&options, "crf", spec.crf, 0);
     else
