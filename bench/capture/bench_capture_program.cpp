@@ -417,5 +417,8 @@ int main(int argc, char **argv) {
                                           : "NOT MET");
   }
   XCloseDisplay(dpy);
-  return 0;
+  // A capture that never showed is a failed run, not a figure.
+  const bool anyFailed =
+      korvel.failed + korvel.warmFailed + reference.failed + reference.warmFailed > 0;
+  return anyFailed || korvel.ms.empty() ? 1 : 0;
 }

@@ -10,7 +10,7 @@
 //              ffmpeg with palettegen + paletteuse, and gifski 1.7.1 when
 //              it is there (bench/media/fetch-gifski.sh; KORVEL_GIFSKI or
 //              PATH): its default quality alternates with the others, and
-//              qualities 60..100 draw its size/PSNR curve, against which
+//              qualities 50..100 draw its size/PSNR curve, against which
 //              Korvel's file is placed
 //   slideshow  images to movie at 1024×768 and 1920×1080, 20 and 200
 //              pictures (PNG files), 1 s each: ffmpeg's image2 input with
@@ -107,6 +107,11 @@ int childExport(const QString &d, const QString &out) {
   return 0;
 }
 
+// Picture `n` (from 1) of a folder of numbered pictures: 001.png, 002.png, ...
+QString numbered(const QString &folder, int n) {
+  return QStringLiteral("%1/%2.png").arg(folder).arg(n, 3, 10, QChar('0'));
+}
+
 // The 20 frames fitted into 1024x768 the way ffmpeg's scale and pad do it.
 QString fittedFrames(const QString &d) {
   const QString fitted = d + "/fitted";
@@ -123,7 +128,7 @@ QStringList fittedPaths(const QString &d) {
   const QString folder = fittedFrames(d);
   QStringList paths;
   for (int i = 1; i <= 20; ++i)
-    paths << QStringLiteral("%1/%2.png").arg(folder).arg(i, 3, 10, QChar('0'));
+    paths << numbered(folder, i);
   return paths;
 }
 
@@ -167,8 +172,7 @@ QString slideFolder(const QString &d, QSize size) {
 int childMakeSlides(int width, int height, int count, const QString &folder) {
   QDir().mkpath(folder);
   for (int i = 0; i < count; ++i)
-    if (!slide(QSize(width, height), i)
-             .save(QStringLiteral("%1/%2.png").arg(folder).arg(i + 1, 3, 10, QChar('0'))))
+    if (!slide(QSize(width, height), i).save(numbered(folder, i + 1)))
       return 1;
   return 0;
 }
@@ -178,7 +182,7 @@ int childSlideshow(int width, int height, int count, const QString &folder, cons
   ImagesToMovieRequest request;
   const QSize size(width, height);
   request.image = [folder](int i) { // loaded one at a time, as the maker does
-    return QImage(QStringLiteral("%1/%2.png").arg(folder).arg(i + 1, 3, 10, QChar('0')));
+    return QImage(numbered(folder, i + 1));
   };
   request.durations = QList<double>(count, 1.0);
   request.size = size;

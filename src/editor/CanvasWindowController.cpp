@@ -24,6 +24,7 @@
 #include "platform/UndoManager.h"
 #include "service/KorvelServiceProvider.h"
 #include "ui/ColorManager.h"
+#include "ui/StyleSheets.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -150,18 +151,14 @@ void CanvasWindowController::dressFrame(QWidget *w) {
   w->setWindowTitle(QStringLiteral("Korvel"));
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   w->setAttribute(Qt::WA_StyledBackground);
-  const QString sheet = QStringLiteral("#CanvasWindowController { background: rgb(229,103,53); }");
-  if (w->styleSheet() != sheet) // set again, it would restyle every view
-    w->setStyleSheet(sheet);
+  ui::restyle(w, QStringLiteral("#CanvasWindowController { background: rgb(229,103,53); }"));
 }
 
 void CanvasWindowController::stylePages(const EditorViews &v) {
   const QString gray = ColorManagerGray();
   for (QWidget *page :
        {static_cast<QWidget *>(v.zoomingScrollView), v.videoParentView, v.gifParentView}) {
-    const QString sheet = QStringLiteral("#%1 { background: %2; }").arg(page->objectName(), gray);
-    if (page->styleSheet() != sheet)
-      page->setStyleSheet(sheet);
+    ui::restyle(page, QStringLiteral("#%1 { background: %2; }").arg(page->objectName(), gray));
   }
 }
 
@@ -171,6 +168,8 @@ EditorViews CanvasWindowController::prepareWindowFrame(QWidget *frame) {
   dressFrame(frame);
   EditorViews views = EditorViews::build(frame);
   stylePages(views);
+  // Each view on its own: a frame already polished (its style sheet set)
+  // does not polish its children again.
   frame->ensurePolished();
   for (QWidget *w : frame->findChildren<QWidget *>())
     w->ensurePolished();
@@ -422,13 +421,7 @@ QMenu *CanvasWindowController::saveMenu() const {
 void CanvasWindowController::warmUp() {
   QWidget scratch(nullptr, Qt::Window);
   scratch.setAttribute(Qt::WA_DontShowOnScreen);
-  EditorViews views = EditorViews::build(&scratch);
-  EditorToolbar toolbar(views);
-  toolbar.applyIcons(EditorMode::Image);
-  scratch.ensurePolished();
-  for (QWidget *w : scratch.findChildren<QWidget *>())
-    w->ensurePolished();
-  scratch.layout()->activate();
+  prepareWindowFrame(&scratch);
 }
 
 // ---------------------------------------------------------------------------
@@ -608,9 +601,12 @@ void CanvasWindowController::showWindow() {
   QWidget *w = window();
   w->show();
   // The window settles now, before the window system asks for its first
-  // frame: the scroll view shows the scroll bars the capture needs (a
-  // queued call of its own) and the layouts take them in. A 4K frame
-  // painted and then laid out again would be painted and sent twice.
+  // frame: the scroll view shows the scroll bars the capture needs and the
+  // layouts take them in. A 4K frame painted and then laid out again would
+  // be painted and sent twice. (QAbstractScrollArea shows and hides its
+  // bars through a queued call to itself; should that change, the frame
+  // is only painted twice, as before: EditorIsLaidOutBeforeItsFirstFrame
+  // says so.)
   if (views_.zoomingScrollView)
     QCoreApplication::sendPostedEvents(views_.zoomingScrollView, QEvent::MetaCall);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

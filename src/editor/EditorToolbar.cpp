@@ -5,6 +5,7 @@
 #include "ui/ColorManager.h"
 #include "ui/FontManager.h"
 #include "ui/FontName.h"
+#include "ui/StyleSheets.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -16,17 +17,13 @@ const QColor EditorToolbar::kOutputHoverText = QColor(19, 144, 15);
 const QColor EditorToolbar::kOutputText = QColor(39, 39, 39);
 
 namespace {
+using ui::restyle;
 QString rgba(const QColor &c) {
   return QStringLiteral("rgba(%1,%2,%3,%4)")
       .arg(c.red())
       .arg(c.green())
       .arg(c.blue())
       .arg(c.alpha());
-}
-// A style sheet set again unchanged still restyles the widget: skipped.
-void restyle(QWidget *w, const QString &sheet) {
-  if (w->styleSheet() != sheet)
-    w->setStyleSheet(sheet);
 }
 QIcon blankIcon() {
   QPixmap blank(20, 20);

@@ -74,7 +74,8 @@ void print(const OutputContext &context) {
     context.error(QObject::tr("There is no capture to print."));
     return;
   }
-  ImagePrinter::print(image, context.window);
+  if (const QString error = ImagePrinter::print(image, context.window); !error.isEmpty())
+    context.error(QObject::tr("Cannot print: %1").arg(error));
 }
 
 void emailAttachment(const OutputContext &context) {

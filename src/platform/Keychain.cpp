@@ -29,22 +29,15 @@ void Keychain::setShared(std::unique_ptr<Keychain> keychain) {
   sharedKeychain = std::move(keychain);
 }
 
-SecretServiceKeychain::SecretServiceKeychain() = default;
-SecretServiceKeychain::~SecretServiceKeychain() = default;
-
 Keychain *SecretServiceKeychain::module() {
   if (keyring_)
     return keyring_.get();
   QString error;
-  QObject *root =
-      loadPluginModule(moduleSearchPaths(QLatin1String(kModuleFile), "KORVEL_KEYCHAIN_MODULE",
-                                         QStringLiteral(KORVEL_KEYCHAIN_BUILD_PATH)),
-                       QCoreApplication::translate("platform", "The keychain module"), &error);
-  if (auto *factory = qobject_cast<KeychainFactory *>(root))
+  if (auto *factory = loadModuleInterface<KeychainFactory>(
+          QLatin1String(kModuleFile), "KORVEL_KEYCHAIN_MODULE",
+          QStringLiteral(KORVEL_KEYCHAIN_BUILD_PATH),
+          QCoreApplication::translate("platform", "the keychain module"), &error))
     keyring_ = factory->createKeychain();
-  else if (root)
-    error = QCoreApplication::translate("platform", "%1 is not the keychain module.")
-                .arg(QLatin1String(kModuleFile));
   if (!keyring_)
     lastError_ = error;
   return keyring_.get();

@@ -37,8 +37,6 @@ protected:
 // is tried again on the next one.
 class SecretServiceKeychain : public Keychain {
 public:
-  SecretServiceKeychain();
-  ~SecretServiceKeychain() override;
   std::optional<QString> read(const QString &service, const QString &key) override;
   bool write(const QString &service, const QString &key, const QString &secret) override;
   bool remove(const QString &service, const QString &key) override;

@@ -42,4 +42,8 @@ QObject *loadPluginModule(const QStringList &paths, const QString &what, QString
   return nullptr;
 }
 
+QString notTheModule(const QString &fileName, const QString &what) {
+  return QCoreApplication::translate("platform", "%1 is not %2.").arg(fileName, what);
+}
+
 } // namespace platform

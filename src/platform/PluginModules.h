@@ -23,4 +23,25 @@ QStringList moduleSearchPaths(const QString &fileName, const char *overrideVaria
 // the files tried, or the loader's reason.
 QObject *loadPluginModule(const QStringList &paths, const QString &what, QString *error);
 
+// "<fileName> is not <what>."
+QString notTheModule(const QString &fileName, const QString &what);
+
+// The module `fileName` (looked for as moduleSearchPaths says) as the
+// interface it offers (a Q_DECLARE_INTERFACE). Null when it cannot be
+// loaded or offers another interface; `error` then says which, naming the
+// module as `what` ("the print module").
+template <typename Interface>
+Interface *loadModuleInterface(const QString &fileName, const char *overrideVariable,
+                               const QString &buildPath, const QString &what, QString *error) {
+  QString reason;
+  QObject *root = loadPluginModule(moduleSearchPaths(fileName, overrideVariable, buildPath),
+                                   what.left(1).toUpper() + what.mid(1), &reason);
+  auto *found = qobject_cast<Interface *>(root);
+  if (root && !found)
+    reason = notTheModule(fileName, what);
+  if (!found && error)
+    *error = reason;
+  return found;
+}
+
 } // namespace platform

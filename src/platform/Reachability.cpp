@@ -1,7 +1,6 @@
 #include "platform/Reachability.h"
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QNetworkInterface>
@@ -12,6 +11,7 @@ namespace {
 const QString kNmService = QStringLiteral("org.freedesktop.NetworkManager");
 const QString kNmPath = QStringLiteral("/org/freedesktop/NetworkManager");
 const QString kNmInterface = QStringLiteral("org.freedesktop.NetworkManager");
+constexpr int kStateTimeoutMs = 1000; // the launch does not wait longer for the answer
 } // namespace
 
 Reachability::Status Reachability::fromNetworkManagerState(uint state) {
@@ -50,19 +50,26 @@ void Reachability::startNotifier() {
 
 bool Reachability::watchNetworkManager() {
   QDBusConnection bus = QDBusConnection::systemBus();
-  if (!bus.isConnected() || !bus.interface() ||
-      !bus.interface()->isServiceRegistered(kNmService).value())
+  if (!bus.isConnected())
     return false;
-  const QDBusMessage reply =
-      bus.call(QDBusMessage::createMethodCall(kNmService, kNmPath,
-                                              QStringLiteral("org.freedesktop.DBus.Properties"),
-                                              QStringLiteral("Get"))
-               << kNmInterface << QStringLiteral("State"));
-  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+  // Subscribed before the state is read, so a change in between is not
+  // missed. NetworkManager is not started for us: without it the call
+  // fails at once and the interfaces are polled.
+  if (!bus.connect(kNmService, kNmPath, kNmInterface, QStringLiteral("StateChanged"), this,
+                   SLOT(networkManagerStateChanged(uint))))
     return false;
+  QDBusMessage get = QDBusMessage::createMethodCall(
+      kNmService, kNmPath, QStringLiteral("org.freedesktop.DBus.Properties"),
+      QStringLiteral("Get"));
+  get.setAutoStartService(false);
+  get << kNmInterface << QStringLiteral("State");
+  const QDBusMessage reply = bus.call(get, QDBus::Block, kStateTimeoutMs);
+  if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) {
+    bus.disconnect(kNmService, kNmPath, kNmInterface, QStringLiteral("StateChanged"), this,
+                   SLOT(networkManagerStateChanged(uint)));
+    return false;
+  }
   const QVariant state = qvariant_cast<QDBusVariant>(reply.arguments().first()).variant();
-  bus.connect(kNmService, kNmPath, kNmInterface, QStringLiteral("StateChanged"), this,
-              SLOT(networkManagerStateChanged(uint)));
   update(fromNetworkManagerState(state.toUInt()));
   return true;
 }

@@ -83,9 +83,10 @@ inline QVariant read(platform::UserDefaults &d, const QString &k, const QVariant
 } // namespace detail
 
 template <typename T> T Key<T>::get(platform::UserDefaults &d) const {
-  if (!d.value(key()).isValid())
+  const QString k = key();
+  if (!d.value(k).isValid())
     return fallback;
-  return detail::read(d, key(), fallback);
+  return detail::read(d, k, fallback);
 }
 
 // ---- Launch ----

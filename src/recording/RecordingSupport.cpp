@@ -11,7 +11,6 @@
 
 #include <QDateTime>
 #include <QIcon>
-#include <QPainter>
 #include <QPointer>
 #include <QTimeZone>
 

@@ -280,9 +280,7 @@ QString KorvelServiceProvider::EncryptPasswordForLogin(const QString &password) 
 QVariantMap KorvelServiceProvider::GetPrefrenceSettings() {
   if (settings::preferenceSettings.isStored())
     return settings::preferenceSettings.get();
-  const QVariantMap stored = SetDefaultPrefrenceSettings();
-  settings::preferenceSettings.set(stored);
-  return stored;
+  return SetDefaultPrefrenceSettings(); // stores them too
 }
 
 void KorvelServiceProvider::SetPrefrenceSettings(const std::optional<QVariantMap> &values) {

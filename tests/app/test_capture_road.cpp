@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <memory>
 
 #include <QApplication>
 
@@ -263,7 +264,14 @@ TEST_P(PreparedViews, LookAsViewsBuiltOnOpening) {
   captureRegion(capture);
   ASSERT_NE(editor(), nullptr);
   ASSERT_EQ(editor()->window()->findChildren<QWidget *>("iToolBar").size(), 1);
-  EXPECT_EQ(editorPicture(), built);
+  const QImage prepared = editorPicture();
+  EXPECT_EQ(prepared, built);
+  // Pictures of both, to look at.
+  if (const QString shots = qEnvironmentVariable("KORVEL_SCREENSHOT_DIR"); !shots.isEmpty()) {
+    const QString look = GetParam() ? "dark" : "light";
+    built.save(shots + "/editor_built_" + look + ".png");
+    prepared.save(shots + "/editor_prepared_" + look + ".png");
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearance, PreparedViews, ::testing::Values(false, true),
@@ -586,6 +594,9 @@ TEST_F(CaptureRoad, StripIsWrittenUnderTheGrabWithoutTouchingIt) {
   setSettings(1, 1);
   const QSize screenSize(1600, 900); // 5.8 MB: a screen-sized image
   platform::reserveLargeImages(screenSize + QSize(0, 64), QImage::Format_RGB32, 2);
+  // The reserve goes back to none however the test ends.
+  const std::shared_ptr<void> noReserve(
+      nullptr, [](void *) { platform::reserveLargeImages(QSize(), QImage::Format_RGB32, 0); });
   QImage grab = platform::makeLargeImage(screenSize, QImage::Format_RGB32);
   grab.fill(QColor(10, 200, 30));
   const QImage expected = grab.copy();
@@ -601,9 +612,8 @@ TEST_F(CaptureRoad, StripIsWrittenUnderTheGrabWithoutTouchingIt) {
   EXPECT_EQ(copied, expected);
   EXPECT_EQ(selected.constBits(), copied.constBits()) << "the strip was copied with the grab";
   EXPECT_EQ(selected.copy(0, 0, 1600, 900), expected);
-  EXPECT_NE(selected.pixel(800, 920), expected.pixel(800, 920)) << "no strip under the grab";
+  EXPECT_NE(selected.pixel(800, 920), qRgb(10, 200, 30)) << "no strip under the grab";
   road->dismissCanvas();
-  platform::reserveLargeImages(QSize(), QImage::Format_RGB32, 0);
 }
 
 // The editor's first frame is its final one: the menu bar is in the window

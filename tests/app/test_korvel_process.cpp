@@ -103,7 +103,7 @@ const struct {
     {"Qt WebEngine", "libQt6WebEngine"}, {"Qt Multimedia", "libQt6Multimedia"},
     {"Qt Quick", "libQt6Quick"},         {"Qt QML", "libQt6Qml"},
     {"libavdevice", "libavdevice"},      {"Mesa's OpenGL driver", "libGLX_mesa"},
-    {"an OpenGL DRI driver", "_dri.so"},
+    {"an OpenGL DRI driver", "_dri.so"}, {"Qt Print Support", "libQt6PrintSupport"},
 };
 
 TEST(KorvelLinkage, NeedsNoLibraryThatOnlySomeWindowsUse) {

@@ -144,6 +144,15 @@ protected:
     return names;
   }
 
+  // Whether the service was asked to save `tag` as a file's tags.
+  bool tagsSaved(const QString &tag) const {
+    for (const auto &r : server->requests())
+      if (r.path.endsWith("/save_tags.json") &&
+          r.body.contains(QStringLiteral("\"tags\":\"%1\"").arg(tag).toUtf8()))
+        return true;
+    return false;
+  }
+
   // What the service saw and what the program asked, for failure messages.
   QString trace() const {
     QStringList out;
@@ -365,15 +374,7 @@ TEST_F(ProgramAgainstStandin, CaptureAnnotateSaveOnlineLeavesTheLinkOnTheClipboa
   EXPECT_EQ(clipboardText(), link);
 
   // The service holds the file under the dialog's name, with its tag.
-  ASSERT_TRUE(waitUntil(
-      [&] {
-        for (const auto &r : server->requests())
-          if (r.path.endsWith("/save_tags.json") && r.body.contains("\"tags\":\"demo\""))
-            return true;
-        return false;
-      },
-      10000))
-      << trace().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return tagsSaved("demo"); }, 10000)) << trace().toStdString();
   const QStringList uploaded = uploadedFileNames();
   EXPECT_EQ(uploaded, QStringList{name + ".png"});
   // The history copy decodes to the capture with the arrow on it.
@@ -472,6 +473,7 @@ TEST_F(ProgramAgainstStandin, MakerFromTheTrayMenuWritesAGifAndSharesIt) {
   ASSERT_NE(dialog->popupSaveAS, nullptr);
   ASSERT_TRUE(dialog->popupSaveAS->isVisible()) << "a maker's upload offers MP4 or GIF";
   dialog->popupSaveAS->setCurrentIndex(1); // GIF
+  QTest::keyClicks(dialog->tagsView->textField(), "loop");
   dialog->saveTagsAction();
   ASSERT_TRUE(waitUntil([&] { return app->uploader() != nullptr; }, 30000))
       << trace().toStdString();
@@ -483,10 +485,9 @@ TEST_F(ProgramAgainstStandin, MakerFromTheTrayMenuWritesAGifAndSharesIt) {
   const QString link = upload->publicUrl();
   EXPECT_TRUE(link.startsWith(server->baseUrl().toString() + "/s/")) << link.toStdString();
   EXPECT_EQ(clipboardText(), link);
-  const QStringList uploaded = uploadedFileNames();
-  ASSERT_EQ(uploaded.size(), 1) << trace().toStdString();
-  EXPECT_TRUE(uploaded.first().endsWith(".gif")) << uploaded.first().toStdString();
-  EXPECT_TRUE(uploaded.first().startsWith(name)) << uploaded.first().toStdString();
+  // The service holds the GIF under the dialog's name, with its tag.
+  EXPECT_EQ(uploadedFileNames(), QStringList{name + ".gif"}) << trace().toStdString();
+  EXPECT_TRUE(waitUntil([&] { return tagsSaved("loop"); }, 10000)) << trace().toStdString();
   ASSERT_TRUE(waitUntil([&] { return app->uploader() == nullptr; }, 10000));
   if (app->GetCanvas()) {
     editor->setIsSaved(true);

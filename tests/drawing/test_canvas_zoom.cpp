@@ -298,7 +298,18 @@ TEST_F(CanvasZoom, RestingScrollBarsLookAsTheStyleDrawsThem) {
   picture(bar);
   EXPECT_LE(largestDifference(picture(&next), picture(&plain)), kRounding);
   EXPECT_TRUE(next.lastPaintFromPicture());
-  // A bar elsewhere on its track is not the kept picture.
-  plain.setValue(300);
-  EXPECT_GT(largestDifference(picture(&next), picture(&plain)), 20);
+  // A bar elsewhere on its track is drawn by the style, not taken from a
+  // kept picture of another position.
+  next.setValue(150);
+  plain.setValue(150);
+  EXPECT_LE(largestDifference(picture(&next), picture(&plain)), kRounding);
+  EXPECT_FALSE(next.lastPaintFromPicture());
+  // Once the pointer has been over a bar, the style draws it (it may still
+  // be fading the highlight out), even back at a kept look.
+  next.setValue(0);
+  QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+  QCoreApplication::sendEvent(&next, &enter);
+  QCoreApplication::sendEvent(&next, &leave);
+  picture(&next);
+  EXPECT_FALSE(next.lastPaintFromPicture());
 }

@@ -258,6 +258,29 @@ TEST(ImagePrinter, WideAndTallCapturesPrintOnOnePage) {
   EXPECT_FALSE(ImagePrinter::printOnOnePage(QImage(), printer));
 }
 
+// The print module comes on the first print; one that cannot be loaded is
+// a reason for the caller to show, and no printout is attempted.
+TEST(ImagePrinter, AModuleThatCannotBeLoadedGivesTheReason) {
+  const QByteArray saved = qgetenv("KORVEL_PRINT_MODULE");
+  const struct {
+    QByteArray module;
+    const char *reason;
+  } cases[] = {
+      {"/nonexistent/korvel_print.so", "korvel_print.so"},
+      // A module of another kind (the media engine's) is not taken for it.
+      {qgetenv("KORVEL_MEDIA_MODULE"), "is not the print module"},
+  };
+  for (const auto &c : cases) {
+    qputenv("KORVEL_PRINT_MODULE", c.module);
+    const QString error = ImagePrinter::print(capture(40, 30), nullptr);
+    EXPECT_TRUE(error.contains(c.reason)) << c.module.constData() << ": " << error.toStdString();
+  }
+  if (saved.isNull())
+    qunsetenv("KORVEL_PRINT_MODULE");
+  else
+    qputenv("KORVEL_PRINT_MODULE", saved);
+}
+
 // ------------------------------------------------------------------ mail
 
 class Mail : public ::testing::Test {

@@ -18,6 +18,8 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <thread>
 
 using namespace output::video;
@@ -369,6 +371,16 @@ TEST(MovieSoundServer, PlaysOnANullSink) {
 TEST(MovieSoundServer, PictureWithoutAServer) {
   ASSERT_TRUE(movies().ok);
   QTemporaryDir dir;
+  // The sound server the test found is back however the test ends.
+  const std::optional<QByteArray> saved = qEnvironmentVariableIsSet("PULSE_SERVER")
+                                              ? std::optional(qgetenv("PULSE_SERVER"))
+                                              : std::nullopt;
+  const std::shared_ptr<void> restore(nullptr, [saved](void *) {
+    if (saved)
+      qputenv("PULSE_SERVER", *saved);
+    else
+      qunsetenv("PULSE_SERVER");
+  });
   qputenv("PULSE_SERVER", ("unix:" + dir.filePath("no-server")).toUtf8());
   MediaEnginePlayer player;
   QString error;
@@ -377,5 +389,4 @@ TEST(MovieSoundServer, PictureWithoutAServer) {
   player.play();
   EXPECT_TRUE(testing_support::waitUntil([&] { return player.reachedEnd(); }, 3000));
   EXPECT_TRUE(player.sound()->failed());
-  qunsetenv("PULSE_SERVER");
 }

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <memory>
 
 using namespace output::video;
 
@@ -231,6 +232,9 @@ TEST(VideoEditorContent, BackToBackUploadsEachCarryTheirOwnNameTagsAndSendLink) 
   AppDelegate::getAppDelegate()->isReachable = true;
   EditorOutput output;
   EditorOutputHooks::install(&output);
+  // The hooks never outlive `output`, however the test ends.
+  const std::shared_ptr<void> uninstall(nullptr,
+                                        [](void *) { EditorOutputHooks::install(nullptr); });
   RecordingRoad road;
 
   const struct {
@@ -265,5 +269,4 @@ TEST(VideoEditorContent, BackToBackUploadsEachCarryTheirOwnNameTagsAndSendLink) 
       EXPECT_TRUE(QFileInfo(upload->first).isFile()) << upload->first.toStdString();
     }
   }
-  EditorOutputHooks::install(nullptr);
 }

@@ -2,7 +2,6 @@
 // NetworkManager cannot tell.
 #include "platform/Reachability.h"
 
-#include <QCoreApplication>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,6 @@
 #include <QTemporaryDir>
 
 #include <functional>
-#include <memory>
 
 namespace {
 

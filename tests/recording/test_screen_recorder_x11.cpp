@@ -28,7 +28,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QStandardPaths>
 #include <unistd.h>
 
 #include <gtest/gtest.h>

@@ -6,7 +6,6 @@
 #include "platform/Keychain.h"
 #include "platform/Settings.h"
 #include "platform/UserDefaults.h"
-#include "platform/http/Tls.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceLog.h"
 #include "service/ServiceSettings.h"

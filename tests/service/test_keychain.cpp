@@ -33,4 +33,32 @@ TEST(Keychain, SecretServiceRoundTrip) {
   roundTrip(keychain);
 }
 
+// The keyring's module comes on the first call. One that cannot be loaded,
+// or a module of another kind, fails every call with the reason, never the
+// secret, and is tried again on the next call.
+TEST(Keychain, AModuleThatCannotBeLoadedFailsEachCallWithTheReason) {
+  const QByteArray saved = qgetenv("KORVEL_KEYCHAIN_MODULE");
+  const struct {
+    QByteArray module;
+    const char *reason;
+  } cases[] = {
+      {"/nonexistent/korvel_keychain.so", "korvel_keychain.so"},
+      {qgetenv("KORVEL_MEDIA_MODULE"), "is not the keychain module"},
+  };
+  platform::SecretServiceKeychain keychain;
+  for (const auto &c : cases) {
+    qputenv("KORVEL_KEYCHAIN_MODULE", c.module);
+    EXPECT_FALSE(keychain.write("org.korvel.Korvel.test", "k", "hunter2-secret"));
+    EXPECT_TRUE(keychain.lastError().contains(c.reason)) << keychain.lastError().toStdString();
+    EXPECT_FALSE(keychain.lastError().contains("hunter2-secret"));
+    EXPECT_FALSE(keychain.read("org.korvel.Korvel.test", "k").has_value());
+    EXPECT_FALSE(keychain.remove("org.korvel.Korvel.test", "k"));
+    EXPECT_TRUE(keychain.lastError().contains(c.reason)) << keychain.lastError().toStdString();
+  }
+  if (saved.isNull())
+    qunsetenv("KORVEL_KEYCHAIN_MODULE");
+  else
+    qputenv("KORVEL_KEYCHAIN_MODULE", saved);
+}
+
 } // namespace

@@ -58,6 +58,7 @@ public:
     if (qEnvironmentVariableIsSet("PULSE_SERVER"))
       previous_ = qgetenv("PULSE_SERVER");
     qputenv("PULSE_SERVER", address().toUtf8());
+    pointedAt_ = true;
     return true;
   }
 
@@ -77,9 +78,9 @@ public:
   void stopRecording() { end(recorder_); }
 
   ~PrivateSoundServer() {
-    if (previous_)
+    if (pointedAt_ && previous_) // the caller's server again, had it one
       qputenv("PULSE_SERVER", *previous_);
-    else
+    else if (pointedAt_)
       qunsetenv("PULSE_SERVER");
     end(recorder_);
     end(server_);
@@ -100,6 +101,7 @@ private:
   QProcess server_;
   QProcess recorder_;
   std::optional<QByteArray> previous_;
+  bool pointedAt_ = false; // PULSE_SERVER was set to this server
 };
 
 } // namespace testing_support

@@ -7,7 +7,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Settings.h"
 #include "platform/UserDefaults.h"
-#include "platform/http/Tls.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceNames.h"
 #include "service/ServiceSettings.h"

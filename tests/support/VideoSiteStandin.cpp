@@ -2,7 +2,6 @@
 
 #include "platform/Settings.h"
 #include "platform/UserDefaults.h"
-#include "platform/http/Tls.h"
 
 #include <httplib.h>
 

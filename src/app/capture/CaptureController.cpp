@@ -263,10 +263,6 @@ void CaptureController::finishCapture(const platform::GrabResult &result, bool c
   replaceEditorThen([self, grabbed, copyMerged] {
     if (!self)
       return;
-    // The last capture lets go of its screen-sized memory before the new
-    // one needs it, so the new images land in memory already mapped
-    // instead of faulting in fresh pages.
-    self->app_->setSelectedImage(QImage());
     QElapsedTimer clock;
     clock.start();
     const QImage merged =
@@ -409,12 +405,14 @@ void CaptureController::handOff(Mode mode, const QImage &image) {
   editor->showWindow();
   app_->isCanvasLoaded = true;
   emit editorOpened(editor);
-  // This capture's memory stays held (the editor, the clipboard) past the
+  // A capture's memory stays held (the editor, the clipboard) past the
   // next hotkey: a spare block is mapped on a worker once the editor has
   // shown, so the next capture does not fault in a fresh screen of pages.
-  QTimer::singleShot(kSpareBlockDelayMs, this, [] {
-    QThreadPool::globalInstance()->start([] { platform::topUpLargeImageReserve(1); });
-  });
+  // Other editors (the maker, a movie) hold no screen block.
+  if (mode == Mode::Image && !image.isNull())
+    QTimer::singleShot(kSpareBlockDelayMs, this, [] {
+      QThreadPool::globalInstance()->start([] { platform::topUpLargeImageReserve(1); });
+    });
 }
 
 // ---- the first capture ----
@@ -429,10 +427,11 @@ void CaptureController::prepareFirstCapture() {
     sample.fill(Qt::white);
     stripRows = std::max(0, int(imageInfo_->mergeAppInfoWithImage(sample).height()) - 400);
   }
-  // A capture holds two screen-sized images: the grab and the grab with
-  // its strip. Their memory is kept for the later captures once the first
-  // has made it; mapping it now would hold two screens' worth of memory
-  // from the launch on.
+  // Two screen-sized blocks (the grab and its strip share one): the one a
+  // capture still holds in its editor or on the clipboard, and a spare for
+  // the next. They are kept for the later captures once the first has made
+  // them; mapping them now would hold two screens' worth of memory from the
+  // launch on.
   QSize largest;
   for (QScreen *screen : QGuiApplication::screens()) {
     const qreal dpr = screen->devicePixelRatio();

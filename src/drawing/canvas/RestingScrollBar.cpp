@@ -17,10 +17,12 @@ struct Look {
   Qt::LayoutDirection direction = Qt::LeftToRight;
   QPalette palette;
   const QStyle *style = nullptr;
+  bool upsideDown = false;
   bool operator==(const Look &o) const {
     return size == o.size && dpr == o.dpr && minimum == o.minimum && maximum == o.maximum &&
            position == o.position && pageStep == o.pageStep && state == o.state &&
-           direction == o.direction && palette == o.palette && style == o.style;
+           direction == o.direction && palette == o.palette && style == o.style &&
+           upsideDown == o.upsideDown;
   }
 };
 
@@ -56,9 +58,15 @@ Pictures &picturesFor(Qt::Orientation orientation) {
 RestingScrollBar::RestingScrollBar(Qt::Orientation orientation, QWidget *parent)
     : QScrollBar(orientation, parent) {}
 
+bool RestingScrollBar::event(QEvent *event) {
+  if (event->type() == QEvent::Enter || event->type() == QEvent::MouseButtonPress)
+    touched_ = true;
+  return QScrollBar::event(event);
+}
+
 void RestingScrollBar::paintEvent(QPaintEvent *event) {
   fromPicture_ = false;
-  if (underMouse() || isSliderDown() || size().isEmpty()) {
+  if (touched_ || underMouse() || isSliderDown() || size().isEmpty()) {
     QScrollBar::paintEvent(event);
     return;
   }
@@ -67,8 +75,9 @@ void RestingScrollBar::paintEvent(QPaintEvent *event) {
   initStyleOption(&opt);
   opt.subControls = QStyle::SC_All;
   opt.activeSubControls = QStyle::SC_None;
-  const Look look{size(),       devicePixelRatio(), opt.minimum,   opt.maximum, opt.sliderPosition,
-                  opt.pageStep, opt.state,          opt.direction, palette(),   style()};
+  const Look look{size(),        devicePixelRatio(), opt.minimum,   opt.maximum, opt.sliderPosition,
+                  opt.pageStep,  opt.state,          opt.direction, palette(),   style(),
+                  opt.upsideDown};
   Pictures &pictures = picturesFor(orientation());
   const QPixmap *picture = pictures.find(look);
   fromPicture_ = picture != nullptr;

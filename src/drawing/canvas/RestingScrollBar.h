@@ -8,7 +8,9 @@
 // scroll bar along a 4K canvas takes milliseconds to draw, and every editor
 // of a capture of the same screen shows the same two bars when it opens.
 // Two pictures per orientation are kept (a few hundred kilobytes at 4K).
-// Hovered, pressed or dragged bars are drawn by the style as usual.
+// A bar the pointer has been over or pressed is drawn by the style from
+// then on: the style may still be fading its highlight out once the
+// pointer has left, and that is not a picture to keep.
 class RestingScrollBar : public QScrollBar {
   Q_OBJECT
 public:
@@ -18,8 +20,10 @@ public:
   bool lastPaintFromPicture() const { return fromPicture_; }
 
 protected:
+  bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
 private:
   bool fromPicture_ = false;
+  bool touched_ = false;
 };

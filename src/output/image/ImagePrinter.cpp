@@ -5,7 +5,6 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QMessageBox>
 
 namespace ImagePrinter {
 
@@ -19,28 +18,23 @@ ImagePrinterBackend *backend(QString *error) {
   static ImagePrinterBackend *loaded = nullptr;
   if (loaded)
     return loaded;
-  QObject *root = platform::loadPluginModule(
-      platform::moduleSearchPaths(QLatin1String(kFileName), "KORVEL_PRINT_MODULE",
-                                  QStringLiteral(KORVEL_PRINT_BUILD_PATH)),
-      QCoreApplication::translate("ImagePrinter", "The print module"), error);
-  loaded = qobject_cast<ImagePrinterBackend *>(root);
-  if (root && !loaded && error)
-    *error = QCoreApplication::translate("ImagePrinter", "%1 is not the print module.")
-                 .arg(QLatin1String(kFileName));
+  loaded = platform::loadModuleInterface<ImagePrinterBackend>(
+      QLatin1String(kFileName), "KORVEL_PRINT_MODULE", QStringLiteral(KORVEL_PRINT_BUILD_PATH),
+      QCoreApplication::translate("ImagePrinter", "the print module"), error);
   return loaded;
 }
 
 } // namespace
 
-void print(const QImage &image, QWidget *parent) {
+QString print(const QImage &image, QWidget *parent) {
   QString error;
-  if (ImagePrinterBackend *printer = backend(&error)) {
-    printer->print(image, parent);
-    return;
+  ImagePrinterBackend *printer = backend(&error);
+  if (!printer) {
+    qWarning().noquote() << error;
+    return error;
   }
-  qWarning().noquote() << error;
-  QMessageBox::warning(parent, QCoreApplication::translate("ImagePrinter", "Print"),
-                       QCoreApplication::translate("ImagePrinter", "Cannot print: %1").arg(error));
+  printer->print(image, parent);
+  return {};
 }
 
 } // namespace ImagePrinter

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QString>
 
 class QPrinter;
 class QWidget;
@@ -17,7 +18,9 @@ bool printOnOnePage(const QImage &image, QPrinter &printer);
 // The print dialog, then the printout; the shared printer settings are kept
 // for the next print. The print module, and Qt Print Support with it, is
 // loaded on the first print: beside the executable, under ../lib/korvel,
-// where the build put it, or only at $KORVEL_PRINT_MODULE when set.
-void print(const QImage &image, QWidget *parent);
+// where the build put it, or only at $KORVEL_PRINT_MODULE when set. Gives
+// why nothing could be printed when the module cannot be loaded (it is
+// tried again on the next print); an empty text otherwise.
+QString print(const QImage &image, QWidget *parent);
 
 } // namespace ImagePrinter

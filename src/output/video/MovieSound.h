@@ -26,8 +26,10 @@ std::optional<qint64> pictureClockCorrection(qint64 pictureMs, std::optional<qin
 
 // A movie's sound on the desktop's sound server, started and stopped with
 // the picture. Decoding and the server's stream live on a thread of their
-// own: no call blocks its caller. When the track or the server cannot be
-// opened, the movie plays silently; the reason is logged once.
+// own: playing, pausing and seeking do not wait for them (only the end of
+// a MovieSound waits for its thread, which a server that hangs can hold
+// up). When the track or the server cannot be opened, the movie plays
+// silently; the reason is logged once.
 class MovieSound {
 public:
   using OutputOpener =

@@ -111,15 +111,26 @@ QImage X11ScreenGrabber::grabGlobalRect(const QRect &rect) {
   result.setDevicePixelRatio(dpr);
   QPainter painter(&result);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  int grabbed = 0;
+  lastFailure_.clear();
   for (QScreen *screen : QGuiApplication::screens()) {
     const QRect part = rect.intersected(screen->geometry());
     if (part.isEmpty())
       continue;
     const QRect local = part.translated(-screen->geometry().topLeft());
     const QImage piece = grabOnScreen(screen, local);
+    if (piece.isNull())
+      continue;
     painter.drawImage(QRectF(part.translated(-rect.topLeft())), piece, QRectF(piece.rect()));
+    ++grabbed;
   }
-  return result;
+  painter.end();
+  if (grabbed)
+    return result;
+  // No screen gave a picture: a failure with its reason, not a black image.
+  if (lastFailure_.isEmpty())
+    lastFailure_ = QObject::tr("There is no screen to capture.");
+  return {};
 }
 
 GrabResult X11ScreenGrabber::resultOf(const QImage &image) const {

@@ -38,8 +38,6 @@ public:
   QImage grabScreen(QScreen *screen);
   // Whether grabs go through shared memory.
   bool usesSharedMemory() const { return shm_ != nullptr; }
-  // Why the last grab that gave no picture failed.
-  QString lastFailure() const { return lastFailure_; }
 
 private:
   // The grab's picture, or the failure that left it null.

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <unistd.h>
+#include <utility>
 
 Q_LOGGING_CATEGORY(lcMedia, "korvel.media", QtInfoMsg)
 
@@ -163,6 +164,16 @@ MediaBackend *backend(MediaError *error) {
     }
   }
   return moduleBackend;
+}
+
+// What `call` gives on the loaded backend, or why none could be loaded.
+template <typename Call>
+auto onBackend(Call call) -> decltype(call(std::declval<MediaBackend &>())) {
+  MediaError error;
+  MediaBackend *engine = backend(&error);
+  if (!engine)
+    return error;
+  return call(*engine);
 }
 
 // ---- Output files ----
@@ -314,41 +325,25 @@ void MediaEngine::setBackendForTesting(MediaBackend *engine) {
 }
 
 Result<MovieInfo> MediaEngine::probe(const QString &path) {
-  MediaError error;
-  MediaBackend *engine = backend(&error);
-  if (!engine)
-    return error;
-  return engine->probe(path);
+  return onBackend([&](MediaBackend &engine) { return engine.probe(path); });
 }
 
 Result<std::unique_ptr<FrameReader>> MediaEngine::openFrames(const QString &path) {
-  MediaError error;
-  MediaBackend *engine = backend(&error);
-  if (!engine)
-    return error;
-  return engine->openFrames(path);
+  return onBackend([&](MediaBackend &engine) { return engine.openFrames(path); });
 }
 
 Result<std::unique_ptr<SoundReader>> MediaEngine::openSound(const QString &path,
                                                             SoundFormat format) {
   if (!isSupported(format))
     return invalid(QStringLiteral("The sound format is not supported."));
-  MediaError error;
-  MediaBackend *engine = backend(&error);
-  if (!engine)
-    return error;
-  return engine->openSound(path, format);
+  return onBackend([&](MediaBackend &engine) { return engine.openSound(path, format); });
 }
 
 Result<std::unique_ptr<SoundOutput>> MediaEngine::openSoundOutput(SoundFormat format,
                                                                   const QString &name) {
   if (!isSupported(format))
     return invalid(QStringLiteral("The sound format is not supported."));
-  MediaError error;
-  MediaBackend *engine = backend(&error);
-  if (!engine)
-    return error;
-  return engine->openSoundOutput(format, name);
+  return onBackend([&](MediaBackend &engine) { return engine.openSoundOutput(format, name); });
 }
 
 MediaResult MediaEngine::convertToMp4(const ConvertRequest &request, JobControl &control) {

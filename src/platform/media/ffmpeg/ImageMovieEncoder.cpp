@@ -52,8 +52,9 @@ std::optional<MediaError> encodeImageMovie(const ImageMovieSpec &spec, JobContro
   // Stills change at most once a second: four frames of look-ahead, run
   // with the encoding (no buffer for a look-ahead thread), give the size of
   // ten and 0.1 dB less PSNR (bench/media slideshow), and the memory this
-  // saves goes to two more threads. Five threads keep the maker's 50 pictures of 1080p
-  // under 300 MiB (bench/maker) and the engine at half ffmpeg's memory.
+  // saves goes to two more threads. Five threads keep the maker's 50
+  // pictures of 1080p under 300 MiB (bench/maker), and the engine at 1080p
+  // at about half the memory of ffmpeg's defaults (bench/media slideshow).
   boundX264(e, &options, {.maxThreads = 5, .lookahead = 4, .syncLookahead = 0});
   av_dict_set(&options, "tune", "stillimage", 0);
   av_dict_set_int(&options, "crf", 18, 0);

@@ -17,17 +17,9 @@ WebViewFactory *factory(QString *error) {
     return installed;
   if (loaded)
     return loaded;
-  QString reason;
-  QObject *root = platform::loadPluginModule(
-      platform::moduleSearchPaths(QLatin1String(kFileName), "KORVEL_WEBVIEW_MODULE",
-                                  QStringLiteral(KORVEL_WEBVIEW_BUILD_PATH)),
-      QCoreApplication::translate("AccountWindows", "The web window's module"), &reason);
-  loaded = qobject_cast<WebViewFactory *>(root);
-  if (root && !loaded)
-    reason = QCoreApplication::translate("AccountWindows", "%1 is not the web window's module.")
-                 .arg(QLatin1String(kFileName));
-  if (!loaded && error)
-    *error = reason;
+  loaded = platform::loadModuleInterface<WebViewFactory>(
+      QLatin1String(kFileName), "KORVEL_WEBVIEW_MODULE", QStringLiteral(KORVEL_WEBVIEW_BUILD_PATH),
+      QCoreApplication::translate("AccountWindows", "the web window's module"), error);
   return loaded;
 }
 
