@@ -261,7 +261,7 @@ TEST(ImagePrinter, WideAndTallCapturesPrintOnOnePage) {
 // The print module comes on the first print; one that cannot be loaded is
 // a reason for the caller to show, and no printout is attempted.
 TEST(ImagePrinter, AModuleThatCannotBeLoadedGivesTheReason) {
-  const QByteArray saved = qgetenv("KORVEL_PRINT_MODULE");
+  testing_support::ScopedEnv chosen("KORVEL_PRINT_MODULE", {});
   const struct {
     QByteArray module;
     const char *reason;
@@ -271,14 +271,10 @@ TEST(ImagePrinter, AModuleThatCannotBeLoadedGivesTheReason) {
       {qgetenv("KORVEL_MEDIA_MODULE"), "is not the print module"},
   };
   for (const auto &c : cases) {
-    qputenv("KORVEL_PRINT_MODULE", c.module);
+    chosen.set(c.module);
     const QString error = ImagePrinter::print(capture(40, 30), nullptr);
     EXPECT_TRUE(error.contains(c.reason)) << c.module.constData() << ": " << error.toStdString();
   }
-  if (saved.isNull())
-    qunsetenv("KORVEL_PRINT_MODULE");
-  else
-    qputenv("KORVEL_PRINT_MODULE", saved);
 }
 
 // ------------------------------------------------------------------ mail

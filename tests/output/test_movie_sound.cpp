@@ -372,16 +372,8 @@ TEST(MovieSoundServer, PictureWithoutAServer) {
   ASSERT_TRUE(movies().ok);
   QTemporaryDir dir;
   // The sound server the test found is back however the test ends.
-  const std::optional<QByteArray> saved = qEnvironmentVariableIsSet("PULSE_SERVER")
-                                              ? std::optional(qgetenv("PULSE_SERVER"))
-                                              : std::nullopt;
-  const std::shared_ptr<void> restore(nullptr, [saved](void *) {
-    if (saved)
-      qputenv("PULSE_SERVER", *saved);
-    else
-      qunsetenv("PULSE_SERVER");
-  });
-  qputenv("PULSE_SERVER", ("unix:" + dir.filePath("no-server")).toUtf8());
+  testing_support::ScopedEnv noServer("PULSE_SERVER",
+                                      ("unix:" + dir.filePath("no-server")).toUtf8());
   MediaEnginePlayer player;
   QString error;
   ASSERT_TRUE(player.open(movies().withSound, &error)) << error.toStdString();

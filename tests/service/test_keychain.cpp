@@ -1,5 +1,6 @@
 #include "platform/Keychain.h"
 #include "support/InMemoryKeychain.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST(Keychain, SecretServiceRoundTrip) {
 // or a module of another kind, fails every call with the reason, never the
 // secret, and is tried again on the next call.
 TEST(Keychain, AModuleThatCannotBeLoadedFailsEachCallWithTheReason) {
-  const QByteArray saved = qgetenv("KORVEL_KEYCHAIN_MODULE");
+  testing_support::ScopedEnv chosen("KORVEL_KEYCHAIN_MODULE", {});
   const struct {
     QByteArray module;
     const char *reason;
@@ -47,7 +48,7 @@ TEST(Keychain, AModuleThatCannotBeLoadedFailsEachCallWithTheReason) {
   };
   platform::SecretServiceKeychain keychain;
   for (const auto &c : cases) {
-    qputenv("KORVEL_KEYCHAIN_MODULE", c.module);
+    chosen.set(c.module);
     EXPECT_FALSE(keychain.write("org.korvel.Korvel.test", "k", "hunter2-secret"));
     EXPECT_TRUE(keychain.lastError().contains(c.reason)) << keychain.lastError().toStdString();
     EXPECT_FALSE(keychain.lastError().contains("hunter2-secret"));
@@ -55,10 +56,6 @@ TEST(Keychain, AModuleThatCannotBeLoadedFailsEachCallWithTheReason) {
     EXPECT_FALSE(keychain.remove("org.korvel.Korvel.test", "k"));
     EXPECT_TRUE(keychain.lastError().contains(c.reason)) << keychain.lastError().toStdString();
   }
-  if (saved.isNull())
-    qunsetenv("KORVEL_KEYCHAIN_MODULE");
-  else
-    qputenv("KORVEL_KEYCHAIN_MODULE", saved);
 }
 
 } // namespace

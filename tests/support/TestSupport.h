@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <QtGlobal>
+
 #include <functional>
+#include <optional>
 
 namespace testing_support {
 
@@ -31,5 +34,29 @@ QRect xWindowGeometry(const QString &window);
 
 // A dark palette for screenshots of windows in the dark appearance.
 QPalette darkPalette();
+
+// Sets an environment variable for a scope; what it was (or its absence)
+// comes back however the scope ends.
+class ScopedEnv {
+public:
+  ScopedEnv(const char *name, const QByteArray &value) : name_(name) {
+    if (qEnvironmentVariableIsSet(name))
+      before_ = qgetenv(name);
+    qputenv(name, value);
+  }
+  ~ScopedEnv() {
+    if (before_)
+      qputenv(name_, *before_);
+    else
+      qunsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv &) = delete;
+  ScopedEnv &operator=(const ScopedEnv &) = delete;
+  void set(const QByteArray &value) { qputenv(name_, value); }
+
+private:
+  const char *name_;
+  std::optional<QByteArray> before_;
+};
 
 } // namespace testing_support
