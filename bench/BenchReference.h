@@ -195,6 +195,50 @@ inline double moviePsnr(const QString &movie, const QStringList &inputArgs, cons
   return mse <= 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
+// Whole-stream quality of a movie or GIF against its source, by ffmpeg's
+// own filters: PSNR from the mean squared error over every frame and plane
+// (not the mean of per-frame PSNRs, which rewards uneven quality) and the
+// mean SSIM of the frames. Both are compared in RGB (gbrp). `inputArgs`
+// gives the source as input 1 (e.g. {"-framerate", "1", "-i", "f%03d.png"}).
+struct StreamQuality {
+  double psnr = 0, ssim = 0; // 0 when it cannot be measured
+};
+
+inline StreamQuality streamQuality(const QString &candidate, const QStringList &inputArgs) {
+  QStringList args{"-hide_banner", "-nostats", "-i", candidate};
+  args << inputArgs;
+  args << "-filter_complex"
+       << "[0:v]format=gbrp,split[a0][a1];[1:v]format=gbrp,split[b0][b1];"
+          "[a0][b0]psnr[p];[a1][b1]ssim[s]"
+       << "-map"
+       << "[p]"
+       << "-f"
+       << "null"
+       << "-"
+       << "-map"
+       << "[s]"
+       << "-f"
+       << "null"
+       << "-";
+  QProcess tool;
+  tool.start("ffmpeg", args);
+  StreamQuality q;
+  if (!tool.waitForFinished(-1) || tool.exitCode() != 0)
+    return q;
+  // "... PSNR r:.. g:.. b:.. average:31.52 min:.. max:.." and
+  // "... SSIM R:.. G:.. B:.. All:0.951 (13.1)".
+  const QString err = QString::fromUtf8(tool.readAllStandardError());
+  for (const QString &line : err.split('\n')) {
+    if (const qsizetype at = line.indexOf("average:"); at >= 0 && line.contains("PSNR"))
+      q.psnr = line.mid(at + 8).section(' ', 0, 0).toDouble();
+    if (const qsizetype at = line.indexOf("All:"); at >= 0 && line.contains("SSIM"))
+      q.ssim = line.mid(at + 4).section(' ', 0, 0).toDouble();
+  }
+  if (q.psnr == 0 && err.contains("average:inf"))
+    q.psnr = 99;
+  return q;
+}
+
 // The colour of one pixel in each of the given frames (0-based indexes) of
 // a movie, as decoded by ffmpeg; empty when it cannot be read.
 inline std::vector<QRgb> moviePixels(const QString &movie, const std::vector<int> &frames,

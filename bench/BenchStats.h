@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,16 @@ inline double processCpuMs() {
   timespec ts{};
   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
   return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// The machine's load averages (1, 5 and 15 minutes), as /proc/loadavg has
+// them: other programs' work moves every wall-clock figure.
+inline std::string loadAverages() {
+  std::ifstream f("/proc/loadavg");
+  std::string one, five, fifteen;
+  if (!(f >> one >> five >> fifteen))
+    return "unknown";
+  return one + " " + five + " " + fifteen;
 }
 
 // How a figure compares with its goal.

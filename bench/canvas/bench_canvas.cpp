@@ -1,19 +1,24 @@
-// Main-thread CPU time of the canvas while dragging each kind of graphic at
-// 4K with 50 graphics (10 magnifiers and 10 pixelate areas among them). A
-// drag frame is one mouse move through the canvas's own event handling and
-// the paint it causes; its cost is the main thread's CPU time (thread CPU,
-// not wall time, so that load from other programs does not move it). The
-// reference is the floor any 4K canvas pays for the same frames: the same
-// dirty rectangles repainted with the capture alone. Korvel and the
-// reference alternate over several rounds. Prints p50 and p99 of both, the
-// ratio and the goal (p99 under 8 ms), and checks that the frames drawn
-// show the pixelate and magnifier pixels they should.
+// The canvas while dragging each kind of graphic at 4K with 50 graphics (10
+// magnifiers and 10 pixelate areas among them), timed as the user meets it.
+// A drag event is one mouse move through the canvas's own event handling and
+// the paint it causes; its cost is the wall clock from the event to the end
+// of that paint (work the canvas hands to helper threads and waits for is in
+// it), and beside it the CPU time of all the process's threads over the same
+// span. The reference is the floor any 4K canvas pays for the same events:
+// the same dirty rectangles repainted with the capture alone, timed the same
+// way. Korvel and the reference alternate; a run is 120 moves of one tool.
+// Goal: wall-clock p99 per drag event under 8 ms for every tool in every run
+// (10 of 10 by default). Prints, per tool, the p99 of each run (median and
+// spread over the runs), the reference's, their ratio, the all-thread CPU,
+// how many runs met the goal and the load; checks that the frames drawn show
+// the pixelate and magnifier pixels they should.
 //   build/bench/canvas/bench_canvas [--rounds N]
 #include "drawing/SKTDocument.h"
 #include "drawing/canvas/CanvasEffects.h"
 #include "drawing/canvas/SKTGraphicView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -27,6 +32,12 @@
 
 namespace {
 constexpr double kGoalMs = 8.0;
+
+// One event's cost: wall clock and CPU of all threads, in milliseconds.
+struct Cost {
+  std::vector<double> wall, cpu;
+};
+
 constexpr int kWidth = 3840, kHeight = 2160;
 
 QImage capture(int w, int h) {
@@ -101,14 +112,15 @@ struct Scene {
   }
 
   // Drags `g` with the mouse, as a user does: press on it, move by (dx, dy)
-  // per event, release. Returns each move's main-thread CPU time (the event
-  // and the paint it causes) and the rectangles painted.
-  std::vector<double> mouseDrag(const SKTGraphicPtr &g, double dx, double dy, int moves,
-                                std::vector<QRect> &dirty) {
+  // per event, release. Returns each move's wall clock and all-thread CPU
+  // (the event and the paint it causes) and the rectangles painted.
+  Cost mouseDrag(const SKTGraphicPtr &g, double dx, double dy, int moves,
+                 std::vector<QRect> &dirty) {
     selection.setSelectionIndexes({});
     QCoreApplication::processEvents();
     const QRectF home = g->bounds();
-    std::vector<double> ms;
+    Cost cost;
+    QElapsedTimer clock;
     QPointF p = g->bounds().center();
     auto send = [&](QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons) {
       QMouseEvent e(type, p, view.mapToGlobal(p), button, buttons, {});
@@ -119,29 +131,34 @@ struct Scene {
     view.dirty = &dirty;
     for (int i = 0; i < moves; ++i) {
       p += QPointF(dx, dy);
-      const double start = threadCpuMs();
+      const double cpu = processCpuMs();
+      clock.start();
       send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton);
-      ms.push_back(threadCpuMs() - start);
+      cost.wall.push_back(double(clock.nsecsElapsed()) / 1e6);
+      cost.cpu.push_back(processCpuMs() - cpu);
     }
     view.dirty = nullptr;
     send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton);
     g->setBounds(home);
     QCoreApplication::processEvents();
-    return ms;
+    return cost;
   }
 
   // The floor: the same rectangles repainted with the capture alone.
-  std::vector<double> floorFrames(const std::vector<QRect> &dirty) {
-    std::vector<double> ms;
+  Cost floorFrames(const std::vector<QRect> &dirty) {
+    Cost cost;
+    QElapsedTimer clock;
     for (const QRect &r : dirty) {
-      const double start = threadCpuMs();
+      const double cpu = processCpuMs();
+      clock.start();
       QPainter p(&floorTarget);
       p.setClipRect(r);
       p.drawImage(r.topLeft(), background, r);
       p.end();
-      ms.push_back(threadCpuMs() - start);
+      cost.wall.push_back(double(clock.nsecsElapsed()) / 1e6);
+      cost.cpu.push_back(processCpuMs() - cpu);
     }
-    return ms;
+    return cost;
   }
 };
 
@@ -184,7 +201,7 @@ bool checkPixels(Scene &scene) {
 int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  int rounds = 4;
+  int rounds = 10;
   for (int i = 1; i < argc; ++i)
     if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
       rounds = std::max(1, std::atoi(argv[++i]));
@@ -192,10 +209,11 @@ int main(int argc, char **argv) {
   Scene scene;
   scene.view.show();
   QCoreApplication::processEvents();
-  std::printf("4K capture %dx%d, 50 graphics (10 magnifiers, 10 pixelate areas); main-thread\n"
-              "CPU per drag frame (mouse move and its paint), %d rounds of 120 moves,\n"
-              "Korvel and the capture-only repaint of the same rectangles alternating\n",
-              kWidth, kHeight, rounds);
+  std::printf("4K capture %dx%d, 50 graphics (10 magnifiers, 10 pixelate areas); wall clock per\n"
+              "drag event (mouse move and its paint) and CPU of all threads over it; %d runs of\n"
+              "120 moves per tool, Korvel and the capture-only repaint of the same rectangles\n"
+              "alternating; load before: %s\n",
+              kWidth, kHeight, rounds, loadAverages().c_str());
   if (!checkPixels(scene))
     return 1;
 
@@ -209,24 +227,35 @@ int main(int argc, char **argv) {
                {"highlighter", "SKTHightlighter", 6, 3},
                {"magnifier", "SKTMagnifier", 4, 2},
                {"pixelate area", "SKTPixelate", 4, 2}};
+  std::printf("%-27s %-30s %-21s %-20s %-16s %s\n", "tool", "Korvel wall p99 med [min..max]",
+              "reference wall p99", "ratio med [min..max]", "CPU p99 (all thr)", "runs < 8 ms");
   bool allMet = true;
   for (const auto &d : drags) {
-    std::vector<double> korvel, reference;
+    std::vector<double> p99, refP99, ratios, cpuP99, p50;
+    int runsMet = 0;
     for (int round = 0; round < rounds; ++round) {
       std::vector<QRect> dirty;
-      const std::vector<double> k = scene.mouseDrag(scene.firstOf(d.kind), d.dx, d.dy, 120, dirty);
-      korvel.insert(korvel.end(), k.begin(), k.end());
-      const std::vector<double> r = scene.floorFrames(dirty);
-      reference.insert(reference.end(), r.begin(), r.end());
+      const Cost k = scene.mouseDrag(scene.firstOf(d.kind), d.dx, d.dy, 120, dirty);
+      const Cost r = scene.floorFrames(dirty);
+      p99.push_back(percentile(k.wall, 0.99));
+      p50.push_back(percentile(k.wall, 0.5));
+      cpuP99.push_back(percentile(k.cpu, 0.99));
+      refP99.push_back(percentile(r.wall, 0.99));
+      ratios.push_back(p99.back() / std::max(refP99.back(), 1e-3));
+      runsMet += p99.back() < kGoalMs;
     }
-    char what[96];
-    std::snprintf(what, sizeof what, "drag: %s, p50", d.name);
-    reportPair(what, "ms", percentile(korvel, 0.5), percentile(reference, 0.5), Goal::Below,
-               kGoalMs);
-    std::snprintf(what, sizeof what, "drag: %s, p99", d.name);
-    allMet &= reportPair(what, "ms", percentile(korvel, 0.99), percentile(reference, 0.99),
-                         Goal::Below, kGoalMs);
+    const bool met = runsMet == rounds;
+    allMet &= met;
+    std::printf("%-27s %6.2f ms [%5.2f..%6.2f]      %6.2f ms [%4.2f..%4.2f] %6.1fx [%5.1f..%5.1f] "
+                "%6.2f ms        %d/%d  goal p99 < %g ms in every run: %s\n",
+                d.name, median(p99), percentile(p99, 0), percentile(p99, 1), median(refP99),
+                percentile(refP99, 0), percentile(refP99, 1), median(ratios), percentile(ratios, 0),
+                percentile(ratios, 1), median(cpuP99), runsMet, rounds, kGoalMs,
+                met ? "met" : "NOT MET");
+    std::printf("%-27s (wall p50 median %.2f ms)\n", "", median(p50));
+    std::fflush(stdout);
   }
+  std::printf("load after: %s\n", loadAverages().c_str());
   if (!checkPixels(scene))
     return 1;
   std::printf("every drag: %s\n", allMet ? "met" : "NOT MET");

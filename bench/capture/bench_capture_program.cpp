@@ -9,6 +9,9 @@
 // any program doing the same: a bare Xlib program holding the same hotkey
 // that grabs the root window and puts the picture in a window of its own
 // (its window is taken off the screen before its second capture).
+// Goals: the first capture at most 1.5x Korvel's own warm capture of the
+// same round (the ratio of each round is a sample; their median and spread
+// are printed), and the warm capture under 60 ms.
 //
 // How the paint is seen: a backdrop window covers the screen with a pattern
 // whose every pixel names its own place (red = x mod 256, green = y mod 256,
@@ -284,6 +287,7 @@ int referenceChild() {
 struct Side {
   const char *name;
   std::vector<double> ms, warm;
+  std::vector<double> firstOverWarm; // of the rounds that measured both
   int failed = 0, warmFailed = 0;
 };
 
@@ -335,6 +339,7 @@ int main(int argc, char **argv) {
   platform::UserDefaults::standard().synchronize();
 
   const Window backdrop = showBackdrop(dpy, width, height);
+  const std::string loadBefore = loadAverages();
   Side korvel{"korvel"}, reference{"reference"};
   for (int round = 0; round < rounds; ++round) {
     for (Side *side : {&korvel, &reference}) {
@@ -385,6 +390,8 @@ int main(int argc, char **argv) {
         ++side->warmFailed;
       else
         side->warm.push_back(warmMs);
+      if (ms >= 0 && warmMs > 0)
+        side->firstOverWarm.push_back(ms / warmMs);
       program.kill();
       program.waitForFinished(5000);
       XSync(dpy, False);
@@ -396,26 +403,33 @@ int main(int argc, char **argv) {
               "one after its editor was closed; beside a bare Xlib grab-and-show program; "
               "%d rounds alternating, medians\n",
               width, height, rounds);
+  std::printf("machine load (1, 5, 15 minutes) before %s, after %s\n", loadBefore.c_str(),
+              loadAverages().c_str());
   struct Kind {
     const char *name;
     std::vector<double> Side::*ms;
     int Side::*failed;
-    double goal;
   };
-  for (const Kind &kind : {Kind{"first", &Side::ms, &Side::failed, 150},
-                           Kind{"warm", &Side::warm, &Side::warmFailed, 60}}) {
+  for (const Kind &kind :
+       {Kind{"first", &Side::ms, &Side::failed}, Kind{"warm", &Side::warm, &Side::warmFailed}}) {
     for (const Side *s : {&korvel, &reference})
       std::printf("%-5s %-10s median %8.1f ms  min %8.1f ms  max %8.1f ms  (%zu measured, %d "
                   "never showed the capture)\n",
                   kind.name, s->name, median(s->*kind.ms), percentile(s->*kind.ms, 0.0),
                   percentile(s->*kind.ms, 1.0), (s->*kind.ms).size(), s->*kind.failed);
     const double k = median(korvel.*kind.ms), r = median(reference.*kind.ms);
-    std::printf("%-5s ratio korvel / reference %.2f; goal under %.0f ms: %s\n", kind.name,
-                r > 0 ? k / r : 0.0, kind.goal,
-                (korvel.*kind.ms).empty() ? "not measured"
-                : k < kind.goal           ? "met"
-                                          : "NOT MET");
+    std::printf("%-5s korvel / bare Xlib program %.2f (no goal: the floor)\n", kind.name,
+                r > 0 ? k / r : 0.0);
   }
+  // (Xlib's headers take the name of Goal's first value.)
+  std::printf("%-44s Korvel %9.1f ms median [%.1f..%.1f]  goal < 60 ms  %s\n",
+              "warm capture on screen", median(korvel.warm), percentile(korvel.warm, 0),
+              percentile(korvel.warm, 1),
+              !korvel.warm.empty() && median(korvel.warm) < 60 ? "met" : "NOT MET");
+  if (korvel.firstOverWarm.empty())
+    std::printf("first capture vs the warm one: NOT MEASURED\n");
+  else
+    reportPairedRatio("first capture / warm capture (korvel)", korvel.firstOverWarm, 1.5, false);
   XCloseDisplay(dpy);
   // A capture that never showed is a failed run, not a figure.
   const bool anyFailed =

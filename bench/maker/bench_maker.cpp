@@ -9,14 +9,18 @@
 // engine's threads). For each: wall time, the main thread's longest stall
 // (the largest gap between 2 ms timer ticks while writing), memory before
 // the write and the peak (maximum resident set), and the file's size.
-// Beside it, the ffmpeg tool writes the same 50 pictures without
-// annotations (GIF: palettegen + paletteuse; movie: libx264 medium) at
-// 1920×1080, as a reference for the encoding part.
+// Beside it, the ffmpeg tool writes the same 50 frames with the same
+// annotations drawn (flattened once, by the maker's own flattener, into PNG
+// files) at 1920×1080: the movie with the engine's x264 settings (medium,
+// stillimage, CRF 18, a key frame every 10 pictures, no B-frames, its
+// threads and look-ahead), the GIF with palettegen + paletteuse (ffmpeg has
+// no other GIF encoder; the engine quantizes with libimagequant).
 //
 // Each run is its own child process, so peak memory is that run's alone;
 // Korvel and ffmpeg alternate over the rounds and the medians are printed
-// with the ratios, the goals (peak under 300 MiB for 50 frames of 1080p,
-// no stall of the main thread over 50 ms) and whether the file decodes.
+// with the ratios of the rounds (median and spread), the goals (peak under
+// 300 MiB for 50 frames of 1080p, no stall of the main thread over 50 ms),
+// the load, and whether the file decodes.
 // Usage: bench_maker [DIR] [scenario...] [--rounds N]   (DIR keeps the inputs)
 #include "BenchReference.h"
 #include "BenchStats.h"
@@ -37,7 +41,9 @@
 #include <QRandomGenerator>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -218,27 +224,61 @@ int main(int argc, char **argv) {
   if (scenarios.isEmpty())
     scenarios = {"gif-1080", "mp4-1080", "gif-8k", "mp4-8k"};
 
-  // The same pictures for ffmpeg, as PNG files.
-  if (!QFile::exists(dir + "/frames/f50.png"))
-    for (int i = 0; i < kFrames; ++i)
-      frameImage(i).save(
-          QStringLiteral("%1/frames/f%2.png").arg(dir).arg(i + 1, 2, 10, QLatin1Char('0')));
+  // The same frames for ffmpeg, annotations drawn, as PNG files (the
+  // shown frame's annotations are on the canvas in the reverse order).
+  if (!QFile::exists(dir + "/frames/annotated-f50.png")) {
+    FrameFlattener flattener;
+    for (int i = 0; i < kFrames; ++i) {
+      SKTGraphicList graphics = annotations(i);
+      if (i == 0)
+        std::reverse(graphics.begin(), graphics.end());
+      flattener.flatten(frameImage(i), graphics)
+          .save(QStringLiteral("%1/frames/annotated-f%2.png")
+                    .arg(dir)
+                    .arg(i + 1, 2, 10, QLatin1Char('0')));
+    }
+  }
 
-  // The reference: ffmpeg on the same pictures, no annotations, 1920x1080.
-  const QString in = dir + "/frames/f%02d.png";
+  // The reference: ffmpeg on the same annotated frames at 1920x1080; the
+  // movie with the engine's x264 settings for pictures (its threads: three
+  // quarters of the cores, 2 to 5).
+  const QString in = dir + "/frames/annotated-f%02d.png";
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency() * 3 / 4, 2u, 5u);
   const auto reference = [&](bool gif) {
     return gif ? bench::ffmpegTool({"-framerate", "1/2", "-i", in, "-filter_complex",
                                     "split[a][b];[a]palettegen=stats_mode=full[p];[b][p]"
                                     "paletteuse=dither=sierra2_4a",
                                     "-loop", "0", dir + "/ref.gif"})
-               : bench::ffmpegTool({"-framerate", "1/2", "-i", in, "-c:v", "libx264", "-preset",
-                                    "medium", "-pix_fmt", "yuv420p", "-movflags", "+faststart",
+               : bench::ffmpegTool({"-framerate",
+                                    "1/2",
+                                    "-i",
+                                    in,
+                                    "-c:v",
+                                    "libx264",
+                                    "-preset",
+                                    "medium",
+                                    "-tune",
+                                    "stillimage",
+                                    "-crf",
+                                    "18",
+                                    "-g",
+                                    "10",
+                                    "-bf",
+                                    "0",
+                                    "-threads",
+                                    QString::number(threads),
+                                    "-x264-params",
+                                    "rc-lookahead=4:sync-lookahead=0",
+                                    "-pix_fmt",
+                                    "yuv420p",
+                                    "-movflags",
+                                    "+faststart",
                                     dir + "/ref.mp4"});
   };
 
   std::printf("maker: %d frames 1920x1080, %d annotations each, %d s per frame; %d rounds, "
-              "Korvel and ffmpeg alternating (medians)\n",
-              kFrames, kGraphicsPerFrame, kDurationSeconds, rounds);
+              "Korvel and ffmpeg (same annotated frames) alternating (medians); load %s\n",
+              kFrames, kGraphicsPerFrame, kDurationSeconds, rounds, loadAverages().c_str());
   std::printf("%-9s %-7s %9s %9s %14s %10s %10s %10s %10s\n", "scenario", "side", "wall s", "CPU s",
               "longest stall", "before", "peak MiB", "file KiB", "1 flatten");
   for (const QString &s : scenarios) {
@@ -276,17 +316,27 @@ int main(int argc, char **argv) {
     if (full && refOk)
       std::printf("%-9s %-7s %9.2f %9.1f %14s %10s %10.0f %10.0f\n", "", "ffmpeg", median(refWall),
                   median(refCpu), "-", "-", median(refPeak), QFileInfo(refFile).size() / 1024.0);
-    if (full && refOk)
-      std::printf("%-9s ratios korvel / ffmpeg: wall %.2f, CPU %.2f, peak memory %.2f\n", "",
-                  median(wall) / median(refWall), median(cpu) / median(refCpu),
-                  median(peak) / median(refPeak));
+    if (full && refOk) {
+      std::vector<double> rw, rc, rp;
+      for (size_t i = 0; i < std::min(wall.size(), refWall.size()); ++i)
+        rw.push_back(wall[i] / refWall[i]), rc.push_back(cpu[i] / refCpu[i]),
+            rp.push_back(peak[i] / refPeak[i]);
+      std::printf("%-9s korvel / ffmpeg, median of rounds [min..max]: wall %.2f [%.2f..%.2f], "
+                  "CPU %.2f [%.2f..%.2f], peak memory %.2f [%.2f..%.2f] (no goal: what the\n"
+                  "%-9s maker's own work costs beside encoding alone)\n",
+                  "", median(rw), percentile(rw, 0), percentile(rw, 1), median(rc),
+                  percentile(rc, 0), percentile(rc, 1), median(rp), percentile(rp, 0),
+                  percentile(rp, 1), "");
+    }
     std::printf("%-9s check: the file decodes cleanly: %s\n", "",
                 bench::decodesCleanly(written) ? "yes" : "NO");
-    std::printf("%-9s goal main thread never stalls over 50 ms: %s\n", "",
-                bench::met(median(stall) <= 50));
+    std::printf("%-9s goal main thread never stalls over 50 ms (median of rounds %.1f ms, "
+                "max %.1f ms): %s\n",
+                "", median(stall), percentile(stall, 1), bench::met(median(stall) <= 50));
     if (full)
-      std::printf("%-9s goal peak memory under 300 MiB for 50 frames of 1080p: %s\n", "",
-                  bench::met(median(peak) < 300));
+      std::printf("%-9s goal peak memory under 300 MiB for 50 frames of 1080p (%.0f MiB): %s\n", "",
+                  median(peak), bench::met(median(peak) < 300));
   }
+  std::printf("load after: %s\n", loadAverages().c_str());
   return 0;
 }

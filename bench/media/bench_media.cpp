@@ -4,14 +4,17 @@
 //              explicit route's settings (H.264 2.3 Mbit/s High 4.0 + AAC
 //              128 kbit/s 44.1 kHz, index first); ffmpeg with
 //              -filter_complex overlay and libx264 at the same bit rate,
-//              profile, level and preset
+//              profile, level and preset, twice: with the engine's own x264
+//              threads and look-ahead (the same settings), and with
+//              ffmpeg's defaults for them (each side's defaults)
 //   gif        20 frames 1920×1080 fitted into 1024×768 (ffmpeg's scale and
 //              pad, so every side gets the same pixels), 1 s each, loop 0;
 //              ffmpeg with palettegen + paletteuse, and gifski 1.7.1 when
 //              it is there (bench/media/fetch-gifski.sh; KORVEL_GIFSKI or
-//              PATH): its default quality alternates with the others, and
-//              qualities 50..100 draw its size/PSNR curve, against which
-//              Korvel's file is placed
+//              PATH): its quality 90 alternates with the others, and
+//              qualities 50..100 draw its size/quality curves, on which
+//              Korvel's file is placed. Quality is whole-stream PSNR and
+//              SSIM by ffmpeg's psnr and ssim filters, in RGB
 //   slideshow  images to movie at 1024×768 and 1920×1080, 20 and 200
 //              pictures (PNG files), 1 s each: ffmpeg's image2 input with
 //              libx264 at the engine's settings (medium, stillimage,
@@ -20,11 +23,12 @@
 //
 // Each side runs as its own child process, so wall time, CPU and peak
 // memory (maximum resident set) are the child's alone; the sides alternate
-// over several rounds (medians printed). What each side wrote is checked:
-// size, a full decode, PSNR against the uncompressed source. Prints both
-// sides, the ratios, the goals and whether they are met; asserts nothing.
-// Usage: bench_media [DIR] [export|gif|slideshow]... [--rounds N]
-// DIR keeps the generated inputs between runs (default: a folder in /tmp).
+// over several rounds, and each ratio is the median of the rounds' own
+// ratios (the spread of the rounds beside it); the load is printed. What each side wrote is
+// checked: size, a full decode, PSNR against the uncompressed source. Prints both sides, the
+// ratios, the goals and whether they are met; asserts nothing. Usage: bench_media [DIR]
+// [export|gif|slideshow]... [--rounds N] DIR keeps the generated inputs between runs (default: a
+// folder in /tmp).
 #include "BenchReference.h"
 #include "BenchStats.h"
 
@@ -45,6 +49,8 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 using namespace platform::media;
@@ -208,52 +214,81 @@ void printPair(const char *what, const Run &korvel, const Run &ref, const QStrin
               fileMiB(korvelOut) / std::max(fileMiB(refOut), 1e-9));
 }
 
+// The ratio of each round (Korvel's run over the reference's run just
+// after it) for one figure of a run.
+std::vector<double> roundRatios(const std::vector<double> &korvel, const std::vector<double> &ref) {
+  std::vector<double> out;
+  for (size_t i = 0; i < std::min(korvel.size(), ref.size()); ++i)
+    out.push_back(korvel[i] / std::max(ref[i], 1e-9));
+  return out;
+}
+
+// One line of paired ratios with the goal: "wall 0.93 [0.90..0.97]".
+QString spread(const std::vector<double> &ratios) {
+  return QStringLiteral("%1 [%2..%3]")
+      .arg(::median(ratios), 0, 'f', 2)
+      .arg(percentile(ratios, 0), 0, 'f', 2)
+      .arg(percentile(ratios, 1), 0, 'f', 2);
+}
+
+void printSide(const char *task, const char *name, const Run &r, const QString &out) {
+  std::printf("%-8s %-22s %8.2f s %8.1f s %9.1f MiB %9.2f MiB\n", task, name, r.seconds,
+              r.cpuSeconds, r.peakMiB, fileMiB(out));
+}
+
 void benchExport(const QString &self, const QString &d) {
-  const QString mine = d + "/korvel-export.mp4", theirs = d + "/ref-export.mp4";
+  const QString mine = d + "/korvel-export.mp4", same = d + "/ref-export-same.mp4",
+                theirs = d + "/ref-export.mp4";
   const QString overlay =
       QStringLiteral("overlay=x=%1:y=%2:enable='between(t,3,7)'").arg(kOverlayX).arg(kOverlayY);
-  const QStringList reference = bench::ffmpegTool({"-i",
-                                                   d + "/movie-1080p-60s.mp4",
-                                                   "-loop",
-                                                   "1",
-                                                   "-i",
-                                                   d + "/overlay.png",
-                                                   "-filter_complex",
-                                                   "[0:v][1:v]" + overlay + ":shortest=1",
-                                                   "-c:v",
-                                                   "libx264",
-                                                   "-preset",
-                                                   kX264Preset,
-                                                   "-b:v",
-                                                   "2300k",
-                                                   "-profile:v",
-                                                   "high",
-                                                   "-level",
-                                                   "4.0",
-                                                   "-pix_fmt",
-                                                   "yuv420p",
-                                                   "-c:a",
-                                                   "aac",
-                                                   "-b:a",
-                                                   "128k",
-                                                   "-ar",
-                                                   "44100",
-                                                   "-movflags",
-                                                   "+faststart",
-                                                   theirs});
-  Side korvel, ref;
+  // The engine's x264 threads and look-ahead for an export (the media
+  // engine's Transcoder): three quarters of the cores, 2 to 6 threads;
+  // 10 frames of look-ahead, 2 of sync look-ahead, 2 look-ahead threads.
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency() * 3 / 4, 2u, 6u);
+  const QStringList engineX264{"-threads", QString::number(threads), "-x264-params",
+                               "rc-lookahead=10:sync-lookahead=2:lookahead-threads=2"};
+  const auto reference = [&](const QStringList &extra, const QString &out) {
+    return bench::ffmpegTool(
+        QStringList{"-i",
+                    d + "/movie-1080p-60s.mp4",
+                    "-loop",
+                    "1",
+                    "-i",
+                    d + "/overlay.png",
+                    "-filter_complex",
+                    "[0:v][1:v]" + overlay + ":shortest=1",
+                    "-c:v",
+                    "libx264",
+                    "-preset",
+                    kX264Preset,
+                    "-b:v",
+                    "2300k",
+                    "-profile:v",
+                    "high",
+                    "-level",
+                    "4.0",
+                    "-pix_fmt",
+                    "yuv420p"} +
+        extra +
+        QStringList{"-c:a", "aac", "-b:a", "128k", "-ar", "44100", "-movflags", "+faststart", out});
+  };
+  Side korvel, refSame, ref;
   for (int round = 0; round < rounds; ++round) {
     korvel.add(spawn({self, "--child", "export", d, mine}));
-    ref.add(spawn(reference));
+    refSame.add(spawn(reference(engineX264, same)));
+    ref.add(spawn(reference({}, theirs)));
   }
-  if (!korvel.ok || !ref.ok) {
-    std::printf("export: failed (korvel %d, ffmpeg %d)\n", korvel.ok, ref.ok);
+  if (!korvel.ok || !ref.ok || !refSame.ok) {
+    std::printf("export: failed (korvel %d, ffmpeg %d, ffmpeg same settings %d)\n", korvel.ok,
+                ref.ok, refSame.ok);
     return;
   }
-  const Run k = korvel.median(), r = ref.median();
-  printPair("export", k, r, mine, theirs);
+  std::printf("export   ffmpeg same settings: libx264 %s\n", qPrintable(engineX264.join(' ')));
+  printSide("export", "korvel", korvel.median(), mine);
+  printSide("export", "ffmpeg same settings", refSame.median(), same);
+  printSide("export", "ffmpeg defaults", ref.median(), theirs);
   // Quality against the source with the overlay drawn, uncompressed. The
-  // few frames around the overlay's edges are left out on both sides:
+  // few frames around the overlay's edges are left out on all sides:
   // ffmpeg's overlay timeline switches one frame before the frame whose time
   // is 3 s (and 7 s), so the same reference cannot match both movies there;
   // what is measured is the encoding. The engine's timing (shown for
@@ -267,6 +302,7 @@ void benchExport(const QString &self, const QString &d) {
           .arg(kOverlayY);
   const std::vector<std::pair<int, int>> edges{{3 * 30 - 3, 3 * 30 + 3}, {7 * 30 - 3, 7 * 30 + 3}};
   const double qk = bench::moviePsnr(mine, inputs, graph, edges),
+               qs = bench::moviePsnr(same, inputs, graph, edges),
                qr = bench::moviePsnr(theirs, inputs, graph, edges);
   // The overlay is opaque red over the test pattern's green bar: red from
   // frame 90 (t = 3 s) to frame 210 (t = 7 s), both included.
@@ -279,44 +315,39 @@ void benchExport(const QString &self, const QString &d) {
   std::printf("export   check: the overlay shows at frames 90..210 (3 s <= t <= 7 s), not 89 or "
               "211: %s\n",
               timed ? "yes" : "NO");
-  const bool decoded = bench::decodesCleanly(mine) && bench::decodesCleanly(theirs);
-  std::printf("export   check: both decode cleanly %s; PSNR korvel %.2f dB, ffmpeg %.2f dB "
-              "(frames at the overlay's edges left out)\n",
-              decoded ? "yes" : "NO", qk, qr);
-  std::printf("export   goal PSNR within 0.2 dB of ffmpeg (%+.2f dB): %s\n", qk - qr,
-              met(qk > 0 && qk >= qr - 0.2));
-  std::printf("export   goal no slower: wall %s, CPU %s (%d rounds, sides alternating)\n",
-              met(k.seconds <= r.seconds), met(k.cpuSeconds <= r.cpuSeconds), rounds);
-  std::printf("export   goal peak memory at most half of ffmpeg's: %s\n",
-              met(k.peakMiB <= r.peakMiB / 2));
+  const bool decoded =
+      bench::decodesCleanly(mine) && bench::decodesCleanly(same) && bench::decodesCleanly(theirs);
+  std::printf("export   check: all decode cleanly %s; PSNR korvel %.2f dB, ffmpeg same settings "
+              "%.2f dB, ffmpeg defaults %.2f dB (frames at the overlay's edges left out)\n",
+              decoded ? "yes" : "NO", qk, qs, qr);
+  for (const auto &[name, side, q] :
+       {std::tuple{"same settings", &refSame, qs}, std::tuple{"ffmpeg defaults", &ref, qr}}) {
+    const std::vector<double> wall = roundRatios(korvel.wall, side->wall),
+                              cpu = roundRatios(korvel.cpu, side->cpu),
+                              peak = roundRatios(korvel.peak, side->peak);
+    std::printf("export   korvel / ffmpeg %-15s (%d rounds, median [min..max]): wall %s, CPU %s, "
+                "peak memory %s\n",
+                name, rounds, qPrintable(spread(wall)), qPrintable(spread(cpu)),
+                qPrintable(spread(peak)));
+    std::printf("export   vs %-15s goal wall <= 1.0x: %s; CPU <= 1.0x: %s; peak memory <= 0.5x: "
+                "%s; PSNR within 0.2 dB (%+.2f dB): %s\n",
+                name, met(::median(wall) <= 1.0), met(::median(cpu) <= 1.0),
+                met(::median(peak) <= 0.5), qk - q, met(qk > 0 && qk >= q - 0.2));
+  }
 }
 
-// Every frame of a GIF, composed, as decoded by ffmpeg.
-std::vector<QImage> gifFrames(const QString &gif, const QString &folder) {
+// How many frames ffmpeg decodes from a GIF.
+size_t gifFrameCount(const QString &gif, const QString &folder) {
   QDir(folder).removeRecursively();
   QDir().mkpath(folder);
-  std::vector<QImage> frames;
-  if (!ffmpeg({"-i", gif, "-vsync", "passthrough", folder + "/%03d.png"}))
-    return frames;
-  for (const QString &name : QDir(folder).entryList({"*.png"}, QDir::Files, QDir::Name))
-    frames.push_back(QImage(folder + "/" + name).convertToFormat(QImage::Format_RGB32));
-  return frames;
+  if (!ffmpeg({"-i", gif, "-fps_mode", "passthrough", folder + "/%03d.png"}))
+    return 0;
+  return size_t(QDir(folder).entryList({"*.png"}, QDir::Files).size());
 }
 
-// Mean PSNR of a GIF's 20 frames against the fitted source frames (0 when
-// it does not decode to 20 frames).
-double gifPsnr(const QString &gif, const QString &d, size_t *frameCount = nullptr) {
-  const std::vector<QImage> frames = gifFrames(gif, d + "/decoded-gif");
-  if (frameCount)
-    *frameCount = frames.size();
-  if (frames.size() != 20)
-    return 0;
-  double sum = 0;
-  const QStringList sources = fittedPaths(d);
-  for (int i = 0; i < 20; ++i)
-    sum +=
-        bench::psnr(frames[size_t(i)], QImage(sources.at(i)).convertToFormat(QImage::Format_RGB32));
-  return sum / 20;
+// Whole-stream PSNR and SSIM of a GIF against the fitted source frames.
+bench::StreamQuality gifQuality(const QString &gif, const QString &d) {
+  return bench::streamQuality(gif, {"-framerate", "1", "-i", fittedFrames(d) + "/%03d.png"});
 }
 
 QString gifskiTool() {
@@ -335,11 +366,11 @@ QStringList gifskiArgs(const QString &tool, const QString &d, int quality, const
 
 // A point of a size/quality curve.
 struct Point {
-  double mib, psnr;
+  double mib, psnr, ssim;
 };
 
-// Linear interpolation along a curve sorted by size: y at x, where x and y
-// are picked from a point by the two accessors; NaN outside the curve.
+// Linear interpolation along a curve: y at x, where x and y are picked from
+// a point by the two accessors; NaN outside the curve.
 template <typename X, typename Y>
 double along(const std::vector<Point> &curve, double x, X getX, Y getY) {
   for (size_t i = 1; i < curve.size(); ++i) {
@@ -368,52 +399,93 @@ void benchGif(const QString &self, const QString &d) {
     std::printf("gif: failed (korvel %d, ffmpeg %d)\n", korvel.ok, ref.ok);
     return;
   }
-  size_t decodedMine = 0, decodedTheirs = 0;
-  const double qa = gifPsnr(mine, d, &decodedMine), qb = gifPsnr(theirs, d, &decodedTheirs);
-  printPair("gif", korvel, ref, mine, theirs);
-  std::printf("gif      check: frames decoded %zu / %zu of 20; mean PSNR korvel %.2f dB, "
-              "ffmpeg %.2f dB\n",
-              decodedMine, decodedTheirs, qa, qb);
-  std::printf("gif      goal CPU at most ffmpeg palettegen/paletteuse's: %s\n",
-              met(korvel.cpuSeconds <= ref.cpuSeconds));
-  std::printf("gif      beside ffmpeg: no larger and PSNR at least as good: %s\n",
-              met(decodedMine == 20 && fileMiB(mine) <= fileMiB(theirs) && qa >= qb));
+  const size_t decodedMine = gifFrameCount(mine, d + "/decoded-gif"),
+               decodedTheirs = gifFrameCount(theirs, d + "/decoded-gif");
+  const bench::StreamQuality qa = gifQuality(mine, d), qb = gifQuality(theirs, d);
+  printSide("gif", "korvel", korvel, mine);
+  printSide("gif", "ffmpeg palettegen/use", ref, theirs);
+  const std::vector<double> wall = roundRatios(korvelSide.wall, refSide.wall),
+                            cpu = roundRatios(korvelSide.cpu, refSide.cpu),
+                            peak = roundRatios(korvelSide.peak, refSide.peak);
+  std::printf("gif      korvel / ffmpeg (%d rounds, median [min..max]): wall %s, CPU %s, peak "
+              "memory %s, size %.2f\n",
+              rounds, qPrintable(spread(wall)), qPrintable(spread(cpu)), qPrintable(spread(peak)),
+              fileMiB(mine) / std::max(fileMiB(theirs), 1e-9));
+  std::printf("gif      check: frames decoded %zu / %zu of 20; whole-stream PSNR korvel %.2f dB, "
+              "ffmpeg %.2f dB; SSIM korvel %.4f, ffmpeg %.4f\n",
+              decodedMine, decodedTheirs, qa.psnr, qb.psnr, qa.ssim, qb.ssim);
+  std::printf(
+      "gif      goal CPU <= 1.0x ffmpeg palettegen/paletteuse (median of rounds %.2f): %s\n",
+      ::median(cpu), met(::median(cpu) <= 1.0));
+  std::printf("gif      goal PSNR and SSIM no lower than ffmpeg's (%+.2f dB, %+.4f): %s\n",
+              qa.psnr - qb.psnr, qa.ssim - qb.ssim,
+              met(decodedMine == 20 && qa.psnr >= qb.psnr && qa.ssim >= qb.ssim));
   if (gifski.isEmpty() || !skiSide.ok) {
-    std::printf("gif      gifski: not found (bench/media/fetch-gifski.sh, then KORVEL_GIFSKI); "
-                "goal not measured\n");
+    std::printf("gif      gifski: not found (bench/media/fetch-gifski.sh fetches it from npm, "
+                "then KORVEL_GIFSKI); its curve NOT MEASURED\n");
     return;
   }
   const Run s = skiSide.median();
-  std::printf("%-8s %-8s %8.2f s %8.1f s %9.1f MiB %9.2f MiB  (quality 90, %.2f dB)\n", "gif",
-              "gifski", s.seconds, s.cpuSeconds, s.peakMiB, fileMiB(ski), gifPsnr(ski, d));
-  std::printf("gif      ratios korvel / gifski: wall %.2f, CPU %.2f, peak memory %.2f\n",
-              korvel.seconds / std::max(s.seconds, 1e-9),
-              korvel.cpuSeconds / std::max(s.cpuSeconds, 1e-9),
-              korvel.peakMiB / std::max(s.peakMiB, 1e-9));
-  // gifski's size/quality curve; Korvel's file placed on it.
+  const bench::StreamQuality qs = gifQuality(ski, d);
+  printSide("gif", "gifski quality 90", s, ski);
+  std::printf("gif      gifski quality 90: PSNR %.2f dB, SSIM %.4f; korvel / gifski: wall %s, CPU "
+              "%s, peak memory %s\n",
+              qs.psnr, qs.ssim, qPrintable(spread(roundRatios(korvelSide.wall, skiSide.wall))),
+              qPrintable(spread(roundRatios(korvelSide.cpu, skiSide.cpu))),
+              qPrintable(spread(roundRatios(korvelSide.peak, skiSide.peak))));
+  // gifski's size/quality curves; Korvel's file placed on both.
   std::vector<Point> curve;
   std::printf("gif      gifski curve:");
   for (int quality : {50, 60, 70, 80, 90, 100}) {
     const QString out = d + QStringLiteral("/gifski-q%1.gif").arg(quality);
     if (!spawn(gifskiArgs(gifski, d, quality, out)).ok)
       continue;
-    curve.push_back({fileMiB(out), gifPsnr(out, d)});
-    std::printf(" q%d %.2f MiB %.2f dB;", quality, curve.back().mib, curve.back().psnr);
+    const bench::StreamQuality q = gifQuality(out, d);
+    curve.push_back({fileMiB(out), q.psnr, q.ssim});
+    std::printf(" q%d %.2f MiB %.2f dB %.4f;", quality, curve.back().mib, q.psnr, q.ssim);
   }
   std::printf("\n");
   std::sort(curve.begin(), curve.end(),
             [](const Point &a, const Point &b) { return a.mib < b.mib; });
   const auto bySize = [](const Point &p) { return p.mib; };
-  const auto byQuality = [](const Point &p) { return p.psnr; };
-  const double sizeAtQuality = along(curve, qa, byQuality, bySize);
-  const double qualityAtSize = along(curve, fileMiB(mine), bySize, byQuality);
-  std::printf("gif      korvel %.2f MiB at %.2f dB; gifski at that quality: %.2f MiB (korvel "
-              "%.2fx); at that size: %.2f dB (korvel %+.2f dB)\n",
-              fileMiB(mine), qa, sizeAtQuality, fileMiB(mine) / sizeAtQuality, qualityAtSize,
-              qa - qualityAtSize);
-  std::printf("gif      goal no bigger than gifski at the same quality, or >= 1 dB better at "
-              "the same size: %s\n",
-              met(fileMiB(mine) <= sizeAtQuality || qa >= qualityAtSize + 1));
+  const auto byPsnr = [](const Point &p) { return p.psnr; };
+  const auto bySsim = [](const Point &p) { return p.ssim; };
+  // Where a quality lies beyond the curve's ends, gifski's size there is
+  // beyond its largest (or below its smallest) file.
+  const auto sizeAt = [&](double quality, auto byQuality, const char *unit, double scale) {
+    double lo = 1e9, hi = -1e9;
+    for (const Point &p : curve)
+      lo = std::min(lo, byQuality(p)), hi = std::max(hi, byQuality(p));
+    const double mib = fileMiB(mine);
+    if (curve.empty())
+      return std::pair{QStringLiteral("no curve"), false};
+    if (quality > hi)
+      return std::pair{QStringLiteral("above the curve's best (%1 %2 at %3 MiB): korvel no "
+                                      "bigger than that file: %4")
+                           .arg(hi * scale, 0, 'f', 2)
+                           .arg(unit)
+                           .arg(curve.back().mib, 0, 'f', 2)
+                           .arg(mib <= curve.back().mib ? "yes" : "no"),
+                       mib <= curve.back().mib};
+    if (quality < lo)
+      return std::pair{QStringLiteral("below the curve's worst (%1 %2 at %3 MiB)")
+                           .arg(lo * scale, 0, 'f', 2)
+                           .arg(unit)
+                           .arg(curve.front().mib, 0, 'f', 2),
+                       false};
+    const double there = along(curve, quality, byQuality, bySize);
+    return std::pair{QStringLiteral("gifski's size at it %1 MiB, korvel %2x")
+                         .arg(there, 0, 'f', 2)
+                         .arg(mib / there, 0, 'f', 2),
+                     mib <= there};
+  };
+  const auto [byP, metP] = sizeAt(qa.psnr, byPsnr, "dB", 1);
+  const auto [byS, metS] = sizeAt(qa.ssim, bySsim, "SSIM", 1);
+  std::printf("gif      korvel %.2f MiB at %.2f dB, SSIM %.4f, on gifski's size/quality curve: by "
+              "PSNR %s; by SSIM %s\n",
+              fileMiB(mine), qa.psnr, qa.ssim, qPrintable(byP), qPrintable(byS));
+  std::printf("gif      goal no bigger than gifski at the same quality: by PSNR %s, by SSIM %s\n",
+              met(metP), met(metS));
 }
 
 void benchSlideshow(const QString &self, const QString &d) {
@@ -513,7 +585,7 @@ int main(int argc, char **argv) {
     dir = args.takeFirst();
   if (args.isEmpty())
     args = {"export", "gif", "slideshow"};
-  std::printf("inputs in %s\n", qPrintable(dir));
+  std::printf("inputs in %s; load %s\n", qPrintable(dir), loadAverages().c_str());
   if (!makeInputs(dir)) {
     std::printf("the inputs could not be made (is the ffmpeg tool installed?)\n");
     return 1;
@@ -535,5 +607,6 @@ int main(int argc, char **argv) {
       benchSlideshow(self, dir);
     std::fflush(stdout);
   }
+  std::printf("load after: %s\n", loadAverages().c_str());
   return 0;
 }

@@ -2,12 +2,17 @@
 // libpng on the same pixels in the same run:
 //
 //   encode    Korvel's PNG (ImageFiles::pngData) against single-threaded
-//             libpng at level 1 (time goal: Korvel <= libpng L1) and at
-//             level 6 (size goal: Korvel <= 1.2 x libpng L6). libpng gets
-//             ready RGB rows (its conversion is not timed); Korvel's time
-//             includes its own conversion. Wall time and the calling
-//             thread's CPU time (Korvel's helper threads show in the wall
-//             time only), median of the rounds, the sides alternating.
+//             libpng. The time reference is libpng's fastest level-1
+//             setting at that size: level 1 with its default filter search
+//             (all five filters), with the Up filter alone and with the Sub
+//             filter alone are all run, and the one with the least CPU is
+//             the reference (goal: Korvel's CPU over all its threads <= 1.0x
+//             it). The size reference is libpng level 6 with its default
+//             filters (goal: Korvel <= 1.2x it). libpng gets ready RGB rows
+//             (its conversion is not timed); Korvel's time includes its own
+//             conversion. Each round runs every side once, in turn; the
+//             ratio of each round is one sample and the median of those is
+//             the figure (with the spread of the rounds).
 //   check     the written file passes pngcheck (when installed), is RGB
 //             (the capture is opaque) and decodes to the same pixels; the
 //             same for a capture with transparency (RGBA).
@@ -17,7 +22,7 @@
 //             handed to a drop target that asks at once (it waits for the
 //             encode); the file it gets is whole.
 //
-// Prints figures and met / not met; asserts nothing.
+// Prints figures and met / NOT MET; asserts nothing.
 #include "BenchStats.h"
 
 #include "drawing/SKTDocument.h"
@@ -101,8 +106,9 @@ QImage desktop(bool transparentCorner) {
   return img;
 }
 
-// libpng writing into memory, single-threaded, RGB rows given.
-QByteArray libpng(const QImage &rgb888, int level) {
+// libpng writing into memory, single-threaded, RGB rows given; `filters`
+// is libpng's filter mask (PNG_ALL_FILTERS is its default search).
+QByteArray libpng(const QImage &rgb888, int level, int filters = PNG_ALL_FILTERS) {
   QByteArray out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -118,6 +124,7 @@ QByteArray libpng(const QImage &rgb888, int level) {
       },
       nullptr);
   png_set_compression_level(png, level);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
   png_set_IHDR(png, info, rgb888.width(), rgb888.height(), 8, PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
@@ -200,8 +207,20 @@ int main(int argc, char **argv) {
               kGraphics, ms(t));
   const QImage rgb888 = capture.convertToFormat(QImage::Format_RGB888);
 
-  std::vector<double> korvelWall, korvelCpu, korvelOneCpu, l1Wall, l1Cpu, l6Wall;
-  QByteArray korvel, l1, l6;
+  // The libpng settings measured: the fastest level-1 one is the time
+  // reference, level 6 the size reference.
+  struct Setting {
+    const char *name;
+    int level, filters;
+    std::vector<double> wall, cpu;
+    QByteArray bytes;
+  };
+  std::vector<Setting> settings{{"libpng level 1, all filters (default)", 1, PNG_ALL_FILTERS},
+                                {"libpng level 1, Up filter only", 1, PNG_FILTER_UP},
+                                {"libpng level 1, Sub filter only", 1, PNG_FILTER_SUB},
+                                {"libpng level 6, all filters (default)", 6, PNG_ALL_FILTERS}};
+  std::vector<double> korvelWall, korvelCpu, korvelOneCpu;
+  QByteArray korvel;
   for (int round = 0; round < kRounds; ++round) {
     double c0 = processCpuMs();
     t.start();
@@ -213,38 +232,55 @@ int main(int argc, char **argv) {
     PngEncoder::encode(capture, {PngEncoder::Settings{}.level, 1});
     korvelOneCpu.push_back(threadCpuMs() - c0);
 
-    c0 = threadCpuMs();
-    t.start();
-    l1 = libpng(rgb888, 1);
-    l1Wall.push_back(ms(t));
-    l1Cpu.push_back(threadCpuMs() - c0);
-
-    t.start();
-    l6 = libpng(rgb888, 6);
-    l6Wall.push_back(ms(t));
+    for (Setting &s : settings) {
+      c0 = threadCpuMs();
+      t.start();
+      s.bytes = libpng(rgb888, s.level, s.filters);
+      s.wall.push_back(ms(t));
+      s.cpu.push_back(threadCpuMs() - c0);
+    }
   }
-  const double wallRatio = median(korvelWall) / median(l1Wall);
-  const double cpuRatio = median(korvelCpu) / median(l1Cpu);
-  const double sizeRatio = double(korvel.size()) / double(l6.size());
-  std::printf(
-      "PNG encode, %d rounds alternating (median)   wall ms   CPU ms (all threads)   bytes\n",
-      kRounds);
-  std::printf("  Korvel (parallel bands)                   %8.1f %12.1f %19lld\n",
-              median(korvelWall), median(korvelCpu), qlonglong(korvel.size()));
-  std::printf("  Korvel on one thread                      %8s %12.1f\n", "", median(korvelOneCpu));
-  std::printf("  libpng level 1, one thread                %8.1f %12.1f %19lld\n", median(l1Wall),
-              median(l1Cpu), qlonglong(l1.size()));
-  std::printf("  libpng level 6, one thread                %8.1f %12s %19lld\n", median(l6Wall), "",
-              qlonglong(l6.size()));
-  // The machine is shared: wall time moves with the load, CPU time does
-  // not. Korvel's CPU over all its threads at or below libpng's one thread
-  // means its encode is no slower even without a free core, and faster by
-  // the bands run side by side when there are.
-  std::printf("  time: Korvel / libpng L1: wall %.2f, CPU of all threads %.2f "
-              "(goal <= 1.0, judged on CPU): %s\n",
-              wallRatio, cpuRatio, met(cpuRatio <= 1.0));
-  std::printf("  size: Korvel / libpng L6 = %.2f (goal <= 1.2): %s\n", sizeRatio,
-              met(sizeRatio <= 1.2));
+  // The fastest level-1 setting by CPU.
+  const Setting *fastest = &settings[0];
+  for (const Setting &s : settings)
+    if (s.level == 1 && median(s.cpu) < median(fastest->cpu))
+      fastest = &s;
+  const Setting &l6 = settings[3];
+  std::printf("load: %s\n", loadAverages().c_str());
+  std::printf("PNG encode, %d rounds, sides in turn (median [min..max])   wall ms            CPU "
+              "ms (all threads)      bytes\n",
+              kRounds);
+  const auto row = [](const char *name, const std::vector<double> &wall,
+                      const std::vector<double> &cpu, qsizetype bytes) {
+    std::printf("  %-40s %7.1f [%6.1f..%6.1f] %7.1f [%6.1f..%6.1f] %11lld\n", name, median(wall),
+                percentile(wall, 0), percentile(wall, 1), median(cpu), percentile(cpu, 0),
+                percentile(cpu, 1), qlonglong(bytes));
+  };
+  row("Korvel (parallel bands)", korvelWall, korvelCpu, korvel.size());
+  std::printf("  %-40s %26s %7.1f\n", "Korvel on one thread", "", median(korvelOneCpu));
+  for (const Setting &s : settings)
+    row(s.name, s.wall, s.cpu, s.bytes.size());
+  std::printf("  time reference: the fastest level-1 setting, %s (%.2fx the size of level 1 "
+              "with all filters)\n",
+              fastest->name, double(fastest->bytes.size()) / double(settings[0].bytes.size()));
+  // The machine is shared: the ratio of each round (the two sides run back
+  // to back) is one sample. Korvel's CPU over all its threads at or below
+  // libpng's one thread means its encode is no slower even without a free
+  // core, and faster by the bands run side by side when there are.
+  std::vector<double> cpuRatios, wallRatios;
+  for (int round = 0; round < kRounds; ++round) {
+    cpuRatios.push_back(korvelCpu[size_t(round)] / fastest->cpu[size_t(round)]);
+    wallRatios.push_back(korvelWall[size_t(round)] / fastest->wall[size_t(round)]);
+  }
+  reportPair("PNG time, CPU all threads, vs fastest L1", "ms", median(korvelCpu),
+             median(fastest->cpu), Goal::RatioAtMost, 1.0);
+  reportPairedRatio("PNG time, CPU all threads, vs fastest L1", cpuRatios, 1.0, false);
+  std::printf("  (wall clock, Korvel's bands on free cores: ratio median %.2f [%.2f..%.2f]; not "
+              "the judged figure)\n",
+              median(wallRatios), percentile(wallRatios, 0), percentile(wallRatios, 1));
+  reportPair("PNG size vs libpng level 6", "MiB", double(korvel.size()) / 1048576.0,
+             double(l6.bytes.size()) / 1048576.0, Goal::RatioAtMost, 1.2);
+  const double l1CpuMedian = median(fastest->cpu);
 
   int colourType = -1;
   const bool same = samePixels(korvel, capture, &colourType);
@@ -271,10 +307,11 @@ int main(int argc, char **argv) {
       bytes = PngEncoder::encode(capture, {level, 1});
       cpu.push_back(threadCpuMs() - c0);
     }
-    std::printf("  level %d%s  CPU %8.1f ms (%.2f x libpng L1)  %10lld bytes (%.2f x libpng L6)\n",
-                level, level == PngEncoder::Settings{}.level ? " (default)" : "          ",
-                median(cpu), median(cpu) / median(l1Cpu), qlonglong(bytes.size()),
-                double(bytes.size()) / double(l6.size()));
+    std::printf(
+        "  level %d%s  CPU %8.1f ms (%.2f x fastest libpng L1)  %10lld bytes (%.2f x libpng L6)\n",
+        level, level == PngEncoder::Settings{}.level ? " (default)" : "          ", median(cpu),
+        median(cpu) / l1CpuMedian, qlonglong(bytes.size()),
+        double(bytes.size()) / double(l6.bytes.size()));
   }
   std::printf("\n");
 
@@ -306,8 +343,8 @@ int main(int argc, char **argv) {
     QFile::remove(path);
   }
   std::printf("drag-out at 4K, %d rounds (median)\n", kRounds);
-  std::printf("  press to drag start             %8.1f ms (goal < 100 ms): %s\n", median(total),
-              met(median(total) < 100));
+  std::printf("  press to drag start             %8.1f ms [%.1f..%.1f] (goal < 100 ms): %s\n",
+              median(total), percentile(total, 0), percentile(total, 1), met(median(total) < 100));
   std::printf("  press to the file handed to a drop made at once %8.1f ms\n", median(handed));
   std::printf("  every dropped file whole: %s\n", whole ? "yes" : "NO");
   return 0;

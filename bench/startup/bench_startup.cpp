@@ -1,17 +1,26 @@
-// Start-up to the tray icon and idle memory of Korvel, beside a minimal Qt
-// Widgets tray program and, when it is installed, Flameshot, launched in
-// turns in the same run. Goals: start-up within 1.3x of the minimal program,
-// idle PSS within 1.2x of Flameshot's, idle RSS under 50 MiB.
+// Start-up to the painted tray icon and idle memory of Korvel, beside a
+// minimal Qt Widgets tray program and, when it is installed, Flameshot
+// (apt-get install flameshot), launched in turns in the same run. Goals:
+// launch to the icon painted within 1.2x of the minimal program, idle PSS
+// at most 1.0x Flameshot's, idle RSS under 50 MiB.
 //
 // The bench is the display's system tray (the XEmbed protocol): it owns the
-// tray selection before any program starts, and the clock of a launch runs
-// from just before the program is spawned to the moment its icon's dock
-// request reaches the tray; the CPU time its threads have used by then
-// (user + system, which moves less with the machine's load than the wall
-// clock) is read at that moment. The program is then left alone for a few
-// seconds (its idle work runs) and its resident and proportional memory
-// and mapped shared libraries are read from /proc. Every program gets the same fresh home
-// folder and environment. Run it under an X server without another tray:
+// tray selection before any program starts and embeds each icon that docks.
+// The clock of a launch runs from just before the program is spawned to the
+// moment its icon is painted as the screen shows it: from the dock request
+// on, the bench reads the icon's square from the screen's pixels over and
+// over, and the icon is painted when those pixels last changed (they are
+// then still the same a second later). The CPU time its threads had used
+// at that moment is read too (user + system, which moves less with the
+// machine's load than the wall clock). The program is then left alone for
+// a few seconds (its idle work runs) and its resident and proportional
+// memory and mapped shared libraries are read from /proc. Every program
+// gets the same fresh home folder and environment, in which Korvel and
+// Flameshot are configured as after their first run (no welcome windows,
+// no start-up message, no update check). Each round launches every program
+// once, in turn; the ratio of each round is one sample, and the median of
+// those, with their spread, is the figure. Run it under an X server
+// without another tray:
 //   xvfb-run -a -s "-screen 0 1920x1080x24" bench_startup [options]
 // Options: --rounds N (default 7), --idle S (seconds before the memory is
 // read, default 10), --program LABEL=PATH (more programs, e.g. an older
@@ -138,6 +147,44 @@ public:
     }
   }
 
+  // Reads the last docked icon's square from the screen until its pixels
+  // have not changed for `settleMs` (at most until `deadline`), serving the
+  // tray meanwhile. Answers when they last changed, or -1 when they never
+  // did; `onChange` runs at each change (e.g. to read the CPU time then).
+  template <typename F> double watchPaint(double deadline, double settleMs, F onChange) {
+    std::vector<uint8_t> last;
+    double changed = -1;
+    const double start = nowMs();
+    for (;;) {
+      while (xcb_generic_event_t *e = xcb_poll_for_event(conn_)) {
+        handle(e);
+        std::free(e);
+      }
+      auto *image = xcb_get_image_reply(
+          conn_,
+          xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, iconX_, 4, 22, 22, ~0u),
+          nullptr);
+      const double at = nowMs();
+      if (image) {
+        const uint8_t *data = xcb_get_image_data(image);
+        std::vector<uint8_t> pixels(data, data + xcb_get_image_data_length(image));
+        std::free(image);
+        if (pixels != last) {
+          // The first read is the tray's empty square, not a paint.
+          if (!last.empty()) {
+            changed = at;
+            onChange();
+          }
+          last = std::move(pixels);
+        }
+      }
+      const double quietSince = changed >= 0 ? changed : start;
+      if (at - quietSince > settleMs || at > deadline || xcb_connection_has_error(conn_))
+        return changed;
+      ::usleep(500);
+    }
+  }
+
 private:
   xcb_atom_t atom(const std::string &name) {
     auto *r = xcb_intern_atom_reply(
@@ -166,7 +213,8 @@ private:
       return 0;
     const xcb_window_t icon = m->data.data32[2];
     const pid_t pid = windowPid(icon);
-    xcb_reparent_window(conn_, icon, window_, int16_t(24 * (slot_++ % 10)), 4);
+    iconX_ = int16_t(24 * (slot_++ % 10));
+    xcb_reparent_window(conn_, icon, window_, iconX_, 4);
     const uint32_t size[] = {22, 22};
     xcb_configure_window(conn_, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
     xcb_map_window(conn_, icon);
@@ -183,6 +231,7 @@ private:
     return pid;
   }
 
+  int16_t iconX_ = 0; // where the last icon docked, in the tray (at the screen's corner)
   xcb_connection_t *conn_ = nullptr;
   xcb_screen_t *screen_ = nullptr;
   xcb_window_t window_ = 0;
@@ -194,8 +243,9 @@ private:
 // ---- A launched program ----
 
 struct Sample {
-  double startMs = -1;
-  double cpuMs = 0; // CPU time of all its threads (user + system) when the icon docked
+  double startMs = -1; // launch to the icon painted
+  double dockMs = -1;  // launch to the dock request
+  double cpuMs = 0;    // CPU time of all its threads (user + system) when the icon was painted
   double rssMiB = 0, anonMiB = 0, fileMiB = 0, shmemMiB = 0;
   double pssMiB = 0; // proportional set size: shared pages divided among their users
   int libraries = 0;
@@ -303,9 +353,17 @@ Sample launch(TrayHost &tray, const std::string &path, double idleSeconds) {
   }
   const double docked = tray.serve(t0 + 30000, pid);
   if (docked >= 0) {
-    s.cpuMs = cpuMs(pid);
-    s.startMs = docked - t0;
-    tray.serve(nowMs() + idleSeconds * 1000, 0);
+    s.dockMs = docked - t0;
+    double cpuAtChange = 0;
+    const double painted = tray.watchPaint(docked + 10000, 1000, [&] { cpuAtChange = cpuMs(pid); });
+    if (painted >= 0) {
+      s.startMs = painted - t0;
+      s.cpuMs = cpuAtChange;
+    } else {
+      std::fprintf(stderr, "%s: the icon was never painted\n", path.c_str());
+    }
+    // The idle time counts from the paint (about a second ago).
+    tray.serve(nowMs() + std::max(0.0, idleSeconds * 1000 - 1000), 0);
     readMemory(pid, s);
   } else {
     std::fprintf(stderr, "%s: no tray icon within 30 s\n", path.c_str());
@@ -333,6 +391,15 @@ std::string makeHome() {
   ::mkdir((home + "/config/Korvel").c_str(), 0700);
   if (FILE *f = std::fopen((home + "/config/Korvel/org.korvel.Korvel.conf").c_str(), "w")) {
     std::fprintf(f, "[General]\nWhatsNewVersion=%s\nisFirstTime=NO\n", KORVEL_VERSION);
+    std::fclose(f);
+  }
+  // Flameshot as its users keep it: no start-up message or help on launch,
+  // no update check over the network, not added to the autostart.
+  ::mkdir((home + "/config/flameshot").c_str(), 0700);
+  if (FILE *f = std::fopen((home + "/config/flameshot/flameshot.ini").c_str(), "w")) {
+    std::fprintf(f, "[General]\nshowStartupLaunchMessage=false\nshowHelp=false\n"
+                    "showDesktopNotification=false\ncheckForUpdates=false\nstartupLaunch=false\n"
+                    "disabledTrayIcon=false\n");
     std::fclose(f);
   }
   return home;
@@ -388,12 +455,13 @@ int main(int argc, char **argv) {
     for (const auto &[label, path] : programs)
       samples[label].push_back(launch(tray, path, idle));
 
-  std::printf("start-up to the tray icon (dock request seen by the bench's tray), screen %dx%d,\n"
-              "median of %d launches taken in turns; memory after %.0f s idle;\n"
-              "machine load (1-minute average) %.2f before, %.2f after\n",
-              tray.width(), tray.height(), rounds, idle, loadBefore, loadAverage());
-  std::printf("%-10s %9s %9s %9s %9s %9s  %-22s %8s %5s  %s\n", "program", "start", "min", "max",
-              "vs min.", "CPU", "idle RSS (anon/file/shm)", "PSS", "libs",
+  std::printf(
+      "start-up to the painted tray icon (its pixels read from the screen by the bench's\n"
+      "tray), screen %dx%d, %d rounds, the programs launched in turns; memory after %.0f s\n"
+      "idle; machine load (1-minute average) %.2f before, %.2f after\n",
+      tray.width(), tray.height(), rounds, idle, loadBefore, loadAverage());
+  std::printf("%-10s %9s %9s %9s %9s %9s %9s  %-22s %8s %5s  %s\n", "program", "painted", "min",
+              "max", "vs min.", "docked", "CPU", "idle RSS (anon/file/shm)", "PSS", "libs",
               "heavy libraries mapped");
   std::map<std::string, double> startOf, cpuOf, rssOf, pssOf;
   const double minimal = [&] {
@@ -404,12 +472,13 @@ int main(int argc, char **argv) {
     return median(v);
   }();
   for (const auto &[label, path] : programs) {
-    std::vector<double> start, cpu, rss, anon, file, shm, pss, libs;
+    std::vector<double> start, dock, cpu, rss, anon, file, shm, pss, libs;
     std::set<std::string> heavy;
     for (const Sample &s : samples[label]) {
       if (s.startMs < 0)
         continue;
       start.push_back(s.startMs);
+      dock.push_back(s.dockMs);
       cpu.push_back(s.cpuMs);
       rss.push_back(s.rssMiB);
       anon.push_back(s.anonMiB);
@@ -420,7 +489,7 @@ int main(int argc, char **argv) {
       heavy.insert(s.heavy.begin(), s.heavy.end());
     }
     if (start.empty()) {
-      std::printf("%-10s no launch reached the tray\n", label.c_str());
+      std::printf("%-10s no launch painted its icon\n", label.c_str());
       continue;
     }
     std::string heavyList;
@@ -429,11 +498,12 @@ int main(int argc, char **argv) {
     char memory[64];
     std::snprintf(memory, sizeof memory, "%5.1f MiB (%.0f/%.0f/%.0f)", median(rss), median(anon),
                   median(file), median(shm));
-    std::printf("%-10s %6.0f ms %6.0f ms %6.0f ms %8.2fx %6.0f ms  %-22s %4.1f MiB %5.0f  %s\n",
+    std::printf("%-10s %6.0f ms %6.0f ms %6.0f ms %8.2fx %6.0f ms %6.0f ms  %-22s %4.1f MiB %5.0f  "
+                "%s\n",
                 label.c_str(), median(start), *std::min_element(start.begin(), start.end()),
                 *std::max_element(start.begin(), start.end()),
-                minimal > 0 ? median(start) / minimal : 0.0, median(cpu), memory, median(pss),
-                median(libs), heavyList.empty() ? "none" : heavyList.c_str());
+                minimal > 0 ? median(start) / minimal : 0.0, median(dock), median(cpu), memory,
+                median(pss), median(libs), heavyList.empty() ? "none" : heavyList.c_str());
     startOf[label] = median(start);
     cpuOf[label] = median(cpu);
     rssOf[label] = median(rss);
@@ -454,15 +524,32 @@ int main(int argc, char **argv) {
     std::printf("mapped by %s, not by minimal:%s\n", label.c_str(),
                 extra.empty() ? " none" : extra.c_str());
   }
-  reportPair("start-up to the tray icon, vs minimal tray", "ms", startOf["korvel"],
-             startOf["minimal"], Goal::RatioAtMost, 1.3);
-  reportPair("CPU time to the tray icon, vs minimal tray", "ms", cpuOf["korvel"], cpuOf["minimal"],
-             Goal::RatioAtMost, 1.3);
-  if (pssOf.count("flameshot"))
-    reportPair("idle PSS, vs Flameshot", "MiB", pssOf["korvel"], pssOf["flameshot"],
-               Goal::RatioAtMost, 1.2);
-  else
-    std::printf("idle PSS vs Flameshot: not measured (Flameshot is not installed)\n");
+  // The ratios of the rounds: each round launched every program once, in turn.
+  const auto ratios = [&](const std::string &a, const std::string &b, double Sample::*figure) {
+    std::vector<double> out;
+    for (size_t i = 0; i < std::min(samples[a].size(), samples[b].size()); ++i) {
+      const Sample &x = samples[a][i], &y = samples[b][i];
+      if (x.startMs >= 0 && y.startMs >= 0 && y.*figure > 0)
+        out.push_back(x.*figure / y.*figure);
+    }
+    return out;
+  };
+  reportPair("launch to the icon painted, vs minimal tray", "ms", startOf["korvel"],
+             startOf["minimal"], Goal::RatioAtMost, 1.2);
+  reportPairedRatio("launch to the icon painted, vs minimal tray",
+                    ratios("korvel", "minimal", &Sample::startMs), 1.2, false);
+  reportPair("CPU to the icon painted, vs minimal tray", "ms", cpuOf["korvel"], cpuOf["minimal"],
+             Goal::RatioAtMost, 1.2);
+  reportPairedRatio("CPU to the icon painted, vs minimal tray",
+                    ratios("korvel", "minimal", &Sample::cpuMs), 1.2, false);
+  if (pssOf.count("flameshot")) {
+    reportPair("idle PSS, vs Flameshot (configured)", "MiB", pssOf["korvel"], pssOf["flameshot"],
+               Goal::RatioAtMost, 1.0);
+    reportPairedRatio("idle PSS, vs Flameshot (configured)",
+                      ratios("korvel", "flameshot", &Sample::pssMiB), 1.0, false);
+  } else {
+    std::printf("idle PSS vs Flameshot: NOT MEASURED (Flameshot is not installed)\n");
+  }
   reportPair("idle RSS, vs minimal tray", "MiB", rssOf["korvel"], rssOf["minimal"], Goal::Below,
              50);
   return 0;
