@@ -1,5 +1,6 @@
 #include "app/launch/Launcher.h"
 
+#include "app/launch/AfterTrayIconPaint.h"
 #include "app/launch/LaunchSteps.h"
 #include "appcore/AppDelegate.h"
 #include "platform/Appearance.h"
@@ -114,13 +115,15 @@ void Launcher::applicationDidFinishLaunching() {
     app->setGlobalHotkeys(ownHotkeys_.get());
   }
   app->SetStatusBar();
+  // What the icon need not wait for waits until it is painted (at most 1 s).
+  auto *afterIcon = new AfterTrayIconPaint(1000, this);
   // 15. The implicit update check's answer.
   steps.run("AppDelegate::observeImplicitVersionUpdateResponse");
   // 16. The shared tool palette, made without showing it.
   steps.run("SKTToolPaletteController::sharedToolPaletteController");
-  // 17. Application icon, on the event loop's first turn: it is drawn from
+  // 17. Application icon, once the tray icon is painted: it is drawn from
   // an SVG, whose icon engine the tray icon does not wait for.
-  platform::dispatchMainAfter(0, this, [] {
+  afterIcon->then([] {
     const QIcon icon = platform::namedIcon(QStringLiteral("error_message"));
     if (icon.isNull())
       qWarning("The application icon \"error_message\" is not among the program's images.");
@@ -140,12 +143,12 @@ void Launcher::applicationDidFinishLaunching() {
   // 21. First run: the splash window for 3 seconds.
   if (options_.splash)
     showSplashOnFirstRun();
-  // 24. Reachability, watched from the event loop's first turn (loading the
-  // network information backend holds the tray icon up otherwise); until
-  // then the network counts as reachable.
+  // 24. Reachability, watched once the tray icon is painted (loading the
+  // network information backend holds the icon up otherwise); until then
+  // the network counts as reachable.
   if (options_.reachability) {
     app->isReachable = true;
-    platform::dispatchMainAfter(0, this, [this, app] {
+    afterIcon->then([this, app] {
       reachability_ = std::make_unique<platform::Reachability>();
       connect(reachability_.get(), &platform::Reachability::reachabilityChanged, app,
               [app](platform::Reachability::Status s) { app->reachabilityChanged(mapStatus(s)); });
@@ -174,12 +177,11 @@ void Launcher::applicationDidFinishLaunching() {
     app->accountService()->getFileList();
     app->accountService()->getUserPromotData();
   }
-  // What's New, once per version, after the launch: the tray icon docks
-  // first, and the window (which waits for its button) holds nothing up. On
+  // What's New, once per version, after the launch: the tray icon is
+  // painted first, and the window (which waits for its button) holds nothing up. On
   // the first run it waits for the splash, which tells where the icon is.
-  const auto whatsNew = [this] {
-    platform::dispatchMainAfter(
-        0, this, [] { LaunchSteps::shared().run("WhatsNewManager::displayWhatNew"); });
+  const auto whatsNew = [afterIcon] {
+    afterIcon->then([] { LaunchSteps::shared().run("WhatsNewManager::displayWhatNew"); });
   };
   if (splash_)
     connect(splash_, &QObject::destroyed, this, whatsNew);

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+#include <vector>
+
+// Holds launch work that the tray icon must not wait for (icon engines,
+// network backends, windows) until the icon has been painted once: the
+// icon's first paint waits for the event loop, and work queued for the
+// loop's first turn runs before it. Runs the work at the latest after
+// `boundMs`, so a desktop without a tray (or a toolkit that paints the icon
+// elsewhere) holds nothing back for long.
+class AfterTrayIconPaint : public QObject {
+  Q_OBJECT
+public:
+  explicit AfterTrayIconPaint(int boundMs, QObject *parent = nullptr);
+  ~AfterTrayIconPaint() override;
+
+  // Runs `fn` on the main thread once the icon has been painted (in the
+  // order added); at once, on the next turn, when that has happened.
+  void then(std::function<void()> fn);
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+  void release();
+
+  std::vector<std::function<void()>> waiting_;
+  bool released_ = false;
+};
