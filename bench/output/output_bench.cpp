@@ -16,8 +16,8 @@
 //   check     the written file passes pngcheck (when installed), is RGB
 //             (the capture is opaque) and decodes to the same pixels; the
 //             same for a capture with transparency (RGBA).
-//   levels    the zlib levels the encoder could use: size and time, so the
-//             default can be chosen by measurement.
+//   levels    the zlib levels and filters the encoder could use: size and
+//             time, so the default can be chosen by measurement.
 //   drag-out  mouse press to drag start (goal < 100 ms), and to the file
 //             handed to a drop target that asks at once (it waits for the
 //             encode); the file it gets is whole.
@@ -298,21 +298,26 @@ int main(int argc, char **argv) {
 
   // The level is chosen by this table: the CPU time of the work itself
   // (one thread, so the load does not move it) against the size.
-  std::printf("zlib level lever (same filters and bands, one thread; 3 rounds, median)\n");
-  for (int level = 1; level <= 6; ++level) {
-    std::vector<double> cpu;
-    QByteArray bytes;
-    for (int round = 0; round < 3; ++round) {
-      const double c0 = threadCpuMs();
-      bytes = PngEncoder::encode(capture, {level, 1});
-      cpu.push_back(threadCpuMs() - c0);
+  std::printf("zlib level and filter lever (same bands, one thread; 3 rounds, median)\n");
+  for (int level = 1; level <= 6; ++level)
+    for (const PngEncoder::Filters filters :
+         {PngEncoder::Filters::Up, PngEncoder::Filters::Adaptive}) {
+      std::vector<double> cpu;
+      QByteArray bytes;
+      for (int round = 0; round < 3; ++round) {
+        const double c0 = threadCpuMs();
+        bytes = PngEncoder::encode(capture, {level, 1, filters});
+        cpu.push_back(threadCpuMs() - c0);
+      }
+      const bool isDefault =
+          level == PngEncoder::Settings{}.level && filters == PngEncoder::Settings{}.filters;
+      std::printf(
+          "  level %d %-8s%s  CPU %8.1f ms (%.2f x fastest libpng L1)  %10lld bytes (%.2f x "
+          "libpng L6)\n",
+          level, filters == PngEncoder::Filters::Up ? "Up" : "adaptive",
+          isDefault ? " (default)" : "          ", median(cpu), median(cpu) / l1CpuMedian,
+          qlonglong(bytes.size()), double(bytes.size()) / double(l6.bytes.size()));
     }
-    std::printf(
-        "  level %d%s  CPU %8.1f ms (%.2f x fastest libpng L1)  %10lld bytes (%.2f x libpng L6)\n",
-        level, level == PngEncoder::Settings{}.level ? " (default)" : "          ", median(cpu),
-        median(cpu) / l1CpuMedian, qlonglong(bytes.size()),
-        double(bytes.size()) / double(l6.bytes.size()));
-  }
   std::printf("\n");
 
   // Drag-out: press -> drag start, and how long the main thread is held.

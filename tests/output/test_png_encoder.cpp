@@ -102,24 +102,27 @@ TEST(PngEncoder, EveryKindOfImageRoundTripsAsAValidPng) {
       {"wide", screenLike({20000, 3}, QImage::Format_RGB32, false), 2},
   };
   cases[6].image.fill(qRgba(0, 0, 0, 0));
-  for (const Case &c : cases) {
-    SCOPED_TRACE(c.name);
-    const QByteArray png = PngEncoder::encode(c.image);
-    const QList<Chunk> list = chunks(png);
-    ASSERT_GE(list.size(), 3) << "bad signature, length or CRC";
-    EXPECT_EQ(list.first().type, "IHDR");
-    EXPECT_EQ(list.last().type, "IEND");
-    const QByteArray &header = list.first().data;
-    EXPECT_EQ(qFromBigEndian<quint32>(header.constData()), quint32(c.image.width()));
-    EXPECT_EQ(qFromBigEndian<quint32>(header.constData() + 4), quint32(c.image.height()));
-    EXPECT_EQ(int(header[8]), 8);
-    EXPECT_EQ(int(header[9]), c.colourType);
-    const int bpp = c.colourType == 2 ? 3 : 4;
-    const QByteArray data =
-        inflated(list, qsizetype(c.image.height()) * (c.image.width() * bpp + 1));
-    ASSERT_FALSE(data.isEmpty()) << "the zlib stream or its Adler-32 is broken";
-    EXPECT_TRUE(samePixels(png, c.image));
-  }
+  for (const PngEncoder::Filters filters : {PngEncoder::Filters::Up, PngEncoder::Filters::Adaptive})
+    for (const Case &c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(filters == PngEncoder::Filters::Up ? "Up" : "adaptive");
+      const QByteArray png =
+          PngEncoder::encode(c.image, {PngEncoder::Settings{}.level, 0, filters});
+      const QList<Chunk> list = chunks(png);
+      ASSERT_GE(list.size(), 3) << "bad signature, length or CRC";
+      EXPECT_EQ(list.first().type, "IHDR");
+      EXPECT_EQ(list.last().type, "IEND");
+      const QByteArray &header = list.first().data;
+      EXPECT_EQ(qFromBigEndian<quint32>(header.constData()), quint32(c.image.width()));
+      EXPECT_EQ(qFromBigEndian<quint32>(header.constData() + 4), quint32(c.image.height()));
+      EXPECT_EQ(int(header[8]), 8);
+      EXPECT_EQ(int(header[9]), c.colourType);
+      const int bpp = c.colourType == 2 ? 3 : 4;
+      const QByteArray data =
+          inflated(list, qsizetype(c.image.height()) * (c.image.width() * bpp + 1));
+      ASSERT_FALSE(data.isEmpty()) << "the zlib stream or its Adler-32 is broken";
+      EXPECT_TRUE(samePixels(png, c.image));
+    }
 }
 
 TEST(PngEncoder, BytesDoNotDependOnThreadsAndLevelsTradeSizeOnly) {

@@ -95,6 +95,13 @@ void filterRow(const uchar *row, const uchar *prior, qsizetype rowBytes, uchar *
   std::memcpy(out + 1, candidates[best], size_t(rowBytes));
 }
 
+// The Up filter: the filter byte and each byte less the one above it.
+void filterRowUp(const uchar *row, const uchar *prior, qsizetype rowBytes, uchar *out) {
+  out[0] = 2;
+  for (qsizetype i = 0; i < rowBytes; ++i)
+    out[i + 1] = uchar(row[i] - prior[i]);
+}
+
 struct Band {
   int first = 0, last = 0; // rows [first, last)
   QByteArray deflated;
@@ -105,8 +112,8 @@ struct Band {
 
 class Encoder {
 public:
-  Encoder(const QImage &pixels, bool opaque, int level)
-      : pixels_(pixels), opaque_(opaque), level_(level), bpp_(opaque ? 3 : 4),
+  Encoder(const QImage &pixels, bool opaque, int level, Filters filters)
+      : pixels_(pixels), opaque_(opaque), level_(level), filters_(filters), bpp_(opaque ? 3 : 4),
         rowBytes_(qsizetype(pixels.width()) * bpp_) {
     const int rowsPerBand = int(std::max<qsizetype>(1, kBandBytes / (rowBytes_ + 1)));
     for (int y = 0; y < pixels.height(); y += rowsPerBand)
@@ -163,7 +170,9 @@ private:
       packRow(reinterpret_cast<const QRgb *>(pixels_.constScanLine(y)), pixels_.width(), opaque_,
               current.data());
       uchar *filtered = out.data() + size_t(y - from) * size_t(rowBytes_ + 1);
-      if (opaque_)
+      if (filters_ == Filters::Up)
+        filterRowUp(current.data(), prior.data(), rowBytes_, filtered);
+      else if (opaque_)
         filterRow<3>(current.data(), prior.data(), rowBytes_, w.scratch.data(), filtered);
       else
         filterRow<4>(current.data(), prior.data(), rowBytes_, w.scratch.data(), filtered);
@@ -206,7 +215,9 @@ private:
 
   const QImage &pixels_;
   const bool opaque_;
-  const int level_, bpp_;
+  const int level_;
+  const Filters filters_;
+  const int bpp_;
   const qsizetype rowBytes_;
   std::vector<Band> bands_;
   std::atomic<bool> failed_{false};
@@ -256,7 +267,7 @@ QByteArray encode(const QImage &image, const Settings &settings) {
   // un-premultiplied the way Qt does it everywhere else.
   if (!opaque && pixels.format() == QImage::Format_ARGB32_Premultiplied)
     pixels = pixels.convertToFormat(QImage::Format_ARGB32);
-  Encoder encoder(pixels, opaque, std::clamp(settings.level, 1, 9));
+  Encoder encoder(pixels, opaque, std::clamp(settings.level, 1, 9), settings.filters);
   int threads = settings.threads > 0 ? settings.threads : int(std::thread::hardware_concurrency());
   if (!encoder.run(std::clamp(threads, 1, kMaxThreads)))
     return {};

@@ -5,8 +5,10 @@
 
 // PNG bytes of a capture, made fast and small: an opaque image is written
 // as 8-bit RGB, one with any transparency as 8-bit RGBA (straight alpha).
-// Each row gets the filter that leaves the smallest residues (the choice
-// libpng makes by default). The rows are cut into bands that are filtered
+// Rows are filtered with Up (the difference from the row above), or each
+// row with the filter that leaves the smallest residues (libpng's default
+// search); on screen captures both give the same size within 1 %, and Up
+// costs a fraction of the search (bench/output). The rows are cut into bands that are filtered
 // and deflated on several threads at once; each band starts with the last
 // 32 KiB of the band before it as its dictionary and ends on a byte
 // boundary (a sync flush), so the bands join into one ordinary zlib stream
@@ -14,9 +16,12 @@
 // bytes do not depend on the number of threads.
 namespace PngEncoder {
 
+enum class Filters { Up, Adaptive };
+
 struct Settings {
   int level = 2;   // zlib level, 1 fastest .. 9 smallest (2: see bench/output)
   int threads = 0; // 0: one per core, at most 16
+  Filters filters = Filters::Up;
 };
 
 // The PNG of `image` (empty for a null image). Any QImage format is taken;
