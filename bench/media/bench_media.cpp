@@ -321,7 +321,7 @@ void benchExport(const QString &self, const QString &d) {
               "%.2f dB, ffmpeg defaults %.2f dB (frames at the overlay's edges left out)\n",
               decoded ? "yes" : "NO", qk, qs, qr);
   for (const auto &[name, side, q] :
-       {std::tuple{"same settings", &refSame, qs}, std::tuple{"ffmpeg defaults", &ref, qr}}) {
+       {std::tuple{"same settings", &refSame, qs}, std::tuple{"defaults", &ref, qr}}) {
     const std::vector<double> wall = roundRatios(korvel.wall, side->wall),
                               cpu = roundRatios(korvel.cpu, side->cpu),
                               peak = roundRatios(korvel.peak, side->peak);
