@@ -12,18 +12,6 @@ QString StoredAccountState::GetServerURL() const {
   return settings::domain.get();
 }
 
-QVariantMap StoredAccountState::GetPrefrenceSettings() {
-  if (!settings::preferenceSettings.isStored())
-    settings::preferenceSettings.set(settings::preferenceDefaults());
-  return settings::preferenceSettings.get();
-}
-
-void StoredAccountState::SetPrefrenceSettings(const QVariantMap &values) {
-  settings::preferenceSettings.remove();
-  if (!values.isEmpty())
-    settings::preferenceSettings.set(values);
-}
-
 void StoredAccountState::getUserPromotData() {
   qInfo("Account data not requested: the hosted-service client (KorvelServiceProvider) is "
         "not installed in this build.");

@@ -1,10 +1,9 @@
 #pragma once
 
 #include <QString>
-#include <QVariantMap>
 
 // What the shell needs of the hosted-service client (its service provider):
-// the session, the saved server, the settings dictionary and the two
+// the session, the saved server and the two
 // requests queued at launch. The service client installs its provider with
 // AppDelegate::setAccountService; until then StoredAccountState answers from
 // the stored values.
@@ -14,22 +13,18 @@ public:
 
   virtual QString GetZelcorSessionID() const = 0; // empty when logged out
   virtual QString GetServerURL() const = 0;       // saved host, no scheme
-  virtual QVariantMap GetPrefrenceSettings() = 0;
-  virtual void SetPrefrenceSettings(const QVariantMap &settings) = 0;
-  virtual void getUserPromotData() = 0; // queue the account-data request
-  virtual void getFileList() = 0;       // queue the first page of the file list
+  virtual void getUserPromotData() = 0;           // queue the account-data request
+  virtual void getFileList() = 0;                 // queue the first page of the file list
 };
 
 // Reads the session and the settings where the service client stores them
-// ("session_id", "DOMAIN", "Prefrence_Settings"). It sends nothing: the two
+// ("session_id", "DOMAIN"). It sends nothing: the two
 // requests wait for the service client's KorvelServiceProvider and are only
 // logged as not available.
 class StoredAccountState : public AccountService {
 public:
   QString GetZelcorSessionID() const override;
   QString GetServerURL() const override;
-  QVariantMap GetPrefrenceSettings() override;
-  void SetPrefrenceSettings(const QVariantMap &settings) override;
   void getUserPromotData() override;
   void getFileList() override;
 };

@@ -9,14 +9,9 @@
 #include <QWidget>
 
 void AppDelegate::setUpNewPreferenceKeys() {
-  AccountService *service = accountService();
-  for (const settings::Entry &entry : settings::preferenceEntries) {
-    QVariantMap stored = service->GetPrefrenceSettings();
-    if (stored.contains(entry.key()))
-      continue; // existing keys keep their value, whatever it is
-    stored.insert(entry.key(), entry.fallback);
-    service->SetPrefrenceSettings(stored);
-  }
+  for (const settings::Entry &entry : settings::preferenceEntries)
+    if (!entry.isStored()) // existing entries keep their value, whatever it is
+      entry.set(entry.fallback != 0);
 }
 
 void AppDelegate::refreshDevices() {

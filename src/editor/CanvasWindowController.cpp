@@ -23,6 +23,7 @@
 #include "platform/Settings.h"
 #include "platform/UndoManager.h"
 #include "service/KorvelServiceProvider.h"
+#include "service/ServiceNames.h"
 #include "ui/ColorManager.h"
 #include "ui/StyleSheets.h"
 
@@ -47,10 +48,10 @@ SKTToolPaletteController &palette() {
 
 // The hosted-service results the output library handles for the editor.
 const char *const kServiceNames[] = {
-    "LOGIN_RESPONSE",         "ZC_LOGIN_RESPONSE",
-    "got_session_expired",    "Show_Update_Post_Conformation",
-    "KEY_FILE_NAME_UPDATED",  "FILE_TAGS_UPDATED",
-    "FILE_TAGS_UPDATE_ERROR", "KEY_FILE_NAME_UPDATE_ERROR",
+    ServiceNames::kLoginResponse,       ServiceNames::kZCLoginResponse,
+    ServiceNames::kSessionExpired,      ServiceNames::kUpdatePostConfirmation,
+    ServiceNames::kFileNameUpdated,     ServiceNames::kFileTagsUpdated,
+    ServiceNames::kFileTagsUpdateError, ServiceNames::kFileNameUpdateError,
 };
 
 QString ColorManagerGray() {
@@ -449,8 +450,7 @@ void CanvasWindowController::setGraphicImage(const QImage &image) {
   if (graphicView_)
     graphicView_->setSelectedImage(app->GetSelectedImage());
   views_.dragOutsideImageView->draggingImage = image;
-  const QVariantMap stored = KorvelServiceProvider::sharedInstance()->GetPrefrenceSettings();
-  if (stored.value(settings::autoCopyClipboard.key()).toInt() != 0)
+  if (settings::autoCopyClipboard.get())
     scheduleAutomaticCopy();
 }
 

@@ -12,6 +12,7 @@
 #include "output/image/DragOut.h"
 #include "output/image/ImageFiles.h"
 #include "platform/Presenters.h"
+#include "service/ServiceNames.h"
 #include "ui/ErrorAlert.h"
 
 #include <QFileInfo>
@@ -222,7 +223,7 @@ void EditorOutput::serviceNotification(EditorDocumentAccess &, const QString &na
   // The upload window signs in again itself and carries on; a sign-in that
   // ends meanwhile does not close it. Name and tag answers go to the
   // name-and-tags dialog, which observes them itself.
-  if (name == QLatin1String("Show_Update_Post_Conformation")) {
+  if (name == QLatin1String(ServiceNames::kUpdatePostConfirmation)) {
     app()->DismissProgressIndicatorWindow();
     if (userInfo.value(QStringLiteral("success")).toBool()) {
       app()->CloseComposeWindow();

@@ -9,6 +9,8 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <optional>
+
 // Every key of the user's preference store, declared once: its stored name
 // (spelled exactly as it has always been stored, misspellings included), the
 // type of its value and what an absent key reads as. Code reaches a setting
@@ -138,11 +140,21 @@ inline constexpr CacheEntry cachedRememberMe{"REMEMBER ME"}; // "YES" or "NO"
 // ---- The settings dictionary and its entries ----
 inline const Key<QVariantMap> preferenceSettings{"Prefrence_Settings"};
 
-// An entry of the settings dictionary, stored as an integer number.
+// A switch of the settings dictionary, stored as an integer number (0 or 1).
+// The rule for reading one is here and nowhere else: with no dictionary
+// stored, the entry's default answers; a stored dictionary without the entry,
+// or with 0 under it, reads as off.
 struct Entry {
   const char *name;
   int fallback;
   QString key() const { return QString::fromLatin1(name); }
+
+  bool get(platform::UserDefaults &d = platform::UserDefaults::standard()) const;
+  // Stores a copy of the dictionary (the defaults when none is stored) with
+  // this entry at 1 or 0; the stored dictionary is never changed in place.
+  void set(bool on, platform::UserDefaults &d = platform::UserDefaults::standard()) const;
+  // The stored dictionary holds the entry, whatever its value.
+  bool isStored(platform::UserDefaults &d = platform::UserDefaults::standard()) const;
 };
 inline constexpr Entry logInfo{"LogInfoKey", 1};                     // information lines logged
 inline constexpr Entry includeInfo{"IncludeInfoKey", 0};             // image-info strip on captures
@@ -155,6 +167,39 @@ inline QVariantMap preferenceDefaults() {
   for (const Entry &e : preferenceEntries)
     map.insert(e.key(), e.fallback);
   return map;
+}
+
+// The stored settings dictionary; when none is stored, the defaults are
+// stored first and returned.
+inline QVariantMap preferences(platform::UserDefaults &d = platform::UserDefaults::standard()) {
+  if (!preferenceSettings.isStored(d))
+    preferenceSettings.set(preferenceDefaults(), d);
+  return preferenceSettings.get(d);
+}
+
+// Replaces the stored settings dictionary; none leaves it absent, so the next
+// read answers (and stores) the defaults.
+inline void storePreferences(const std::optional<QVariantMap> &values,
+                             platform::UserDefaults &d = platform::UserDefaults::standard()) {
+  preferenceSettings.remove(d);
+  if (values)
+    preferenceSettings.set(*values, d);
+}
+
+inline bool Entry::get(platform::UserDefaults &d) const {
+  if (!preferenceSettings.isStored(d))
+    return fallback != 0;
+  return preferenceSettings.get(d).value(key()).toLongLong() != 0;
+}
+
+inline void Entry::set(bool on, platform::UserDefaults &d) const {
+  QVariantMap values = preferences(d);
+  values.insert(key(), on ? 1 : 0);
+  storePreferences(values, d);
+}
+
+inline bool Entry::isStored(platform::UserDefaults &d) const {
+  return preferenceSettings.isStored(d) && preferenceSettings.get(d).contains(key());
 }
 
 // ---- Editor ----

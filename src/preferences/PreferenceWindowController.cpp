@@ -286,10 +286,9 @@ void PreferenceView::setUI() {
       QStringLiteral("%1 (%2)").arg(name, korvelService()->GetUserID().value_or(QString())));
   const QString domain = korvelService()->GetServerURL().value_or(QString());
   domainLabel_->setText(QStringLiteral("https://") + domain);
-  const QVariantMap stored = korvelService()->GetPrefrenceSettings();
-  infoLog_->setChecked(stored.value(settings::logInfo.key()).toLongLong() != 0);
-  includeInfo_->setChecked(stored.value(settings::includeInfo.key()).toLongLong() != 0);
-  autoCopy_->setChecked(stored.value(settings::autoCopyClipboard.key()).toLongLong() != 0);
+  infoLog_->setChecked(settings::logInfo.get());
+  includeInfo_->setChecked(settings::includeInfo.get());
+  autoCopy_->setChecked(settings::autoCopyClipboard.get());
   versionLabel_->setText(SW_CONSTANTS::versionNumberText(QCoreApplication::applicationVersion()));
   userImage_->setPixmap(placeholderPhoto(name, userImage_->width()));
   const QString photo = korvelService()->getUserPhoto().value_or(QString());
@@ -316,22 +315,16 @@ void PreferenceView::updateStorageValue() {
   storage_->setProgressValue(qBound(0.0f, getStorageValue(), 1.0f));
 }
 
-void PreferenceView::storeSetting(const settings::Entry &entry, bool on) {
-  QVariantMap stored = korvelService()->GetPrefrenceSettings();
-  stored.insert(entry.key(), on ? 1 : 0);
-  korvelService()->SetPrefrenceSettings(stored);
-}
-
 void PreferenceView::infoLogCheckClicked() {
-  storeSetting(settings::logInfo, infoLog_->isChecked());
+  settings::logInfo.set(infoLog_->isChecked());
 }
 
 void PreferenceView::includeInfoClicked() {
-  storeSetting(settings::includeInfo, includeInfo_->isChecked());
+  settings::includeInfo.set(includeInfo_->isChecked());
 }
 
 void PreferenceView::autoCopyClipboardCheckButton() {
-  storeSetting(settings::autoCopyClipboard, autoCopy_->isChecked());
+  settings::autoCopyClipboard.set(autoCopy_->isChecked());
 }
 
 void PreferenceView::domainButtonClicked() {

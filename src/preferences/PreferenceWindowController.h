@@ -87,7 +87,6 @@ private:
   QWidget *makeAccountTab();
   QWidget *makeGeneralTab();
   QWidget *makeUpdatesTab();
-  void storeSetting(const settings::Entry &entry, bool on);
   void confirm(Confirmation which);
   void resetCacheSteps();
   void showUpdateState();

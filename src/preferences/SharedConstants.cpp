@@ -47,7 +47,5 @@ QString SW_CONSTANTS::appFront(platform::WindowList &windows, const QPoint &poin
 }
 
 bool SW_PREFERENCES::getImageInfoEnabled() {
-  const QVariant v = KorvelServiceProvider::sharedInstance()->GetPrefrenceSettings().value(
-      settings::includeInfo.key());
-  return v.isValid() && v.toLongLong() != 0;
+  return settings::includeInfo.get();
 }

@@ -278,34 +278,17 @@ QString KorvelServiceProvider::EncryptPasswordForLogin(const QString &password) 
 // --------------------------------------------------------- settings dictionary
 
 QVariantMap KorvelServiceProvider::GetPrefrenceSettings() {
-  if (settings::preferenceSettings.isStored())
-    return settings::preferenceSettings.get();
-  return SetDefaultPrefrenceSettings(); // stores them too
+  return settings::preferences();
 }
 
 void KorvelServiceProvider::SetPrefrenceSettings(const std::optional<QVariantMap> &values) {
-  settings::preferenceSettings.remove();
-  if (values)
-    settings::preferenceSettings.set(*values);
+  settings::storePreferences(values);
 }
 
 QVariantMap KorvelServiceProvider::SetDefaultPrefrenceSettings() {
   const QVariantMap defaults = settings::preferenceDefaults();
-  SetPrefrenceSettings(defaults);
+  settings::storePreferences(defaults);
   return defaults;
-}
-
-void KorvelServiceProvider::AddMissingPrefrenceSettings() {
-  QVariantMap stored = GetPrefrenceSettings();
-  const QVariantMap defaultsMap = settings::preferenceDefaults();
-  bool changed = false;
-  for (auto it = defaultsMap.cbegin(); it != defaultsMap.cend(); ++it)
-    if (!stored.contains(it.key())) {
-      stored.insert(it.key(), it.value());
-      changed = true;
-    }
-  if (changed)
-    SetPrefrenceSettings(stored);
 }
 
 // --------------------------------------------------------- device and folders

@@ -105,8 +105,6 @@ public:
   QVariantMap GetPrefrenceSettings();
   void SetPrefrenceSettings(const std::optional<QVariantMap> &settings);
   QVariantMap SetDefaultPrefrenceSettings();
-  // Adds settings missing from the stored dictionary (launch).
-  void AddMissingPrefrenceSettings();
 
   // ---- Device and folders ----
   QString GetDeviceUDID();

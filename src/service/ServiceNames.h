@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/UiNames.h"
+
 // Every notification name of the hosted-service client, in one place, with
 // what its userInfo carries. A poster and its observers use the constants
 // below, so `grep kFileDeleted` (or the quoted text) finds both sides.
@@ -118,6 +120,8 @@ inline constexpr char kUserStorageUpdated[] = "USER_STORAGE_UPDATED";
 // when the check ended without one. Implicit: a check the program started.
 inline constexpr char kImplicitVersionUpdateResponse[] = "IMPLICIT_VERSION_UPDATE_RESPONSE";
 inline constexpr char kVersionUpdateResponse[] = "VERSION_UPDATE_RESPONSE";
+// A feed post's request results (observed by the compose road only).
+inline constexpr Result kFeedPostResult{"POST_FEED_RESPONSE_SUCCESS", "POST_FEED_RESPONSE_FAILURE"};
 // Rollback names of service types no starter uses: {"success": false}.
 inline constexpr char kLoginResponse[] = "LOGIN_RESPONSE";
 inline constexpr char kTeamColleaguesResponse[] = "TEAM_COLLEAGUES_RESPONSE";
@@ -149,7 +153,7 @@ inline constexpr char kUploadPhotoFailure[] = "got_uploadphoto_response_failure"
 
 // An operation's upload progress below 90 %: {"PERCENTAGE"}. Object: the
 // operation.
-inline constexpr char kUploadPercentage[] = "GOT_UPLOAD_PERCENTAGE";
+inline constexpr const char *kUploadPercentage = UiNames::kUploadPercentage;
 // Operations waiting or running: {"count"}.
 inline constexpr char kNetworkTaskCountChanged[] = "QVNetworkEngineNoOfTaskChanged";
 

@@ -10,13 +10,13 @@ namespace SharingNames {
 // Per-upload names of the uploader: the base followed by the item's time
 // stamp in decimal.
 inline QString uploadResult(qint64 stamp) {
-  return QStringLiteral("Uploadng_Notfcaton") + QString::number(stamp);
+  return QString::fromLatin1(ServiceNames::kUploadDone) + QString::number(stamp);
 }
 inline QString uploadFailed(qint64 stamp) {
-  return QStringLiteral("Uploadng_Failed_Notfcaton") + QString::number(stamp);
+  return QString::fromLatin1(ServiceNames::kUploadFailed) + QString::number(stamp);
 }
 inline QString uploadProgress(qint64 stamp) {
-  return QStringLiteral("Uploading_Percent_Notification") + QString::number(stamp);
+  return QString::fromLatin1(ServiceNames::kUploadingPercent) + QString::number(stamp);
 }
 
 // The service provider's answer to a sign-in.
@@ -26,11 +26,11 @@ inline QString loginResponse() {
 // The end of a feed post, {"success": bool}; observed by the compose window
 // (and the editor).
 inline QString feedPostResponse() {
-  return QStringLiteral("Show_Update_Post_Conformation");
+  return QString::fromLatin1(ServiceNames::kUpdatePostConfirmation);
 }
 // The teams and users the compose window offers, {"success", "user_list"}.
 inline QString teamColleaguesResponse() {
-  return QStringLiteral("TEAM_COLLEAGUES_RESPONSE");
+  return QString::fromLatin1(ServiceNames::kTeamColleaguesResponse);
 }
 
 } // namespace SharingNames

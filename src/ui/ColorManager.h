@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/UiNames.h"
+
 #include <QColor>
 #include <QMap>
 #include <QPalette>
@@ -77,6 +79,6 @@ bool rsIsDarkMode();
 
 namespace NSNotification {
 inline QString appAppearanceChanged() {
-  return QStringLiteral("appAppearanceChanged");
+  return QString::fromLatin1(UiNames::kAppAppearanceChanged);
 }
 } // namespace NSNotification

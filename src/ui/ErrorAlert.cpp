@@ -22,11 +22,16 @@ QString okText() {
 }
 
 void showErrorAlert(const QString &message, QWidget *parent, std::function<void()> done) {
+  showErrorAlert(message, ErrorAlertWords{}, parent, std::move(done));
+}
+
+void showErrorAlert(const QString &message, const ErrorAlertWords &words, QWidget *parent,
+                    std::function<void()> done) {
   platform::Presenters::AlertRequest r;
   r.message = message;
   r.iconName = QStringLiteral("error_message");
-  r.title = platform::Folders::bundleName();
-  r.buttons = {okText()};
+  r.title = words.title.isEmpty() ? platform::Folders::bundleName() : words.title;
+  r.buttons = {words.button.isEmpty() ? okText() : words.button};
   r.parent = parent;
   platform::Presenters::beginAlert(r, [done = std::move(done)](int) {
     if (done)

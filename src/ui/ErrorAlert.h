@@ -14,6 +14,16 @@ namespace ui {
 void showErrorAlert(const QString &message, QWidget *parent = nullptr,
                     std::function<void()> done = {});
 
+// The words around the message where an alert keeps its own: a title other
+// than the bundle name, or the button "Ok" of the older alerts. Empty parts
+// take the error alert's own.
+struct ErrorAlertWords {
+  QString title;
+  QString button;
+};
+void showErrorAlert(const QString &message, const ErrorAlertWords &words, QWidget *parent = nullptr,
+                    std::function<void()> done = {});
+
 // The localized "Ok_Text".
 QString okText();
 

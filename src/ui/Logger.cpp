@@ -37,10 +37,7 @@ QString existingOrNewFile(const QString &name) {
 // Whether type 0 lines are wanted: the settings dictionary's "LogInfoKey";
 // with no dictionary stored, its default 1.
 bool informationWanted() {
-  if (!settings::preferenceSettings.isStored())
-    return settings::logInfo.fallback != 0;
-  const QVariant v = settings::preferenceSettings.get().value(settings::logInfo.key());
-  return v.isValid() && v.toLongLong() != 0;
+  return settings::logInfo.get();
 }
 
 bool appendTo(const QString &path, const QByteArray &data) {

@@ -3,6 +3,7 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "ui/BrandColors.h"
+#include "ui/UiNames.h"
 
 #include <QHBoxLayout>
 #include <QIcon>
@@ -34,7 +35,7 @@ ProgressIndicatorView::ProgressIndicatorView(QWidget *parent) : QWidget(parent) 
 
   connect(cancel_, &QPushButton::clicked, this, &ProgressIndicatorView::CancelUpload);
   platform::NotificationCenter::defaultCenter().addObserver(
-      this, QStringLiteral("GOT_UPLOAD_PERCENTAGE"),
+      this, UiNames::kUploadPercentage,
       [this](const platform::Notification &n) { UpdatePercenteage(n); });
 }
 

@@ -117,16 +117,9 @@ class FakeAccountService : public AccountService {
 public:
   QString session;
   QString server;
-  QVariantMap settings;
-  bool settingsStored = false;
   QStringList requests;
   QString GetZelcorSessionID() const override { return session; }
   QString GetServerURL() const override { return server; }
-  QVariantMap GetPrefrenceSettings() override { return settings; }
-  void SetPrefrenceSettings(const QVariantMap &s) override {
-    settings = s;
-    settingsStored = true;
-  }
   void getUserPromotData() override { requests << "getUserPromotData"; }
   void getFileList() override { requests << "getFileList"; }
 };

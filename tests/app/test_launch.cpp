@@ -7,6 +7,7 @@
 #include "appcore/AppDelegate.h"
 #include "appcore/menu/EditorMenus.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Settings.h"
 #include "platform/UserDefaults.h"
 #include "support/TestResponder.h"
 #include "support/TestSupport.h"
@@ -133,14 +134,17 @@ TEST_F(LaunchTest, StepsOfOtherSubsystemsRunInOrderAndMissingOnesAreSkipped) {
 }
 
 TEST_F(LaunchTest, MissingSettingsAreAddedAndExistingOnesKept) {
-  account.settings = {{"LogInfoKey", 0}};
+  settings::storePreferences(QVariantMap{{"LogInfoKey", 0}});
   app->setUpNewPreferenceKeys();
-  EXPECT_EQ(account.settings,
+  EXPECT_EQ(settings::preferenceSettings.get(),
             (QVariantMap{{"LogInfoKey", 0}, {"IncludeInfoKey", 0}, {"AutoCopyClipboardKey", 1}}));
-  account.settings = {{"LogInfoKey", 1}, {"IncludeInfoKey", 1}, {"AutoCopyClipboardKey", 0}};
-  account.settingsStored = false;
+  const QVariantMap chosen{{"LogInfoKey", 1}, {"IncludeInfoKey", 1}, {"AutoCopyClipboardKey", 0}};
+  settings::storePreferences(chosen);
   app->setUpNewPreferenceKeys();
-  EXPECT_FALSE(account.settingsStored);
+  EXPECT_EQ(settings::preferenceSettings.get(), chosen);
+  settings::storePreferences(std::nullopt);
+  app->setUpNewPreferenceKeys();
+  EXPECT_EQ(settings::preferenceSettings.get(), settings::preferenceDefaults());
 }
 
 TEST_F(LaunchTest, ReadyToUseIsShownOnceAndNoRebuildDuringARecording) {

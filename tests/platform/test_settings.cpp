@@ -208,6 +208,66 @@ TEST_F(Settings, EntriesOfTheSettingsDictionaryAndTheAppCacheKeepTheirNames) {
   EXPECT_EQ(settings::cachedRememberMe.key(), "REMEMBER ME");
 }
 
+// Every entry of the settings dictionary, read from each state the store can
+// be in, and set from each: a set keeps the other entries (the defaults when
+// no dictionary was stored) and stores 1 or 0 as an integer number.
+TEST_F(Settings, EveryEntryOfTheSettingsDictionaryReadsAndWritesByOneRule) {
+  enum class State { NoDictionary, NoEntry, Zero, One };
+  const struct {
+    State state;
+    const char *name;
+  } states[] = {{State::NoDictionary, "no dictionary"},
+                {State::NoEntry, "no entry"},
+                {State::Zero, "0"},
+                {State::One, "1"}};
+  int n = 0;
+  for (const settings::Entry &entry : settings::preferenceEntries)
+    for (const auto &st : states) {
+      SCOPED_TRACE(entry.key().toStdString() + " / " + st.name);
+      UserDefaults d(file(QStringLiteral("entry") + QString::number(n++)));
+      // The other entries hold the opposite of their defaults, so a set that
+      // lost them, or restored the defaults over them, shows.
+      QVariantMap others;
+      for (const settings::Entry &e : settings::preferenceEntries)
+        if (e.key() != entry.key())
+          others.insert(e.key(), e.fallback ? 0 : 1);
+      QVariantMap stored = others;
+      if (st.state == State::Zero || st.state == State::One)
+        stored.insert(entry.key(), st.state == State::One ? 1 : 0);
+      if (st.state != State::NoDictionary)
+        settings::preferenceSettings.set(stored, d);
+
+      const bool expected =
+          st.state == State::NoDictionary ? entry.fallback != 0 : st.state == State::One;
+      EXPECT_EQ(entry.get(d), expected);
+      EXPECT_EQ(entry.isStored(d), st.state == State::Zero || st.state == State::One);
+      EXPECT_EQ(settings::preferenceSettings.isStored(d), st.state != State::NoDictionary)
+          << "reading stores nothing";
+
+      for (const bool on : {true, false}) {
+        entry.set(on, d);
+        EXPECT_EQ(entry.get(d), on);
+        QVariantMap expectedMap =
+            st.state == State::NoDictionary ? settings::preferenceDefaults() : others;
+        expectedMap.insert(entry.key(), on ? 1 : 0);
+        const QVariantMap after = settings::preferenceSettings.get(d);
+        EXPECT_EQ(after, expectedMap);
+        EXPECT_EQ(after.value(entry.key()).typeId(), QMetaType::Int);
+      }
+    }
+}
+
+TEST_F(Settings, TheSettingsDictionaryIsStoredWithItsDefaultsWhenFirstAskedFor) {
+  UserDefaults d(file("dictionary"));
+  EXPECT_EQ(settings::preferences(d), settings::preferenceDefaults());
+  EXPECT_TRUE(settings::preferenceSettings.isStored(d));
+  settings::storePreferences(QVariantMap{{"LogInfoKey", 0}}, d);
+  EXPECT_EQ(settings::preferences(d), (QVariantMap{{"LogInfoKey", 0}}));
+  settings::storePreferences(std::nullopt, d);
+  EXPECT_FALSE(settings::preferenceSettings.isStored(d));
+  EXPECT_TRUE(settings::logInfo.get(d)) << "none stored: the default answers again";
+}
+
 // What other writers may have left under a key reads as the declared
 // default rather than as a wrong value.
 TEST_F(Settings, StoredValuesOfAnotherFormReadAsTheDefault) {

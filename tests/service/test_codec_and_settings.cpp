@@ -117,15 +117,6 @@ TEST_F(ProviderState, FreshInstallationDefaults) {
             "NO");
 }
 
-TEST_F(ProviderState, MissingSettingsAreAddedKeepingChosenOnes) {
-  p->SetPrefrenceSettings(QVariantMap{{"LogInfoKey", 0}});
-  p->AddMissingPrefrenceSettings();
-  const QVariantMap settings = p->GetPrefrenceSettings();
-  EXPECT_EQ(settings.value("LogInfoKey").toInt(), 0);
-  EXPECT_EQ(settings.value("AutoCopyClipboardKey").toInt(), 1);
-  EXPECT_EQ(settings.size(), 3);
-}
-
 TEST_F(ProviderState, DomainNilKeepsEmptyKeyAndAppCache) {
   p->SetServerURL(QString("example.org"));
   p->SetServerURL(std::nullopt);

@@ -4,7 +4,6 @@
 #include "app/capture/CaptureClipboard.h"
 #include "app/capture/CaptureNeighbours.h"
 #include "app/capture/CapturePrompts.h"
-#include "app/capture/CaptureSettings.h"
 #include "app/capture/ImageInfoManager.h"
 #include "app/capture/TrackDimensions.h"
 #include "app/capture/UpdateAnswer.h"
@@ -596,7 +595,7 @@ void CaptureController::openRecordingCanvasWithVideoUrl(const QUrl &url) {
 // ---- clipboard ----
 
 void CaptureController::copyToClipboardImageAutomatically(const QImage &image) {
-  if (CaptureSettings::autoCopy())
+  if (settings::autoCopyClipboard.get())
     CaptureClipboard::copyImage(image);
 }
 

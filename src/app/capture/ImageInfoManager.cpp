@@ -1,8 +1,8 @@
 #include "app/capture/ImageInfoManager.h"
 
-#include "app/capture/CaptureSettings.h"
 #include "app/capture/ImageInfoStrip.h"
 #include "platform/grab/ImageMemory.h"
+#include "preferences/SharedConstants.h"
 
 #include <QCursor>
 #include <QFile>
@@ -35,7 +35,7 @@ ImageInfoManager::Desk ImageInfoManager::realDesk() {
 }
 
 QImage ImageInfoManager::mergeAppInfoWithImage(const QImage &capture) {
-  const bool enabled = enabledSource ? enabledSource() : CaptureSettings::includeInfo();
+  const bool enabled = enabledSource ? enabledSource() : SW_PREFERENCES::getImageInfoEnabled();
   if (!enabled || capture.isNull())
     return capture;
   const Desk desk = deskSource ? deskSource() : realDesk();

@@ -13,6 +13,8 @@
 #include "platform/SingleInstance.h"
 #include "platform/grab/Compositor.h"
 #include "platform/hotkeys/GlobalHotkeys.h"
+#include "service/ServiceNames.h"
+#include "ui/ColorManager.h"
 #include "ui/WindowPlacement.h"
 
 #include <QApplication>
@@ -91,7 +93,7 @@ void Launcher::applicationDidFinishLaunching() {
   WindowPlacement::install();
   // 5. Appearance changes rebuild the status menu (its icons follow the theme).
   center.addObserver(
-      "appAppearanceChanged", nullptr,
+      NSNotification::appAppearanceChanged(), nullptr,
       [app](const platform::Notification &) { app->appearanceModeChanged(); }, app);
   // 6. Missing settings.
   steps.run("AppDelegate::setUpNewPreferenceKeys");
@@ -158,7 +160,7 @@ void Launcher::applicationDidFinishLaunching() {
   }
   // 25. Account-data answers: the ready-to-use note and a menu rebuild.
   center.addObserver(
-      "USER_STORAGE_UPDATED", nullptr,
+      ServiceNames::kUserStorageUpdated, nullptr,
       [app](const platform::Notification &) { app->checkForResponse(); }, app);
   // 26. With a session: the account data; without: the log-in note.
   const bool session = app->hasSession();

@@ -23,6 +23,7 @@
 #include "preferences/PreferencesParts.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceLog.h"
+#include "service/ServiceNames.h"
 #include "service/windows/AccountWindows.h"
 #include "sharing/ComposeController.h"
 #include "sharing/ShareFilesWindowController.h"
@@ -266,13 +267,13 @@ void ProgramParts::registerLaunchSteps() {
   steps.registerStep("FontManager::loadFonts",
                      [] { platform::dispatchMainAsync([] { FontManager::loadFonts(); }); });
   steps.registerStep("ColorManager::addThemeObserver", [] { ColorManager::addThemeObserver(); });
-  steps.registerStep("AppDelegate::setUpNewPreferenceKeys",
-                     [] { korvelService()->AddMissingPrefrenceSettings(); });
   AppDelegate *app = app_;
+  steps.registerStep("AppDelegate::setUpNewPreferenceKeys",
+                     [app] { app->setUpNewPreferenceKeys(); });
   QObject *context = observers_.get();
   steps.registerStep("AppDelegate::observeImplicitVersionUpdateResponse", [app, context] {
     platform::NotificationCenter::defaultCenter().addObserver(
-        "IMPLICIT_VERSION_UPDATE_RESPONSE", nullptr,
+        ServiceNames::kImplicitVersionUpdateResponse, nullptr,
         [app](const platform::Notification &n) {
           // A failed check arrives without a version dictionary.
           app->checkForUpdateResponse(

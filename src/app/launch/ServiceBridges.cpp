@@ -9,13 +9,6 @@ QString ProviderAccountService::GetZelcorSessionID() const {
 QString ProviderAccountService::GetServerURL() const {
   return korvelService()->GetServerURL().value_or(QString());
 }
-QVariantMap ProviderAccountService::GetPrefrenceSettings() {
-  return korvelService()->GetPrefrenceSettings();
-}
-void ProviderAccountService::SetPrefrenceSettings(const QVariantMap &settings) {
-  korvelService()->SetPrefrenceSettings(settings.isEmpty() ? std::nullopt
-                                                           : std::optional<QVariantMap>(settings));
-}
 void ProviderAccountService::getUserPromotData() {
   korvelService()->getUserPromotData();
 }

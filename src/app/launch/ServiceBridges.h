@@ -9,14 +9,12 @@
 class AccountWindows;
 
 // The shell's view of the hosted-service client: the session, the saved
-// server, the settings dictionary and the two requests queued at launch,
+// server and the two requests queued at launch,
 // answered by the service provider.
 class ProviderAccountService : public AccountService {
 public:
   QString GetZelcorSessionID() const override;
   QString GetServerURL() const override;
-  QVariantMap GetPrefrenceSettings() override;
-  void SetPrefrenceSettings(const QVariantMap &settings) override;
   void getUserPromotData() override;
   void getFileList() override;
 };

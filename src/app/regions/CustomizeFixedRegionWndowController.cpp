@@ -3,6 +3,7 @@
 #include "appcore/AppDelegate.h"
 #include "appcore/hotkeys/HotKeyTableCellView.h"
 #include "appcore/hotkeys/ShortcutRecorder.h"
+#include "ui/ErrorAlert.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -225,9 +226,6 @@ void CustomizeFixedRegionWndowController::removeSelectedRegion() {
 
 void CustomizeFixedRegionWndowController::showAlertWithMsg(const QString &message) {
   lastAlert_ = message;
-  auto *box =
-      new QMessageBox(QMessageBox::Warning, "Korvel", "\n" + message, QMessageBox::NoButton, this);
-  box->addButton("Ok", QMessageBox::AcceptRole);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->open(); // a sheet on the editor; its end does nothing
+  // A sheet on the editor; its end does nothing.
+  ui::showErrorAlert(QStringLiteral("\n") + message, {{}, QStringLiteral("Ok")}, this);
 }

@@ -7,6 +7,7 @@
 #include "appcore/hub/WindowHub.h"
 #include "platform/Presenters.h"
 #include "platform/Settings.h"
+#include "ui/ErrorAlert.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -455,12 +456,7 @@ void AppDelegate::presentAlert(const QString &title, const QString &message) {
     alertPresenter_(title, message);
     return;
   }
-  platform::Presenters::AlertRequest r;
-  r.title = title;
-  r.message = message;
-  r.iconName = QStringLiteral("error_message");
-  r.buttons = {QStringLiteral("Ok")};
-  platform::Presenters::beginAlert(r, [](int) {});
+  ui::showErrorAlert(message, {title, QStringLiteral("Ok")});
 }
 
 void AppDelegate::ShowAlertWindowController(const QString &message) {

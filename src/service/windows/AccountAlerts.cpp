@@ -38,8 +38,8 @@ void errorAlert(const QString &message) {
 }
 
 void messageAlert(const QString &message) {
-  platform::Presenters::beginAlert(
-      request(QStringLiteral("Korvel"), message, {QStringLiteral("Ok")}), {});
+  ui::showErrorAlert(message, {QStringLiteral("Korvel"), QStringLiteral("Ok")},
+                     QApplication::activeWindow());
 }
 
 void informationAlert(const QString &message) {

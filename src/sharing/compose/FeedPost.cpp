@@ -6,10 +6,6 @@
 
 namespace {
 
-const char *kResult = "POST_FEED_RESPONSE";
-constexpr ServiceNames::Result kFeedResult{"POST_FEED_RESPONSE_SUCCESS",
-                                           "POST_FEED_RESPONSE_FAILURE"};
-
 KorvelServiceProvider *provider() {
   return KorvelServiceProvider::sharedInstance();
 }
@@ -57,11 +53,11 @@ void observeResults() {
     return;
   observing = true;
   auto &center = platform::NotificationCenter::defaultCenter();
-  center.addObserver(QString::fromLatin1(kResult) + QStringLiteral("_SUCCESS"), nullptr,
+  center.addObserver(ServiceNames::kFeedPostResult.success, nullptr,
                      [](const platform::Notification &n) {
                        gotResponse(QXExtensions::valueFromQXNotification(n).toMap());
                      });
-  center.addObserver(QString::fromLatin1(kResult) + QStringLiteral("_FAILURE"), nullptr,
+  center.addObserver(ServiceNames::kFeedPostResult.failure, nullptr,
                      [](const platform::Notification &n) {
                        // The rollback posts "Show_Update_Post_Conformation" {"success": NO}.
                        provider()->HandleError(QXExtensions::valueFromQXNotification(n).toMap());
@@ -86,7 +82,8 @@ void enqueue(const QVariantMap &feed, bool isRetry) {
 } // namespace
 
 FeedPostService::FeedPostService(QVariantMap feed_)
-    : ServiceRequest(&kFeedResult, QStringLiteral("feed_response")), feed(std::move(feed_)) {}
+    : ServiceRequest(&ServiceNames::kFeedPostResult, QStringLiteral("feed_response")),
+      feed(std::move(feed_)) {}
 
 bool FeedPostService::deliverNeither(const QVariantMap &) {
   // A JSON answer with neither envelope key: the post was not taken.

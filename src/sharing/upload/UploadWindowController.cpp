@@ -7,11 +7,12 @@
 #include "platform/Presenters.h"
 #include "platform/media/MediaEngine.h"
 #include "service/KorvelServiceProvider.h"
+#include "service/ServiceNames.h"
 #include "service/upload/AttachUploader.h"
-#include "service/upload/UploadAnswer.h"
 #include "service/upload/AttachmentUploadManager.h"
 #include "service/upload/FileAttachmentWrapper.h"
 #include "service/upload/MovieThumbnail.h"
+#include "service/upload/UploadAnswer.h"
 #include "sharing/SharingNames.h"
 #include "sharing/SharingTexts.h"
 #include "sharing/attach/FileAttacher.h"
@@ -184,7 +185,7 @@ void UploadWindowController::observe(FileAttachmentWrapper *item) {
   const qint64 stamp = item->iTimeStamp;
   if (item->isVideoThumbUpload) {
     observers_ << center.addObserver(
-        QString::fromLatin1("THUMBNAIL_UPLOADED"), item,
+        ServiceNames::kThumbnailUploaded, item,
         [this](const platform::Notification &) { videoThumbnailUploaded(); }, this);
     // A thumbnail that could not be sent does not undo the movie's upload.
     observers_ << center.addObserver(
@@ -263,8 +264,8 @@ void UploadWindowController::GotUploadResponseFail(const platform::Notification 
     item_->iAttachmentPostingStatus = 3;
   dropUploader();
   const bool answered = n.userInfo.value(QStringLiteral("success")).toBool();
-  QString message = answered ? UploadAnswer::kInvalidResponse
-                             : SharingTexts::noAnswer(app()->isReachable);
+  QString message =
+      answered ? UploadAnswer::kInvalidResponse : SharingTexts::noAnswer(app()->isReachable);
   const QString detail = n.userInfo.value(QStringLiteral("message")).toString();
   if (answered && !detail.isEmpty())
     message = detail;
