@@ -3,7 +3,6 @@
 #include "platform/Settings.h"
 #include "platform/grab/WindowList.h"
 #include "preferences/PreferenceStrings.h"
-#include "service/KorvelServiceProvider.h"
 #include "ui/BrandColors.h"
 
 #include <QCursor>
