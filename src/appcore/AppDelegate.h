@@ -64,6 +64,9 @@ public:
   static AppDelegate *getAppDelegate();
 
   // Shared editor state. Every value starts as 0 / false / empty.
+  // The open editor's mode, movie and file record, as the hand-off that
+  // opened it left them (cleared by the teardown). Nothing reads them to
+  // learn what an editor shows: the editor's opening() says that.
   bool isVideo = false;
   bool isGif = false;
   // The tool settings live in EditorState, which the drawing library reads
@@ -212,6 +215,9 @@ public:
   QWidget *uploader() const { return window(HubWindow::Upload); }
   void showUploadWindowWithImagePath_tags_andData(const QString &path, const QString &tags,
                                                   const QByteArray &data);
+  // The upload window at its place, to be handed its request whole; nullptr
+  // while one is open (one upload at a time) or when none can be made.
+  QWidget *showUploadWindow();
   void DismissUploadWindowController();
   void showShareFileWindow();
   void dismissShareFileWindow();
@@ -319,15 +325,18 @@ public:
   void createGifClickAlertEnded_code_context(int code);
   void canvasCustomClickAlertEnded_code_context(int code);
 
-  // Editor openers. Each asks before replacing an unsaved editor.
+  // Editor openers. Each asks before replacing an unsaved editor. The file
+  // record (the gallery's, when it opens an uploaded file) goes with the
+  // editor it opens; none for a fresh capture.
+  using FileRecord = std::shared_ptr<SelectedFileRecord>;
   void openCanvasForWebcamImage(const QString &path);
-  void openCanvasForImage(const QImage &image);
-  void openCanvasForGifFramesData(const QVariantMap &frames);
+  void openCanvasForImage(const QImage &image, FileRecord record = {});
+  void openCanvasForGifFramesData(const QVariantMap &frames, FileRecord record = {});
   void openCanvasInCreateGIForMovie(const QList<QImage> &images);
-  void openRecordingCanvasWithVideoUrl(const QUrl &url);
-  // Natural size of the first video track at iSelectedVideoUrl, truncated;
+  void openRecordingCanvasWithVideoUrl(const QUrl &url, FileRecord record = {});
+  // Natural size of the first video track of the movie file, truncated;
   // (0, 0) without one.
-  QSize getTrackDimentions() const;
+  QSize getTrackDimentions(const QUrl &movie) const;
   CanvasWindowController *canvasWindow() const;
 
   bool canRecordScreen() const;
@@ -362,6 +371,7 @@ private:
   QWidget *showHubWindow(HubWindow w, Policy policy, const QVariantMap &config = {},
                          bool stayOnTop = false, bool activate = true);
   void dismissHubWindow(HubWindow w);
+  QWidget *openUploadWindow(const QVariantMap &config);
   bool forcedUpdatePending();
   void presentAlert(const QString &title, const QString &message);
   void reportRefusedHotKeys(const QStringList &refused);

@@ -89,27 +89,27 @@ void AppDelegate::openCanvasForWebcamImage(const QString &path) {
   if (captureCommands_)
     captureCommands_->openCanvasForWebcamImage(path);
 }
-void AppDelegate::openCanvasForImage(const QImage &image) {
+void AppDelegate::openCanvasForImage(const QImage &image, FileRecord record) {
   if (captureCommands_)
-    captureCommands_->openCanvasForImage(image);
+    captureCommands_->openCanvasForImage(image, std::move(record));
 }
-void AppDelegate::openCanvasForGifFramesData(const QVariantMap &frames) {
+void AppDelegate::openCanvasForGifFramesData(const QVariantMap &frames, FileRecord record) {
   if (captureCommands_)
-    captureCommands_->openCanvasForGifFramesData(frames);
+    captureCommands_->openCanvasForGifFramesData(frames, std::move(record));
 }
 void AppDelegate::openCanvasInCreateGIForMovie(const QList<QImage> &images) {
   if (captureCommands_)
     captureCommands_->openCanvasInCreateGIForMovie(images);
 }
-void AppDelegate::openRecordingCanvasWithVideoUrl(const QUrl &url) {
+void AppDelegate::openRecordingCanvasWithVideoUrl(const QUrl &url, FileRecord record) {
   if (captureCommands_)
-    captureCommands_->openRecordingCanvasWithVideoUrl(url);
+    captureCommands_->openRecordingCanvasWithVideoUrl(url, std::move(record));
 }
 
-QSize AppDelegate::getTrackDimentions() const {
-  if (!captureCommands_ || !iSelectedVideoUrl.isLocalFile())
+QSize AppDelegate::getTrackDimentions(const QUrl &movie) const {
+  if (!captureCommands_ || !movie.isLocalFile())
     return {0, 0};
-  return captureCommands_->trackDimensions(iSelectedVideoUrl.toLocalFile());
+  return captureCommands_->trackDimensions(movie.toLocalFile());
 }
 
 CanvasWindowController *AppDelegate::canvasWindow() const {

@@ -4,8 +4,10 @@
 #include "appcore/menu/EditorMenus.h"
 
 void AppDelegate::createFileMenu() {
-  const bool hasTags = iSelectedFileObject && !iSelectedFileObject->m_tags().isEmpty();
-  editorMenus_->createFileMenu(isGif, isVideo, hasTags);
+  // The menus of the open editor's mode and file record.
+  static const EditorOpening none;
+  const EditorOpening &opened = iCanvasWindowController ? iCanvasWindowController->opening() : none;
+  editorMenus_->createFileMenu(opened.isGif(), opened.isVideo(), opened.hasTags());
 }
 
 void AppDelegate::addMenuItems() {

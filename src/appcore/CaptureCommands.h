@@ -8,9 +8,11 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <memory>
 #include <optional>
 
 class CanvasWindowController;
+class SelectedFileRecord;
 
 // The capture road as the application object reaches it: the commands that
 // the status menu and the global hotkeys start, the steps and alert ends
@@ -46,11 +48,13 @@ public:
   virtual void canvasCustomClickAlertEnded_code_context(int code) = 0;
 
   // ---- Editor openers; each asks before replacing an unsaved editor ----
+  // The file record travels with the editor it opens (none: a fresh capture).
+  using FileRecord = std::shared_ptr<SelectedFileRecord>;
   virtual void openCanvasForWebcamImage(const QString &path) = 0;
-  virtual void openCanvasForImage(const QImage &image) = 0;
-  virtual void openCanvasForGifFramesData(const QVariantMap &frames) = 0;
+  virtual void openCanvasForImage(const QImage &image, FileRecord record) = 0;
+  virtual void openCanvasForGifFramesData(const QVariantMap &frames, FileRecord record) = 0;
   virtual void openCanvasInCreateGIForMovie(const QList<QImage> &images) = 0;
-  virtual void openRecordingCanvasWithVideoUrl(const QUrl &url) = 0;
+  virtual void openRecordingCanvasWithVideoUrl(const QUrl &url, FileRecord record) = 0;
   // The editor the road holds, or nullptr.
   virtual CanvasWindowController *canvasWindow() const = 0;
   // Natural size of the first video track of the movie file, each side

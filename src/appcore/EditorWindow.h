@@ -1,5 +1,7 @@
 #pragma once
 
+#include "appcore/EditorOpening.h"
+
 #include <QImage>
 #include <QString>
 
@@ -13,6 +15,8 @@ public:
   virtual ~EditorWindow() = default;
 
   virtual QWidget *window() = 0; // the editor's top-level window
+  // What the editor was opened with (its mode, picture, movie, file record).
+  virtual const EditorOpening &opening() const = 0;
 
   virtual bool isSaved() const = 0;
   virtual void setIsSaved(bool saved) = 0;
@@ -59,11 +63,4 @@ public:
   virtual void pauseRecording() = 0;
   virtual void stopRecording() = 0;
   virtual void clearCaptureBox() {} // screen recorder: close the region shades
-};
-
-// An uploaded file being edited (the gallery's file record).
-class SelectedFileRecord {
-public:
-  virtual ~SelectedFileRecord() = default;
-  virtual QString m_tags() const = 0; // comma-separated, empty when none
 };

@@ -96,18 +96,19 @@ CanvasWindowController::~CanvasWindowController() {
   }
 }
 
-void CanvasWindowController::setIsGif(bool gif) {
+void CanvasWindowController::setOpening(EditorOpening opening) {
   if (!window_)
-    gif_ = gif; // fixed once the window has loaded
+    opening_ = std::move(opening); // fixed once the window has loaded
+}
+
+void CanvasWindowController::setIsGif(bool gif) {
+  if (!window_ && gif != opening_.isGif())
+    opening_.mode = gif ? EditorMode::Gif : EditorMode::Image;
 }
 
 void CanvasWindowController::setIsVideo(bool video) {
-  if (!window_)
-    video_ = video;
-}
-
-EditorMode CanvasWindowController::mode() const {
-  return video_ ? EditorMode::Video : gif_ ? EditorMode::Gif : EditorMode::Image;
+  if (!window_ && video != opening_.isVideo())
+    opening_.mode = video ? EditorMode::Video : EditorMode::Image;
 }
 
 QWidget *CanvasWindowController::window() {
@@ -194,11 +195,11 @@ void CanvasWindowController::windowDidLoad() {
   EditorViews &v = views_;
 
   // The canvas of the mode.
-  graphicView_ = video_ ? v.graphicViewVideo : gif_ ? v.graphicViewGif : v.graphicViewImage;
-  v.pages->setCurrentWidget(video_ ? v.videoParentView
-                            : gif_ ? v.gifParentView
-                                   : static_cast<QWidget *>(v.zoomingScrollView));
-  v.vwFooter->setVisible(!video_ && !gif_);
+  graphicView_ = isVideo() ? v.graphicViewVideo : isGif() ? v.graphicViewGif : v.graphicViewImage;
+  v.pages->setCurrentWidget(isVideo() ? v.videoParentView
+                            : isGif() ? v.gifParentView
+                                      : static_cast<QWidget *>(v.zoomingScrollView));
+  v.vwFooter->setVisible(!isVideo() && !isGif());
   stylePages(v);
 
   // Every editor starts from the same tool settings.
@@ -263,7 +264,7 @@ void CanvasWindowController::windowDidLoad() {
   graphicView_->delegate = this;
   graphicView_->bindSelection(selection_);
   graphicView_->bindGraphics(document_);
-  if (!video_) {
+  if (!isVideo()) {
     if (image_.isNull())
       image_ = app->GetSelectedImage();
     graphicView_->setSelectedImage(image_);
@@ -272,7 +273,7 @@ void CanvasWindowController::windowDidLoad() {
 
   toolbar_->applyIcons(mode());
   colors_->loadDefaults();
-  v.dragOutsideView->setVisible(!video_ && !gif_);
+  v.dragOutsideView->setVisible(!isVideo() && !isGif());
   v.dragOutsideImageView->draggingImage = image_;
 
   setUpObservers();
@@ -294,7 +295,7 @@ void CanvasWindowController::windowDidLoad() {
   zoom_->initializeZoomControls();
   // The arrow is the default tool, chosen once the window has settled (the
   // video content chooses its own).
-  if (!video_)
+  if (!isVideo())
     defaultToolTimer_.start();
 }
 
@@ -346,7 +347,7 @@ void CanvasWindowController::setUpObservers() {
       },
       context);
 
-  if (video_)
+  if (isVideo())
     return;
   // The Edit menu follows this editor's own canvas: its undo manager, its
   // graphics and its selection (another window's undo steps do not count).
@@ -360,12 +361,12 @@ void CanvasWindowController::setUpObservers() {
 
 void CanvasWindowController::setUpModeContent() {
   EditorViews &v = views_;
-  if (video_) {
+  if (isVideo()) {
     EditorVideoContainers containers{v.videoContainer, v.videoSidePanel, v.playerControlView,
                                      v.graphicViewVideo};
     videoContent_ = EditorVideoHooks::get().makeVideoContent(*this, containers);
     v.videoContainer->installEventFilter(this);
-  } else if (gif_) {
+  } else if (isGif()) {
     EditorMakerContainers containers{v.gifFramesPanel, v.vwPreviewAs, v.vwGifPreview,
                                      v.graphicViewGif};
     makerContent_ = EditorMakerHooks::get().makeMakerContent(*this, containers);
@@ -399,7 +400,7 @@ void CanvasWindowController::popUpSaveMenu() {
   auto *menu = new QMenu(window_);
   menu->setObjectName(QStringLiteral("iSaveMenu"));
   saveMenu_ = menu;
-  if (video_) {
+  if (isVideo()) {
     menu->addAction(tr("Email as link"), this, [this] { sendLink(); });
   } else {
     menu->addAction(tr("Copy to clipboard"), this, [this] { copyToClipboard(); })
@@ -431,7 +432,7 @@ void CanvasWindowController::warmUp() {
 void CanvasWindowController::setImage(const QImage &image) {
   image_ = image;
   AppDelegate::getAppDelegate()->setSelectedImage(image);
-  if (!window_ || video_ || !graphicView_)
+  if (!window_ || isVideo() || !graphicView_)
     return;
   graphicView_->setSelectedImage(image);
   graphicView_->resetCropHistory(image);
@@ -501,8 +502,8 @@ void CanvasWindowController::SetWindowSize(const QSizeF &size) {
   const ScreenGeometry screen = ScreenInfo::get().mainScreen();
   const QRectF visible = screen.visibleFrame();
   EditorViews &v = views_;
-  v.vwFooter->setVisible(!video_ && !gif_);
-  if (video_) {
+  v.vwFooter->setVisible(!isVideo() && !isGif());
+  if (isVideo()) {
     videoTrackSize_ = size;
     const EditorSizing::VideoLayout layout = EditorSizing::videoLayout(size, screen);
     if (!size.isEmpty()) {
@@ -513,7 +514,7 @@ void CanvasWindowController::SetWindowSize(const QSizeF &size) {
       if (videoContent_)
         videoContent_->enableControls(true);
     }
-  } else if (gif_) {
+  } else if (isGif()) {
     const EditorSizing::GifLayout layout = EditorSizing::gifLayout(screen, kToolbarHeight);
     const QSize fixed = layout.windowFrame.size().toSize();
     w->setFixedSize(QSize(fixed.width(), std::max(1, fixed.height() - 22)));
@@ -571,7 +572,7 @@ void CanvasWindowController::layoutVideo() {
 }
 
 void CanvasWindowController::windowDidEnterFullScreen() {
-  if (video_)
+  if (isVideo())
     return;
   inFullScreenMode_ = true;
   SetWindowSizeFullScreen(
@@ -579,14 +580,14 @@ void CanvasWindowController::windowDidEnterFullScreen() {
 }
 
 void CanvasWindowController::windowDidExitFullScreen() {
-  if (video_)
+  if (isVideo())
     return;
   SetWindowSize(AppDelegate::getAppDelegate()->GetSelectedImage().deviceIndependentSize());
   inFullScreenMode_ = false;
 }
 
 void CanvasWindowController::windowDidResize() {
-  if (video_ || gif_ || inFullScreenMode_ || sizing_ || !window_)
+  if (isVideo() || isGif() || inFullScreenMode_ || sizing_ || !window_)
     return;
   // The window keeps the frame its capture gives it. A size the window
   // system settles on just after a frame was set is left alone, so the
@@ -852,10 +853,10 @@ void CanvasWindowController::deselectAll() {
 }
 
 bool CanvasWindowController::canUndo() const {
-  return !video_ && graphicView_ && graphicView_->canUndo();
+  return !isVideo() && graphicView_ && graphicView_->canUndo();
 }
 bool CanvasWindowController::canRedo() const {
-  return !video_ && graphicView_ && graphicView_->canRedo();
+  return !isVideo() && graphicView_ && graphicView_->canRedo();
 }
 
 void CanvasWindowController::toolSelected() {
@@ -940,7 +941,7 @@ void CanvasWindowController::applyCropDidClicked() {
   const QImage cropped = graphicView_->getCropImage();
   if (cropped.isNull())
     return; // nothing to cut: crop mode stays
-  if (gif_) {
+  if (isGif()) {
     if (makerContent_)
       makerContent_->applyCroppedImage(cropped);
     chooseTool(SKTToolRow::Line, views_.toolButton(SKTToolRow::Line));
@@ -966,8 +967,8 @@ QPointF CanvasWindowController::visibleCanvasCentre() const {
     return {};
   const double zoom = canvas->zoomFactor() > 0 ? canvas->zoomFactor() : 1.0;
   QWidget *viewport = canvas->parentWidget();
-  if (auto *scroll = gif_ ? views_.gifScrollView : views_.zoomingScrollView;
-      scroll && !video_ && scroll->viewport())
+  if (auto *scroll = isGif() ? views_.gifScrollView : views_.zoomingScrollView;
+      scroll && !isVideo() && scroll->viewport())
     viewport = scroll->viewport();
   QRectF shown = QRectF(canvas->rect());
   if (viewport && viewport != canvas) {

@@ -80,11 +80,14 @@ public:
   // ---- Mode and state ----
   bool isSaved() const override { return saved_; }
   void setIsSaved(bool saved) override { saved_ = saved; }
-  bool isGif() const { return gif_; }
+  // What the editor shows, set by the opener before the window loads (and
+  // fixed from then on): the mode, the capture, the movie, the file record.
+  void setOpening(EditorOpening opening);
+  const EditorOpening &opening() const override { return opening_; }
+  bool isGif() const { return opening_.isGif(); }
   void setIsGif(bool gif);
-  bool isVideo() const { return video_; }
+  bool isVideo() const { return opening_.isVideo(); }
   void setIsVideo(bool video);
-  EditorMode mode() const override;
 
   // The capture the editor shows (image mode); also the application
   // object's selected image.
@@ -282,8 +285,7 @@ private:
   QSizeF videoTrackSize_;
   QPointer<QMenu> saveMenu_;
   bool saved_ = false;
-  bool gif_ = false;
-  bool video_ = false;
+  EditorOpening opening_;
   bool closeEnabled_ = true;
   bool closingForGood_ = false;
   bool cleanedUp_ = false;

@@ -780,7 +780,6 @@ void GalleryWindowController::openInCreateGIForMovieMode() {
       images.append(image);
   }
   AppDelegate *app = AppDelegate::getAppDelegate();
-  app->iSelectedFileObject.reset();
   if (!app->captureCommands()) {
     GalleryAlerts::notAvailable(tr("The GIF and movie maker"));
     return;

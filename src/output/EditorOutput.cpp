@@ -193,6 +193,7 @@ void EditorOutput::EditNameAndTags(EditorDocumentAccess &editor) {
   NameTagDialog::Request request;
   request.mode = NameTagDialog::EditUploaded;
   request.parent = editor.editorWindow();
+  request.fileRecord = editor.opening().fileRecord;
   NameTagDialog::open(request);
 }
 

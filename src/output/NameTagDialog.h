@@ -1,10 +1,13 @@
 #pragma once
 
+#include "appcore/EditorOpening.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 // The name-and-tags dialog as the editor's output commands open it. The
 // dialog belongs to the gallery (above this library), which installs the
@@ -20,7 +23,9 @@ enum Mode {
 struct Request {
   Mode mode = ShareCapture;
   QPointer<QWidget> parent; // the editor's window: the dialog centres on its screen
-  QString defaultName;      // modes 1 and 2 (the record's name in mode 0)
+  // Mode 0: the uploaded file the editor was opened for (none: a fresh capture).
+  std::shared_ptr<SelectedFileRecord> fileRecord;
+  QString defaultName; // modes 1 and 2 (the record's name in mode 0)
   // Modes 1 and 2, the Save button: the typed name, the chosen extension
   // ("gif" or "mp4" in mode 2, empty in mode 1) and the comma-joined tags.
   // Answers false to keep the dialog open with the typed values (the user

@@ -6,12 +6,45 @@
 #include "appcore/EditorWindow.h"
 #include "platform/hotkeys/GlobalHotkeys.h"
 
+#include <QMainWindow>
 #include <QRect>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
 
 #include <map>
+
+// An editor that records what the menus ask of it.
+class FakeEditor : public EditorWindow {
+public:
+  QMainWindow *main = new QMainWindow; // closed and freed by the teardown
+  QStringList calls;
+  bool saved = false;
+  EditorOpening opened; // image mode, no file record
+  QWidget *window() override { return main; }
+  const EditorOpening &opening() const override { return opened; }
+  bool isSaved() const override { return saved; }
+  void setIsSaved(bool s) override { calls << QString("setIsSaved %1").arg(s); }
+  void showAnnotationForSpecificTime() override { calls << "showAnnotation"; }
+  void cleanup() override { calls << "cleanup"; }
+  QImage getCurrentImage() override { return {}; }
+  void saveLocally() override { calls << "saveLocally"; }
+  void QuickShareWithZelcor() override { calls << "QuickShareWithZelcor"; }
+  void btnSaveAsVideoAction() override { calls << "asVideo"; }
+  void btnSaveAsGifAction() override { calls << "asGif"; }
+  void ShareWithZelcor() override { calls << "ShareWithZelcor"; }
+  void EditNameAndTags() override { calls << "EditNameAndTags"; }
+  void emailAttachment() override { calls << "emailAttachment"; }
+  void sendLink() override { calls << "sendLink"; }
+  void copyToClipboard() override { calls << "copyToClipboard"; }
+  void print() override { calls << "print"; }
+  void clearAllAnnotations() override { calls << "clearAllAnnotations"; }
+  void closeThisWindow() override { calls << "closeThisWindow"; }
+  void undo() override { calls << "undo"; }
+  void redo() override { calls << "redo"; }
+  void selectAll() override { calls << "selectAll"; }
+  void deselectAll() override { calls << "deselectAll"; }
+};
 
 // Records every command it is asked to run.
 class FakeCaptureCommands : public CaptureCommands {
@@ -50,14 +83,14 @@ public:
     calls << "canvasCustomClickAlertEnded";
   }
   void openCanvasForWebcamImage(const QString &) override { calls << "openCanvasForWebcamImage"; }
-  void openCanvasForImage(const QImage &) override { calls << "openCanvasForImage"; }
-  void openCanvasForGifFramesData(const QVariantMap &) override {
+  void openCanvasForImage(const QImage &, FileRecord) override { calls << "openCanvasForImage"; }
+  void openCanvasForGifFramesData(const QVariantMap &, FileRecord) override {
     calls << "openCanvasForGifFramesData";
   }
   void openCanvasInCreateGIForMovie(const QList<QImage> &) override {
     calls << "openCanvasInCreateGIForMovie";
   }
-  void openRecordingCanvasWithVideoUrl(const QUrl &) override {
+  void openRecordingCanvasWithVideoUrl(const QUrl &, FileRecord) override {
     calls << "openRecordingCanvasWithVideoUrl";
   }
   CanvasWindowController *canvasWindow() const override { return nullptr; }

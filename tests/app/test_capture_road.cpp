@@ -3,6 +3,7 @@
 #include "output/video/VideoAnnotationController.h"
 #include "output/video/VideoAnnotationMode.h"
 #include "output/video/VideoEditorContent.h"
+#include "output/video/VideoExportController.h"
 #include "test_capture_fakes.h"
 
 #include "app/capture/AccountSession.h"
@@ -14,6 +15,10 @@
 #include "drawing/canvas/SKTGraphicView.h"
 #include "editor/CanvasWindowController.h"
 #include "editor/ScreenInfo.h"
+#include "editor/hooks/EditorOutputHooks.h"
+#include "output/EditorOutput.h"
+#include "output/NameTagDialog.h"
+#include "output/UploadRoad.h"
 #include "platform/Appearance.h"
 #include "platform/UserDefaults.h"
 #include "platform/grab/ImageMemory.h"
@@ -22,6 +27,7 @@
 #include "support/FakeScreenGrabber.h"
 #include "ui/ColorManager.h"
 
+#include "support/RecordingUploadRoad.h"
 #include "support/TestSupport.h"
 
 #include <QClipboard>
@@ -871,16 +877,16 @@ TEST_F(CaptureRoad, MovieOpenerSizesTheEditorToTheTrack) {
   if (rc != 0)
     GTEST_SKIP() << "ffmpeg not available";
   app->openRecordingCanvasWithVideoUrl(QUrl::fromLocalFile(movie));
-  EXPECT_EQ(app->getTrackDimentions(), QSize(320, 240));
   ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->opening().movie, QUrl::fromLocalFile(movie));
+  EXPECT_EQ(app->getTrackDimentions(editor()->opening().movie), QSize(320, 240));
   EXPECT_TRUE(editor()->isVideo());
   EXPECT_TRUE(app->isVideo);
   // A movie's editor takes the whole visible screen; its canvas lies over
   // the movie at the track's size.
   EXPECT_EQ(editor()->lastWindowFrame(), QRectF(0, 0, 1440, 875));
   EXPECT_EQ(editor()->graphicView()->canvasSize(), QSizeF(320, 240));
-  app->iSelectedVideoUrl = QUrl::fromLocalFile(dir.filePath("missing.mp4"));
-  EXPECT_EQ(app->getTrackDimentions(), QSize(0, 0));
+  EXPECT_EQ(app->getTrackDimentions(QUrl::fromLocalFile(dir.filePath("missing.mp4"))), QSize(0, 0));
 }
 
 // A finished recording goes through the recorders' hand-off to the
@@ -917,6 +923,112 @@ TEST_F(CaptureRoad, ARecordingLandsInTheVideoAnnotationMode) {
   settle();
   EXPECT_EQ(editor(), nullptr);
   EditorVideoHooks::install(nullptr);
+}
+
+// An uploaded file as the gallery hands it to an editor.
+class TaggedRecord : public SelectedFileRecord {
+public:
+  QString m_tags() const override { return QStringLiteral("demo,clip"); }
+};
+
+// Two editors of different modes opened back to back: each shows, offers
+// and uploads what it was opened with, never the other one's movie or file
+// record (the record given with a movie from the gallery used to be dropped
+// by the teardown of the image editor it replaced).
+TEST_F(CaptureRoad, BackToBackEditorsShowAndUploadTheirOwnContent) {
+  QTemporaryDir dir;
+  const QString galleryMovie = dir.filePath("gallery.mp4");
+  const QString recording = dir.filePath("recording.mov");
+  const std::pair<QString, QString> movies[] = {{galleryMovie, "320x240"}, {recording, "176x144"}};
+  for (const auto &[path, size] : movies)
+    if (QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                     QStringLiteral("testsrc=size=%1:rate=5").arg(size),
+                                     "-frames:v", "10", "-pix_fmt", "yuv420p", path}) != 0)
+      GTEST_SKIP() << "ffmpeg not available";
+  app->isReachable = true;
+  output::video::OutputVideoHooks videoHooks;
+  EditorVideoHooks::install(&videoHooks);
+  EditorOutput output;
+  EditorOutputHooks::install(&output);
+  QList<NameTagDialog::Request> dialogs;
+  NameTagDialog::setOpener([&](const NameTagDialog::Request &r) { dialogs << r; });
+  const std::shared_ptr<void> uninstall(nullptr, [this](void *) {
+    road->dismissCanvas();
+    EditorVideoHooks::install(nullptr);
+    EditorOutputHooks::install(nullptr);
+    NameTagDialog::setOpener({});
+  });
+  testing_support::RecordingUploadRoad uploads;
+  const auto record = std::make_shared<TaggedRecord>();
+
+  // What the open editor offers: its File menu's "Edit Name and Tags", and
+  // the record that command hands the name-and-tags dialog.
+  const auto offersRecord = [&]() -> std::shared_ptr<SelectedFileRecord> {
+    app->createFileMenu();
+    const MenuItemList &file = app->editorMenuBar()->fileItems();
+    const bool listed = std::any_of(file.begin(), file.end(), [](const auto &item) {
+      return item->action == "editNameAndTags";
+    });
+    dialogs.clear();
+    editor()->EditNameAndTags();
+    EXPECT_EQ(dialogs.size(), 1);
+    const auto given = dialogs.isEmpty() ? nullptr : dialogs[0].fileRecord;
+    EXPECT_EQ(listed, given != nullptr);
+    return given;
+  };
+  const auto showsMovie = [&](const QString &path, QSize size) {
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_TRUE(editor()->isVideo());
+    EXPECT_EQ(editor()->opening().movie, QUrl::fromLocalFile(path));
+    auto *content = dynamic_cast<output::video::VideoEditorContent *>(editor()->videoContent());
+    ASSERT_TRUE(content && content->mode());
+    EXPECT_EQ(content->mode()->movie(), QUrl::fromLocalFile(path));
+    EXPECT_EQ(content->mode()->movieSize(), size);
+    content->mode()->exporter()->startDelayMs = 0;
+  };
+  // The movie's upload: exported, then handed to the road with its source.
+  const auto uploadsMovie = [&](const QString &path) {
+    const qsizetype before = uploads.uploads.size();
+    EditorOutput::uploadMovieOf(*editor(), OutputUploadRequest());
+    ASSERT_TRUE(waitUntil([&] { return uploads.uploads.size() == before + 1; }, 60000));
+    EXPECT_EQ(uploads.uploads.last().second.source, QUrl::fromLocalFile(path));
+    EXPECT_TRUE(QFile::exists(uploads.uploads.last().first));
+  };
+  const auto uploadsImage = [&](QSize size) {
+    const qsizetype before = uploads.uploads.size();
+    output.QuickShareWithZelcor(*editor());
+    ASSERT_EQ(uploads.uploads.size(), before + 1);
+    EXPECT_EQ(QImage(uploads.uploads.last().first).size(), size);
+  };
+
+  // A movie from the gallery while an image editor is open.
+  captureRegion(patternImage(40, 30));
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->mode(), EditorMode::Image);
+  EXPECT_EQ(offersRecord(), nullptr);
+  uploadsImage(QSize(40, 30));
+  app->openRecordingCanvasWithVideoUrl(QUrl::fromLocalFile(galleryMovie), record);
+  prompts.answer(-1); // the capture is not saved: "Don't save"
+  settle();
+  showsMovie(galleryMovie, QSize(320, 240));
+  EXPECT_EQ(offersRecord(), record);
+  uploadsMovie(galleryMovie);
+
+  // A recording while the gallery's record is selected (an uploaded image
+  // open in the editor).
+  editor()->setIsSaved(true);
+  app->openCanvasForImage(patternImage(24, 18), record);
+  settle();
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_EQ(editor()->mode(), EditorMode::Image);
+  EXPECT_EQ(offersRecord(), record);
+  uploadsImage(QSize(24, 18));
+  editor()->setIsSaved(true);
+  RecorderBridge(app).openRecordingCanvasWithVideoUrl(QUrl::fromLocalFile(recording));
+  settle();
+  showsMovie(recording, QSize(176, 144));
+  EXPECT_EQ(offersRecord(), nullptr);
+  uploadsMovie(recording);
 }
 
 TEST_F(CaptureRoad, OnlyAMakerWithFramesAsksToSaveWhenItCloses) {

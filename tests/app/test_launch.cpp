@@ -284,9 +284,12 @@ TEST(EditorOpening, FileMenuOfTheModeAndEveryEditItemOff) {
     SCOPED_TRACE(testing::Message() << "gif " << c.gif << ", video " << c.video);
     for (int i = 0; i < 4; ++i)
       app->editorMenuBar()->enableEditItem(i, true); // left on by the last editor
-    app->isGif = c.gif;
-    app->isVideo = c.video;
+    FakeEditor editor;                               // the File menu follows the open editor's mode
+    editor.opened.mode = c.gif ? EditorMode::Gif : c.video ? EditorMode::Video : EditorMode::Image;
+    app->setCanvas(&editor);
     AppNeighbours(app).attachEditorMenus(c.gif);
+    app->setCanvas(nullptr);
+    delete editor.main;
     const MenuItemList &file = app->editorMenuBar()->fileItems();
     ASSERT_FALSE(file.isEmpty());
     EXPECT_EQ(file.first()->action, c.firstAction);
@@ -298,5 +301,4 @@ TEST(EditorOpening, FileMenuOfTheModeAndEveryEditItemOff) {
     for (int i = 0; i < 4; ++i)
       EXPECT_FALSE(app->editorMenuBar()->editItemEnabled(i)) << "edit item " << i;
   }
-  app->isGif = app->isVideo = false;
 }

@@ -100,7 +100,7 @@ TEST(SharedState, CaptureOperationsForwardToTheInstalledCommands) {
   for (const auto &c : cases)
     c.call(); // nothing installed: nothing happens
   EXPECT_FALSE(app->canRecordScreen());
-  EXPECT_EQ(app->getTrackDimentions(), QSize(0, 0));
+  EXPECT_EQ(app->getTrackDimentions(QUrl::fromLocalFile("/tmp/movie.mp4")), QSize(0, 0));
 
   app->setCaptureCommands(&commands);
   for (const auto &c : cases) {
@@ -109,12 +109,9 @@ TEST(SharedState, CaptureOperationsForwardToTheInstalledCommands) {
     EXPECT_EQ(commands.calls, QStringList{c.expected}) << c.expected;
   }
   EXPECT_TRUE(app->canRecordScreen());
-  app->iSelectedVideoUrl = QUrl::fromLocalFile("/tmp/movie.mp4");
-  app->getTrackDimentions();
-  app->iSelectedVideoUrl = QUrl("https://example.com/movie.mp4"); // not a file: not asked
-  app->getTrackDimentions();
+  app->getTrackDimentions(QUrl::fromLocalFile("/tmp/movie.mp4"));
+  app->getTrackDimentions(QUrl("https://example.com/movie.mp4")); // not a file: not asked
   EXPECT_EQ(commands.trackPaths, QStringList{"/tmp/movie.mp4"});
-  app->iSelectedVideoUrl = QUrl();
   app->setCaptureCommands(nullptr);
 }
 

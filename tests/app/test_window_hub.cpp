@@ -55,41 +55,9 @@ TEST(EditorMenus, FileMenuByMode) {
             (QStringList{"As attachment", "As link"}));
 }
 
-// An editor that records what the menus ask of it.
-class FakeEditor : public EditorWindow {
-public:
-  QMainWindow *main = new QMainWindow; // closed and freed by the teardown
-  QStringList calls;
-  bool saved = false;
-  QWidget *window() override { return main; }
-  bool isSaved() const override { return saved; }
-  void setIsSaved(bool s) override { calls << QString("setIsSaved %1").arg(s); }
-  void showAnnotationForSpecificTime() override { calls << "showAnnotation"; }
-  void cleanup() override { calls << "cleanup"; }
-  QImage getCurrentImage() override { return {}; }
-  void saveLocally() override { calls << "saveLocally"; }
-  void QuickShareWithZelcor() override { calls << "QuickShareWithZelcor"; }
-  void btnSaveAsVideoAction() override { calls << "asVideo"; }
-  void btnSaveAsGifAction() override { calls << "asGif"; }
-  void ShareWithZelcor() override { calls << "ShareWithZelcor"; }
-  void EditNameAndTags() override { calls << "EditNameAndTags"; }
-  void emailAttachment() override { calls << "emailAttachment"; }
-  void sendLink() override { calls << "sendLink"; }
-  void copyToClipboard() override { calls << "copyToClipboard"; }
-  void print() override { calls << "print"; }
-  void clearAllAnnotations() override { calls << "clearAllAnnotations"; }
-  void closeThisWindow() override { calls << "closeThisWindow"; }
-  void undo() override { calls << "undo"; }
-  void redo() override { calls << "redo"; }
-  void selectAll() override { calls << "selectAll"; }
-  void deselectAll() override { calls << "deselectAll"; }
-};
-
 TEST(EditorMenus, AttachedWhileAnEditorIsOpenAndForwardedToIt) {
   AppDelegate *app = AppDelegate::getAppDelegate();
   auto *editor = new FakeEditor;
-  app->isGif = false;
-  app->isVideo = false;
   app->setCanvas(editor);
   app->createFileMenu();
   app->addMenuItems();

@@ -56,6 +56,7 @@ public:
   QList<QVariantMap> gifs;     // openCanvasForGifFramesData
   QList<QList<QImage>> makers; // openCanvasInCreateGIForMovie
   QList<QUrl> movies;          // openRecordingCanvasWithVideoUrl
+  QList<FileRecord> records;   // the file record each opener was given
 
   void Click() override {}
   void FullScreenCapture() override {}
@@ -75,10 +76,22 @@ public:
   void createGifClickAlertEnded_code_context(int) override {}
   void canvasCustomClickAlertEnded_code_context(int) override {}
   void openCanvasForWebcamImage(const QString &) override {}
-  void openCanvasForImage(const QImage &image) override { images.append(image); }
-  void openCanvasForGifFramesData(const QVariantMap &frames) override { gifs.append(frames); }
-  void openCanvasInCreateGIForMovie(const QList<QImage> &list) override { makers.append(list); }
-  void openRecordingCanvasWithVideoUrl(const QUrl &url) override { movies.append(url); }
+  void openCanvasForImage(const QImage &image, FileRecord record) override {
+    images.append(image);
+    records.append(record);
+  }
+  void openCanvasForGifFramesData(const QVariantMap &frames, FileRecord record) override {
+    gifs.append(frames);
+    records.append(record);
+  }
+  void openCanvasInCreateGIForMovie(const QList<QImage> &list) override {
+    makers.append(list);
+    records.append(nullptr);
+  }
+  void openRecordingCanvasWithVideoUrl(const QUrl &url, FileRecord record) override {
+    movies.append(url);
+    records.append(record);
+  }
   CanvasWindowController *canvasWindow() const override { return nullptr; }
   QSize trackDimensions(const QString &) const override { return {}; }
   bool canRecordScreen() const override { return true; }

@@ -426,11 +426,11 @@ TEST(EditorNameTagDialog, UnchangedEditSendsNothingAndClosesAndDialogsCentreOnTh
   record->m_fid = 42;
   record->m_fileName = "shot.png";
   record->m_tags = "a,b";
-  AppDelegate::getAppDelegate()->iSelectedFileObject = std::make_shared<GalleryFileRecord>(record);
   EditorNameTagDialog holder(&editor);
   NameTagDialog::Request request;
   request.mode = NameTagDialog::EditUploaded;
   request.parent = &editor;
+  request.fileRecord = std::make_shared<GalleryFileRecord>(record);
   holder.open(request);
   RenameAndTagWindowController *d = holder.dialog();
   ASSERT_TRUE(d->isVisible());
@@ -438,7 +438,6 @@ TEST(EditorNameTagDialog, UnchangedEditSendsNothingAndClosesAndDialogsCentreOnTh
   holder.updateNameAndTagOnly_file_tags("shot", record, "a,b");
   EXPECT_FALSE(d->isVisible());
   EXPECT_EQ(KorvelServiceProvider::sharedInstance()->NoIfCallsInProgress(), 0);
-  AppDelegate::getAppDelegate()->iSelectedFileObject.reset();
 
   // A screen to the left of and above the primary one.
   EXPECT_EQ(EditorNameTagDialog::centredOn(QRect(-1920, -200, 1920, 1080), QSize(400, 300)),

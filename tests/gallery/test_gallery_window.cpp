@@ -305,8 +305,9 @@ TEST_F(GalleryWindowTest, OpenInEditorUsesTheHistoryCopyFirstElseDownloads) {
   EXPECT_EQ(QColor(editor.images[0].pixel(1, 1)), QColor(Qt::blue));
   // Nothing downloaded (the list's previews may still be loading).
   EXPECT_TRUE(requestsTo(QStringLiteral("/files/%1/download").arg(id)).isEmpty());
-  auto *selected =
-      dynamic_cast<GalleryFileRecord *>(AppDelegate::getAppDelegate()->iSelectedFileObject.get());
+  // The record goes with the editor it opens.
+  ASSERT_EQ(editor.records.size(), 1);
+  auto *selected = dynamic_cast<GalleryFileRecord *>(editor.records[0].get());
   ASSERT_TRUE(selected);
   EXPECT_EQ(selected->record()->m_fid, id);
   // No history copy: downloaded with the session, then opened.

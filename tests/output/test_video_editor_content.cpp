@@ -4,6 +4,7 @@
 // export's upload goes out with the request its command started with.
 
 #include "MediaTestSupport.h"
+#include "support/RecordingUploadRoad.h"
 #include "support/TestSupport.h"
 
 #include "appcore/AppDelegate.h"
@@ -32,7 +33,7 @@ namespace {
 
 class FakeEditor : public EditorDocumentAccess {
 public:
-  EditorMode mode() const override { return EditorMode::Video; }
+  const EditorOpening &opening() const override { return opened; }
   QWidget *editorWindow() override { return &window; }
   QObject *editorObject() override { return &object; }
   SKTDocument *document() const override { return nullptr; }
@@ -50,6 +51,7 @@ public:
   QRectF gifGraphicFrame() const override { return {}; }
   void selectDefaultTool() override {}
 
+  EditorOpening opened{EditorMode::Video};
   QWidget window;
   QObject object;
   SKTGraphicView *canvas = nullptr;
@@ -64,9 +66,9 @@ TEST(VideoEditorContent, OpensTheSelectedMovieInTheEditorsContainers) {
   QTemporaryDir dir;
   const QString movie = dir.filePath("recording.mov");
   ASSERT_TRUE(media_test::makeMovie(movie, 3, "320x180", "25", false));
-  AppDelegate::getAppDelegate()->iSelectedVideoUrl = QUrl::fromLocalFile(movie);
 
   FakeEditor editor;
+  editor.opened.movie = QUrl::fromLocalFile(movie);
   SKTDocument document;
   GraphicsSelection selection;
   auto *playerArea = new QWidget(&editor.window);
@@ -125,8 +127,8 @@ TEST(VideoEditorContent, AnUnreadableMovieIsReported) {
   ASSERT_TRUE(f.open(QIODevice::WriteOnly));
   f.write("no movie here");
   f.close();
-  AppDelegate::getAppDelegate()->iSelectedVideoUrl = QUrl::fromLocalFile(bogus);
   FakeEditor editor;
+  editor.opened.movie = QUrl::fromLocalFile(bogus);
   auto *canvas = new SKTGraphicView(&editor.window);
   editor.canvas = canvas;
   OutputVideoHooks hooks;
@@ -144,21 +146,6 @@ TEST(VideoEditorContent, AnUnreadableMovieIsReported) {
 
 namespace {
 
-// The upload road as the sharing library would install it: records what
-// each upload was started with.
-class RecordingRoad : public OutputUploadRoad {
-public:
-  RecordingRoad() { UploadRoad::install(this); }
-  ~RecordingRoad() override { UploadRoad::install(nullptr); }
-  bool passGates(QWidget *) override { return true; }
-  bool uploadFile(const QString &path, const UploadRequestInfo &info, QWidget *) override {
-    uploads << qMakePair(path, info.request);
-    return true;
-  }
-  bool isUploading() const override { return false; }
-  QList<QPair<QString, OutputUploadRequest>> uploads;
-};
-
 // One video editor on its own movie, with the output library's video content.
 struct VideoEditor {
   FakeEditor editor;
@@ -169,7 +156,7 @@ struct VideoEditor {
 
   bool open(const QString &path) {
     movie = QUrl::fromLocalFile(path);
-    AppDelegate::getAppDelegate()->iSelectedVideoUrl = movie;
+    editor.opened.movie = movie;
     auto *canvas = new SKTGraphicView(&editor.window);
     canvas->bindSelection(&selection);
     canvas->bindGraphics(&document);
@@ -235,7 +222,7 @@ TEST(VideoEditorContent, BackToBackUploadsEachCarryTheirOwnNameTagsAndSendLink) 
   // The hooks never outlive `output`, however the test ends.
   const std::shared_ptr<void> uninstall(nullptr,
                                         [](void *) { EditorOutputHooks::install(nullptr); });
-  RecordingRoad road;
+  testing_support::RecordingUploadRoad road;
 
   const struct {
     OutputCommand first, second;

@@ -274,7 +274,7 @@ void CaptureController::finishCapture(const platform::GrabResult &result, bool c
     self->times_.clipboard = clock.nsecsElapsed();
 
     clock.restart();
-    self->handOff(Mode::Image, merged);
+    self->handOff({EditorMode::Image, merged});
     self->times_.window = clock.nsecsElapsed();
   });
 }
@@ -285,7 +285,7 @@ void CaptureController::openNextCreateGifCanvas() {
     return;
   }
   dismissCanvas();
-  handOff(Mode::Gif, QImage());
+  handOff({EditorMode::Gif});
   // The maker opened empty holds no capture: closing it, or a capture
   // replacing it, has nothing to ask about until frames are added.
   if (CanvasWindowController *editor = canvas())
@@ -355,7 +355,7 @@ CanvasWindowController *CaptureController::canvas() const {
   return editor && app_->GetCanvas() == static_cast<EditorWindow *>(editor) ? editor : nullptr;
 }
 
-void CaptureController::handOff(Mode mode, const QImage &image) {
+void CaptureController::handOff(EditorOpening opening) {
   auto *editor = new CanvasWindowController;
   editor->adoptWindowFrame(std::move(spareEditorFrame_), std::exchange(spareViews_, {}));
   // The frame the editor leaves when it goes is kept for the next one, and
@@ -373,10 +373,14 @@ void CaptureController::handOff(Mode mode, const QImage &image) {
   };
   editor_ = editor;
   app_->setCanvas(editor);
-  app_->isVideo = mode == Mode::Video;
-  app_->isGif = mode == Mode::Gif;
-  editor->setIsVideo(mode == Mode::Video);
-  editor->setIsGif(mode == Mode::Gif);
+  // The application object's copies of what the editor was opened with.
+  app_->isVideo = opening.isVideo();
+  app_->isGif = opening.isGif();
+  app_->iSelectedVideoUrl = opening.movie;
+  app_->iSelectedFileObject = opening.fileRecord;
+  const EditorMode mode = opening.mode;
+  const QImage image = opening.image;
+  editor->setOpening(std::move(opening));
   QPointer<CaptureController> self(this);
   editor->onDismissRequested = [self, editor] {
     if (self && self->canvas() == editor)
@@ -391,16 +395,16 @@ void CaptureController::handOff(Mode mode, const QImage &image) {
       self->prompts_->showError(message);
   };
   editor->window(); // loads it
-  if (mode == Mode::Image) {
+  if (mode == EditorMode::Image) {
     editor->setImage(image);
     editor->SetWindowSize(image.deviceIndependentSize());
-  } else if (mode == Mode::Gif) {
+  } else if (mode == EditorMode::Gif) {
     editor->SetWindowSize(QSizeF(960, 640));
   }
   // The menu bar is part of the window's layout: in place before the
   // window shows, the first frame is the final one (not repainted whole
   // when the bar pushes the canvas down).
-  neighbours_->attachEditorMenus(mode == Mode::Gif);
+  neighbours_->attachEditorMenus(mode == EditorMode::Gif);
   editor->showWindow();
   app_->isCanvasLoaded = true;
   emit editorOpened(editor);
@@ -408,10 +412,13 @@ void CaptureController::handOff(Mode mode, const QImage &image) {
   // next hotkey: a spare block is mapped on a worker once the editor has
   // shown, so the next capture does not fault in a fresh screen of pages.
   // Other editors (the maker, a movie) hold no screen block.
-  if (mode == Mode::Image && !image.isNull())
+  if (mode == EditorMode::Image && !image.isNull())
     QTimer::singleShot(kSpareBlockDelayMs, this, [] {
       QThreadPool::globalInstance()->start([] { platform::topUpLargeImageReserve(1); });
     });
+  // A movie's window takes the size of its picture once it shows.
+  if (mode == EditorMode::Video && canvas() == editor)
+    editor->SetWindowSize(QSizeF(app_->getTrackDimentions(editor->opening().movie)));
 }
 
 // ---- the first capture ----
@@ -542,28 +549,30 @@ void CaptureController::openCanvasForWebcamImage(const QString &path) {
         tr("The file \"%1\" is not an image Korvel can open.").arg(info.fileName()));
     return;
   }
-  openCanvasForImage(image);
+  openCanvasForImage(image, {});
 }
 
-void CaptureController::openCanvasForImage(const QImage &image) {
+void CaptureController::openCanvasForImage(const QImage &image, FileRecord record) {
   if (image.isNull())
     return;
   QPointer<CaptureController> self(this);
-  replaceEditorThen([self, image] {
+  EditorOpening opening{EditorMode::Image, image, {}, std::move(record)};
+  replaceEditorThen([self, opening] {
     if (!self)
       return;
-    self->app_->setSelectedImage(image);
-    self->copyToClipboardImageAutomatically(image);
-    self->handOff(Mode::Image, image);
+    self->app_->setSelectedImage(opening.image);
+    self->copyToClipboardImageAutomatically(opening.image);
+    self->handOff(opening);
   });
 }
 
-void CaptureController::openCanvasForGifFramesData(const QVariantMap &frames) {
+void CaptureController::openCanvasForGifFramesData(const QVariantMap &frames, FileRecord record) {
   QPointer<CaptureController> self(this);
-  replaceEditorThen([self, frames] {
+  EditorOpening opening{EditorMode::Gif, {}, {}, std::move(record)};
+  replaceEditorThen([self, frames, opening] {
     if (!self)
       return;
-    self->handOff(Mode::Gif, QImage());
+    self->handOff(opening);
     if (self->canvas())
       self->canvas()->setGifFramesDataForEdit(frames);
   });
@@ -574,21 +583,18 @@ void CaptureController::openCanvasInCreateGIForMovie(const QList<QImage> &images
   replaceEditorThen([self, images] {
     if (!self)
       return;
-    self->handOff(Mode::Gif, QImage());
+    self->handOff({EditorMode::Gif});
     if (self->canvas())
       self->canvas()->setImagesToCreateGiforMovie(images);
   });
 }
 
-void CaptureController::openRecordingCanvasWithVideoUrl(const QUrl &url) {
+void CaptureController::openRecordingCanvasWithVideoUrl(const QUrl &url, FileRecord record) {
   QPointer<CaptureController> self(this);
-  replaceEditorThen([self, url] {
-    if (!self)
-      return;
-    self->app_->iSelectedVideoUrl = url;
-    self->handOff(Mode::Video, QImage());
-    if (self->canvas())
-      self->canvas()->SetWindowSize(QSizeF(self->app_->getTrackDimentions()));
+  EditorOpening opening{EditorMode::Video, {}, url, std::move(record)};
+  replaceEditorThen([self, opening] {
+    if (self)
+      self->handOff(opening);
   });
 }
 
@@ -646,7 +652,7 @@ void CaptureController::pasteFromClipboard() {
     neighbours_->dismissShareFileWindow();
     return;
   case PasteSource::Image:
-    openCanvasForImage(source.image);
+    openCanvasForImage(source.image, {});
     return;
   case PasteSource::Other:
     if (!neighbours_->showShareFileWindow())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "appcore/CaptureCommands.h"
+#include "appcore/EditorOpening.h"
 #include "editor/EditorViews.h"
 
 #include <QElapsedTimer>
@@ -81,10 +82,10 @@ public:
 
   // Openers.
   void openCanvasForWebcamImage(const QString &path) override;
-  void openCanvasForImage(const QImage &image) override;
-  void openCanvasForGifFramesData(const QVariantMap &frames) override;
+  void openCanvasForImage(const QImage &image, FileRecord record) override;
+  void openCanvasForGifFramesData(const QVariantMap &frames, FileRecord record) override;
   void openCanvasInCreateGIForMovie(const QList<QImage> &images) override;
-  void openRecordingCanvasWithVideoUrl(const QUrl &url) override;
+  void openRecordingCanvasWithVideoUrl(const QUrl &url, FileRecord record) override;
   CanvasWindowController *canvasWindow() const override { return canvas(); }
   QSize trackDimensions(const QString &moviePath) const override;
 
@@ -132,7 +133,6 @@ signals:
   void editorOpened(CanvasWindowController *editor);
 
 private:
-  enum class Mode { Image, Gif, Video };
   using Handler = void (CaptureController::*)(int);
 
   bool hasSession() const;
@@ -146,7 +146,7 @@ private:
   // A grab ended: a picture opens in an editor, a failure is shown with its
   // reason, a cancel ends quietly.
   void finishCapture(const platform::GrabResult &result, bool copyMerged);
-  void handOff(Mode mode, const QImage &image);
+  void handOff(EditorOpening opening);
   void prepareEditorFrame();
   void prepareSpareViews();
   void notAvailable(const QString &what);

@@ -256,7 +256,10 @@ void ProgramParts::wireUiKit() {
   app_->setIconProvider([](const QString &glyph) {
     return glyph.isEmpty() ? QIcon() : QIcon(new GlyphIconEngine(glyph));
   });
-  IACenteringClipView::setIsVideoProvider([] { return AppDelegate::getAppDelegate()->isVideo; });
+  IACenteringClipView::setIsVideoProvider([app = app_] {
+    const EditorWindow *editor = app->GetCanvas();
+    return editor && editor->opening().isVideo();
+  });
 }
 
 void ProgramParts::registerLaunchSteps() {

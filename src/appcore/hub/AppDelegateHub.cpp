@@ -161,6 +161,7 @@ void AppDelegate::DismissCanvasWindowController() {
     return;
   isCanvasLoaded = false;
   removeMenuItems();
+  isVideo = isGif = false;
   iSelectedVideoUrl = QUrl();
   e->cleanup();
   iCanvasWindowController = nullptr;
@@ -178,10 +179,17 @@ void AppDelegate::DismissCanvasWindowController() {
 void AppDelegate::showUploadWindowWithImagePath_tags_andData(const QString &path,
                                                              const QString &tags,
                                                              const QByteArray &data) {
+  openUploadWindow({{"path", path}, {"imageData", data}, {"tags", tags}});
+}
+
+QWidget *AppDelegate::showUploadWindow() {
+  return openUploadWindow({});
+}
+
+QWidget *AppDelegate::openUploadWindow(const QVariantMap &config) {
   if (window(HubWindow::Upload))
-    return;
-  QWidget *w = showHubWindow(HubWindow::Upload, Policy::SingleIgnore,
-                             {{"path", path}, {"imageData", data}, {"tags", tags}}, false, false);
+    return nullptr;
+  QWidget *w = showHubWindow(HubWindow::Upload, Policy::SingleIgnore, config, false, false);
   if (w && QApplication::primaryScreen()) {
     // Its top-left corner at (width - 320, 190) from the screen's bottom
     // left, near the bottom right corner; converted once to Qt's top-down
@@ -189,6 +197,7 @@ void AppDelegate::showUploadWindowWithImagePath_tags_andData(const QString &path
     const QRect screen = QApplication::primaryScreen()->geometry();
     w->move(screen.x() + screen.width() - 320, screen.y() + screen.height() - 190);
   }
+  return w;
 }
 
 void AppDelegate::DismissUploadWindowController() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appcore/EditorOpening.h"
 #include "drawing/SKTGraphic.h"
 
 #include <QImage>
@@ -14,9 +15,6 @@ class SKTGraphicView;
 class EditorVideoContent;
 class EditorMakerContent;
 
-// The editor's three modes, fixed before its window loads.
-enum class EditorMode { Image, Video, Gif };
-
 // What the output, video and maker code may use of an open editor. The
 // editor's facade (CanvasWindowController) implements it; tests implement
 // it on a small fake. Every call is made on the main thread, while the
@@ -26,7 +24,9 @@ class EditorDocumentAccess {
 public:
   virtual ~EditorDocumentAccess() = default;
 
-  virtual EditorMode mode() const = 0;
+  // What the editor was opened with; its mode never changes.
+  virtual const EditorOpening &opening() const = 0;
+  EditorMode mode() const { return opening().mode; }
   // The editor's top-level window (parent of sheets, dialogs and panels).
   virtual QWidget *editorWindow() = 0;
   // The editor as an object: per-editor helpers are parented to it (they go

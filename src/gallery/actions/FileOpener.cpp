@@ -42,8 +42,9 @@ bool editorAvailable(const QString &what) {
   return false;
 }
 
-void select(const FilesPtr &record) {
-  AppDelegate::getAppDelegate()->iSelectedFileObject = std::make_shared<GalleryFileRecord>(record);
+// The record goes with the editor it opens.
+AppDelegate::FileRecord editing(const FilesPtr &record) {
+  return std::make_shared<GalleryFileRecord>(record);
 }
 
 } // namespace
@@ -52,22 +53,19 @@ FileOpener::FileOpener(QObject *parent) : QObject(parent) {
   hooks.openImage = [](const QImage &image, const FilesPtr &record) {
     if (!editorAvailable(tr("Opening files in the editor")))
       return false;
-    select(record);
-    AppDelegate::getAppDelegate()->openCanvasForImage(image);
+    AppDelegate::getAppDelegate()->openCanvasForImage(image, editing(record));
     return true;
   };
   hooks.openGif = [](const QVariantMap &frames, const FilesPtr &record) {
     if (!editorAvailable(tr("Opening GIFs in the editor")))
       return false;
-    select(record);
-    AppDelegate::getAppDelegate()->openCanvasForGifFramesData(frames);
+    AppDelegate::getAppDelegate()->openCanvasForGifFramesData(frames, editing(record));
     return true;
   };
   hooks.openMovie = [](const QUrl &movie, const FilesPtr &record) {
     if (!editorAvailable(tr("Opening movies in the editor")))
       return false;
-    select(record);
-    AppDelegate::getAppDelegate()->openRecordingCanvasWithVideoUrl(movie);
+    AppDelegate::getAppDelegate()->openRecordingCanvasWithVideoUrl(movie, editing(record));
     return true;
   };
   hooks.reveal = [](const QString &path) {

@@ -56,8 +56,7 @@ void EditorNameTagDialog::open(const NameTagDialog::Request &request) {
   d->setDelegate(this);
   d->hideBusy();
   if (request.mode == NameTagDialog::EditUploaded) {
-    auto *selected =
-        dynamic_cast<GalleryFileRecord *>(AppDelegate::getAppDelegate()->iSelectedFileObject.get());
+    auto *selected = dynamic_cast<GalleryFileRecord *>(request.fileRecord.get());
     if (!selected || !selected->record()) {
       GalleryAlerts::showError(tr("This capture has not been uploaded yet: there is no name or "
                                   "tags to edit."));

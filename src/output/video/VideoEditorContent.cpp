@@ -1,6 +1,5 @@
 #include "output/video/VideoEditorContent.h"
 
-#include "appcore/AppDelegate.h"
 #include "editor/hooks/EditorDocumentAccess.h"
 #include "editor/hooks/EditorOutputHooks.h"
 #include "output/video/VideoAnnotationController.h"
@@ -14,7 +13,6 @@ namespace output::video {
 VideoEditorContent::VideoEditorContent(EditorDocumentAccess &editor,
                                        const EditorVideoContainers &containers)
     : editor_(editor), editorObject_(editor.editorObject()) {
-  AppDelegate *app = AppDelegate::getAppDelegate();
   auto mode = std::make_unique<VideoAnnotationMode>();
   VideoAnnotationMode::Containers into;
   into.player = containers.playerArea;
@@ -46,7 +44,7 @@ VideoEditorContent::VideoEditorContent(EditorDocumentAccess &editor,
     if (guard)
       access->setIsSaved(true);
   };
-  if (mode->open(app->iSelectedVideoUrl, containers.canvas, into, &openError_)) {
+  if (mode->open(editor.opening().movie, containers.canvas, into, &openError_)) {
     mode_ = std::move(mode);
   } else {
     editor_.reportError(

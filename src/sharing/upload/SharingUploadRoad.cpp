@@ -84,16 +84,13 @@ bool SharingUploadRoad::uploadFile(const QString &path, const UploadRequestInfo 
 bool SharingUploadRoad::openUploadWindow(const QString &path, const UploadRequestInfo &info) {
   AppDelegate *app = AppDelegate::getAppDelegate();
   app->enableMenuItems(false);
-  app->showUploadWindowWithImagePath_tags_andData(path, info.request.tags, info.data);
-  auto *window = qobject_cast<UploadWindowController *>(app->uploader());
+  auto *window = qobject_cast<UploadWindowController *>(app->showUploadWindow());
   if (!window) {
     app->enableMenuItems(true);
     ui::showErrorAlert(tr("The upload window could not be opened."));
     return false;
   }
-  window->setSendLink(info.request.sendLink);
-  window->setUploadName(info.request.name);
-  window->onFinished = info.finished;
+  window->setRequest(path, info);
   window->start();
   return true;
 }
@@ -145,19 +142,17 @@ void SharingUploadRoad::install() {
   static SharingUploadRoad road;
   UploadRoad::install(&road);
   auto &hub = WindowHub::shared();
-  hub.registerWindow(HubWindow::Upload,
-                     {[] { return new UploadWindowController; },
-                      [](QWidget *w, const QVariantMap &values) {
-                        auto *u = qobject_cast<UploadWindowController *>(w);
-                        if (!u)
-                          return;
-                        if (values.contains("path"))
-                          u->setPath(values.value("path").toString());
-                        if (values.contains("imageData"))
-                          u->setImageData(values.value("imageData").toByteArray());
-                        if (values.contains("tags"))
-                          u->setTags(values.value("tags").toString());
-                      }});
+  hub.registerWindow(HubWindow::Upload, {[] { return new UploadWindowController; },
+                                         [](QWidget *w, const QVariantMap &values) {
+                                           auto *u = qobject_cast<UploadWindowController *>(w);
+                                           if (!u || values.isEmpty())
+                                             return;
+                                           UploadRequestInfo info;
+                                           info.data = values.value("imageData").toByteArray();
+                                           info.request.tags = values.value("tags").toString();
+                                           u->setRequest(values.value("path").toString(),
+                                                         std::move(info));
+                                         }});
   hub.registerWindow(HubWindow::GetLink,
                      {[] { return new GetLinkWindowController; },
                       [](QWidget *w, const QVariantMap &values) {

@@ -136,20 +136,27 @@ UploadWindowController::UploadWindowController(QWidget *parent)
 UploadWindowController::~UploadWindowController() {
   stopObserving();
   dropUploader();
-  if (!finished_ && phase_ != Phase::Idle && onFinished) {
+  if (!finished_ && phase_ != Phase::Idle && request_.finished) {
     finished_ = true;
-    onFinished(false);
+    request_.finished(false);
   }
 }
 
 // ---------------------------------------------------------------- upload
+
+void UploadWindowController::setRequest(const QString &path, UploadRequestInfo request) {
+  if (phase_ != Phase::Idle)
+    return; // an upload under way keeps its own
+  path_ = path;
+  request_ = std::move(request);
+}
 
 void UploadWindowController::start() {
   if (phase_ != Phase::Idle)
     return;
   phase_ = Phase::Uploading;
   uploadProgress_->setValue(0);
-  AttachOutcome outcome = FileAttacher::fromBytes(path_, imageData_);
+  AttachOutcome outcome = FileAttacher::fromBytes(path_, request_.data);
   if (!outcome) {
     AttachSkips skips;
     skips.add(*outcome.skip);
@@ -157,14 +164,14 @@ void UploadWindowController::start() {
     return;
   }
   item_ = std::move(outcome.item);
-  if (!uploadName_.isEmpty()) {
-    if (auto refused = FileAttacher::checkName(uploadName_)) {
+  if (const QString &name = request_.request.name; !name.isEmpty()) {
+    if (auto refused = FileAttacher::checkName(name)) {
       AttachSkips skips;
       skips.add(*refused);
       cancelWith(skips.message());
       return;
     }
-    item_->iFileName = uploadName_;
+    item_->iFileName = name;
   }
   item_->iTimeStamp = -1;
   SetData(item_.get());
@@ -325,17 +332,17 @@ void UploadWindowController::uploadedFile(const QVariantMap &d) {
   }
   item_->iAttachmentID = d.value(QStringLiteral("FILE_ATTACH_ID")).toLongLong();
   uploadProgress_->setValue(100);
-  if (!tags_.isEmpty())
+  if (const QString &tags = request_.request.tags; !tags.isEmpty())
     KorvelServiceProvider::sharedInstance()->updateTagsWithId_andTags(
-        QString::number(item_->iAttachmentID), tags_);
+        QString::number(item_->iAttachmentID), tags);
   const QString type = d.value(QStringLiteral("FILE_ATTACH_CONTENT_TYPE")).toString();
   const bool movie = type == QLatin1String("video/mp4") ||
-                     (!sendLink_ && type == QLatin1String("video/quicktime"));
+                     (!request_.request.sendLink && type == QLatin1String("video/quicktime"));
   if (movie) {
     startThumbnail();
     return;
   }
-  if (sendLink_) {
+  if (request_.request.sendLink) {
     sendMail();
     return;
   }
@@ -393,7 +400,7 @@ void UploadWindowController::videoThumbnailUploaded() {
     QFile::remove(thumbnail_->iFileStoragePath);
   }
   uploader_.clear();
-  if (sendLink_) {
+  if (request_.request.sendLink) {
     sendMail();
     return;
   }
@@ -470,8 +477,8 @@ void UploadWindowController::finish(bool uploaded) {
   if (finished_)
     return;
   finished_ = true;
-  if (onFinished)
-    onFinished(uploaded);
+  if (request_.finished)
+    request_.finished(uploaded);
 }
 
 void UploadWindowController::closeUploader() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "output/UploadRoad.h"
 #include "platform/NotificationCenter.h"
 #include "sharing/SilentRelogin.h"
 
@@ -37,18 +38,15 @@ public:
   explicit UploadWindowController(QWidget *parent = nullptr);
   ~UploadWindowController() override;
 
-  void setPath(const QString &path) { path_ = path; }
-  void setImageData(const QByteArray &data) { imageData_ = data; }
-  void setTags(const QString &tags) { tags_ = tags; }
-  void setSendLink(bool sendLink) { sendLink_ = sendLink; }
-  // The name stored on the service; empty: the path's last component.
-  void setUploadName(const QString &name) { uploadName_ = name; }
-  // Told once whether the file was stored (not when start() never ran).
-  std::function<void(bool uploaded)> onFinished;
+  // The upload, whole and before start(): the file, its bytes when the
+  // caller holds them, the stored name (empty: the path's last component),
+  // tags, send-link, and the callback told once whether the file was stored
+  // (not when start() never ran).
+  void setRequest(const QString &path, UploadRequestInfo request);
 
   QString path() const { return path_; }
-  QString tags() const { return tags_; }
-  bool isSendLink() const { return sendLink_; }
+  QString tags() const { return request_.request.tags; }
+  bool isSendLink() const { return request_.request.sendLink; }
 
   // Builds the upload item and starts the upload (once).
   void start();
@@ -100,10 +98,7 @@ private:
   void dropUploader();
 
   QString path_;
-  QByteArray imageData_;
-  QString tags_;
-  QString uploadName_;
-  bool sendLink_ = false;
+  UploadRequestInfo request_;
   std::unique_ptr<FileAttachmentWrapper> item_;
   std::unique_ptr<FileAttachmentWrapper> thumbnail_;
   QPointer<AttachUploader> uploader_;
