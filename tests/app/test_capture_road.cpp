@@ -12,6 +12,7 @@
 #include "app/capture/ImageInfoManager.h"
 #include "app/capture/UpdateAnswer.h"
 #include "appcore/AppDelegate.h"
+#include "appcore/menu/EditorMenus.h"
 #include "drawing/canvas/SKTGraphicView.h"
 #include "editor/CanvasWindowController.h"
 #include "editor/ScreenInfo.h"
@@ -43,6 +44,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <algorithm>
 #include <memory>
 
 #include <QApplication>
