@@ -288,8 +288,6 @@ TEST(EditorOpening, FileMenuOfTheModeAndEveryEditItemOff) {
     editor.opened.mode = c.gif ? EditorMode::Gif : c.video ? EditorMode::Video : EditorMode::Image;
     app->setCanvas(&editor);
     AppNeighbours(app).attachEditorMenus(c.gif);
-    app->setCanvas(nullptr);
-    delete editor.main;
     const MenuItemList &file = app->editorMenuBar()->fileItems();
     ASSERT_FALSE(file.isEmpty());
     EXPECT_EQ(file.first()->action, c.firstAction);
@@ -300,5 +298,8 @@ TEST(EditorOpening, FileMenuOfTheModeAndEveryEditItemOff) {
     EXPECT_EQ(hasPrint, !c.video);
     for (int i = 0; i < 4; ++i)
       EXPECT_FALSE(app->editorMenuBar()->editItemEnabled(i)) << "edit item " << i;
+    app->removeMenuItems();
+    app->setCanvas(nullptr);
+    delete editor.main;
   }
 }
