@@ -53,6 +53,21 @@ QImage canvasWith(const QSize &size, const QColor &color) {
   return result;
 }
 
+// Qt scales 1-bit, indexed and other narrow formats in their own format, so
+// a smooth scale of a one-colour 1-bit picture comes out as a grey dither:
+// such pictures are widened to 32 bits first.
+QImage scalable(const QImage &image) {
+  switch (image.format()) {
+  case QImage::Format_RGB32:
+  case QImage::Format_ARGB32:
+  case QImage::Format_ARGB32_Premultiplied:
+    return image;
+  default:
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                         : QImage::Format_RGB32);
+  }
+}
+
 bool anyEmpty(const QImage &image, const QSize &size) {
   return size.width() <= 0 || size.height() <= 0 || image.width() <= 0 || image.height() <= 0;
 }
@@ -100,7 +115,7 @@ QImage imageRotated_inRect(const QImage &image, float degrees, const QRectF &rec
 QImage resizeImage_size(const QImage &image, const QSize &size) {
   if (anyEmpty(image, size))
     return image;
-  return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return scalable(image).scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage resizeImageAspectFill_size(const QImage &image, const QSize &size) {
@@ -111,7 +126,7 @@ QImage resizeImageAspectFill_size(const QImage &image, const QSize &size) {
   const QSize scaled(int(image.width() * k), int(image.height() * k));
   if (scaled.isEmpty())
     return image;
-  return image.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return scalable(image).scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 QImage resizeImageToFit_size_color(const QImage &image, const QSize &size, const QColor &color) {

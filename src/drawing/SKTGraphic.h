@@ -206,6 +206,9 @@ public:
   virtual bool isRemovedWhenLeftEmpty() const { return false; }
   // An arrow the editor follows with a caption text.
   virtual bool startsCaption() const { return false; }
+  // The size a plain click with this kind's tool gives a new graphic at the
+  // click; empty: a click without a drag makes none.
+  virtual QSizeF sizeForClick() const { return {}; }
 
   // ---- Style setters used by the editor (through observed properties) ----
   // Refusals are reported through `error` when given and otherwise change

@@ -5,12 +5,15 @@
 #include "drawing/SKTGraphicProperties.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
+
+#include <cmath>
 
 namespace {
 const QString kContents = QStringLiteral("contents");
@@ -262,6 +265,10 @@ QString SKTTextGraphic::presentablePropertyNameForKey(const QString &key) {
 }
 
 // ---- Text box and caption ----
+
+QSizeF SKTText::sizeForClick() const {
+  return {ClickWidth, std::ceil(QFontMetricsF(textFont()).height()) + 10};
+}
 
 void SKTText::setBounds(const QRectF &bounds) {
   SKTGraphic::setBounds(bounds);

@@ -88,8 +88,11 @@ private:
 class SKTText : public SKTTextGraphic {
   Q_OBJECT
 public:
+  // A click starts a one-line box this wide; typing grows its height.
+  static constexpr double ClickWidth = 200;
   void setBounds(const QRectF &bounds) override;
   bool isRemovedWhenLeftEmpty() const override { return true; }
+  QSizeF sizeForClick() const override;
 };
 
 // A text box never smaller than 100 x 40.

@@ -4,6 +4,7 @@
 #include "drawing/SKTToolPaletteController.h"
 #include "drawing/canvas/SKTGraphicView.h"
 #include "editor/EffectPopovers.h"
+#include "platform/UndoManager.h"
 
 #include <QCursor>
 #include <QMouseEvent>
@@ -174,8 +175,13 @@ void ToolActions::addedArrowCaptionGraphic_withEvent(QMouseEvent *event) {
     if (guard) {
       QMouseEvent click(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
+      platform::UndoManager *um = guard->undoManager();
+      const int steps = um ? um->undoCount() : 0;
       guard->createGraphicOfClass_withEvent(
           QLatin1String(toolInfo(SKTToolRow::CaptionText).graphicClass), &click);
+      // The arrow and its caption are one drawing: one Undo takes both.
+      if (um && um->undoCount() == steps + 1)
+        um->joinTopStepToPrevious();
       guard->stopEditing();
     }
     self->choose(SKTToolRow::Selection);

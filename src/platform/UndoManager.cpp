@@ -175,6 +175,17 @@ void UndoManager::run(Group &group, bool asUndo) {
   }
 }
 
+bool UndoManager::joinTopStepToPrevious() {
+  if (!open_.empty() || undoStack_.size() < 2 || undoing_ || redoing_)
+    return false;
+  Item item;
+  item.group = std::move(undoStack_.back());
+  undoStack_.pop_back();
+  undoStack_.back()->items.push_back(std::move(item));
+  Q_EMIT stateChanged();
+  return true;
+}
+
 void UndoManager::undo() {
   if (open_.size() == 1) {
     endUndoGrouping();

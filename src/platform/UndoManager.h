@@ -71,6 +71,12 @@ public:
   // top step when no group is open.
   void undoNestedGroup();
 
+  // Makes the newest step part of the one before it, so that one Undo takes
+  // both back (a follow-up that completes what the earlier step began); the
+  // earlier step keeps its name. Answers false, changing nothing, while a
+  // group is open or with fewer than two steps.
+  bool joinTopStepToPrevious();
+
   void removeAllActions();
   void removeAllActionsWithTarget(const QObject *target);
 

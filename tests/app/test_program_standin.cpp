@@ -9,6 +9,7 @@
 #include "appcore/AppDelegate.h"
 #include "appcore/menu/EditorMenus.h"
 #include "drawing/SKTDocument.h"
+#include "drawing/SKTTextGraphics.h"
 #include "drawing/SKTToolPaletteController.h"
 #include "drawing/canvas/SKTGraphicView.h"
 #include "editor/CanvasWindowController.h"
@@ -298,6 +299,51 @@ TEST_F(ProgramAgainstStandin, RegionHotkeyOpensTheEditorWithItsToolbarAndItsTool
   testing_support::runProgram("xdotool", {"key", "ctrl+shift+z"});
   EXPECT_TRUE(waitUntil([&] { return editor->document()->graphics().size() == 1; }))
       << "Ctrl+Shift+Z did not redo";
+  testing_support::runProgram("xdotool", {"key", "ctrl+z"});
+  ASSERT_TRUE(waitUntil([&] { return editor->document()->graphics().isEmpty(); }));
+  testing_support::runProgram("xdotool", {"key", "ctrl+y"});
+  EXPECT_TRUE(waitUntil([&] { return editor->document()->graphics().size() == 1; }))
+      << "Ctrl+Y did not redo";
+
+  // An arrow with caption drawn with the pointer is one step: Ctrl+Z takes
+  // the arrow and its caption box back and leaves nothing of them.
+  const auto xdrag = [](QPoint from, QPoint to) {
+    const auto at = [](QPoint p) {
+      return QStringList{QString::number(p.x()), QString::number(p.y())};
+    };
+    testing_support::runProgram("xdotool", QStringList{"mousemove", "--sync"} + at(from));
+    testing_support::runProgram("xdotool", {"mousedown", "1"});
+    for (int step = 1; step <= 5; ++step) {
+      testing_support::runProgram("xdotool", QStringList{"mousemove", "--sync"} +
+                                                 at(from + (to - from) * step / 5));
+      QTest::qWait(30);
+    }
+    testing_support::runProgram("xdotool", {"mouseup", "1"});
+  };
+  editor->views().toolButton(SKTToolRow::ArrowCaption)->click();
+  xdrag(canvas->mapToGlobal(QPoint(350, 80)), canvas->mapToGlobal(QPoint(500, 200)));
+  ASSERT_TRUE(waitUntil(
+      [&] { return editor->document()->graphicsWithClass("SKTCaptionText").size() == 1; }));
+  EXPECT_EQ(editor->document()->graphics().size(), 3);
+  testing_support::runProgram("xdotool", {"windowfocus", "--sync", id});
+  testing_support::runProgram("xdotool", {"key", "ctrl+z"});
+  EXPECT_TRUE(waitUntil([&] { return editor->document()->graphics().size() == 1; }))
+      << editor->document()->graphics().size() << " graphics after one undo";
+  EXPECT_TRUE(editor->document()->graphicsWithClass("SKTArrowCaption").isEmpty());
+
+  // A plain click with the text tool starts a text there; typing goes in.
+  editor->views().toolButton(SKTToolRow::Text)->click();
+  const QPoint textAt = canvas->mapToGlobal(QPoint(120, 300));
+  testing_support::runProgram("xdotool", {"mousemove", "--sync", QString::number(textAt.x()),
+                                          QString::number(textAt.y()), "click", "1"});
+  ASSERT_TRUE(waitUntil([&] { return canvas->editingView() != nullptr; }));
+  testing_support::runProgram("xdotool", {"type", "Hello"});
+  ASSERT_TRUE(waitUntil([&] {
+    const auto texts = editor->document()->graphicsWithClass("SKTText");
+    const auto *text = texts.isEmpty() ? nullptr : dynamic_cast<SKTTextGraphic *>(texts[0].get());
+    return text && text->plainText() == "Hello";
+  })) << "the click made no text to type into";
+  canvas->stopEditing();
   // Once the Save menu has been open, its twin of the File menu's entry
   // does not make the key ambiguous: Ctrl+Shift+C still copies.
   editor->popUpSaveMenu();

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 
 inline void PrintTo(const QString &s, std::ostream *os) {
@@ -226,6 +227,31 @@ TEST_F(CanvasView, ClickWithoutDragCreatesNothing) {
     EXPECT_EQ(delegate.calls, (QStringList{"mouseClickedGraphic", "doubleClickSelected:no"}))
         << c.name;
   }
+}
+
+// A plain click with the text tool starts a one-line text there, ready for
+// typing; a drag still sets the box.
+TEST_F(CanvasView, TextToolClickStartsATextAndADragSetsItsBox) {
+  tool(SKTToolRow::Text);
+  press({60, 70});
+  release({60, 70});
+  closeEventGroup();
+  ASSERT_EQ(document.graphics().size(), 1);
+  const QRectF box = document.graphics()[0]->bounds();
+  EXPECT_EQ(box.topLeft(), QPointF(60, 70));
+  EXPECT_EQ(box.width(), 200);
+  EXPECT_GT(box.height(), 10);
+  EXPECT_NE(view.editingView(), nullptr) << "typing goes into it";
+  view.stopEditing(); // left empty: it goes again
+  closeEventGroup();
+  EXPECT_TRUE(document.graphics().isEmpty());
+
+  dragFrom({40, 40}, {190, 120});
+  closeEventGroup();
+  ASSERT_EQ(document.graphics().size(), 1);
+  EXPECT_EQ(document.graphics()[0]->bounds().topLeft(), QPointF(40, 40));
+  EXPECT_EQ(document.graphics()[0]->bounds().width(), 150);
+  view.stopEditing();
 }
 
 TEST_F(CanvasView, SelectionClickShiftClickAndMarquee) {
@@ -480,6 +506,44 @@ TEST_F(CanvasView, PixelateOverTheWholeImageIsStillPixellated) {
       for (int x = px.left(); x <= px.right(); ++x)
         same += out.pixel(x, y) == bg.pixel(x, y);
     EXPECT_LT(same, px.width() * px.height() / 2) << area.x() << "," << area.width();
+    view.clearAll();
+  }
+}
+
+// A wide watermark keeps its proportions, whatever shape its box takes: the
+// 150-point floor makes a 4:1 picture's box square.
+TEST_F(CanvasView, WatermarkKeepsItsProportionsInItsBox) {
+  QTemporaryDir dir;
+  QImage wide(400, 100, QImage::Format_ARGB32);
+  wide.fill(Qt::black);
+  const QString path = dir.filePath("wide.png");
+  ASSERT_TRUE(wide.save(path));
+  QImage white(600, 400, QImage::Format_ARGB32_Premultiplied);
+  white.fill(Qt::white);
+  view.setSelectedImage(white);
+  const struct {
+    QRectF given;
+    QRectF box; // what the bounds rule makes of it
+  } cases[] = {
+      {{100, 100, 0, 0}, {100, 100, 150, 150}},
+      {{50, 50, 480, 0}, {50, 50, 480, 150}},
+  };
+  for (const auto &c : cases) {
+    auto w = SKTGraphic::create("SKTWatermark");
+    w->setWatermarkUrl(path);
+    w->setBounds(c.given);
+    ASSERT_EQ(w->bounds(), c.box);
+    document.insertGraphics_atIndexes({w}, {0});
+    const QImage out = view.imageRepresentation();
+    QRect inked;
+    for (int y = 0; y < out.height(); ++y)
+      for (int x = 0; x < out.width(); ++x)
+        if (qGray(out.pixel(x, y)) < 200)
+          inked |= QRect(x, y, 1, 1);
+    const double expectedHeight = std::min(c.box.width(), c.box.height() * 4) / 4;
+    EXPECT_NEAR(inked.width(), expectedHeight * 4, 4) << c.box.width();
+    EXPECT_NEAR(inked.height(), expectedHeight, 4) << c.box.width();
+    EXPECT_NEAR(inked.center().y(), c.box.center().y(), 2) << c.box.width();
     view.clearAll();
   }
 }

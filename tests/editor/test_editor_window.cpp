@@ -379,6 +379,16 @@ TEST_F(Window, AnArrowWithCaptionEndsWithACaptionAndThePointer) {
   EXPECT_EQ(canvas()->editingView(), nullptr);
   EXPECT_EQ(SKTToolPaletteController::sharedToolPaletteController().getSelectedIndex(),
             SKTToolRow::Selection);
+  // One drawing, one step: Undo takes the arrow and its caption back
+  // together, and leaves nothing of them; Redo brings both.
+  QTest::qWait(10);
+  canvas()->undo();
+  EXPECT_TRUE(editor->document()->graphics().isEmpty())
+      << editor->document()->graphics().size() << " left";
+  canvas()->redo();
+  EXPECT_EQ(editor->document()->graphicsWithClass("SKTArrowCaption").size(), 1);
+  EXPECT_EQ(editor->document()->graphicsWithClass("SKTCaptionText").size(), 1);
+  EXPECT_EQ(editor->document()->graphics().size(), 2);
 }
 
 TEST_F(Window, HoveringAGraphicSwitchesToThePointerAndLeavingRestoresTheTool) {

@@ -61,9 +61,11 @@ QKeySequence fileMenuShortcut(const QString &action) {
 }
 
 MenuItemList buildEditMenu() {
+  auto redo = entry("Redo", "redo", "Z", kCommand | kShift);
+  redo->alternateShortcut = QStringLiteral("Ctrl+Y"); // the other redo key on this desktop
   return {entry("Select All", "selectAll", "A", kCommand),
           entry("Deselect All", "deselectAll", "A", kCommand | kShift),
-          entry("Undo", "undo", "Z", kCommand), entry("Redo", "redo", "Z", kCommand | kShift)};
+          entry("Undo", "undo", "Z", kCommand), redo};
 }
 
 EditorMenuBar::~EditorMenuBar() {

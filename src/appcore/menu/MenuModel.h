@@ -14,6 +14,7 @@ struct MenuItem {
   QString action;             // name of the application object's operation
   QString keyEquivalent;      // "R"; empty for none
   qint64 keyModifierMask = 0; // Command 0x100000, Shift 0x20000, Option 0x80000, Control 0x40000
+  QString alternateShortcut;  // a second window shortcut in Qt's portable form ("Ctrl+Y")
   QString icon;               // icon-font glyph name (FontName), empty for none
   int tag = 0;
   bool enabled = true;

@@ -47,7 +47,10 @@ void MenuRenderer::render(QMenu *menu, const MenuItemList &items, const Trigger 
     if (const QKeySequence shortcut = shortcutFor(*item, keys); !shortcut.isEmpty()) {
       action->setText(action->text() + QLatin1Char('\t') + ShortcutText::text(shortcut));
       if (keys == Keys::WindowShortcut) {
-        action->setShortcut(shortcut);
+        QList<QKeySequence> shortcuts{shortcut};
+        if (!item->alternateShortcut.isEmpty())
+          shortcuts.append(QKeySequence(item->alternateShortcut, QKeySequence::PortableText));
+        action->setShortcuts(shortcuts);
         action->setShortcutContext(Qt::WindowShortcut);
       }
     }

@@ -151,6 +151,11 @@ CanvasDragTracker::Mode CanvasDragTracker::end(const QPointF &p) {
   case Mode::SwallowUntilUp:
     break;
   case Mode::Create:
+    // A text is started by a plain click too (a hand's jitter of a point or
+    // two is still a click): it gets a box at the click.
+    if (!state_.graphic->sizeForClick().isEmpty() && state_.graphic->bounds().width() < 4 &&
+        state_.graphic->bounds().height() < 4)
+      state_.graphic->setBounds(QRectF(state_.start, state_.graphic->sizeForClick()));
     // A graphic left without a size is discarded: its drag reports nothing.
     if (state_.graphic->bounds().width() != 0 || state_.graphic->bounds().height() != 0)
       finishResize();
