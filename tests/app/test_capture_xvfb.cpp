@@ -2,6 +2,9 @@
 // compared pixel for pixel; a region is dragged with xdotool; another
 // process reads the copied capture from the clipboard.
 #include "app/capture/CaptureClipboard.h"
+#include "app/regions/FixedRegionCaptureWindowController.h"
+#include "appcore/AppDelegate.h"
+#include "platform/grab/Compositor.h"
 #include "platform/grab/RegionSelectionOverlay.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "platform/grab/X11ScreenGrabber.h"
@@ -12,10 +15,12 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -99,6 +104,44 @@ TEST_F(XDisplay, FixedRegionCentredOnTheScreenIsExactlyTheWindow) {
   grabber.grabRect(rect, [&](const platform::GrabResult &r) { grabbed = r.image(); });
   ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }));
   EXPECT_EQ(grabbed->convertToFormat(QImage::Format_RGB32), image);
+}
+
+// Without a compositor (Xvfb has none) the fixed-region frame shows what
+// lies under it through its dark veil, with its hint, and is dragged by the
+// real pointer from anywhere inside.
+TEST_F(XDisplay, FixedRegionFrameWithoutACompositorShowsTheScreenAndIsDraggedFromInside) {
+  ASSERT_FALSE(platform::Compositor::isRunning());
+  const QImage image = pattern(500, 400);
+  showPattern(image, QPoint(0, 0));
+  auto *frame = FixedRegionCaptureWindowController::openForRegion(
+      {"400 x 300", "", 0, "400", "300", "Top Left"});
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+  QGuiApplication::sync();
+  waitUntil([] { return false; }, 300); // mapped and painted
+  EXPECT_FALSE(frame->backdrop().isNull());
+  EXPECT_TRUE(frame->infoLabel()->isVisible());
+  QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 400, 300).toImage();
+  const QRect hint = frame->infoLabel()->geometry();
+  int veiled = 0, checked = 0;
+  for (int y = 10; y < 300; y += 17)
+    for (int x = 10; x < 390; x += 23) {
+      if (hint.adjusted(-4, -4, 4, 4).contains(x, y) ||
+          frame->lblWindowWidth()->parentWidget()->geometry().contains(x, y))
+        continue;
+      const QRgb under = image.pixel(x, y), seen = shown.pixel(x, y);
+      ++checked;
+      veiled += std::abs(qRed(seen) - qRed(under) * 0.7) <= 3 &&
+                std::abs(qGreen(seen) - qGreen(under) * 0.7) <= 3;
+    }
+  EXPECT_GT(checked, 100);
+  EXPECT_EQ(veiled, checked) << "the window under the frame shows through, darkened";
+  ASSERT_EQ(run("xdotool",
+                {"mousemove", "200", "150", "mousedown", "1", "sleep", "0.1", "mousemove", "230",
+                 "170", "sleep", "0.1", "mousemove", "260", "190", "sleep", "0.1", "mouseup", "1"}),
+            0);
+  EXPECT_TRUE(waitUntil([&] { return frame->pos() == QPoint(60, 40); }, 5000))
+      << frame->pos().x() << "," << frame->pos().y();
+  AppDelegate::getAppDelegate()->closeFixedRegionCaptureWindow();
 }
 
 TEST_F(XDisplay, DraggedRegionIsThatRegion) {

@@ -142,27 +142,26 @@ TEST(FixedRegionFrame, PlacementByPosition) {
         << c.position;
 }
 
-TEST(FixedRegionFrame, WithoutACompositorOnlyTheBorderAndTheSizeTagAreLeft) {
+// With or without a compositor the whole frame is the window: its hint is
+// shown, and a press anywhere inside reaches it (nothing is cut out).
+TEST(FixedRegionFrame, HintShownAndTheInsideTakesThePointerWithOrWithoutACompositor) {
   AppDelegate *app = AppDelegate::getAppDelegate();
   for (const bool compositor : {false, true}) {
     platform::Compositor::setAnswerForTesting(compositor);
     auto *frame = FixedRegionCaptureWindowController::openForRegion(
         {"400 x 300", "", 0, "400", "300", "Top Left"});
-    EXPECT_EQ(frame->isShaped(), !compositor);
-    const QRegion shape = frame->mask();
-    if (compositor) {
-      EXPECT_TRUE(shape.isEmpty()) << "see-through by its own alpha";
-      EXPECT_TRUE(frame->testAttribute(Qt::WA_TranslucentBackground));
-    } else {
-      for (const QPoint border : {QPoint(0, 0), QPoint(2, 150), QPoint(399, 299), QPoint(200, 1)})
-        EXPECT_TRUE(shape.contains(border)) << border.x() << "," << border.y();
-      for (const QPoint inside : {QPoint(50, 50), QPoint(350, 250), QPoint(10, 150)})
-        EXPECT_FALSE(shape.contains(inside)) << inside.x() << "," << inside.y();
-      EXPECT_TRUE(shape.contains(frame->lblWindowWidth()->geometry().center() +
-                                 frame->lblWindowWidth()->parentWidget()->pos()))
-          << "the size tag stays";
-      EXPECT_EQ(frame->lblWindowWidth()->text(), "400");
-    }
+    EXPECT_TRUE(frame->mask().isEmpty()) << compositor;
+    EXPECT_EQ(frame->testAttribute(Qt::WA_TranslucentBackground), compositor);
+    EXPECT_TRUE(frame->infoLabel()->isVisible()) << compositor;
+    EXPECT_TRUE(frame->toolTip().isEmpty()) << "the hint is not hidden in a tool tip";
+    EXPECT_EQ(frame->lblWindowWidth()->text(), "400");
+    const QPoint before = frame->pos();
+    QTest::mousePress(frame, Qt::LeftButton, {}, QPoint(200, 150));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(260, 190), frame->mapToGlobal(QPointF(260, 190)),
+                     Qt::NoButton, Qt::LeftButton, {});
+    QApplication::sendEvent(frame, &drag);
+    QTest::mouseRelease(frame, Qt::LeftButton, {}, QPoint(260, 190));
+    EXPECT_EQ(frame->pos() - before, QPoint(60, 40)) << compositor;
     app->closeFixedRegionCaptureWindow();
   }
   platform::Compositor::setAnswerForTesting(std::nullopt);

@@ -13,7 +13,6 @@
 
 namespace {
 const QColor kOrange(232, 78, 19);
-constexpr int kShapedBorder = 4; // the border's width when the inside is cut out
 } // namespace
 
 FixedRegionCaptureWindowController::FixedRegionCaptureWindowController(QWidget *parent)
@@ -21,14 +20,20 @@ FixedRegionCaptureWindowController::FixedRegionCaptureWindowController(QWidget *
       info_(new QLabel("Drag this frame over what you want to capture, then double-click it. "
                        "Esc closes it.",
                        this)),
-      width_(new QLabel(this)), height_(new QLabel(this)), sizes_(new QWidget(this)),
-      shaped_(!platform::Compositor::isRunning()) {
-  if (!shaped_)
+      width_(new QLabel(this)), height_(new QLabel(this)), sizes_(new QWidget(this)) {
+  if (platform::Compositor::isRunning()) {
     setAttribute(Qt::WA_TranslucentBackground);
+  } else if (QScreen *screen = QGuiApplication::primaryScreen()) {
+    // Without a compositor a window cannot be see-through: the frame shows
+    // the screen as it was when it opened, under the same dark veil. The
+    // capture itself reads the live screen once the frame is gone.
+    backdrop_ = screen->grabWindow(0);
+    backdropOrigin_ = screen->geometry().topLeft();
+  }
   setWindowTitle("Korvel");
   info_->setWordWrap(true);
   info_->setAlignment(Qt::AlignCenter);
-  info_->setStyleSheet("color: white;");
+  info_->setStyleSheet("color: white; background: rgba(0, 0, 0, 140); padding: 6px 10px;");
   const QString tag =
       QString("background: %1; color: white; padding: 2px 6px;").arg(kOrange.name());
   width_->setStyleSheet(tag);
@@ -46,11 +51,6 @@ FixedRegionCaptureWindowController::FixedRegionCaptureWindowController(QWidget *
   layout->addWidget(info_);
   layout->addWidget(sizes_, 0, Qt::AlignHCenter);
   layout->addStretch();
-  if (shaped_) {
-    // Only the border and the size tag are left: the hint moves to a tool tip.
-    info_->hide();
-    setToolTip(info_->text());
-  }
   qApp->installEventFilter(this); // Esc in any window of the program
 }
 
@@ -82,7 +82,6 @@ void FixedRegionCaptureWindowController::placeForRegion(const HotKeyObject &reco
 void FixedRegionCaptureWindowController::setFrameLabels() {
   width_->setText(QString::number(frameGeometry().width()));
   height_->setText(QString::number(frameGeometry().height()));
-  updateShape();
 }
 
 void FixedRegionCaptureWindowController::closeWindow() {
@@ -133,30 +132,23 @@ void FixedRegionCaptureWindowController::mouseDoubleClickEvent(QMouseEvent *) {
   emit clickScreenShotWithRegion(frameGeometry());
 }
 
+void FixedRegionCaptureWindowController::moveEvent(QMoveEvent *e) {
+  QWidget::moveEvent(e);
+  if (!backdrop_.isNull())
+    update(); // the picture under the frame follows it
+}
+
 void FixedRegionCaptureWindowController::paintEvent(QPaintEvent *) {
   QPainter p(this);
-  if (shaped_) {
-    p.fillRect(rect(), kOrange); // the mask leaves the border and the tag
-    return;
+  if (!backdrop_.isNull()) {
+    const qreal ratio = backdrop_.devicePixelRatio();
+    const QRectF source(QPointF(pos() - backdropOrigin_) * ratio, QSizeF(size()) * ratio);
+    p.fillRect(rect(), Qt::black);
+    p.drawPixmap(QRectF(rect()), backdrop_, source);
+  } else if (!testAttribute(Qt::WA_TranslucentBackground)) {
+    p.fillRect(rect(), Qt::black); // no picture of the screen to show
   }
   p.fillRect(rect(), QColor(0, 0, 0, int(0.3 * 255)));
   p.setPen(kOrange);
   p.drawRect(rect().adjusted(0, 0, -1, -1));
-}
-
-void FixedRegionCaptureWindowController::resizeEvent(QResizeEvent *e) {
-  QWidget::resizeEvent(e);
-  updateShape();
-}
-
-void FixedRegionCaptureWindowController::updateShape() {
-  if (!shaped_)
-    return;
-  if (QLayout *l = layout())
-    l->activate(); // the tag's place for this size
-  const QRect all = rect();
-  QRegion shape = QRegion(all).subtracted(
-      QRegion(all.adjusted(kShapedBorder, kShapedBorder, -kShapedBorder, -kShapedBorder)));
-  shape += QRegion(sizes_->geometry());
-  setMask(shape);
 }

@@ -2,6 +2,7 @@
 
 #include "appcore/hotkeys/HotKeyObject.h"
 
+#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
@@ -9,8 +10,9 @@ class QLabel;
 // A translucent frame exactly as large as one fixed region. The user drags
 // it over what they want and double-clicks it to capture the rectangle
 // under it; Esc in any window of the program dismisses it. Without a
-// compositor a window cannot be see-through: the frame is then a shaped
-// window, only its border and its size tag, with the inside cut out.
+// compositor a window cannot be see-through: the frame then shows a picture
+// of the screen taken as it opened, so that it looks and handles the same
+// (its hint readable, dragged from anywhere inside).
 class FixedRegionCaptureWindowController : public QWidget {
   Q_OBJECT
 public:
@@ -32,7 +34,9 @@ public:
 
   QLabel *lblWindowWidth() const { return width_; }
   QLabel *lblWindowHeight() const { return height_; }
-  bool isShaped() const { return shaped_; }
+  // The picture of the screen shown through the frame (null with a compositor).
+  const QPixmap &backdrop() const { return backdrop_; }
+  QLabel *infoLabel() const { return info_; }
 
 signals:
   // The frame's rectangle in screen coordinates, y from the top.
@@ -44,8 +48,8 @@ protected:
   void mousePressEvent(QMouseEvent *e) override;
   void mouseMoveEvent(QMouseEvent *e) override;
   void mouseDoubleClickEvent(QMouseEvent *e) override;
+  void moveEvent(QMoveEvent *e) override;
   void paintEvent(QPaintEvent *e) override;
-  void resizeEvent(QResizeEvent *e) override;
 
 private:
   QLabel *info_;
@@ -53,6 +57,6 @@ private:
   QLabel *height_;
   QWidget *sizes_;
   QPoint dragOffset_;
-  bool shaped_ = false;
-  void updateShape();
+  QPixmap backdrop_;
+  QPoint backdropOrigin_;
 };
