@@ -97,7 +97,10 @@ int AppDelegate::xBesideReference(const QRect &w, const QRect &r, const QRect &s
 }
 
 void AppDelegate::SetWindowFrame_AccordingTo(QWidget *window, QWidget *reference) {
-  if (!window)
+  // Without a window to stand beside there is no side to choose: the window
+  // keeps the place it opened at (centred on the pointer's screen) instead
+  // of going to the screen's left edge.
+  if (!window || !reference)
     return;
   const QScreen *screen = QGuiApplication::primaryScreen();
   const QRect s = screen ? screen->geometry() : QRect();

@@ -2,16 +2,20 @@
 // the part in: its launch steps and its windows in the hub.
 #include "PreferencesTestSupport.h"
 
-#include "appcore/AppDelegate.h"
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/ProgramParts.h"
+#include "appcore/AppDelegate.h"
 #include "preferences/AboutWindowController.h"
 #include "preferences/ApplicationLogsReporterWindow.h"
 #include "preferences/PreferenceWindowController.h"
 #include "preferences/WhatsNew.h"
+#include "ui/WindowPlacement.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 
 namespace {
@@ -106,11 +110,17 @@ TEST_F(WhatsNewTest, TheProgramRunsTheStepsAndMakesTheWindows) {
     app->ShowAboutWindowController();
     EXPECT_TRUE(qobject_cast<AboutWindowController *>(app->window(HubWindow::About)));
     app->DismissAboutWindowController();
+    WindowPlacement::install();
     app->ShowReportProblem();
     auto *report =
         qobject_cast<ApplicationLogsReporterWindow *>(app->window(HubWindow::ReportProblem));
     ASSERT_TRUE(report);
     EXPECT_TRUE(report->isVisible());
+    // Like every window, centred on the screen with the pointer.
+    const QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    ASSERT_TRUE(screen || (screen = QGuiApplication::primaryScreen()));
+    EXPECT_EQ(report->pos(),
+              WindowPlacement::centredIn(screen->availableGeometry(), report->size()));
     report->close();
     app->ShowReportProblem(); // made once, kept
     EXPECT_EQ(app->window(HubWindow::ReportProblem), report);
