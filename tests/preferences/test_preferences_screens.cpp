@@ -4,6 +4,8 @@
 // at; the test checks that they were drawn and that no text is cut short.
 #include "PreferencesTestSupport.h"
 
+#include "appcore/hotkeys/ShortcutRecorder.h"
+
 #include "platform/Appearance.h"
 #include "preferences/AboutWindowController.h"
 #include "preferences/ApplicationLogsReporterWindow.h"
@@ -84,6 +86,13 @@ protected:
       if (l->isVisible() && !l->wordWrap() && !l->text().isEmpty()) {
         EXPECT_GE(l->width(), l->sizeHint().width() - 1)
             << name.toStdString() << ": " << l->text().toStdString();
+      }
+    }
+    // Hotkey fields show their prompt whole.
+    for (ShortcutRecorder *r : w->findChildren<ShortcutRecorder *>()) {
+      if (r->isVisible()) {
+        EXPECT_GE(r->width(), r->sizeHint().width()) << name.toStdString();
+        EXPECT_GE(r->height(), r->sizeHint().height()) << name.toStdString();
       }
     }
   }

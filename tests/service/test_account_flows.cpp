@@ -1,6 +1,7 @@
 // Sign-up, forgot password, forced password change and the notices, driven
 // with a recording client that plays the service's notifications.
 #include "AccountTestSupport.h"
+#include "support/TestSupport.h"
 
 #include "platform/UserDefaults.h"
 #include "service/windows/AccountStrings.h"
@@ -9,10 +10,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -306,6 +310,38 @@ TEST_F(AccountFlowsTest, RefusedOrMalformedPasswordChangeEndsTheBusyState) {
 }
 
 // ---- Popover ----
+
+// Each message of the popover fits its panel in one line per line of text,
+// at any scale (run with QT_SCALE_FACTOR=2 too); light and dark shots are kept.
+TEST_F(AccountFlowsTest, PopoverMessagesFitTheirPanel) {
+  const QString folder = QDir(QStringLiteral(KORVEL_SCREENS_DIR)).absolutePath();
+  QDir().mkpath(folder);
+  const QPalette saved = QApplication::palette();
+  const QStringList messages = {"Click here to log in.", "Korvel is ready to use.",
+                                "Successfully logged in to Korvel.\nStart capturing."};
+  for (const bool dark : {false, true}) {
+    QApplication::setPalette(dark ? testing_support::darkPalette()
+                                  : QApplication::style()->standardPalette());
+    int n = 0;
+    for (const QString &message : messages) {
+      ReadyToUseController panel(message);
+      const QLabel *label = panel.findChild<QLabel *>();
+      ASSERT_NE(label, nullptr);
+      const QFontMetrics metrics(label->font());
+      const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 10000),
+                                                Qt::TextWordWrap | Qt::AlignCenter, message);
+      const int lines = int(message.count('\n')) + 1;
+      EXPECT_LE(needed.height(), label->height()) << message.toStdString();
+      EXPECT_LE(needed.height(), lines * metrics.lineSpacing() + 2)
+          << message.toStdString() << ": wraps";
+      EXPECT_LE(needed.width(), label->width()) << message.toStdString();
+      panel.show();
+      EXPECT_TRUE(panel.grab().save(
+          folder + QStringLiteral("/popover-%1-%2.png").arg(n++).arg(dark ? "dark" : "light")));
+    }
+  }
+  QApplication::setPalette(saved);
+}
 
 TEST_F(AccountFlowsTest, PopoverSizeAndClick) {
   EXPECT_EQ(ReadyToUseController(QString(50, u'x')).width(), 213);

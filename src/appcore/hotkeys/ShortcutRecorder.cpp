@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr quint64 kShift = 0x20000, kControl = 0x40000, kOption = 0x80000, kCommand = 0x100000;
@@ -145,10 +147,12 @@ void ShortcutRecorder::makeDefaultSelected() {
 
 void ShortcutRecorder::setDefaultLabel(const QString &t) {
   defaultLabel_ = t;
+  updateGeometry();
   update();
 }
 void ShortcutRecorder::setWaitingForKeysLabel(const QString &t) {
   waitingLabel_ = t;
+  updateGeometry();
   update();
 }
 void ShortcutRecorder::setSnapBackButtonTint(const QColor &c) {
@@ -296,6 +300,19 @@ void ShortcutRecorder::keyReleaseEvent(QKeyEvent *e) {
 // further left while the clear button is there too.
 QRect ShortcutRecorder::clearButtonRect() const {
   return QRect(width() - 4, (height() - 12) / 2, 12, 12);
+}
+
+namespace {
+// Room kept on each side of the centred text for the two small buttons.
+constexpr int kButtonsRoom = 36;
+} // namespace
+
+QSize ShortcutRecorder::sizeHint() const {
+  const QFontMetrics metrics = fontMetrics();
+  int text = 0;
+  for (const QString &t : {defaultLabel_, waitingLabel_, label_})
+    text = std::max(text, metrics.horizontalAdvance(t));
+  return {std::max(180, text + 2 * kButtonsRoom), std::max(24, metrics.height() + 10)};
 }
 
 QRect ShortcutRecorder::snapBackButtonRect() const {

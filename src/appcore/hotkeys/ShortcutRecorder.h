@@ -56,7 +56,10 @@ public:
   static qint64 keyCodeForEvent(const QKeyEvent *event);
   static quint64 flagsForModifiers(Qt::KeyboardModifiers mods);
 
-  QSize sizeHint() const override { return {180, 24}; }
+  // Wide and high enough for its longest text (the prompt, or the
+  // combination) beside the clear and snap-back buttons, in its font.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 
 signals:
   // A combination was recorded or brought back.

@@ -119,7 +119,7 @@ ReadyToUseController::ReadyToUseController(const QString &instructionText, QWidg
   instructionTextField->setAlignment(Qt::AlignCenter);
   QFont font(QStringLiteral("HelveticaNeue"));
   font.setBold(true);
-  font.setPointSize(15);
+  font.setPixelSize(15); // the panel's size is in pixels: so is its type
   instructionTextField->setFont(font);
   const int w = panelWidthFor(instructionText);
   const int h = textHeight(instructionText, font, w, 50);
