@@ -8,10 +8,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
 #include <vector>
 
 namespace platform::Presenters {
@@ -102,20 +105,48 @@ int returnCodeOf(QMessageBox *box) {
   return kFirstButtonReturn + index;
 }
 
-// An open panel that takes folders as well as files: "Open" on a selected
-// folder chooses it instead of entering it (a double click still enters).
+// An open panel that takes folders as well as files: the "Open" button on a
+// selected folder chooses it instead of entering it. Return, as in every
+// file panel, opens a single folder (typed or selected) and chooses only
+// files or several items; a double click enters a folder too.
 class FilesAndFoldersPanel : public QFileDialog {
 public:
-  using QFileDialog::QFileDialog;
+  FilesAndFoldersPanel(QWidget *parent, const QString &title, const QString &directory)
+      : QFileDialog(parent, title, directory) {
+    setOption(QFileDialog::DontUseNativeDialog, true); // before the widgets are made
+    for (QWidget *w : findChildren<QWidget *>())
+      w->installEventFilter(this);
+  }
   void accept() override {
+    const bool byReturn = std::exchange(returnPressed_, false);
     const QStringList chosen = selectedFiles();
     if (chosen.isEmpty())
       return;
     for (const QString &path : chosen)
       if (!QFileInfo::exists(path))
         return QFileDialog::accept(); // the dialog says what is wrong
+    if (byReturn && chosen.size() == 1 && QFileInfo(chosen.first()).isDir()) {
+      setDirectory(chosen.first());
+      if (auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->clear();
+      return;
+    }
     QDialog::accept();
   }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent *>(event)->key();
+      returnPressed_ = key == Qt::Key_Return || key == Qt::Key_Enter;
+    } else if (event->type() == QEvent::MouseButtonPress) {
+      returnPressed_ = false; // the Open button, or a new selection
+    }
+    return QFileDialog::eventFilter(watched, event);
+  }
+
+private:
+  bool returnPressed_ = false;
 };
 
 QFileDialog *makePanel(const FilePanelRequest &r) {

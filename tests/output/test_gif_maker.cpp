@@ -24,6 +24,7 @@
 #include <QDropEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPainter>
 #include <QStandardPaths>
@@ -205,6 +206,28 @@ TEST_F(FrameIntakeTest, FramesKeepTheirPicturesCompressedAndWhole) {
   EXPECT_EQ(made->imageGif.image().convertToFormat(QImage::Format_ARGB32), translucent);
   EXPECT_EQ(made->byteSize(), translucent.sizeInBytes());
   EXPECT_TRUE(GifGraphicsModel::make(QImage(), 2)->imageGif.isNull());
+}
+
+// A one-colour picture stored with a palette (1 or 8 bits, as image tools
+// write a flat colour) gives a thumbnail of that colour, not a grey dither.
+TEST_F(FrameIntakeTest, PaletteFilesGiveThumbnailsOfTheirOwnColour) {
+  for (const QImage::Format format : {QImage::Format_Mono, QImage::Format_Indexed8}) {
+    QImage flat(800, 600, format);
+    flat.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 0)});
+    flat.fill(0);
+    const QString file = path(QStringLiteral("flat%1.png").arg(int(format)));
+    ASSERT_TRUE(flat.save(file, "PNG"));
+    ASSERT_LE(QImageReader(file).read().depth(), 8) << "the file keeps its palette";
+    FrameIntake::Built built = FrameIntake::build({file});
+    ASSERT_EQ(built.frames.size(), 1);
+    const QImage thumb = built.frames.first()->imageThumbnail;
+    ASSERT_FALSE(thumb.isNull());
+    int off = 0;
+    for (int y = 0; y < thumb.height(); ++y)
+      for (int x = 0; x < thumb.width(); ++x)
+        off += thumb.pixel(x, y) != qRgb(255, 0, 0);
+    EXPECT_EQ(off, 0) << "format " << int(format);
+  }
 }
 
 // ---------------------------------------------------------------------------

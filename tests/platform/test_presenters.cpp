@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -129,6 +130,46 @@ TEST(Presenters, FilesAndFoldersPanelChoosesFolders) {
   QStringList paths = got.paths;
   paths.sort();
   EXPECT_EQ(paths, (QStringList{dir.filePath("Album"), dir.filePath("note.txt")}));
+}
+
+// Return on a folder opens it, whether its path was typed or it was
+// selected; Return on a file chooses it.
+TEST(Presenters, FilesAndFoldersPanelOpensAFolderOnReturn) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(QDir(dir.path()).mkpath("Album/inner"));
+  QFile file(dir.filePath("Album/photo.txt"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("x");
+  file.close();
+  FilePanelRequest request;
+  request.directory = dir.path();
+  request.allowsMultipleSelection = true;
+  request.canChooseFilesAndDirectories = true;
+  FilePanelResult got;
+  bool done = false;
+  beginFilePanel(request, [&](const FilePanelResult &r) {
+    got = r;
+    done = true;
+  });
+  QFileDialog *panel = nullptr;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+      panel = d;
+  ASSERT_NE(panel, nullptr);
+  auto *name = panel->findChild<QLineEdit *>("fileNameEdit");
+  ASSERT_NE(name, nullptr);
+  name->setFocus();
+  name->setText(dir.filePath("Album"));
+  QTest::keyClick(name, Qt::Key_Return);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(done) << "Return on a typed folder chose it";
+  EXPECT_TRUE(panel->isVisible());
+  EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QDir(dir.filePath("Album")).canonicalPath());
+  name->setText("photo.txt");
+  QTest::keyClick(name, Qt::Key_Return);
+  ASSERT_TRUE(testing_support::waitUntil([&] { return done; }));
+  EXPECT_TRUE(got.accepted);
+  EXPECT_EQ(got.paths, QStringList{dir.filePath("Album/photo.txt")});
 }
 
 namespace {
