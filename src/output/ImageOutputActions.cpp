@@ -105,13 +105,17 @@ bool uploadImage(const OutputContext &context, const QString &name, const QStrin
   if (context.zoomToDefault)
     context.zoomToDefault();
   const QImage image = context.flattened();
-  const ImageFiles::Written w = ImageFiles::saveToHistory(image, name);
+  // Every history file is named by the date text; a name the user chose is
+  // the name the file is stored under on the service.
+  const ImageFiles::Written w = ImageFiles::saveToHistory(image);
   if (!w.ok()) {
     context.error(QObject::tr("The capture could not be saved for the upload. %1").arg(w.error));
     return false;
   }
   UploadRequestInfo info;
   info.request.tags = tags;
+  if (const QString base = ImageFiles::safeBaseName(name); !base.isEmpty())
+    info.request.name = base + QStringLiteral(".png");
   info.request.sendLink = sendLinkByEmail;
   QPointer<QObject> editor = context.editor;
   auto setSaved = context.setSaved;

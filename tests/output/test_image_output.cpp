@@ -144,6 +144,28 @@ TEST(ImageFiles, HistorySaveDecodesToTheCanvasAndTwoSavesInOneSecondKeepBoth) {
                   .isEmpty());
 }
 
+// What the quit keeps of an unsaved capture: the history file an upload
+// just wrote for the same pixels, not a second copy of it.
+TEST(ImageFiles, KeepingACaptureAlreadyInTheHistoryWritesNoSecondCopy) {
+  QDir(ImageFiles::historyFolder()).removeRecursively();
+  const QImage image = capture();
+  const auto uploaded = ImageFiles::saveToHistory(image);
+  ASSERT_TRUE(uploaded.ok());
+  const auto kept = ImageFiles::keepInHistory(image);
+  EXPECT_EQ(kept.path, uploaded.path);
+  const QStringList one = QDir(ImageFiles::historyFolder()).entryList({"*.png"}, QDir::Files);
+  EXPECT_EQ(one.size(), 1) << one.join(", ").toStdString();
+  // Changed since, or the file gone: a new file.
+  const auto changed = ImageFiles::keepInHistory(capture(10, 10));
+  ASSERT_TRUE(changed.ok());
+  EXPECT_NE(changed.path, uploaded.path);
+  ASSERT_TRUE(QFile::remove(changed.path));
+  const auto again = ImageFiles::keepInHistory(capture(10, 10));
+  ASSERT_TRUE(again.ok());
+  EXPECT_TRUE(QFileInfo::exists(again.path));
+  EXPECT_EQ(QDir(ImageFiles::historyFolder()).entryList({"*.png"}, QDir::Files).size(), 2);
+}
+
 TEST(ImageFiles, NamedHistorySaveStaysInTheFolderAndFailuresSayWhy) {
   const auto named = ImageFiles::saveToHistory(capture(), "../Report (1) & co");
   ASSERT_TRUE(named.ok());

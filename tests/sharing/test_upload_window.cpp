@@ -12,6 +12,7 @@
 
 #include "appcore/AppDelegate.h"
 #include "output/ImageOutputActions.h"
+#include "output/image/ImageFiles.h"
 #include "output/mail/MailComposer.h"
 #include "platform/Pasteboard.h"
 #include "platform/UserDefaults.h"
@@ -21,9 +22,11 @@
 #include "sharing/upload/UploadWindowController.h"
 #include "sharing/videosite/VideoSiteSettings.h"
 
+#include <QDir>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 
 using testing_support::Fault;
 using testing_support::waitUntil;
@@ -354,6 +357,14 @@ TEST_F(UploadRoadTest, CaptureCountsAsSavedOnlyOnceItIsStored) {
   ASSERT_TRUE(closed());
   EXPECT_EQ(saved, QList<bool>{true});
   EXPECT_EQ(uploadedNames().last(), "second try.png");
+  // The history copies are named as every history save is, by the date.
+  const QStringList history = QDir(ImageFiles::historyFolder()).entryList({"*.png"}, QDir::Files);
+  ASSERT_FALSE(history.isEmpty());
+  for (const QString &file : history)
+    EXPECT_TRUE(QRegularExpression(R"(^\d\d-\d\d-\d{4}-\d\d-\d\d-\d\d( \(\d+\))?\.png$)")
+                    .match(file)
+                    .hasMatch())
+        << file.toStdString();
 }
 
 // -------------------------------------------------------- link and embed

@@ -22,7 +22,7 @@ void keepUnsavedCapture(AppDelegate *app) {
   // An upload from the editor wrote its history file before it started.
   if (app->uploader())
     return;
-  const ImageFiles::Written w = ImageFiles::saveToHistory(editor->getCurrentImage());
+  const ImageFiles::Written w = ImageFiles::keepInHistory(editor->getCurrentImage());
   if (!w.ok()) {
     qWarning().noquote() << "Quitting: the unsaved capture could not be kept:" << w.error;
     return;

@@ -103,12 +103,40 @@ Written writeNewFile(const QString &folder, const QString &stem, const QString &
   return failure(QObject::tr("No free file name was found for %1 in %2.").arg(stem, folder));
 }
 
+namespace {
+// The history file this process wrote last, and its bytes (main thread).
+struct LastHistoryFile {
+  QString path;
+  QByteArray bytes;
+};
+LastHistoryFile &lastHistoryFile() {
+  static LastHistoryFile last;
+  return last;
+}
+} // namespace
+
 Written saveToHistory(const QImage &image, const QString &name, const QDateTime &now) {
   const QByteArray png = pngData(image);
   if (png.isEmpty())
     return failure(QObject::tr("The capture could not be turned into a PNG image."));
   const QString stem = name.isEmpty() ? dateText(now) : name;
-  return writeNewFile(historyFolder(), stem, QStringLiteral(".png"), png);
+  Written w = writeNewFile(historyFolder(), stem, QStringLiteral(".png"), png);
+  if (w.ok())
+    lastHistoryFile() = {w.path, png};
+  return w;
+}
+
+Written keepInHistory(const QImage &image, const QDateTime &now) {
+  const QByteArray png = pngData(image);
+  if (png.isEmpty())
+    return failure(QObject::tr("The capture could not be turned into a PNG image."));
+  const LastHistoryFile &last = lastHistoryFile();
+  if (!last.path.isEmpty() && last.bytes == png) {
+    QFile file(last.path);
+    if (file.open(QIODevice::ReadOnly) && file.readAll() == png)
+      return {last.path, QString()}; // already there, byte for byte
+  }
+  return saveToHistory(image, QString(), now);
 }
 
 Written writeDragFile(const QImage &image, const QDateTime &now) {

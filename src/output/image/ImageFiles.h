@@ -47,6 +47,11 @@ Written writeNewFile(const QString &folder, const QString &stem, const QString &
 Written saveToHistory(const QImage &image, const QString &name = QString(),
                       const QDateTime &now = QDateTime::currentDateTime());
 
+// Keeps the image in the history folder: the last history file this process
+// wrote when it still holds exactly these PNG bytes (a failed upload wrote
+// it), else a new one as saveToHistory() makes it.
+Written keepInHistory(const QImage &image, const QDateTime &now = QDateTime::currentDateTime());
+
 // The drag-out file: a PNG named by the bundle name and the date text in
 // the private temporary folder, mode 0600.
 Written writeDragFile(const QImage &image, const QDateTime &now = QDateTime::currentDateTime());
