@@ -17,6 +17,10 @@ BUILD="$ROOT/build"
 KORVEL="$BUILD/src/main/korvel"
 STANDIN="$BUILD/tools/standin/korvel-standin"
 
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run-with-standin: Korvel needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set" >&2
+  exit 1
+fi
 if [ -n "${KORVEL_SERVICE_BASE_URL:-}" ]; then
   exec "$KORVEL" "$@"
 fi

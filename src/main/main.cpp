@@ -9,7 +9,26 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool unset(const char *name) {
+  const char *value = std::getenv(name);
+  return !value || !*value;
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
+  // Without a display Qt would abort with little more than "Aborted"; a
+  // platform chosen on purpose (QT_QPA_PLATFORM) is left to Qt.
+  if (unset("DISPLAY") && unset("WAYLAND_DISPLAY") && unset("QT_QPA_PLATFORM")) {
+    std::fputs("Korvel needs a graphical session: neither DISPLAY nor WAYLAND_DISPLAY is set.\n",
+               stderr);
+    return 1;
+  }
   platform::ProcessRestart::rememberStart(argc, argv); // before Qt takes its arguments out
   Logger::installMessageHandler(); // start-up notes go to the log file, not the terminal
   int rc = 0;

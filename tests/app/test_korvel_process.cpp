@@ -185,3 +185,34 @@ TEST_F(KorvelProcessTest, RelaunchAfterACrashKeepsTheSameProcess) {
 }
 
 } // namespace
+
+namespace {
+
+// Without a display, the program and the script that starts it with the
+// stand-in say what is missing and stop, before any stand-in has started.
+TEST(KorvelWithoutADisplay, SaysItNeedsAGraphicalSession) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    env.remove(name);
+  const struct {
+    const char *name;
+    QString program;
+  } cases[] = {
+      {"the program", KORVEL_BINARY},
+      {"the script", QStringLiteral(KORVEL_TESTS_DIR "/../scripts/run-with-standin.sh")},
+  };
+  for (const auto &c : cases) {
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(c.program, {});
+    ASSERT_TRUE(p.waitForFinished(30000)) << c.name;
+    const QString err = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.name << ": " << err.toStdString();
+    EXPECT_EQ(p.exitCode(), 1) << c.name;
+    EXPECT_TRUE(err.contains("Korvel needs a graphical session"))
+        << c.name << ": " << err.toStdString();
+    EXPECT_FALSE(err.contains("stand-in at")) << c.name;
+  }
+}
+
+} // namespace
