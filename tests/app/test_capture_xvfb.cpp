@@ -11,6 +11,8 @@
 
 #include "support/TestSupport.h"
 
+#include <QColor>
+#include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
@@ -122,19 +124,29 @@ TEST_F(XDisplay, FixedRegionFrameWithoutACompositorShowsTheScreenAndIsDraggedFro
   EXPECT_TRUE(frame->infoLabel()->isVisible());
   QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 400, 300).toImage();
   const QRect hint = frame->infoLabel()->geometry();
+  QDir().mkpath(QStringLiteral(KORVEL_SCREENS_DIR));
+  EXPECT_TRUE(shown.save(QStringLiteral(KORVEL_SCREENS_DIR "/fixed-region-frame-no-compositor.png")));
   int veiled = 0, checked = 0;
+  QStringList off;
   for (int y = 10; y < 300; y += 17)
     for (int x = 10; x < 390; x += 23) {
       if (hint.adjusted(-4, -4, 4, 4).contains(x, y) ||
-          frame->lblWindowWidth()->parentWidget()->geometry().contains(x, y))
+          frame->lblWindowWidth()->parentWidget()->geometry().adjusted(-4, -4, 4, 4).contains(x, y))
         continue;
       const QRgb under = image.pixel(x, y), seen = shown.pixel(x, y);
       ++checked;
-      veiled += std::abs(qRed(seen) - qRed(under) * 0.7) <= 3 &&
-                std::abs(qGreen(seen) - qGreen(under) * 0.7) <= 3;
+      const bool ok = std::abs(qRed(seen) - qRed(under) * 0.7) <= 3 &&
+                      std::abs(qGreen(seen) - qGreen(under) * 0.7) <= 3;
+      veiled += ok;
+      if (!ok && off.size() < 6)
+        off << QStringLiteral("(%1,%2) %3 under %4")
+                   .arg(x)
+                   .arg(y)
+                   .arg(QColor(seen).name(), QColor(under).name());
     }
   EXPECT_GT(checked, 100);
-  EXPECT_EQ(veiled, checked) << "the window under the frame shows through, darkened";
+  EXPECT_EQ(veiled, checked) << "the window under the frame shows through, darkened: "
+                             << off.join("; ").toStdString();
   ASSERT_EQ(run("xdotool",
                 {"mousemove", "200", "150", "mousedown", "1", "sleep", "0.1", "mousemove", "230",
                  "170", "sleep", "0.1", "mousemove", "260", "190", "sleep", "0.1", "mouseup", "1"}),

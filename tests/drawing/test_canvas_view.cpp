@@ -1,6 +1,7 @@
 #include "drawing/SKTDocument.h"
 #include "drawing/SKTToolPaletteController.h"
 #include "drawing/canvas/SKTGraphicView.h"
+#include "platform/Folders.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Pasteboard.h"
 #include "platform/UndoManager.h"
@@ -13,7 +14,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTemporaryDir>
+#include <QDir>
+#include <QUrl>
 #include <QTest>
 
 inline void PrintTo(const QString &s, std::ostream *os) {
@@ -513,11 +515,13 @@ TEST_F(CanvasView, PixelateOverTheWholeImageIsStillPixellated) {
 // A wide watermark keeps its proportions, whatever shape its box takes: the
 // 150-point floor makes a 4:1 picture's box square.
 TEST_F(CanvasView, WatermarkKeepsItsProportionsInItsBox) {
-  QTemporaryDir dir;
+  // A stored watermark: a file of the watermark folder, named by its URL.
+  const QString folder = platform::Folders::documents() + "/Watermark";
+  ASSERT_TRUE(QDir().mkpath(folder));
   QImage wide(400, 100, QImage::Format_ARGB32);
   wide.fill(Qt::black);
-  const QString path = dir.filePath("wide.png");
-  ASSERT_TRUE(wide.save(path));
+  ASSERT_TRUE(wide.save(folder + "/wide.png"));
+  const QString path = QUrl::fromLocalFile(folder + "/wide.png").toString();
   QImage white(600, 400, QImage::Format_ARGB32_Premultiplied);
   white.fill(Qt::white);
   view.setSelectedImage(white);

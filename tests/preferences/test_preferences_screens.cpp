@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -88,11 +89,17 @@ protected:
             << name.toStdString() << ": " << l->text().toStdString();
       }
     }
-    // Hotkey fields show their prompt whole.
+    // Hotkey fields show their combination and their prompt whole.
     for (ShortcutRecorder *r : w->findChildren<ShortcutRecorder *>()) {
-      if (r->isVisible()) {
-        EXPECT_GE(r->width(), r->sizeHint().width()) << name.toStdString();
-        EXPECT_GE(r->height(), r->sizeHint().height()) << name.toStdString();
+      if (!r->isVisible())
+        continue;
+      for (const QString &text : {r->label(), QStringLiteral("Press the key on your keyboard")}) {
+        const QFontMetricsF metrics(r->fontForText(text));
+        EXPECT_LE(metrics.horizontalAdvance(text), r->textArea().width())
+            << name.toStdString() << ": " << text.toStdString();
+        EXPECT_LE(metrics.height(), r->textArea().height()) << name.toStdString();
+        EXPECT_GE(r->fontForText(text).pointSizeF(), r->font().pointSizeF() * 0.6)
+            << "still readable";
       }
     }
   }

@@ -311,7 +311,7 @@ TEST_F(AccountFlowsTest, RefusedOrMalformedPasswordChangeEndsTheBusyState) {
 
 // ---- Popover ----
 
-// Each message of the popover fits its panel in one line per line of text,
+// Each message of the popover fits its panel, the short ones on one line,
 // at any scale (run with QT_SCALE_FACTOR=2 too); light and dark shots are kept.
 TEST_F(AccountFlowsTest, PopoverMessagesFitTheirPanel) {
   const QString folder = QDir(QStringLiteral(KORVEL_SCREENS_DIR)).absolutePath();
@@ -330,10 +330,9 @@ TEST_F(AccountFlowsTest, PopoverMessagesFitTheirPanel) {
       const QFontMetrics metrics(label->font());
       const QRect needed = metrics.boundingRect(QRect(0, 0, label->width(), 10000),
                                                 Qt::TextWordWrap | Qt::AlignCenter, message);
-      const int lines = int(message.count('\n')) + 1;
       EXPECT_LE(needed.height(), label->height()) << message.toStdString();
-      EXPECT_LE(needed.height(), lines * metrics.lineSpacing() + 2)
-          << message.toStdString() << ": wraps";
+      if (!message.contains('\n')) // the short ones on one line
+        EXPECT_LE(needed.height(), metrics.lineSpacing() + 2) << message.toStdString() << ": wraps";
       EXPECT_LE(needed.width(), label->width()) << message.toStdString();
       panel.show();
       EXPECT_TRUE(panel.grab().save(

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -303,8 +304,8 @@ QRect ShortcutRecorder::clearButtonRect() const {
 }
 
 namespace {
-// Room kept on each side of the centred text for the two small buttons.
-constexpr int kButtonsRoom = 36;
+// Space between the text and the field's edge, on each side.
+constexpr int kTextMargin = 8;
 } // namespace
 
 QSize ShortcutRecorder::sizeHint() const {
@@ -312,7 +313,37 @@ QSize ShortcutRecorder::sizeHint() const {
   int text = 0;
   for (const QString &t : {defaultLabel_, waitingLabel_, label_})
     text = std::max(text, metrics.horizontalAdvance(t));
-  return {std::max(180, text + 2 * kButtonsRoom), std::max(24, metrics.height() + 10)};
+  return {std::max(180, text + 2 * kTextMargin + 4), std::max(24, metrics.height() + 10)};
+}
+
+QSize ShortcutRecorder::minimumSizeHint() const {
+  return {120, sizeHint().height()};
+}
+
+QRectF ShortcutRecorder::textArea() const {
+  return QRectF(kTextMargin, 0, std::max(0, width() - 2 * kTextMargin), height() - 3);
+}
+
+QFont ShortcutRecorder::fontForText(const QString &text) const {
+  QFont f = font();
+  const double room = textArea().width();
+  const double needed = QFontMetricsF(f).horizontalAdvance(text);
+  if (needed <= room || needed <= 0 || room <= 0)
+    return f;
+  // Scaled down in proportion, then a step more until it fits (metrics do
+  // not shrink exactly in proportion).
+  double size = f.pointSizeF() > 0 ? f.pointSizeF() : f.pixelSize();
+  const bool points = f.pointSizeF() > 0;
+  size = size * room / needed;
+  for (int i = 0; i < 20 && size > 4; ++i, size -= 0.25) {
+    if (points)
+      f.setPointSizeF(size);
+    else
+      f.setPixelSize(int(size));
+    if (QFontMetricsF(f).horizontalAdvance(text) <= room)
+      break;
+  }
+  return f;
 }
 
 QRect ShortcutRecorder::snapBackButtonRect() const {
@@ -387,5 +418,6 @@ void ShortcutRecorder::paintEvent(QPaintEvent *) {
     text = defaultLabel_;
   }
   p.setPen(colour);
-  p.drawText(QRectF(0, 0, width(), height() - 3), Qt::AlignCenter, text);
+  p.setFont(fontForText(text));
+  p.drawText(textArea(), Qt::AlignCenter, text);
 }

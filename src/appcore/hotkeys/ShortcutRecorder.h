@@ -57,9 +57,13 @@ public:
   static quint64 flagsForModifiers(Qt::KeyboardModifiers mods);
 
   // Wide and high enough for its longest text (the prompt, or the
-  // combination) beside the clear and snap-back buttons, in its font.
+  // combination) in its font; narrower, a text is drawn smaller to fit.
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
+  QSize minimumSizeHint() const override;
+  // Where the text goes, and the font a text is drawn in there: the
+  // control's own font, made smaller when the text would not fit.
+  QRectF textArea() const;
+  QFont fontForText(const QString &text) const;
 
 signals:
   // A combination was recorded or brought back.

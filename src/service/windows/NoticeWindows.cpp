@@ -122,7 +122,9 @@ ReadyToUseController::ReadyToUseController(const QString &instructionText, QWidg
   font.setPixelSize(15); // the panel's size is in pixels: so is its type
   instructionTextField->setFont(font);
   const int w = panelWidthFor(instructionText);
-  const int h = textHeight(instructionText, font, w, 50);
+  // As tall as the wrapped text needs: a longer message gets more lines,
+  // never a cut-off one.
+  const int h = textHeight(instructionText, font, w, QWIDGETSIZE_MAX);
   setFixedSize(w + 10, h + 20);
   instructionTextField->setGeometry(5, 10, w, h);
   setCursor(Qt::PointingHandCursor);
