@@ -125,7 +125,8 @@ TEST_F(XDisplay, FixedRegionFrameWithoutACompositorShowsTheScreenAndIsDraggedFro
   QImage shown = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 400, 300).toImage();
   const QRect hint = frame->infoLabel()->geometry();
   QDir().mkpath(QStringLiteral(KORVEL_SCREENS_DIR));
-  EXPECT_TRUE(shown.save(QStringLiteral(KORVEL_SCREENS_DIR "/fixed-region-frame-no-compositor.png")));
+  EXPECT_TRUE(
+      shown.save(QStringLiteral(KORVEL_SCREENS_DIR "/fixed-region-frame-no-compositor.png")));
   int veiled = 0, checked = 0;
   QStringList off;
   for (int y = 10; y < 300; y += 17)

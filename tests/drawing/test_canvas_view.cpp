@@ -11,12 +11,12 @@
 #include <functional>
 
 #include <QApplication>
+#include <QDir>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QDir>
-#include <QUrl>
 #include <QTest>
+#include <QUrl>
 
 inline void PrintTo(const QString &s, std::ostream *os) {
   *os << s.toStdString();

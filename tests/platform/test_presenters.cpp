@@ -93,30 +93,39 @@ TEST(Presenters, ResponderUninstallsItself) {
   EXPECT_EQ(responder(), nullptr);
 }
 
-// An open panel for files and folders together: "Open" on a selected folder
-// chooses it (with the files beside it) instead of entering it.
-TEST(Presenters, FilesAndFoldersPanelChoosesFolders) {
+// The open panel for files and folders together, over a folder holding
+// "Album" (with "photo.txt" inside) and "note.txt".
+class FilesAndFoldersPanel : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ASSERT_TRUE(QDir(dir.path()).mkpath("Album"));
+    for (const QString name : {QString("note.txt"), QString("Album/photo.txt")}) {
+      QFile file(dir.filePath(name));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("x");
+    }
+    FilePanelRequest request;
+    request.directory = dir.path();
+    request.allowsMultipleSelection = true;
+    request.canChooseFilesAndDirectories = true;
+    beginFilePanel(request, [this](const FilePanelResult &r) {
+      got = r;
+      done = true;
+    });
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+        panel = d;
+    ASSERT_NE(panel, nullptr);
+  }
   QTemporaryDir dir;
-  QDir(dir.path()).mkdir("Album");
-  QFile file(dir.filePath("note.txt"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("x");
-  file.close();
-  FilePanelRequest request;
-  request.directory = dir.path();
-  request.allowsMultipleSelection = true;
-  request.canChooseFilesAndDirectories = true;
+  QFileDialog *panel = nullptr;
   FilePanelResult got;
   bool done = false;
-  beginFilePanel(request, [&](const FilePanelResult &r) {
-    got = r;
-    done = true;
-  });
-  QFileDialog *panel = nullptr;
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
-      panel = d;
-  ASSERT_NE(panel, nullptr);
+};
+
+// "Open" on a selected folder chooses it (with the files beside it) instead
+// of entering it.
+TEST_F(FilesAndFoldersPanel, OpenChoosesFolders) {
   EXPECT_TRUE(panel->testOption(QFileDialog::DontUseNativeDialog));
   panel->selectFile("\"Album\" \"note.txt\"");
   ASSERT_TRUE(testing_support::waitUntil([&] { return panel->selectedFiles().size() == 2; }));
@@ -132,30 +141,9 @@ TEST(Presenters, FilesAndFoldersPanelChoosesFolders) {
   EXPECT_EQ(paths, (QStringList{dir.filePath("Album"), dir.filePath("note.txt")}));
 }
 
-// Return on a folder opens it, whether its path was typed or it was
-// selected; Return on a file chooses it.
-TEST(Presenters, FilesAndFoldersPanelOpensAFolderOnReturn) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(QDir(dir.path()).mkpath("Album/inner"));
-  QFile file(dir.filePath("Album/photo.txt"));
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("x");
-  file.close();
-  FilePanelRequest request;
-  request.directory = dir.path();
-  request.allowsMultipleSelection = true;
-  request.canChooseFilesAndDirectories = true;
-  FilePanelResult got;
-  bool done = false;
-  beginFilePanel(request, [&](const FilePanelResult &r) {
-    got = r;
-    done = true;
-  });
-  QFileDialog *panel = nullptr;
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
-      panel = d;
-  ASSERT_NE(panel, nullptr);
+// Return on a typed folder opens it, as in every file panel; Return on a
+// file chooses it.
+TEST_F(FilesAndFoldersPanel, ReturnOnAFolderOpensIt) {
   auto *name = panel->findChild<QLineEdit *>("fileNameEdit");
   ASSERT_NE(name, nullptr);
   name->setFocus();

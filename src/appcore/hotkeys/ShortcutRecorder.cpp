@@ -4,8 +4,8 @@
 #include "ui/ShortcutText.h"
 
 #include <QApplication>
-#include <QHash>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
