@@ -129,7 +129,7 @@ TEST_F(XDisplay, FixedRegionFrameWithoutACompositorShowsTheScreenAndIsDraggedFro
       shown.save(QStringLiteral(KORVEL_SCREENS_DIR "/fixed-region-frame-no-compositor.png")));
   int veiled = 0, checked = 0;
   QStringList off;
-  for (int y = 10; y < 300; y += 17)
+  for (int y = 10; y < 290; y += 17) // inside the orange border
     for (int x = 10; x < 390; x += 23) {
       if (hint.adjusted(-4, -4, 4, 4).contains(x, y) ||
           frame->lblWindowWidth()->parentWidget()->geometry().adjusted(-4, -4, 4, 4).contains(x, y))

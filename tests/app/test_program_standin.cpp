@@ -45,6 +45,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <QCheckBox>
@@ -423,8 +424,16 @@ TEST_F(ProgramAgainstStandin, CaptureAnnotateSaveOnlineLeavesTheLinkOnTheClipboa
   ASSERT_TRUE(waitUntil([&] { return tagsSaved("demo"); }, 10000)) << trace().toStdString();
   const QStringList uploaded = uploadedFileNames();
   EXPECT_EQ(uploaded, QStringList{name + ".png"});
-  // The history copy decodes to the capture with the arrow on it.
-  const QImage history(QDir(platform::Folders::documents()).filePath(name + ".png"));
+  // The history copy, named by the date as every history file is, decodes
+  // to the capture with the arrow on it.
+  const QStringList historyFiles =
+      QDir(platform::Folders::documents()).entryList({"*.png"}, QDir::Files, QDir::Time);
+  ASSERT_FALSE(historyFiles.isEmpty());
+  EXPECT_TRUE(QRegularExpression(R"(^\d\d-\d\d-\d{4}-\d\d-\d\d-\d\d( \(\d+\))?\.png$)")
+                  .match(historyFiles.first())
+                  .hasMatch())
+      << historyFiles.first().toStdString();
+  const QImage history(QDir(platform::Folders::documents()).filePath(historyFiles.first()));
   ASSERT_EQ(history.size(), shot.size());
   EXPECT_NE(history.pixel(160, 120), shot.pixel(160, 120)); // the arrow's stroke
 
