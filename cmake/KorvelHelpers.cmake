@@ -58,8 +58,8 @@ endfunction()
 # (korvel_make_test_executables). Every case is registered with CTest,
 # labelled with the subsystem, with its timeout. Each test process gets its
 # own HOME and XDG folders (see tests/support/TestMain.cpp). Widget tests run
-# on the offscreen platform; XVFB tests run against the shared Xvfb fixture,
-# one at a time.
+# on the offscreen platform; XVFB tests each on an X server of their own, one
+# at a time.
 # The files of one executable share a program: helpers defined in a test file
 # belong in an anonymous namespace, and TEST names must not repeat.
 function(korvel_add_test subsystem)
@@ -96,20 +96,27 @@ function(korvel_add_test subsystem)
 
   # The executable this test joins, named after its kind of run.
   set(_exe ${subsystem}_tests)
+  # Each test process runs under korvel-test-run (tests/support/TestRunner.cpp),
+  # which ends whatever the test started with it, and ends a test that hangs
+  # (printing its stacks) a little before CTest's timeout would.
+  math(EXPR _deadline "${ARG_TIMEOUT} - 15")
+  set(_launcher ${CMAKE_BINARY_DIR}/tests/korvel-test-run)
   # The environment goes through `env` in front of the test: CTest's
   # ENVIRONMENT property cannot carry a list through test discovery.
-  set(_launcher env KORVEL_TEST=1 ${ARG_ENV})
+  set(_env env KORVEL_TEST=1 ${ARG_ENV})
   set(_props "")
   if(ARG_XVFB)
     string(APPEND _exe _xvfb)
-    list(APPEND _launcher KORVEL_TEST_XVFB=1
-         ${CMAKE_SOURCE_DIR}/tests/support/with-xvfb.sh ${CMAKE_BINARY_DIR}/xvfb.display)
-    # One shared server, one pointer and keyboard: display tests run one at
-    # a time (they may still run beside offscreen tests).
-    set(_props FIXTURES_REQUIRED xvfb RESOURCE_LOCK xdisplay)
+    # An X server of the test's own, started and ended with it.
+    list(APPEND _launcher --xvfb)
+    list(APPEND _env KORVEL_TEST_XVFB=1)
+    # Display tests run one at a time (they may still run beside offscreen
+    # tests): each starts the program, an X server and often an encoder.
+    set(_props RESOURCE_LOCK xdisplay)
   else()
-    list(APPEND _launcher QT_QPA_PLATFORM=offscreen)
+    list(APPEND _env QT_QPA_PLATFORM=offscreen)
   endif()
+  list(APPEND _launcher --deadline ${_deadline} -- ${_env})
   if(ARG_KEYRING)
     string(APPEND _exe _keyring)
     list(APPEND _launcher ${CMAKE_SOURCE_DIR}/tests/support/with-keyring.sh)
@@ -167,6 +174,7 @@ function(korvel_make_test_executables)
     endif()
     add_executable(${_exe} ${_headers})
     target_link_libraries(${_exe} PRIVATE ${_objects})
+    add_dependencies(${_exe} korvel-test-run)
     _korvel_automoc(${_exe} ${_headers})
     set_target_properties(${_exe} PROPERTIES
       LINKER_LANGUAGE CXX

@@ -59,7 +59,7 @@ class SharingScreens : public SharingStandin {
 protected:
   void SetUp() override {
     if (!onX11())
-      GTEST_SKIP() << "needs the X display of the Xvfb fixture";
+      GTEST_SKIP() << "needs the test X server";
     SharingStandin::SetUp();
     FontManager::registerFonts(); // the launch does this in the program
   }
@@ -123,7 +123,7 @@ TEST_F(SharingScreens, ShareWindowRowsInEveryState) {
   shoot(&w, "share-finished");
   ASSERT_TRUE(w.copyLinksButton->isVisible());
   clickWithXdotool(w.copyLinksButton);
-  ASSERT_TRUE(waitUntil([&] { return xclipboard().split('\n').size() == 4; }, 5000))
+  ASSERT_TRUE(waitUntil([&] { return xclipboard().split('\n').size() == 4; }))
       << xclipboard().toStdString();
   EXPECT_EQ(xclipboard().split('\n'), w.queue().links());
   shoot(&w, "share-copied");
@@ -194,14 +194,14 @@ TEST_F(SharingScreens, UploadWindowLinkWindowAndNotice) {
       linkButton = b;
   ASSERT_NE(linkButton, nullptr);
   clickWithXdotool(linkButton);
-  ASSERT_TRUE(waitUntil([&] { return app->window(HubWindow::GetLink) != nullptr; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return app->window(HubWindow::GetLink) != nullptr; }));
   auto *link = qobject_cast<GetLinkWindowController *>(app->window(HubWindow::GetLink));
   ASSERT_NE(link, nullptr);
   EXPECT_EQ(link->height(), 430);
-  EXPECT_TRUE(waitUntil([&] { return app->uploader() == nullptr; }, 5000));
+  EXPECT_TRUE(waitUntil([&] { return app->uploader() == nullptr; }));
   shoot(link, "link_window");
   clickWithXdotool(link->findChild<QPushButton *>("pageLinkCopy"));
-  ASSERT_TRUE(waitUntil([&] { return link->isPopoverShown(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return link->isPopoverShown(); }));
   shoot(link, "link_window_copied", 100);
   EXPECT_TRUE(xclipboard().startsWith(server->baseUrl().toString() + "/s/"));
   app->dismissGetEmbedLinkWindow();

@@ -27,7 +27,7 @@ class VideoSiteScreensTest : public VideoSiteWindowTest {
 protected:
   void SetUp() override {
     if (!onX11())
-      GTEST_SKIP() << "needs the X display of the Xvfb fixture";
+      GTEST_SKIP() << "needs the test X server";
     VideoSiteWindowTest::SetUp();
   }
 };
@@ -51,7 +51,7 @@ TEST_F(VideoSiteScreensTest, UploadDialogAndUploaderWindow) {
 
   // Start Upload pressed with the X pointer.
   clickWithXdotool(w.btnStartUpload);
-  ASSERT_TRUE(waitUntil([&] { return w.windowUploader()->isVisible(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return w.windowUploader()->isVisible(); }));
   w.windowUploader()->move(200, 150);
   ASSERT_TRUE(waitUntil([&] { return w.lblUploadStatus->text() == "Uploaded"; }, 60000));
   ASSERT_TRUE(QTest::qWaitForWindowExposed(w.windowUploader()));

@@ -53,13 +53,10 @@ int main(int argc, char **argv) {
       qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
 
-  // The X display is shared by the display tests, which run one after
-  // another: a key or button that an earlier test left down is released
-  // before this one starts, and this one fails if it leaves one down.
+  // A display test (on an X server of its own) fails if it leaves a key or
+  // button down: the user's would stay down too.
   const bool onDisplay = !qEnvironmentVariableIsEmpty("KORVEL_TEST_XVFB") &&
                          qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("xcb");
-  if (onDisplay)
-    testing_support::releaseHeldInput();
 
   auto app = std::make_unique<QApplication>(argc, argv);
   app->setApplicationName("Korvel");
