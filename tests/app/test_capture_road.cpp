@@ -452,7 +452,7 @@ TEST_F(CaptureRoad, ScreenAccessMissingShowsTheAlertInsteadOfGrabbing) {
 
 TEST_F(CaptureRoad, FixedRegionFrameWindowThatDoesNotExistYetIsReported) {
   app->ClickFixedRegionCapture(2);
-  EXPECT_TRUE(waitUntil([&] { return !prompts.asked.isEmpty(); }, 2000));
+  EXPECT_TRUE(waitUntil([&] { return !prompts.asked.isEmpty(); }));
   EXPECT_EQ(app->selectedRegioncaptureindex, 2);
   EXPECT_EQ(prompts.asked,
             QStringList{"error:The fixed-region frame window is not available yet."});
@@ -475,10 +475,10 @@ TEST_F(CaptureRoad, FixedRegionFrameIsOffTheScreenBeforeItsRegionIsRead) {
   EXPECT_TRUE(neighbours.calls.contains("closeFixedRegionFrame"));
   EXPECT_TRUE(grabber.rectsAsked.isEmpty())
       << "read before the windows under the frame are redrawn";
-  ASSERT_TRUE(waitUntil([&] { return !grabber.rectsAsked.isEmpty(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return !grabber.rectsAsked.isEmpty(); }));
   EXPECT_FALSE(frameUpAtGrab);
   EXPECT_EQ(grabber.rectsAsked, QList<QRect>{QRect(10, 21, 320, 280)});
-  ASSERT_TRUE(waitUntil([&] { return editor() != nullptr; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return editor() != nullptr; }));
 }
 
 TEST(RegionOverlay, SizeTagShowsThePixelsTheCaptureWillHave) {
@@ -846,7 +846,7 @@ TEST_F(CaptureRoad, LogoutClosesTheListedWindowsAndForgetsTheAccount) {
   neighbours.calls.clear();
   app->logoutUser();
   EXPECT_NE(editor(), nullptr) << "runs a second later";
-  ASSERT_TRUE(waitUntil([&] { return neighbours.calls.contains("resetStatusBar"); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return neighbours.calls.contains("resetStatusBar"); }));
   EXPECT_EQ(editor(), nullptr);
   EXPECT_FALSE(app->isCanvasLoaded);
   EXPECT_EQ(neighbours.calls,

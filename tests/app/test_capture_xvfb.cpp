@@ -11,6 +11,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QDir>
 #include <QGuiApplication>
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -76,10 +78,21 @@ protected:
   }
   void showPattern(const QImage &image, const QPoint &at) {
     window = std::make_unique<PatternWindow>(image, at);
-    ASSERT_TRUE(waitUntil([&] { return window->painted; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return window->painted; }));
     QGuiApplication::sync();
     // Let the X server finish drawing before we read it back.
     waitUntil([] { return false; }, 200);
+  }
+  // Waits until the selection's frozen screen is on the display, so the
+  // mouse meets it.
+  static bool selectionShown() {
+    return waitUntil([] {
+      for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<platform::RegionSelectionScreen *>(w) && w->windowHandle() &&
+            w->windowHandle()->isExposed())
+          return true;
+      return false;
+    });
   }
   std::unique_ptr<PatternWindow> window;
   platform::X11ScreenGrabber grabber;
@@ -162,12 +175,12 @@ TEST_F(XDisplay, DraggedRegionIsThatRegion) {
   showPattern(image, QPoint(200, 150));
   std::optional<QImage> grabbed;
   grabber.selectRegion([&](const platform::GrabResult &r) { grabbed = r.image(); });
-  waitUntil([] { return false; }, 400); // the overlay is mapped
+  ASSERT_TRUE(selectionShown());
   ASSERT_EQ(run("xdotool",
                 {"mousemove", "230", "170", "mousedown", "1", "sleep", "0.1", "mousemove", "300",
                  "220", "sleep", "0.1", "mousemove", "330", "250", "sleep", "0.1", "mouseup", "1"}),
             0);
-  ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }));
   ASSERT_FALSE(grabbed->isNull());
   EXPECT_EQ(grabbed->size(), QSize(100, 80));
   EXPECT_EQ(grabbed->convertToFormat(QImage::Format_RGB32), image.copy(30, 20, 100, 80));
@@ -233,16 +246,16 @@ TEST_F(XDisplay, RectangleLeavingTheScreenFallsBackAndKeepsItsSize) {
 TEST_F(XDisplay, EscapeOrAPlainClickCancelsTheSelection) {
   std::optional<platform::GrabResult> grabbed;
   grabber.selectRegion([&](const platform::GrabResult &r) { grabbed = r; });
-  ASSERT_TRUE(waitUntil([] { return QWidget::keyboardGrabber() != nullptr; }, 5000));
+  ASSERT_TRUE(waitUntil([] { return QWidget::keyboardGrabber() != nullptr; }));
   ASSERT_EQ(run("xdotool", {"key", "Escape"}), 0);
-  ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }));
   EXPECT_TRUE(grabbed->isCancelled()); // a cancel, not a failure
 
   grabbed.reset();
   grabber.selectRegion([&](const platform::GrabResult &r) { grabbed = r; });
-  waitUntil([] { return false; }, 400);
+  ASSERT_TRUE(selectionShown());
   ASSERT_EQ(run("xdotool", {"mousemove", "400", "400", "click", "1"}), 0);
-  ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }));
   EXPECT_TRUE(grabbed->isCancelled()); // a cancel, not a failure
   EXPECT_FALSE(grabber.isBusy());
 }
@@ -254,7 +267,7 @@ TEST_F(XDisplay, AnotherProcessReadsTheCaptureAsPng) {
   xclip.start("xclip", {"-o", "-selection", "clipboard", "-t", "image/png"});
   ASSERT_TRUE(xclip.waitForStarted());
   // Our event loop must run to answer the request.
-  ASSERT_TRUE(waitUntil([&] { return xclip.state() == QProcess::NotRunning; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return xclip.state() == QProcess::NotRunning; }));
   EXPECT_EQ(xclip.exitCode(), 0) << xclip.readAllStandardError().toStdString();
   QImage png;
   ASSERT_TRUE(png.loadFromData(xclip.readAllStandardOutput(), "PNG"));

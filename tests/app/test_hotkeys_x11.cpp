@@ -66,7 +66,7 @@ void X11HotkeysTest::SuperShiftRReachesRegionCapture() {
   app->SetStatusBar();
   ASSERT_TRUE(app->_registeredHotKeys.contains(1)) << alerts.join("\n").toStdString();
   xdotool({"key", "super+shift+r"});
-  ASSERT_TRUE(testing_support::waitUntil([&] { return !commands.calls.isEmpty(); }, 5000));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return !commands.calls.isEmpty(); }));
   EXPECT_EQ(commands.calls, QStringList{"Click"});
 
   // Locks do not get in the way.
@@ -74,7 +74,7 @@ void X11HotkeysTest::SuperShiftRReachesRegionCapture() {
   xdotool({"key", "Num_Lock"});
   xdotool({"key", "super+alt+3"});
   xdotool({"key", "Num_Lock"});
-  ASSERT_TRUE(testing_support::waitUntil([&] { return !commands.calls.isEmpty(); }, 5000));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return !commands.calls.isEmpty(); }));
   EXPECT_EQ(commands.calls, QStringList{"ClickFixedRegionCapture 2"});
 }
 

@@ -84,7 +84,7 @@ TEST_F(KorvelProcessTest, StartingLeavesTheTerminalQuiet) {
   const QString socket = platform::Folders::privateTemp() + "/instance.sock";
   first = startKorvel(true);
   ASSERT_TRUE(first->waitForStarted(5000));
-  ASSERT_TRUE(testing_support::waitUntil([&] { return QFile::exists(socket); }, 15000));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return QFile::exists(socket); }));
   QTest::qWait(1500); // the launch's later work runs
   ::kill(pid_t(first->processId()), SIGTERM);
   ASSERT_TRUE(first->waitForFinished(10000));
@@ -126,7 +126,7 @@ TEST_F(KorvelProcessTest, StartedTrayMapsNoOpenGlWebEngineOrMultimedia) {
   const QString socket = platform::Folders::privateTemp() + "/instance.sock";
   first = startKorvel();
   ASSERT_TRUE(first->waitForStarted(5000));
-  ASSERT_TRUE(testing_support::waitUntil([&] { return QFile::exists(socket); }, 15000));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return QFile::exists(socket); }));
   QTest::qWait(1500); // the launch's later work runs
   ASSERT_EQ(first->state(), QProcess::Running);
   QFile maps(QStringLiteral("/proc/%1/maps").arg(first->processId()));
@@ -158,7 +158,7 @@ TEST_F(KorvelProcessTest, RelaunchAfterACrashKeepsTheSameProcess) {
   first = startKorvel();
   ASSERT_TRUE(first->waitForStarted(5000));
   const qint64 pid = first->processId();
-  ASSERT_TRUE(testing_support::waitUntil([&] { return QFile::exists(autostart); }, 15000));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return QFile::exists(autostart); }));
   QProcess search;
   search.start("xdotool", {"search", "--sync", "--onlyvisible", "--name", "^Korvel$"});
   ASSERT_TRUE(search.waitForFinished(15000)) << "no crash question on the screen";

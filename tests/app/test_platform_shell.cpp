@@ -87,7 +87,7 @@ TEST(SingleInstance, ANewerInstanceAsksTheOlderOneToQuit) {
     platform::SingleInstance n(path);
     asked = n.terminateOlderInstances(300);
   });
-  ASSERT_TRUE(testing_support::waitUntil([&] { return quit.size() == 1; }, 3000));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return quit.size() == 1; }));
   newer.join();
   EXPECT_EQ(asked, 1); // did not go away in time (it is still running here): not asked again
 }

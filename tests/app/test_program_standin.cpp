@@ -406,8 +406,7 @@ TEST_F(ProgramAgainstStandin, CaptureAnnotateSaveOnlineLeavesTheLinkOnTheClipboa
   EXPECT_TRUE(name.startsWith("Korvel_")) << name.toStdString();
   QTest::keyClicks(dialog->tagsView->textField(), "demo");
   dialog->saveTagsAction();
-  ASSERT_TRUE(waitUntil([&] { return app->uploader() != nullptr; }, 10000))
-      << trace().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return app->uploader() != nullptr; })) << trace().toStdString();
   auto *upload = qobject_cast<UploadWindowController *>(app->uploader());
   ASSERT_NE(upload, nullptr);
   EXPECT_FALSE(editorWindow->isVisible()); // hidden while its capture is uploaded
@@ -421,7 +420,7 @@ TEST_F(ProgramAgainstStandin, CaptureAnnotateSaveOnlineLeavesTheLinkOnTheClipboa
   EXPECT_EQ(clipboardText(), link);
 
   // The service holds the file under the dialog's name, with its tag.
-  ASSERT_TRUE(waitUntil([&] { return tagsSaved("demo"); }, 10000)) << trace().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return tagsSaved("demo"); })) << trace().toStdString();
   const QStringList uploaded = uploadedFileNames();
   EXPECT_EQ(uploaded, QStringList{name + ".png"});
   // The history copy, named by the date as every history file is, decodes
@@ -439,7 +438,7 @@ TEST_F(ProgramAgainstStandin, CaptureAnnotateSaveOnlineLeavesTheLinkOnTheClipboa
 
   // The editor is dismissed; the upload window closes by itself.
   EXPECT_EQ(app->GetCanvas(), nullptr);
-  ASSERT_TRUE(waitUntil([&] { return app->uploader() == nullptr; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return app->uploader() == nullptr; }));
 }
 
 // The maker from the tray menu: pictures added through the add button (a
@@ -542,8 +541,8 @@ TEST_F(ProgramAgainstStandin, MakerFromTheTrayMenuWritesAGifAndSharesIt) {
   EXPECT_EQ(clipboardText(), link);
   // The service holds the GIF under the dialog's name, with its tag.
   EXPECT_EQ(uploadedFileNames(), QStringList{name + ".gif"}) << trace().toStdString();
-  EXPECT_TRUE(waitUntil([&] { return tagsSaved("loop"); }, 10000)) << trace().toStdString();
-  ASSERT_TRUE(waitUntil([&] { return app->uploader() == nullptr; }, 10000));
+  EXPECT_TRUE(waitUntil([&] { return tagsSaved("loop"); })) << trace().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return app->uploader() == nullptr; }));
   if (app->GetCanvas()) {
     editor->setIsSaved(true);
     app->DismissCanvasWindowController();

@@ -128,7 +128,7 @@ protected:
 };
 
 void VideoRoad::annotatePlayAndExport(const QString &movie, QSize movieSize) {
-  ASSERT_TRUE(waitUntil([&] { return videoMode() != nullptr; }, 10000))
+  ASSERT_TRUE(waitUntil([&] { return videoMode() != nullptr; }))
       << "the movie did not open in the editor's video mode";
   CanvasWindowController *editor = app->canvasWindow();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(editor->window()));
@@ -180,7 +180,7 @@ void VideoRoad::annotatePlayAndExport(const QString &movie, QSize movieSize) {
 
   // Play: the clock runs, the time editor goes, the position follows.
   click(mode->controlBar()->playButton());
-  ASSERT_TRUE(waitUntil([&] { return mode->player()->currentTime().seconds() > 1.2; }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return mode->player()->currentTime().seconds() > 1.2; }));
   EXPECT_FALSE(times->isVisible());
   click(mode->controlBar()->playButton()); // pause
   EXPECT_TRUE(waitUntil([&] { return mode->player()->rate() == 0.0; }));
@@ -249,11 +249,11 @@ TEST_F(VideoRoad, RecordedRegionIsAnnotatedPlayedAndExported) {
   ASSERT_TRUE(waitUntil([&] { return bar->isVisible(); }));
   pause(300);
   click(bar->startRecording);
-  ASSERT_TRUE(waitUntil([&] { return recorder->isRecording(); }, 5000));
-  ASSERT_TRUE(waitUntil([&] { return bar->recordTimeLabel->text() == "00:05"; }, 9000));
+  ASSERT_TRUE(waitUntil([&] { return recorder->isRecording(); }));
+  ASSERT_TRUE(waitUntil([&] { return bar->recordTimeLabel->text() == "00:05"; }));
   ASSERT_TRUE(waitUntil([&] { return bar->stopButton->isEnabled(); }));
   click(bar->stopButton);
-  ASSERT_TRUE(waitUntil([&] { return videoMode() != nullptr; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return videoMode() != nullptr; }));
   const QString movie = app->iSelectedVideoUrl.toLocalFile();
   ASSERT_FALSE(movie.isEmpty());
   annotatePlayAndExport(movie, region.size());

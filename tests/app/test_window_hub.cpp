@@ -295,7 +295,7 @@ TEST_F(HubTest, PopoverGoesOnAClickBeforeACaptureAndByItself) {
 
   // Left alone, it goes after a few seconds.
   app->showLoginCompletionPopOverWithMessage("Korvel is ready to use.");
-  EXPECT_TRUE(testing_support::waitUntil([&] { return app->popoverMessage().isEmpty(); }, 12000));
+  EXPECT_TRUE(testing_support::waitUntil([&] { return app->popoverMessage().isEmpty(); }));
 }
 
 TEST_F(HubTest, MenuItemsWhoseWindowIsMissingTellTheUser) {

@@ -84,13 +84,13 @@ TEST_F(GalleryScreens, GalleryWithPreviewsTagsAndMenus) {
       p->updateTagsWithId_andTags(QString::number(id), tags[i % 8]);
   }
   upload("screen-recording.mp4", "movie bytes", 0, 21);
-  ASSERT_TRUE(waitUntil([&] { return p->NoIfCallsInProgress() == 0; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return p->NoIfCallsInProgress() == 0; }));
 
   window = std::make_unique<GalleryWindowController>();
   window->resize(1000, 680);
   window->move(40, 40);
   window->show();
-  ASSERT_TRUE(waitUntil([&] { return window->filesModel()->recordCount() == 17; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return window->filesModel()->recordCount() == 17; }));
   ASSERT_TRUE(waitUntil(
       [&] {
         QApplication::processEvents();
@@ -136,7 +136,7 @@ TEST_F(GalleryScreens, GalleryWithPreviewsTagsAndMenus) {
 
     // The files tab without files: the empty state.
     window->filesClicked();
-    ASSERT_TRUE(waitUntil([&] { return !window->isRequestOn(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return !window->isRequestOn(); }));
     screen_test::shoot(window.get(), "gallery-files-empty" + suffix, 300);
     window->youtubeClicked();
     screen_test::shoot(window.get(), "gallery-videosite-signin" + suffix, 300);

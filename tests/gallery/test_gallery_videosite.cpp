@@ -65,7 +65,7 @@ TEST_F(GalleryVideoSite, ShowsTheUploadsAndDeletesByVideoId) {
   responder.answerSheet(1);
   window->fileActions()->rightClickedOnHistoryFile(second, window->cellFrameInWindow(second));
   window->fileActions()->chooseEntry("Delete");
-  ASSERT_TRUE(waitUntil([&] { return window->filesModel()->recordCount() == 1; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return window->filesModel()->recordCount() == 1; }));
   EXPECT_EQ(window->filesModel()->record(0, 0)->m_youtube_video_id, "one");
   EXPECT_TRUE(standin->video("two").isEmpty());
   EXPECT_FALSE(standin->video("one").isEmpty());

@@ -67,7 +67,7 @@ protected:
         [&] { return listRequests().size() >= pageRequests && !window->isRequestOn(); }, 15000);
   }
   void waitIdle() {
-    ASSERT_TRUE(waitUntil([&] { return p->NoIfCallsInProgress() == 0; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return p->NoIfCallsInProgress() == 0; }));
     QTest::qWait(20);
   }
 
@@ -154,13 +154,13 @@ TEST_F(GalleryWindowTest, RenameSendsTheExtensionAndTagsRoundTrip) {
   const qint64 readme = upload("README", "plain text", 1);
   open();
   window->filesClicked();
-  ASSERT_TRUE(waitUntil([&] { return shownNamed("README") != nullptr; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return shownNamed("README") != nullptr; }));
   server->clearRequests();
   window->fileActions()->updateNameAndTagOnly_file_tags("x", shownNamed("README"),
                                                         shownNamed("README")->m_tags);
   waitIdle();
   window->mediaClicked();
-  ASSERT_TRUE(waitUntil([&] { return shownNamed("photo.png") != nullptr; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return shownNamed("photo.png") != nullptr; }));
   window->fileActions()->updateNameAndTagOnly_file_tags("my_photo", shownNamed("photo.png"),
                                                         shownNamed("photo.png")->m_tags);
   waitIdle();
@@ -169,7 +169,7 @@ TEST_F(GalleryWindowTest, RenameSendsTheExtensionAndTagsRoundTrip) {
     if (r.method == "PUT")
       names << r.jsonBody()["qv_request"].toObject()["file"].toObject()["name"].toString();
   EXPECT_EQ(names, (QStringList{"x", "my_photo.png"}));
-  ASSERT_TRUE(waitUntil([&] { return shownNamed("my_photo.png") != nullptr; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return shownNamed("my_photo.png") != nullptr; }));
 
   // Tags through the dialog: a chip and typed text not yet a chip.
   GalleryFileActions *actions = window->fileActions();
@@ -181,7 +181,7 @@ TEST_F(GalleryWindowTest, RenameSendsTheExtensionAndTagsRoundTrip) {
   server->clearRequests();
   dialog->saveTagsAction();
   EXPECT_TRUE(TagStore::tags().isEmpty()); // not before the server took them
-  ASSERT_TRUE(waitUntil([&] { return !TagStore::tags().isEmpty(); }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return !TagStore::tags().isEmpty(); }));
   EXPECT_EQ(TagStore::tags(), (QStringList{"summer", "trip"}));
   const auto saved = requestsTo(QStringLiteral("/api/v2/files/%1/save_tags.json").arg(photo));
   ASSERT_EQ(saved.size(), 1);
@@ -263,7 +263,7 @@ TEST_F(GalleryWindowTest, DeleteDuringASearchDeletesThatFileAndOnlyItsUnusedTags
   server->injectFault(QStringLiteral("/api/files/%1.json").arg(b), refused);
   responder.answerSheet(1);
   window->fileActions()->deleteClicked(target);
-  ASSERT_TRUE(waitUntil([&] { return !errorAlerts.isEmpty() && !window->isRequestOn(); }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return !errorAlerts.isEmpty() && !window->isRequestOn(); }));
   EXPECT_NE(window->fileManager()->fileWithId(b), nullptr);
   EXPECT_EQ(TagStore::tags(), (QStringList{"moon", "shared", "sun"}));
   EXPECT_EQ(shown(), 1);
@@ -271,7 +271,7 @@ TEST_F(GalleryWindowTest, DeleteDuringASearchDeletesThatFileAndOnlyItsUnusedTags
   responder.answerSheet(1); // DELETE typed and confirmed
   server->clearRequests();
   window->fileActions()->deleteClicked(target);
-  ASSERT_TRUE(waitUntil([&] { return window->fileManager()->fileWithId(b) == nullptr; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return window->fileManager()->fileWithId(b) == nullptr; }));
   const auto deletes = requestsTo(QStringLiteral("/api/files/%1.json").arg(b));
   ASSERT_EQ(deletes.size(), 1);
   EXPECT_EQ(deletes[0].method, "DELETE");
@@ -313,7 +313,7 @@ TEST_F(GalleryWindowTest, OpenInEditorUsesTheHistoryCopyFirstElseDownloads) {
   // No history copy: downloaded with the session, then opened.
   QFile::remove(history);
   window->opener()->openInEditMode(r);
-  ASSERT_TRUE(waitUntil([&] { return editor.images.size() == 2; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return editor.images.size() == 2; }));
   EXPECT_EQ(QColor(editor.images[1].pixel(1, 1)), QColor(Qt::red));
   const auto downloads = requestsTo(QStringLiteral("/files/%1/download").arg(id));
   ASSERT_EQ(downloads.size(), 1);
@@ -330,7 +330,7 @@ TEST_F(GalleryWindowTest, AServerNameCannotEscapeTheFolders) {
   const FilesPtr r = shownNamed("../x.png");
   ASSERT_TRUE(r);
   window->opener()->openInEditMode(r);
-  ASSERT_TRUE(waitUntil([&] { return editor.images.size() == 1; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return editor.images.size() == 1; }));
   const QString downloads = QDir(platform::Folders::downloads()).absolutePath();
   EXPECT_TRUE(QFile::exists(downloads + QStringLiteral("/x_%1.png").arg(id)));
   for (const QString &outside :
@@ -388,7 +388,7 @@ TEST_F(GalleryWindowTest, AFailedDownloadIsShown) {
   f.count = 3;
   server->injectFault(QStringLiteral("/files/%1/download").arg(id), f);
   window->opener()->downloadFile(shownNamed("photo.png"));
-  ASSERT_TRUE(waitUntil([&] { return !shownErrors.isEmpty(); }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return !shownErrors.isEmpty(); }));
   EXPECT_TRUE(shownErrors[0].contains("photo.png"));
   EXPECT_EQ(window->filesModel()->downloadPercent(id), -1);
 }
@@ -447,7 +447,7 @@ TEST_F(GalleryWindowTest, DroppedFilesOpenTheShareWindowAndWebLinksAreRefused) {
   ASSERT_TRUE(drag(urls, true));
   EXPECT_FALSE(window->isDraggedInside());
   EXPECT_FALSE(window->shareWindow());
-  ASSERT_TRUE(waitUntil([&] { return window->shareWindow() != nullptr; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return window->shareWindow() != nullptr; }));
   EXPECT_TRUE(window->shareWindow()->isFromHistoryWindow());
   EXPECT_TRUE(window->shareWindow()->isVisible());
   EXPECT_EQ(window->shareWindow()->queue().count(), 3);

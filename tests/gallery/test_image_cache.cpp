@@ -82,7 +82,7 @@ protected:
           ServiceNames::kFileListUpdated, nullptr,
           [&](const platform::Notification &) { done = true; }, &context);
       p->getFileList();
-      EXPECT_TRUE(waitUntil([&] { return done; }, 15000));
+      EXPECT_TRUE(waitUntil([&] { return done; }));
     }
     const FilesPtr r = files->fileWithId(id);
     return r ? QUrl(r->m_previewURL) : QUrl();
@@ -116,7 +116,7 @@ TEST_F(ImageCacheStandin, TheSecondLoadComesFromTheDiskWithoutARequest) {
   QLabel view;
   view.resize(64, 48);
   WebImageView::setImageURL(&view, url);
-  ASSERT_TRUE(waitUntil([&] { return !view.pixmap().isNull(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return !view.pixmap().isNull(); }));
   EXPECT_EQ(requestsOn(url), 1);
   QLabel second;
   WebImageView::setImageURL(&second, url);
@@ -151,7 +151,7 @@ TEST_F(ImageCacheStandin, ErrorPagesAndNonImagesAreNotCached) {
       QWWebImageDownloadRequest request(url);
       request.setDelegate(&receiver);
       request.start();
-      ASSERT_TRUE(waitUntil([&] { return receiver.failures + receiver.successes > 0; }, 10000));
+      ASSERT_TRUE(waitUntil([&] { return receiver.failures + receiver.successes > 0; }));
     }
     EXPECT_EQ(receiver.failures, 1);
     EXPECT_FALSE(QWWebImageDownloadRequest::fileCacheManagerInstance()->cacheDataExistForKey(
@@ -160,7 +160,7 @@ TEST_F(ImageCacheStandin, ErrorPagesAndNonImagesAreNotCached) {
     QWWebImageDownloadRequest again(url);
     again.setDelegate(&receiver);
     again.start();
-    ASSERT_TRUE(waitUntil([&] { return receiver.successes > 0; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return receiver.successes > 0; }));
     EXPECT_FALSE(receiver.fromCache);
     receiver.successes = 0;
     receiver.failures = 0;
@@ -179,7 +179,7 @@ TEST_F(ImageCacheStandin, TwoFilesWithOneNameShowTheirOwnPreviews) {
                    [&](const QString &key) { ready << key; });
   loader.preview(redUrl.toString(), redUrl);
   loader.preview(blueUrl.toString(), blueUrl);
-  ASSERT_TRUE(waitUntil([&] { return ready.size() == 2; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return ready.size() == 2; }));
   const QImage r = loader.preview(redUrl.toString(), redUrl);
   const QImage b = loader.preview(blueUrl.toString(), blueUrl);
   EXPECT_EQ(QColor(r.pixel(5, 5)), QColor(Qt::red));
@@ -196,7 +196,7 @@ TEST_F(ImageCacheStandin, ImageLoaderShowsOnlyTheAddressAskedLast) {
   ImageLoader view;
   view.loadImageWithUrl(slow.toString(), "slow");
   view.loadImageWithUrl(fast.toString(), "fast");
-  ASSERT_TRUE(waitUntil([&] { return ImageLoader::isCached("slow"); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return ImageLoader::isCached("slow"); }));
   ASSERT_TRUE(ImageLoader::isCached("fast"));
   EXPECT_EQ(QColor(view.pixmap().toImage().pixel(2, 2)), QColor(Qt::green));
   // A cached key shows at once without a request, whatever the address.

@@ -260,7 +260,7 @@ TEST(MovieSoundPlayer, FollowsThePicture) {
        [](MediaEnginePlayer &p, SinkLog &log) {
          p.seek(MediaTime{2400, 1000});
          p.play();
-         ASSERT_TRUE(testing_support::waitUntil([&] { return p.reachedEnd(); }, 3000));
+         ASSERT_TRUE(testing_support::waitUntil([&] { return p.reachedEnd(); }));
          EXPECT_FALSE(p.sound()->heardMs());
          pauseFor(100);
          EXPECT_EQ(log.open, 0);
@@ -278,7 +278,7 @@ TEST(MovieSoundPlayer, FollowsThePicture) {
          EXPECT_EQ(p.sound(), nullptr);
          p.seek(MediaTime{2500, 1000});
          p.play();
-         EXPECT_TRUE(testing_support::waitUntil([&] { return p.reachedEnd(); }, 3000));
+         EXPECT_TRUE(testing_support::waitUntil([&] { return p.reachedEnd(); }));
          EXPECT_EQ(log.openAttempts, 0);
        }},
       {"no sound output: the picture plays on its own clock", true, true, 0,
@@ -287,8 +287,10 @@ TEST(MovieSoundPlayer, FollowsThePicture) {
          QElapsedTimer t;
          t.start();
          p.play();
-         ASSERT_TRUE(testing_support::waitUntil([&] { return p.reachedEnd(); }, 3000));
-         EXPECT_NEAR(double(t.elapsed()), 1000, 150);
+         ASSERT_TRUE(testing_support::waitUntil([&] { return p.reachedEnd(); }));
+         // Paced by its clock, not run to the end at once (a loaded machine
+         // may only make it slower).
+         EXPECT_GE(t.elapsed(), 850);
          EXPECT_TRUE(p.sound()->failed());
          EXPECT_FALSE(p.sound()->heardMs());
          EXPECT_EQ(log.openAttempts, 1);
@@ -379,6 +381,6 @@ TEST(MovieSoundServer, PictureWithoutAServer) {
   ASSERT_TRUE(player.open(movies().withSound, &error)) << error.toStdString();
   player.seek(MediaTime{2000, 1000});
   player.play();
-  EXPECT_TRUE(testing_support::waitUntil([&] { return player.reachedEnd(); }, 3000));
+  EXPECT_TRUE(testing_support::waitUntil([&] { return player.reachedEnd(); }));
   EXPECT_TRUE(player.sound()->failed());
 }

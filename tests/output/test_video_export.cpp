@@ -308,7 +308,7 @@ TEST(MediaEnginePlayerRun, PlaysToTheEndAndSeeks) {
   observed.clear();
   player.play();
   EXPECT_EQ(player.rate(), 1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return player.reachedEnd(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player.reachedEnd(); }, 20000));
   EXPECT_EQ(player.rate(), 0);
   EXPECT_EQ(player.currentTime(), player.duration()); // the last second was played
   // play, the whole second 2, the end
@@ -351,7 +351,7 @@ TEST(VideoModeThumbnails, CompletedWhenTheFrameArrives) {
   const QPoint far(records[0].imageVideo.width() - 5, records[0].imageVideo.height() - 5);
   EXPECT_EQ(records[0].imageVideo.pixelColor(far), QColor(Qt::black));
   ASSERT_TRUE(QTest::qWaitFor(
-      [&] { return records[0].imageVideo.pixelColor(far) != QColor(Qt::black); }, 10000));
+      [&] { return records[0].imageVideo.pixelColor(far) != QColor(Qt::black); }, 20000));
   EXPECT_EQ(records[0].imageVideo.size(), QSize(320, 180));
   mode.annotations()->closeTimeEditor();
   mode.teardown();

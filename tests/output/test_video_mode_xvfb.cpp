@@ -100,16 +100,16 @@ TEST(VideoModeOnDisplay, PlaysDrawsAndLists) {
   window.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   // The first frame comes from the decoder's thread (the machine may be busy).
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !mode.playerView()->currentFrame().isNull(); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !mode.playerView()->currentFrame().isNull(); }, 20000));
   const QImage first = mode.playerView()->currentFrame();
 
   // Play until more than a second of the movie has gone by.
   mode.controlBar()->playButton()->click();
   EXPECT_EQ(mode.controlBar()->playImage(), "PauseWhite");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return mode.player()->currentTime().seconds() > 1.2; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return mode.player()->currentTime().seconds() > 1.2; }, 20000));
   EXPECT_TRUE(QTest::qWaitFor(
       [&] { return media_test::difference(first, mode.playerView()->currentFrame()) > 1.0; },
-      5000));
+      20000));
   EXPECT_NE(mode.controlBar()->timeLabel()->text().left(5), "00:00");
 
   // Draw a rectangle with the real pointer: the press pauses the movie.

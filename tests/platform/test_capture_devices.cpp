@@ -35,9 +35,9 @@ TEST(CaptureDevices, ANodeAddedOrRemovedIsAnnounced) {
   QFile node(dir.filePath("video4"));
   ASSERT_TRUE(node.open(QIODevice::WriteOnly));
   node.close();
-  ASSERT_TRUE(testing_support::waitUntil([&] { return changed.count() == 1; }, 5000));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return changed.count() == 1; }));
   ASSERT_TRUE(node.remove());
-  EXPECT_TRUE(testing_support::waitUntil([&] { return changed.count() == 2; }, 5000));
+  EXPECT_TRUE(testing_support::waitUntil([&] { return changed.count() == 2; }));
 }
 
 } // namespace

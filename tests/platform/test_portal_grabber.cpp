@@ -109,7 +109,7 @@ TEST(PortalScreenGrabber, ABusWithoutThePortalFailsAndASecondRequestMeanwhileFai
     EXPECT_TRUE(second->isFailed());
     EXPECT_TRUE(second->reason().contains("still waiting")) << second->reason().toStdString();
 
-    ASSERT_TRUE(testing_support::waitUntil([&] { return first.has_value(); }, 10000));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return first.has_value(); }));
     EXPECT_TRUE(first->isFailed()) << "no portal is not a cancel";
     EXPECT_TRUE(first->reason().startsWith("The desktop's screenshot service refused the request"))
         << first->reason().toStdString();
@@ -172,7 +172,7 @@ TEST(PortalScreenGrabber, EachPortalAnswerEndsTheGrabItsOwnWay) {
     portal.results = c.results;
     std::optional<GrabResult> result;
     grabber.selectRegion([&](const GrabResult &r) { result = r; });
-    ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }, 10000));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return result.has_value(); }));
     EXPECT_EQ(result->outcome(), c.outcome) << result->reason().toStdString();
     if (*c.reason)
       EXPECT_TRUE(result->reason().startsWith(c.reason)) << result->reason().toStdString();

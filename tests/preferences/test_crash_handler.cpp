@@ -151,7 +151,7 @@ TEST_F(CrashHandlerTest, TheNextStartLogsTheCrashAsAnErrorAndOffersTheReport) {
   settle();
   EXPECT_FALSE(app->iAppShownException);
   EXPECT_EQ(calls, QStringList{"mail"});
-  ASSERT_TRUE(testing_support::waitUntil([&] { return calls.contains("relaunch"); }, 3000));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return calls.contains("relaunch"); }));
 
   // Offered once: the next start asks nothing.
   CrashHandler::start(folder);
@@ -178,7 +178,7 @@ TEST_F(CrashHandlerTest, RelaunchAloneSendsNothing) {
   ASSERT_EQ(runChild("abort", folder).signal, SIGABRT);
   responder->answerAlert(1); // "Relaunch"
   CrashHandler::start(folder);
-  ASSERT_TRUE(testing_support::waitUntil([&] { return calls.contains("relaunch"); }, 3000));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return calls.contains("relaunch"); }));
   EXPECT_EQ(calls, QStringList{"relaunch"});
 }
 

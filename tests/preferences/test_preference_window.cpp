@@ -230,13 +230,13 @@ TEST_F(PreferenceWindowTest, TheUpdateAreaAsksForTheNetworkAndShowsThePopover) {
   v->checkForUpdate();
   EXPECT_EQ(v->donwloadCompletionLabel()->text(), "Checking for update.");
   EXPECT_TRUE(v->circularIndicator()->iIsAnimating());
-  ASSERT_TRUE(testing_support::waitUntil([&] { return v->popover()->isVisibleTo(v); }, 15000))
+  ASSERT_TRUE(testing_support::waitUntil([&] { return v->popover()->isVisibleTo(v); }))
       << v->donwloadCompletionLabel()->text().toStdString() << " "
       << seenPaths().join(',').toStdString();
   EXPECT_EQ(v->popover()->text(), "Korvel is up to date.");
   EXPECT_TRUE(v->donwloadCompletionLabel()->text().isEmpty());
   EXPECT_FALSE(v->circularIndicator()->iIsAnimating());
-  EXPECT_TRUE(testing_support::waitUntil([&] { return !v->popover()->isVisibleTo(v); }, 4000));
+  EXPECT_TRUE(testing_support::waitUntil([&] { return !v->popover()->isVisibleTo(v); }));
   server->setVersionInfo({});
 }
 

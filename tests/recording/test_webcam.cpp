@@ -42,7 +42,7 @@ protected:
   // Held by the application object, as the webcam commands leave it.
   void hold() { harness.app->setCamRecordingWindow(cam); }
   bool waitForFrame() {
-    return waitUntil([&] { return !cam->view()->shownFrame().isNull(); }, 5000);
+    return waitUntil([&] { return !cam->view()->shownFrame().isNull(); });
   }
 
   RecorderHarness harness;
@@ -111,7 +111,7 @@ TEST_F(Webcam, MovieWithPauseOpensInTheEditorEvenSignedOut) {
   EXPECT_FALSE(cam->view()->stopButton->isEnabled()); // not in the first second
   EXPECT_EQ(cam->buttonTitle(), "Stop");
   cam->startRecording(); // already recording: nothing
-  ASSERT_TRUE(waitUntil([&] { return timeLabel->text() == "00:01"; }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return timeLabel->text() == "00:01"; }));
   EXPECT_TRUE(cam->view()->stopButton->isEnabled());
   cam->pauseRecording();
   EXPECT_TRUE(cam->isPaused());
@@ -125,7 +125,7 @@ TEST_F(Webcam, MovieWithPauseOpensInTheEditorEvenSignedOut) {
   EXPECT_TRUE(QFileInfo(path).fileName().endsWith(".mov"));
   waitUntil([] { return false; }, 300);
   cam->stopRecording();
-  ASSERT_TRUE(waitUntil([&] { return !harness.host.movies.isEmpty(); }, 8000));
+  ASSERT_TRUE(waitUntil([&] { return !harness.host.movies.isEmpty(); }));
   EXPECT_EQ(harness.host.movies.first(), path);
   const MovieProbe p = probeMovie(path);
   EXPECT_TRUE(p.hasVideo);
@@ -165,7 +165,7 @@ TEST_F(Webcam, CloseQuestionDiscardsOrKeepsTheRecording) {
       continue;
     }
     EXPECT_FALSE(QFile::exists(path)); // Close: nothing is kept
-    ASSERT_TRUE(waitUntil([&] { return view.isNull(); }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return view.isNull(); }));
     EXPECT_TRUE(harness.host.movies.isEmpty());
   }
 }
@@ -192,7 +192,7 @@ TEST_F(Webcam, StillDecodesToThePatternAndOpensInTheEditor) {
   };
   cam->startRecording();
   cam->startRecording(); // a second click before the frame: still one still
-  ASSERT_TRUE(waitUntil([&] { return !harness.host.stills.isEmpty(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !harness.host.stills.isEmpty(); }));
   waitUntil([] { return false; }, 200);
   EXPECT_EQ(harness.host.stills.size(), 1);
   EXPECT_TRUE(lockFree);

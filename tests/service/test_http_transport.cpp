@@ -98,7 +98,7 @@ TEST_F(TransportTest, TransferReportsHeadChunksProgressAndEndInOrderOnTheMainThr
   Recorded rec;
   rec.attach(&transfer);
   transfer.start();
-  ASSERT_TRUE(waitUntil([&] { return rec.result.has_value(); }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return rec.result.has_value(); }));
   EXPECT_FALSE(rec.offMainThread);
   EXPECT_EQ(rec.events, (QStringList{"response 200", "data", "finished"}));
   EXPECT_EQ(rec.data, big.body);
@@ -128,7 +128,7 @@ TEST_F(TransportTest, UploadProgressRisesToTheBodySizeAndTheBodyArrivesWhole) {
   Recorded rec;
   rec.attach(&transfer);
   transfer.start();
-  ASSERT_TRUE(waitUntil([&] { return rec.result.has_value(); }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return rec.result.has_value(); }));
   EXPECT_EQ(rec.result->transportCode, 0);
   EXPECT_EQ(rec.result->body, "{}");
   ASSERT_FALSE(rec.sent.isEmpty());
@@ -178,7 +178,7 @@ TEST_F(TransportTest, DownloadGoesToTheFileOnlyWhenItCompletesWithSuccess) {
     Recorded rec;
     rec.attach(&transfer);
     transfer.start();
-    ASSERT_TRUE(waitUntil([&] { return rec.result.has_value(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return rec.result.has_value(); }));
     EXPECT_EQ(rec.result->transportCode, c.code);
     EXPECT_EQ(rec.result->status, c.status);
     EXPECT_TRUE(rec.result->body.isEmpty()) << "nothing is kept in memory";

@@ -114,7 +114,7 @@ TEST_F(EngineTest, UploadSendsMultipartWithEngineHeadersAndAnswersText) {
           server->host(), "/engine/upload", {{"X-Ignored", "1"}}, params, "POST", true, "n1",
           [&](const QVariant &r) { response = r; },
           [&](const std::optional<ServiceError> &) { ++errors; });
-  ASSERT_TRUE(waitUntil([&] { return response.isValid() || errors; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return response.isValid() || errors; }));
   EXPECT_EQ(errors, 0);
   EXPECT_EQ(response.toString(), R"({"done":true})");
   const auto recorded = requestsTo("/engine/upload");
@@ -146,7 +146,7 @@ TEST_F(EngineTest, StatusOtherThan200IsAnErrorWithTheHeaders) {
     Outcome out;
     out.attach(op.get());
     engine->enqueueOperation(std::move(op));
-    ASSERT_TRUE(waitUntil([&] { return out.done(); }, 10000)) << status;
+    ASSERT_TRUE(waitUntil([&] { return out.done(); })) << status;
     EXPECT_FALSE(out.responded) << status;
     EXPECT_EQ(out.errors, 1);
     ASSERT_TRUE(out.error);
@@ -256,7 +256,7 @@ TEST_F(EngineTest, RedirectsKeepMethodAndBodyOnTheOriginOnly) {
   Outcome out;
   out.attach(op.get());
   engine->enqueueOperation(std::move(op));
-  ASSERT_TRUE(waitUntil([&] { return out.done(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return out.done(); }));
   EXPECT_EQ(out.response.toString(), R"({"at":"target"})");
   const auto target = requestsTo("/engine/target");
   ASSERT_EQ(target.size(), 1);
@@ -271,7 +271,7 @@ TEST_F(EngineTest, RedirectsKeepMethodAndBodyOnTheOriginOnly) {
   Outcome out2;
   out2.attach(op2.get());
   engine->enqueueOperation(std::move(op2));
-  ASSERT_TRUE(waitUntil([&] { return out2.done(); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return out2.done(); }));
   EXPECT_FALSE(out2.responded);
   ASSERT_TRUE(out2.error);
   EXPECT_EQ(out2.error->code, -1007);
@@ -392,7 +392,7 @@ TEST_F(StandinTest, HttpRequestFailureIsReportedOnceAndLeavesNothing) {
   request.setDelegate(&recorder);
   request.start();
   request.start(); // a running request does not start twice
-  ASSERT_TRUE(waitUntil([&] { return recorder.events.contains("failed"); }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return recorder.events.contains("failed"); }));
   QTest::qWait(200);
   EXPECT_EQ(recorder.events.count("failed"), 1);
   EXPECT_FALSE(recorder.events.contains("finished"));

@@ -916,7 +916,7 @@ TEST_F(UploadStandin, CancelStopsTheTransferAndPostsNothing) {
   EXPECT_EQ(notes.count("Uploadng_Notfcaton5"), 0);
   EXPECT_EQ(notes.count("Uploadng_Failed_Notfcaton5"), 0);
   // The server saw the transfer end before the body was complete.
-  ASSERT_TRUE(waitUntil([] { return !requestsTo("/fu").isEmpty(); }, 10000));
+  ASSERT_TRUE(waitUntil([] { return !requestsTo("/fu").isEmpty(); }));
   const RecordedRequest r = requestsTo("/fu").last();
   EXPECT_NE(r.status, 200);
   EXPECT_LT(r.bodySize, qint64(256) << 20);
@@ -1032,7 +1032,7 @@ TEST_F(UploadStandin, RedirectsStayOnTheOriginAndTheCertificateIsChecked) {
   server->injectFault("/fu", same);
   Notes followed({"Uploadng_Notfcaton11", "Uploadng_Failed_Notfcaton11"});
   manager->UploadItem_TimeStamp(&item, 11);
-  ASSERT_TRUE(waitUntil([&] { return !followed.seen.isEmpty(); }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return !followed.seen.isEmpty(); }));
   EXPECT_EQ(followed.last("Uploadng_Notfcaton11").value("success"), true);
   const auto both = requestsTo("/fu");
   ASSERT_EQ(both.size(), 2);
@@ -1156,7 +1156,7 @@ TEST_F(UploadStandin, DownloadsLandInTheDownloadsFolderUnderASafeName) {
     auto *downloader =
         new AttachmentDownloader(id, url, double(bytes.size()), c.name, folder, &recorder);
     Q_UNUSED(downloader);
-    ASSERT_TRUE(waitUntil([&] { return recorder.finished + recorder.failed > 0; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return recorder.finished + recorder.failed > 0; }));
     EXPECT_EQ(recorder.finished, 1);
     EXPECT_EQ(recorder.failed, 0);
     QFile saved(QDir(folder).filePath(c.expected));
@@ -1174,7 +1174,7 @@ TEST_F(UploadStandin, DownloadsLandInTheDownloadsFolderUnderASafeName) {
   new AttachmentDownloader(
       id, QUrl(server->baseUrl().toString() + QStringLiteral("/files/%1/download").arg(id)), 100,
       "nope.bin", folder, &refused);
-  ASSERT_TRUE(waitUntil([&] { return refused.finished + refused.failed > 0; }, 15000));
+  ASSERT_TRUE(waitUntil([&] { return refused.finished + refused.failed > 0; }));
   EXPECT_EQ(refused.failed, 1);
   EXPECT_FALSE(QFile::exists(QDir(folder).filePath(QStringLiteral("nope_%1.bin").arg(id))));
 }

@@ -113,7 +113,7 @@ TEST_F(UploadRoadTest, CaptureUploadPutsTheLinkOnTheClipboardSendsTagsOnceAndClo
   EXPECT_EQ(result, std::optional<bool>(true));
 
   EXPECT_EQ(uploadedNames(), QStringList{"Korvel_17-12-2026-09-00-00.png"});
-  ASSERT_TRUE(waitUntil([&] { return tagRequests().size() == 1; }, 10000));
+  ASSERT_TRUE(waitUntil([&] { return tagRequests().size() == 1; }));
   EXPECT_TRUE(tagRequests().first().body.contains("\"tags\":\"a,b\""))
       << tagRequests().first().body.constData();
   const qint64 id = tagRequests().first().path.section('/', -2, -2).toLongLong();
@@ -443,5 +443,5 @@ TEST(GetLinkWindow, FillsByTypeHidesUnsafeLinksAndCopiesWhatItShows) {
   w.copyPublicUrl();
   EXPECT_EQ(clipboardText(), "https://k.example/s/2?edited");
   EXPECT_TRUE(w.isPopoverShown());
-  EXPECT_TRUE(waitUntil([&] { return !w.isPopoverShown(); }, 3000));
+  EXPECT_TRUE(waitUntil([&] { return !w.isPopoverShown(); }));
 }

@@ -134,7 +134,7 @@ TEST_F(VideoSiteTest, ASignInNobodyCompletesTimesOut) {
   platform::UserDefaults::standard().setValue("YoutubeSignInTimeoutSeconds", 1);
   browser->follow = false;
   client->getYouTubeFiles();
-  ASSERT_TRUE(waitUntil([&] { return !delegate.signInFailed.isEmpty(); }, 5000));
+  ASSERT_TRUE(waitUntil([&] { return !delegate.signInFailed.isEmpty(); }));
   EXPECT_TRUE(delegate.signInFailed.first().contains("in time"));
   platform::UserDefaults::standard().remove("YoutubeSignInTimeoutSeconds");
 }

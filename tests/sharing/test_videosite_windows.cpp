@@ -86,7 +86,7 @@ TEST_F(VideoSiteWindowTest, UploadShowsProgressThenUploadedAndCopiesTheLink) {
   EXPECT_EQ(QGuiApplication::clipboard()->text(), w.lastUploadLink);
   EXPECT_TRUE(w.lastUploadLink.endsWith("/watch?v=" + video.value("id").toString()));
   EXPECT_TRUE(w.vwLinkCopiedPopup->isVisible());
-  ASSERT_TRUE(waitUntil([&] { return !w.vwLinkCopiedPopup->isVisible(); }, 3000));
+  ASSERT_TRUE(waitUntil([&] { return !w.vwLinkCopiedPopup->isVisible(); }));
 
   // The next dialog starts from the stored choice.
   YoutubeUploadWindowController next(nullptr, client.get());

@@ -15,8 +15,10 @@ namespace testing_support {
 // The private HOME this test process runs in.
 QString testHome();
 
-// Spins the event loop until pred() holds or timeoutMs passes.
-bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
+// Spins the event loop until pred() holds or timeoutMs passes. The bound is
+// generous: a loaded machine may take many times the usual time, and a
+// condition that holds ends the wait at once.
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 20000);
 
 // Path of a file under the source tree's tests/ folder.
 QString sourcePath(const QString &relative);

@@ -95,7 +95,7 @@ TEST(CircularSpinner, TicksAndStops) {
   EXPECT_DOUBLE_EQ(spinner.iAngle(), 180);
 
   spinner.StartAnimating(); // the timer turns the head by itself
-  ASSERT_TRUE(testing_support::waitUntil([&] { return spinner.iAngle() != 180; }, 2000));
+  ASSERT_TRUE(testing_support::waitUntil([&] { return spinner.iAngle() != 180; }));
   spinner.StopAnimating();
   EXPECT_TRUE(CircularSpinner::BezierToCGPath(QPainterPath()).isEmpty());
 }
