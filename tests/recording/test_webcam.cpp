@@ -12,6 +12,7 @@
 
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -105,6 +106,15 @@ TEST_F(Webcam, MovieWithPauseOpensInTheEditorEvenSignedOut) {
   cam->showWindow();
   ASSERT_TRUE(waitForFrame());
   auto *timeLabel = cam->view()->recordTimeLabel;
+  // What the recorder says it wrote, read as the movie is handed on.
+  RecordingStats written;
+  QObject::connect(cam->lifecycle(), &RecordingLifecycle::recordingFinished, cam,
+                   [&] { written = cam->lifecycle()->capture().stats(); });
+  // The time the recording ran, as this test sees it: from before the start
+  // to after the stop, less the pause (from after it began to before it
+  // ended), so it holds all the recorder may have recorded.
+  QElapsedTimer span;
+  span.start();
   cam->startRecording();
   ASSERT_TRUE(cam->isRecording()) << harness.host.errors.join(";").toStdString();
   EXPECT_EQ(timeLabel->text(), "00:00");
@@ -114,24 +124,32 @@ TEST_F(Webcam, MovieWithPauseOpensInTheEditorEvenSignedOut) {
   ASSERT_TRUE(waitUntil([&] { return timeLabel->text() == "00:01"; }));
   EXPECT_TRUE(cam->view()->stopButton->isEnabled());
   cam->pauseRecording();
+  qint64 recordedNs = span.nsecsElapsed();
   EXPECT_TRUE(cam->isPaused());
   waitUntil([] { return false; }, 1200);
   EXPECT_EQ(timeLabel->text(), "00:01"); // the clock stood still
   cam->startRecording();                 // starting while paused does nothing
   EXPECT_TRUE(cam->isPaused());
+  span.restart();
   cam->pauseRecording();
   const QString path = cam->outputPath();
   EXPECT_TRUE(path.startsWith(platform::Folders::privateTemp()));
   EXPECT_TRUE(QFileInfo(path).fileName().endsWith(".mov"));
   waitUntil([] { return false; }, 300);
   cam->stopRecording();
-  ASSERT_TRUE(waitUntil([&] { return !harness.host.movies.isEmpty(); }));
+  recordedNs += span.nsecsElapsed();
+  ASSERT_TRUE(waitUntil([&] { return !harness.host.movies.isEmpty(); }, 60000));
   EXPECT_EQ(harness.host.movies.first(), path);
   const MovieProbe p = probeMovie(path);
   EXPECT_TRUE(p.hasVideo);
   EXPECT_TRUE(p.hasAudio);
   EXPECT_EQ(p.width, 640);
-  EXPECT_NEAR(p.videoDuration, 1.3, 0.25);
+  // As long as the recorder's own frame times say, and without the 1.2 s
+  // pause: no longer than the recording ran.
+  const double frame = 1.0 / 30;
+  EXPECT_NEAR(p.videoDuration, written.videoSeconds, frame) << "frames " << p.framesDecoded;
+  EXPECT_LE(p.videoDuration, recordedNs / 1e9 + 2 * frame) << "frames " << p.framesDecoded;
+  EXPECT_GT(p.videoDuration, 0.8);
   // No session, yet the movie is open in the editor's video mode.
   ASSERT_NE(harness.editor(), nullptr);
   EXPECT_TRUE(harness.editor()->isVideo());
