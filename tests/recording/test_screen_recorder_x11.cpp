@@ -102,17 +102,16 @@ protected:
   // Drags a region from a to b on the shade with the real mouse, each step
   // taken once this program has seen the one before.
   void dragRegion(const QPoint &a, const QPoint &b) {
-    ASSERT_EQ(xdotool({"mousemove", "--sync", QString::number(a.x()), QString::number(a.y())}), 0);
+    ASSERT_TRUE(testing_support::movePointer(a));
     xdotool({"mousedown", "1"});
-    ASSERT_TRUE(waitUntil([] { return QGuiApplication::mouseButtons() == Qt::LeftButton; }, 20000))
+    ASSERT_TRUE(waitUntil([] { return QGuiApplication::mouseButtons() == Qt::LeftButton; }))
         << "the press did not arrive";
-    xdotool({"mousemove", "--sync", QString::number((a.x() + b.x()) / 2),
-             QString::number((a.y() + b.y()) / 2)});
+    ASSERT_TRUE(testing_support::movePointer((a + b) / 2));
     pause(50);
-    xdotool({"mousemove", "--sync", QString::number(b.x()), QString::number(b.y())});
+    ASSERT_TRUE(testing_support::movePointer(b));
     pause(50);
     xdotool({"mouseup", "1"});
-    ASSERT_TRUE(waitUntil([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }, 20000))
+    ASSERT_TRUE(waitUntil([] { return QGuiApplication::mouseButtons() == Qt::NoButton; }))
         << "the release did not arrive";
     pause(50);
   }
@@ -228,8 +227,7 @@ TEST_F(ScreenRecorderX11, StartBeforeARegionRecordsTheLiveDisplayWithNothingOfTh
   pause(200);
   ASSERT_NO_FATAL_FAILURE(showShades());
   // The pointer over the shade dims it, as a user's pointer would.
-  xdotool({"mousemove", "--sync", QString::number(display.center().x()),
-           QString::number(display.center().y())});
+  ASSERT_TRUE(testing_support::movePointer(display.center()));
   pause(300);
   ASSERT_FALSE(recorder.isNull()) << "the recorder went away before the start";
   recorder->startRecording(); // what the start hotkey sends

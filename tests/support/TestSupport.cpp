@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -54,6 +55,12 @@ QRect xWindowGeometry(const QString &window) {
     return QRegularExpression(QString("%1=(\\d+)").arg(key)).match(shell).captured(1).toInt();
   };
   return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+}
+
+bool movePointer(const QPoint &to) {
+  if (runProgram("xdotool", {"mousemove", QString::number(to.x()), QString::number(to.y())}) != 0)
+    return false;
+  return waitUntil([&] { return QCursor::pos() == to; });
 }
 
 QPalette darkPalette() {

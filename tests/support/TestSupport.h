@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPalette>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,10 @@ int runProgram(const QString &program, const QStringList &args, QString *out = n
 QString findXWindow(const QString &titlePattern, int seconds);
 // That window's place and size on the screen.
 QRect xWindowGeometry(const QString &window);
+// Moves the X pointer (xdotool) and waits until the server has it there;
+// false when it did not get there. (xdotool's own --sync waits 15 s when
+// the pointer is there already.)
+bool movePointer(const QPoint &to);
 
 // A dark palette for screenshots of windows in the dark appearance.
 QPalette darkPalette();
