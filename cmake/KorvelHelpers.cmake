@@ -58,8 +58,8 @@ endfunction()
 # (korvel_make_test_executables). Every case is registered with CTest,
 # labelled with the subsystem, with its timeout. Each test process gets its
 # own HOME and XDG folders (see tests/support/TestMain.cpp). Widget tests run
-# on the offscreen platform; XVFB tests each on an X server of their own, one
-# at a time.
+# on the offscreen platform; XVFB tests each on an X server of their own
+# (they run in parallel like the others).
 # The files of one executable share a program: helpers defined in a test file
 # belong in an anonymous namespace, and TEST names must not repeat.
 function(korvel_add_test subsystem)
@@ -104,15 +104,11 @@ function(korvel_add_test subsystem)
   # The environment goes through `env` in front of the test: CTest's
   # ENVIRONMENT property cannot carry a list through test discovery.
   set(_env env KORVEL_TEST=1 ${ARG_ENV})
-  set(_props "")
   if(ARG_XVFB)
     string(APPEND _exe _xvfb)
     # An X server of the test's own, started and ended with it.
     list(APPEND _launcher --xvfb)
     list(APPEND _env KORVEL_TEST_XVFB=1)
-    # Display tests run one at a time (they may still run beside offscreen
-    # tests): each starts the program, an X server and often an encoder.
-    set(_props RESOURCE_LOCK xdisplay)
   else()
     list(APPEND _env QT_QPA_PLATFORM=offscreen)
   endif()
@@ -135,7 +131,7 @@ function(korvel_add_test subsystem)
     set_property(GLOBAL APPEND PROPERTY KORVEL_TEST_EXECUTABLES ${_exe})
     set_property(GLOBAL PROPERTY KORVEL_TEST_${_exe}_LABEL ${subsystem})
     set_property(GLOBAL PROPERTY KORVEL_TEST_${_exe}_LAUNCHER ${_launcher})
-    set_property(GLOBAL PROPERTY KORVEL_TEST_${_exe}_PROPERTIES TIMEOUT ${ARG_TIMEOUT} ${_props})
+    set_property(GLOBAL PROPERTY KORVEL_TEST_${_exe}_PROPERTIES TIMEOUT ${ARG_TIMEOUT})
   endif()
   if(NOT _known)
     cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korvel_make_test_executables)
