@@ -98,9 +98,8 @@ TEST_F(CaptureEngineTest, RecordsVideoAndSoundLeavingPausedTimeOut) {
   // ran. (How much of that a loaded machine let the sources deliver is not
   // for this test to say.)
   const recording::RecordingStats stats = session->stats();
-  EXPECT_NEAR(p.videoDuration, stats.videoSeconds, 1.0 / 30) << "frames " << p.framesDecoded;
+  expectMovieIsWhatWasWritten(p, stats, ran);
   EXPECT_NEAR(p.audioSeconds, stats.audioSeconds, 0.05);
-  EXPECT_LE(p.videoDuration, ran + 2.0 / 30) << "frames " << p.framesDecoded;
   EXPECT_LE(p.audioSeconds, ran + 0.15);
   EXPECT_GT(p.videoDuration, 0.5);
   EXPECT_GT(p.audioSeconds, 0.5);

@@ -189,14 +189,9 @@ TEST_F(ScreenRecorderX11, RecordsARegionWithPauseAndOpensTheEditor) {
   ASSERT_TRUE(p.ok);
   EXPECT_EQ(p.width, 320);
   EXPECT_EQ(p.height, 240);
-  // The movie is as long as the recorder's own frame times say, and the
-  // second of pause is not in it: it is no longer than the recording ran.
-  // (How much of that a loaded machine let the recorder capture is not this
-  // test's business; the clock above counted three seconds of recording.)
-  const double frame = 1.0 / 30;
-  EXPECT_NEAR(p.videoDuration, written.videoSeconds, frame) << "frames " << p.framesDecoded;
-  EXPECT_LE(p.videoDuration, recordedNs / 1e9 + 2 * frame) << "frames " << p.framesDecoded;
-  EXPECT_GT(p.videoDuration, 2.5);
+  // The movie is what the recorder wrote, without the second of pause.
+  expectMovieIsWhatWasWritten(p, written, recordedNs / 1e9);
+  EXPECT_GT(p.videoDuration, 2.5); // the clock above counted three seconds
   EXPECT_TRUE(p.hasAudio);
   EXPECT_GT(p.audioRms, 0.02);
   EXPECT_GT(loudest, 0.5); // the meter moved with the sine

@@ -144,12 +144,9 @@ TEST_F(Webcam, MovieWithPauseOpensInTheEditorEvenSignedOut) {
   EXPECT_TRUE(p.hasVideo);
   EXPECT_TRUE(p.hasAudio);
   EXPECT_EQ(p.width, 640);
-  // As long as the recorder's own frame times say, and without the 1.2 s
-  // pause: no longer than the recording ran.
-  const double frame = 1.0 / 30;
-  EXPECT_NEAR(p.videoDuration, written.videoSeconds, frame) << "frames " << p.framesDecoded;
-  EXPECT_LE(p.videoDuration, recordedNs / 1e9 + 2 * frame) << "frames " << p.framesDecoded;
-  EXPECT_GT(p.videoDuration, 0.8);
+  // The movie is what the recorder wrote, without the 1.2 s of pause.
+  expectMovieIsWhatWasWritten(p, written, recordedNs / 1e9);
+  EXPECT_GT(p.videoDuration, 0.8); // the clock above counted a second
   // No session, yet the movie is open in the editor's video mode.
   ASSERT_NE(harness.editor(), nullptr);
   EXPECT_TRUE(harness.editor()->isVideo());
