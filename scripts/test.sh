@@ -35,10 +35,10 @@ built=$CPU
 
 cd "$BUILD"
 status=0
-# A test that fails is run again (at most twice) before it counts: the
-# display tests share one X server and pointer, and a few are sensitive to
-# timing under load (each run of such a retry is in the output).
-ctest --output-on-failure -j"$KORVEL_JOBS" --timeout 300 --repeat until-pass:3 "$@" || status=$?
+# No retries: every test waits for conditions rather than for time, and
+# each display test has an X server of its own, so one that fails has
+# found a fault (in the program or in the test), loaded machine or not.
+ctest --output-on-failure -j"$KORVEL_JOBS" --timeout 300 "$@" || status=$?
 cpu_seconds
 tested=$CPU
 echo "test: CPU time: build $((built - start)) s, tests $((tested - built)) s" \
