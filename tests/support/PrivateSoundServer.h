@@ -51,7 +51,7 @@ public:
       arguments << "-L" << module;
     server_.setArguments(arguments);
     server_.start();
-    if (!server_.waitForStarted(3000) || !waitUntil([&] { return QFile::exists(socket_); }, 5000)) {
+    if (!server_.waitForStarted(3000) || !waitUntil([&] { return QFile::exists(socket_); })) {
       *why = "the pulseaudio server did not start: " + server_.readAllStandardError();
       return false;
     }
@@ -72,8 +72,7 @@ public:
     recorder_.setProcessEnvironment(env);
     recorder_.start("parec", {"-d", QString(kSink) + ".monitor", "--raw", "--format=s16le",
                               "--rate=48000", "--channels=2", "--latency-msec=20", file});
-    return recorder_.waitForStarted(3000) &&
-           waitUntil([&] { return QFileInfo(file).size() > 0; }, 8000);
+    return recorder_.waitForStarted(3000) && waitUntil([&] { return QFileInfo(file).size() > 0; });
   }
   void stopRecording() { end(recorder_); }
 
