@@ -257,7 +257,8 @@ TEST_F(XDisplay, EscapeOrAPlainClickCancelsTheSelection) {
   ASSERT_EQ(run("xdotool", {"mousemove", "400", "400", "click", "1"}), 0);
   ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }));
   EXPECT_TRUE(grabbed->isCancelled()); // a cancel, not a failure
-  EXPECT_FALSE(grabber.isBusy());
+  // Free again once the selection has gone (it goes after its answer).
+  EXPECT_TRUE(waitUntil([&] { return !grabber.isBusy(); }));
 }
 
 TEST_F(XDisplay, AnotherProcessReadsTheCaptureAsPng) {

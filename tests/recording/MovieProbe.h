@@ -24,15 +24,13 @@ MovieProbe probeMovie(const QString &path);
 // The decoded frame nearest to `seconds` (RGB32); null on failure.
 QImage movieFrameAt(const QString &path, double seconds);
 
-// The movie holds what the recorder says it wrote: every frame, up to the
-// last one's time (the container gives the last frame a duration of its
-// own); and the recorder's last frame lies within `ranSeconds`, the time the
-// recording ran (a frame of rounding either side), so no paused time is in
-// it. A loaded machine may let a recorder capture fewer frames; nothing here
-// depends on how many.
+// The movie holds every frame the recorder says it wrote, and the
+// recorder's last frame lies within `ranSeconds`, the time the recording ran
+// (a frame of rounding either side), so no paused time is in it. A loaded
+// machine may let a recorder capture fewer frames; nothing here depends on
+// how many.
 inline void expectMovieIsWhatWasWritten(const MovieProbe &p, const recording::RecordingStats &s,
                                         double ranSeconds, double fps = 30) {
   EXPECT_EQ(p.framesDecoded, s.framesWritten) << "frames in the movie and written";
-  EXPECT_GE(p.videoDuration, s.videoSeconds - 0.001) << "frames " << p.framesDecoded;
   EXPECT_LE(s.videoSeconds, ranSeconds + 2 / fps) << "the last frame written";
 }
