@@ -250,10 +250,12 @@ TEST_F(XDisplay, EscapeOrAPlainClickCancelsTheSelection) {
   ASSERT_EQ(run("xdotool", {"key", "Escape"}), 0);
   ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }));
   EXPECT_TRUE(grabbed->isCancelled()); // a cancel, not a failure
+  // The selection goes after its answer; until then a new one is refused.
+  ASSERT_TRUE(waitUntil([&] { return !grabber.isBusy(); }));
 
   grabbed.reset();
   grabber.selectRegion([&](const platform::GrabResult &r) { grabbed = r; });
-  ASSERT_TRUE(selectionShown());
+  ASSERT_TRUE(selectionShown()) << (grabbed ? grabbed->reason().toStdString() : "");
   ASSERT_EQ(run("xdotool", {"mousemove", "400", "400", "click", "1"}), 0);
   ASSERT_TRUE(waitUntil([&] { return grabbed.has_value(); }));
   EXPECT_TRUE(grabbed->isCancelled()); // a cancel, not a failure
