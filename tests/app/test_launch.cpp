@@ -125,8 +125,8 @@ TEST_F(LaunchTest, StepsOfOtherSubsystemsRunInOrderAndMissingOnesAreSkipped) {
             (QStringList{"FontManager::loadFonts", "ColorManager::addThemeObserver",
                          "AppDelegate::setUpNewPreferenceKeys", "CrashReporting::start",
                          "AppDelegate::observeImplicitVersionUpdateResponse",
-                         "SKTToolPaletteController::sharedToolPaletteController",
                          "Logger::redirectConsoleLogToApplicationDirectory",
+                         "SKTToolPaletteController::sharedToolPaletteController",
                          "WhatsNewManager::displayWhatNew"}));
   for (const char *name : {"FontManager::loadFonts", "WhatsNewManager::displayWhatNew",
                            "Logger::redirectConsoleLogToApplicationDirectory"})

@@ -121,8 +121,10 @@ void Launcher::applicationDidFinishLaunching() {
   auto *afterIcon = new AfterTrayIconPaint(1000, this);
   // 15. The implicit update check's answer.
   steps.run("AppDelegate::observeImplicitVersionUpdateResponse");
-  // 16. The shared tool palette, made without showing it.
-  steps.run("SKTToolPaletteController::sharedToolPaletteController");
+  // 16. The shared tool palette, made without showing it, once the icon is
+  // painted (no editor opens before).
+  afterIcon->then(
+      [] { LaunchSteps::shared().run("SKTToolPaletteController::sharedToolPaletteController"); });
   // 17. Application icon, once the tray icon is painted: it is drawn from
   // an SVG, whose icon engine the tray icon does not wait for.
   afterIcon->then([] {
@@ -137,11 +139,15 @@ void Launcher::applicationDidFinishLaunching() {
   app->iAppShownException = false;
   // 19. Standard error to the console log.
   steps.run("Logger::redirectConsoleLogToApplicationDirectory");
-  // 20. Start at login.
-  if (options_.loginItem && !platform::Autostart::enable(platform::Autostart::programToStart(
-                                QCoreApplication::applicationFilePath())))
-    qWarning("Could not write the autostart entry %s.",
-             qPrintable(platform::Autostart::entryPath()));
+  // 20. Start at login, once the icon is painted (the entry's file is
+  // written and synced to the disk).
+  if (options_.loginItem)
+    afterIcon->then([] {
+      if (!platform::Autostart::enable(
+              platform::Autostart::programToStart(QCoreApplication::applicationFilePath())))
+        qWarning("Could not write the autostart entry %s.",
+                 qPrintable(platform::Autostart::entryPath()));
+    });
   // 21. First run: the splash window for 3 seconds.
   if (options_.splash)
     showSplashOnFirstRun();
