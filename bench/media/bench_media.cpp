@@ -452,7 +452,7 @@ void benchGif(const QString &self, const QString &d) {
   const auto bySsim = [](const Point &p) { return p.ssim; };
   // Where a quality lies beyond the curve's ends, gifski's size there is
   // beyond its largest (or below its smallest) file.
-  const auto sizeAt = [&](double quality, auto byQuality, const char *unit, double scale) {
+  const auto sizeAt = [&](double quality, auto byQuality, const char *unit, int decimals) {
     double lo = 1e9, hi = -1e9;
     for (const Point &p : curve)
       lo = std::min(lo, byQuality(p)), hi = std::max(hi, byQuality(p));
@@ -462,14 +462,14 @@ void benchGif(const QString &self, const QString &d) {
     if (quality > hi)
       return std::pair{QStringLiteral("above the curve's best (%1 %2 at %3 MiB): korvel no "
                                       "bigger than that file: %4")
-                           .arg(hi * scale, 0, 'f', 2)
+                           .arg(hi, 0, 'f', decimals)
                            .arg(unit)
                            .arg(curve.back().mib, 0, 'f', 2)
                            .arg(mib <= curve.back().mib ? "yes" : "no"),
                        mib <= curve.back().mib};
     if (quality < lo)
       return std::pair{QStringLiteral("below the curve's worst (%1 %2 at %3 MiB)")
-                           .arg(lo * scale, 0, 'f', 2)
+                           .arg(lo, 0, 'f', decimals)
                            .arg(unit)
                            .arg(curve.front().mib, 0, 'f', 2),
                        false};
@@ -479,8 +479,8 @@ void benchGif(const QString &self, const QString &d) {
                          .arg(mib / there, 0, 'f', 2),
                      mib <= there};
   };
-  const auto [byP, metP] = sizeAt(qa.psnr, byPsnr, "dB", 1);
-  const auto [byS, metS] = sizeAt(qa.ssim, bySsim, "SSIM", 1);
+  const auto [byP, metP] = sizeAt(qa.psnr, byPsnr, "dB", 2);
+  const auto [byS, metS] = sizeAt(qa.ssim, bySsim, "SSIM", 4);
   std::printf("gif      korvel %.2f MiB at %.2f dB, SSIM %.4f, on gifski's size/quality curve: by "
               "PSNR %s; by SSIM %s\n",
               fileMiB(mine), qa.psnr, qa.ssim, qPrintable(byP), qPrintable(byS));
