@@ -1,4 +1,5 @@
 #include "editor/EditorPopover.h"
+#include "ui/FixedGround.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -13,6 +14,7 @@ EditorPopover::EditorPopover(QWidget *content, Behaviour behaviour, QWidget *win
   setStyleSheet(QStringLiteral(
       "#EditorPopover { background: rgb(250,250,250); border: 1px solid rgb(180,180,180); "
       "border-radius: 6px; }"));
+  ui::holdGroundInk(this, QColor(250, 250, 250));
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(8, 6, 8, 6);
   if (content)

@@ -1,6 +1,7 @@
 #include "gallery/LocalHistoryController.h"
 
 #include "appcore/AppDelegate.h"
+#include "ui/FixedGround.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,7 @@ LocalHistoryController::LocalHistoryController(QWidget *parent) : QWidget(parent
   setWindowTitle(tr("Local History"));
   resize(900, 620);
   setStyleSheet(QStringLiteral("LocalHistoryController { background: white; }"));
+  ui::holdGround(this, Qt::white);
   auto *layout = new QVBoxLayout(this);
   grid_ = new QListWidget(this);
   grid_->setViewMode(QListView::IconMode);

@@ -1,6 +1,7 @@
 #include "preferences/AboutWindowController.h"
 
 #include "preferences/PreferenceSettings.h"
+#include "ui/FixedGround.h"
 
 #include <QCoreApplication>
 #include <QIcon>
@@ -12,6 +13,7 @@
 AboutView::AboutView(QWidget *parent)
     : QWidget(parent), logo_(new QLabel(this)), version_(new QLabel(this)),
       company_(new QLabel(this)) {
+  ui::holdGroundInk(this, Qt::white); // a white card in both appearances
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 24, 24, 24);
   layout->setSpacing(10);
@@ -21,12 +23,6 @@ AboutView::AboutView(QWidget *parent)
   layout->addWidget(version_, 0, Qt::AlignHCenter);
   company_->setText(PreferenceSettings::makerLine());
   layout->addWidget(company_, 0, Qt::AlignHCenter);
-  // A white card in both appearances: its texts are dark.
-  for (QLabel *l : {version_, company_}) {
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, QColor(40, 40, 40));
-    l->setPalette(p);
-  }
 }
 
 void AboutView::paintEvent(QPaintEvent *event) {

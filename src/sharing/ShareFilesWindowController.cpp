@@ -11,6 +11,7 @@
 #include "sharing/share/ShareFileMinimizeWindow.h"
 #include "ui/BrandColors.h"
 #include "ui/ColorManager.h"
+#include "ui/FixedGround.h"
 #include "ui/FontManager.h"
 #include "ui/FontName.h"
 
@@ -107,10 +108,7 @@ void ShareFilesWindowController::buildWindow() {
   iAttachmentTable->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rowsContainer_ = new QWidget;
   rowsContainer_->setObjectName(QStringLiteral("rows"));
-  rowsContainer_->setAutoFillBackground(true);
-  QPalette white = rowsContainer_->palette();
-  white.setColor(QPalette::Window, Qt::white);
-  rowsContainer_->setPalette(white);
+  ui::holdGround(rowsContainer_, Qt::white); // the rows stand on white in both appearances
   rowsLayout_ = new QVBoxLayout(rowsContainer_);
   rowsLayout_->setContentsMargins(0, 0, 0, 0);
   rowsLayout_->setSpacing(0);
@@ -143,10 +141,7 @@ void ShareFilesWindowController::buildWindow() {
   dropOverlay_ = new QWidget(this);
   dropOverlay_->setObjectName(QStringLiteral("dropOverlay"));
   dropOverlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
-  dropOverlay_->setAutoFillBackground(true);
-  QPalette veil = dropOverlay_->palette();
-  veil.setColor(QPalette::Window, QColor(230, 230, 230, 235));
-  dropOverlay_->setPalette(veil);
+  ui::holdGround(dropOverlay_, QColor(230, 230, 230, 235));
   auto *dropLabel = new QLabel(QStringLiteral("Drop it here"), dropOverlay_);
   QFont big = dropLabel->font();
   big.setPointSize(30);

@@ -1,4 +1,5 @@
 #include "app/capture/ImageInfoStrip.h"
+#include "ui/FixedGround.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -17,10 +18,7 @@ QLabel *makeLabel(QWidget *parent, const char *name) {
 
 ImageInfoStripView::ImageInfoStripView(QWidget *parent) : QWidget(parent) {
   setAttribute(Qt::WA_StyledBackground);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, QColor(232, 232, 232));
-  setPalette(pal);
+  ui::holdGround(this, QColor(232, 232, 232));
   lblAppName = makeLabel(this, "lblAppName");
   lblAppVersion = makeLabel(this, "lblAppVersion");
   lblDeviceInfo = makeLabel(this, "lblDeviceInfo");

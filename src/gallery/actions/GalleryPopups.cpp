@@ -3,6 +3,7 @@
 #include "gallery/tags/TagView.h"
 #include "gallery/tags/TagViewer.h"
 #include "ui/ColorManager.h"
+#include "ui/FixedGround.h"
 #include "ui/FontManager.h"
 #include "ui/FontName.h"
 
@@ -23,6 +24,7 @@ AttachedPanel::AttachedPanel(QWidget *window, QWidget *content, const QColor &ba
   setStyleSheet(QStringLiteral("#AttachedPanel { background: %1; border: 1px solid %2; "
                                "border-radius: 5px; }")
                     .arg(background.name(QColor::HexArgb), border.name(QColor::HexArgb)));
+  ui::holdGroundInk(this, background);
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(1, 1, 1, 1);
   content->setParent(this);
@@ -128,6 +130,7 @@ TagPopupView::TagPopupView(QWidget *parent) : QWidget(parent) {
   layout->addLayout(row);
   setAttribute(Qt::WA_StyledBackground, true);
   setStyleSheet(QStringLiteral("TagPopupView { background: white; }"));
+  ui::holdGround(this, Qt::white);
 }
 
 QSize TagPopupView::sizeForTags(const QString &tags, const QFont &font) {

@@ -5,6 +5,7 @@
 #include "gallery/tags/TagView.h"
 #include "output/NameTagRules.h"
 #include "ui/CustomActivityIndicator.h"
+#include "ui/FixedGround.h"
 #include "ui/WaitIndicatorView.h"
 
 #include <QComboBox>
@@ -29,6 +30,7 @@ RenameAndTagWindowController::RenameAndTagWindowController(QWidget *parent) : QD
                                "QLineEdit#txtFileName { background: white; color: rgb(38,38,38); "
                                "border: 1px solid rgb(233,233,233); padding: 3px; }"
                                "QPushButton { color: black; }"));
+  ui::holdGround(this, Qt::white); // its fields and buttons too, in both appearances
   auto *layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 12);
   auto *bar = new QWidget(this);

@@ -1,6 +1,7 @@
 #include "gallery/tags/TagEditorView.h"
 
 #include "gallery/tags/TagView.h"
+#include "ui/FixedGround.h"
 #include "ui/Formatters.h"
 #include "ui/OverlayScroller.h"
 
@@ -35,6 +36,7 @@ TagEditorView::TagEditorView(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("TagEditorView"));
   setStyleSheet(QStringLiteral("#TagEditorView { border: 1px solid rgb(233,233,233); "
                                "background: white; }"));
+  ui::holdGround(this, Qt::white);
   scroll_ = TagRowLayout::makeScrollArea(this, &container_);
   input_ = new TagInputField(container_);
   input_->setFrame(false);

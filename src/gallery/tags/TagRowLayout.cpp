@@ -1,6 +1,7 @@
 #include "gallery/tags/TagRowLayout.h"
 
 #include "gallery/tags/TagView.h"
+#include "ui/FixedGround.h"
 #include "ui/OverlayScroller.h"
 
 #include <QScrollArea>
@@ -55,10 +56,7 @@ QScrollArea *TagRowLayout::makeScrollArea(QWidget *owner, QWidget **container) {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setVerticalScrollBar(new OverlayScroller(scroll));
   *container = new QWidget;
-  (*container)->setAutoFillBackground(true);
-  QPalette pal = (*container)->palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  (*container)->setPalette(pal);
+  ui::holdGround(*container, Qt::white);
   scroll->setWidget(*container);
   return scroll;
 }

@@ -1,5 +1,6 @@
 #include "gallery/tags/TagSearchResultsView.h"
 
+#include "ui/FixedGround.h"
 #include "ui/FontManager.h"
 #include "ui/FontName.h"
 
@@ -45,8 +46,5 @@ void TagSearchResultsView::setArrayTags(const QStringList &tags) {
 void TagSearchResultsView::setTintColor(const QColor &color) {
   if (!color.isValid())
     return;
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, color);
-  setPalette(pal);
+  ui::holdGround(this, color);
 }

@@ -3,6 +3,7 @@
 #include "output/maker/GifMaker.h"
 #include "platform/Dispatch.h"
 #include "ui/BrandColors.h"
+#include "ui/FixedGround.h"
 
 #include <QDataStream>
 #include <QHBoxLayout>
@@ -150,6 +151,7 @@ FramePropertiesPopup::FramePropertiesPopup(QWidget *parent)
   layout->addLayout(buttons);
   setStyleSheet(QStringLiteral("FramePropertiesPopup { background: rgb(229, 229, 229); "
                                "border: 1px solid rgb(229, 229, 229); border-radius: 5px; }"));
+  ui::holdGroundInk(this, QColor(229, 229, 229));
   connect(done, &QPushButton::clicked, this, [this] {
     const int row = row_;
     hide();

@@ -1,6 +1,7 @@
 #include "output/video/AnnotateVideoHelperWindow.h"
 
 #include "appcore/AppDelegate.h"
+#include "ui/FixedGround.h"
 #include "ui/FontManager.h"
 #include "ui/FontName.h"
 
@@ -47,15 +48,9 @@ QPushButton *stepButton(const QString &iconClass, const QString &tip, QWidget *p
 AnnotateVideoHelperWindow::AnnotateVideoHelperWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint) {
   setWindowTitle(QStringLiteral("Annotation time"));
-  setAutoFillBackground(true);
   // White with black text whatever the editor's window style says.
   setStyleSheet(QStringLiteral("background-color: white; color: black;"));
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  pal.setColor(QPalette::WindowText, Qt::black);
-  pal.setColor(QPalette::Text, Qt::black);
-  pal.setColor(QPalette::Base, Qt::white);
-  setPalette(pal);
+  ui::holdGround(this, Qt::white);
 
   lblStartTime_ = new QLabel(QStringLiteral("Start time"), this);
   lblEndTime_ = new QLabel(QStringLiteral("End time"), this);

@@ -1,6 +1,7 @@
 #include "output/video/VideoAnnotationCollectionViewItem.h"
 
 #include "ui/BrandColors.h"
+#include "ui/FixedGround.h"
 #include "ui/FontManager.h"
 #include "ui/FontName.h"
 
@@ -21,10 +22,7 @@ constexpr int kThumbHeight = 112;
 VideoAnnotationCollectionViewItem::VideoAnnotationCollectionViewItem(QWidget *parent)
     : QWidget(parent) {
   setAttribute(Qt::WA_Hover);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  setPalette(pal);
+  ui::holdGround(this, Qt::white);
 
   imgView_ = new QLabel(this);
   imgView_->setFixedSize(kThumbWidth, kThumbHeight);

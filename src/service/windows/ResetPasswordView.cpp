@@ -4,6 +4,7 @@
 #include "service/ServiceNames.h"
 #include "service/windows/AccountWaitIndicator.h"
 #include "service/windows/HeaderLine.h"
+#include "ui/FixedGround.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@ QString highlightedAppName(const QString &text) {
 
 ResetPasswordView::ResetPasswordView(QWidget *parent) : QWidget(parent) {
   setObjectName("ResetPasswordView");
+  ui::holdGroundInk(this, Qt::white); // drawn white in both appearances
   iHeaderView = new QWidget(this);
   iLogoImage = new QLabel(iHeaderView);
   iLogoImage->setPixmap(QPixmap(QStringLiteral(":/images/error_message.svg")));

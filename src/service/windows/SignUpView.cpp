@@ -6,6 +6,7 @@
 #include "service/windows/EmailIDUtil.h"
 #include "service/windows/HeaderLine.h"
 
+#include "ui/FixedGround.h"
 #include "ui/KorvelWordmark.h"
 #include <QGridLayout>
 #include <QLabel>
@@ -42,7 +43,9 @@ QPushButton *imageButton(const QString &title, const QString &image, const char 
 
 SignUpView::SignUpView(QWidget *parent) : QWidget(parent) {
   setObjectName("SignUpView");
-  setAutoFillBackground(false);
+  // Drawn white in both appearances (paintEvent): dark words and light
+  // fields on it, held before the fields copy their palette.
+  ui::holdGroundInk(this, Qt::white);
   iHeaderView = new QWidget(this);
   iLogoImage = new KorvelWordmark(iHeaderView);
   auto *header = new QVBoxLayout(iHeaderView);

@@ -6,6 +6,7 @@
 #include "sharing/attach/AttachmentRules.h"
 #include "sharing/attach/UploadTimeStamps.h"
 #include "sharing/compose/ComposeAttachmentCell.h"
+#include "ui/FixedGround.h"
 
 #include <QDragEnterEvent>
 #include <QFile>
@@ -60,6 +61,7 @@ ComposeStatusView::ComposeStatusView(QWidget *parent) : QWidget(parent) {
   iStatusView->setObjectName(QStringLiteral("iStatusView"));
   iStatusView->setStyleSheet(QStringLiteral(
       "#iStatusView { background: white; border: 1px solid lightgrey; border-radius: 5px; }"));
+  ui::holdGround(iStatusView, Qt::white);
   iStatusMessage = new ComposeMessageEdit(iStatusView);
   iStatusMessage->setObjectName(QStringLiteral("iStatusMessage"));
   iStatusMessage->setFrameShape(QFrame::NoFrame);

@@ -7,6 +7,7 @@
 #include "sharing/compose/SubClassTokenField.h"
 #include "sharing/share/FileTypeIcons.h"
 #include "ui/CustomActivityIndicator.h"
+#include "ui/FixedGround.h"
 #include "ui/WaitIndicatorView.h"
 
 #include <QComboBox>
@@ -33,6 +34,7 @@ QIcon namedIcon(const char *name) {
 
 ComposeView::ComposeView(QWidget *parent) : QWidget(parent) {
   setObjectName(QStringLiteral("ComposeView"));
+  ui::holdGroundInk(this, Qt::white); // drawn white in both appearances
 
   iHeaderView = new QWidget(this);
   iHeaderView->setObjectName(QStringLiteral("iHeaderView"));

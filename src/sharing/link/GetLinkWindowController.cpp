@@ -3,6 +3,7 @@
 #include "appcore/AppDelegate.h"
 #include "platform/Pasteboard.h"
 #include "sharing/link/LinkRules.h"
+#include "ui/FixedGround.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -39,6 +40,7 @@ GetLinkWindowController::GetLinkWindowController(QWidget *parent) : QWidget(pare
   setWindowTitle(tr("Link and Embed Code"));
   setAttribute(Qt::WA_StyledBackground, true);
   setStyleSheet(QStringLiteral("#GetLinkWindowController { background: white; }"));
+  ui::holdGround(this, Qt::white);
   resize(520, 350);
 
   auto *layout = new QVBoxLayout(this);

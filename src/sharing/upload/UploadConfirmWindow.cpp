@@ -3,12 +3,12 @@
 #include "appcore/AppDelegate.h"
 #include "platform/NamedImages.h"
 #include "sharing/link/LinkRules.h"
+#include "ui/FixedGround.h"
 
 #include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
-#include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,17 +18,13 @@ UploadConfirmWindow::UploadConfirmWindow(QWidget *parent)
   setWindowTitle(QStringLiteral("Korvel"));
   setAttribute(Qt::WA_StyledBackground, true);
   setStyleSheet(QStringLiteral("#UploadConfirmWindow { background: white; }"));
+  ui::holdGround(this, Qt::white); // white in both appearances: dark words on it
   setFixedWidth(380);
 
   iImageView = new QLabel(this);
   iImageView->setPixmap(platform::namedIcon(QStringLiteral("error_message")).pixmap(48, 48));
   iInfoLabel = new QLabel(this);
   iInfoLabel->setWordWrap(true);
-  // The notice's ground is white in both appearances, so its text is dark
-  // in both (the dark palette's light text would vanish on it).
-  QPalette ink = iInfoLabel->palette();
-  ink.setColor(QPalette::WindowText, Qt::black);
-  iInfoLabel->setPalette(ink);
   iOpenLink = new QPushButton(tr("Open your dromly capture"), this);
   iOpenLink->setFlat(true);
   iOpenLink->setCursor(Qt::PointingHandCursor);

@@ -18,6 +18,7 @@
 #include "sharing/attach/FileAttacher.h"
 #include "sharing/link/LinkRules.h"
 #include "ui/ErrorAlert.h"
+#include "ui/FixedGround.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -64,6 +65,7 @@ UploadWindowController::UploadWindowController(QWidget *parent)
   setWindowTitle(tr("Uploading to Korvel"));
   setAttribute(Qt::WA_StyledBackground, true);
   setStyleSheet(QStringLiteral("#UploadWindowController { background: white; }"));
+  ui::holdGround(this, Qt::white);
   setFixedSize(300, 150);
 
   panes_ = new QStackedWidget(this);

@@ -1,5 +1,6 @@
 #include "sharing/videosite/VideoSiteLook.h"
 
+#include "ui/FixedGround.h"
 #include "ui/FontManager.h"
 #include "ui/FontName.h"
 
@@ -18,10 +19,7 @@ QColor accentColor() {
 }
 
 void paintBackground(QWidget *view, const QColor &color) {
-  view->setAutoFillBackground(true);
-  QPalette p = view->palette();
-  p.setColor(QPalette::Window, color);
-  view->setPalette(p);
+  ui::holdGround(view, color);
 }
 
 QWidget *makeTitleBar(QWidget *window, const QString &text, QLabel **title, QPushButton **close) {

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QColor>
+#include <QPalette>
+
+class QWidget;
+
+namespace ui {
+
+// Words, fields and buttons for a ground that does not follow the
+// appearance (a white window in the dark appearance too): the light
+// palette on a light ground, the dark one on a dark ground, with the
+// ground as its window colour.
+QPalette paletteForGround(const QColor &ground);
+
+// Holds paletteForGround(ground) on w and everything inside it, for a w
+// that draws its ground itself (a style sheet, its paintEvent). Held: later
+// changes of the application's palette (an appearance flip) do not reach
+// w, so its words stay readable on its ground. Call it before children
+// copy their palette. Parts inside w with a ground of their own hold their
+// own.
+void holdGroundInk(QWidget *w, const QColor &ground);
+// The same, and w's ground is painted in that colour.
+void holdGround(QWidget *w, const QColor &ground);
+
+// Contrast ratio of two opaque colours, 1 (none) to 21 (black on white).
+double contrastRatio(const QColor &a, const QColor &b);
+
+} // namespace ui
