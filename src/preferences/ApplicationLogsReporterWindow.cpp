@@ -9,6 +9,7 @@
 #include "service/ServiceSettings.h"
 #include "service/windows/EmailIDUtil.h"
 #include "ui/CustomActivityIndicator.h"
+#include "ui/FixedGround.h"
 #include "ui/LogRedaction.h"
 #include "ui/WaitIndicatorView.h"
 
@@ -85,6 +86,7 @@ ApplicationLogsReporterView::ApplicationLogsReporterView(QWidget *parent)
   auto *sent = new QGroupBox(QStringLiteral("What will be sent"), this);
   auto *sentLayout = new QVBoxLayout(sent);
   userInfo_->setObjectName(QStringLiteral("UserInfoLabel"));
+  ui::holdGround(userInfo_, Qt::white); // the report on white in both appearances
   userInfo_->setReadOnly(true);
   userInfo_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   // The report's columns line up at tab stops of four characters.

@@ -40,8 +40,14 @@ namespace {
 QLabel *note(const QString &text, QWidget *parent) {
   auto *l = new QLabel(text, parent);
   l->setWordWrap(true);
+  // Quieter than the words around it, and still readable on the tab in
+  // both appearances: the ink four fifths of the way from the ground.
   QPalette p = l->palette();
-  p.setColor(QPalette::WindowText, p.color(QPalette::PlaceholderText));
+  const QColor ink = p.color(QPalette::WindowText), ground = p.color(QPalette::Window);
+  const auto mix = [](int a, int b) { return (a * 4 + b) / 5; };
+  p.setColor(QPalette::WindowText,
+             QColor(mix(ink.red(), ground.red()), mix(ink.green(), ground.green()),
+                    mix(ink.blue(), ground.blue())));
   l->setPalette(p);
   return l;
 }

@@ -3,6 +3,7 @@
 #include "ui/ColorManager.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QStyle>
 #include <QWidget>
 
@@ -30,6 +31,55 @@ QPalette lightPalette() {
   return style ? style->standardPalette() : QPalette(Qt::lightGray);
 }
 
+const char *const kHeld = "korvelHeldGround";
+
+// Hands a held ground's palette down to every widget inside it.
+//
+// Qt stops palette inheritance at widgets under a style sheet: they take
+// the application's palette (the dark one, in the dark appearance), not
+// their window's. So a white window with a sheet would draw its words in
+// the dark palette's light grey. The keeper watches every widget inside
+// the held one and, just before the style polishes it, gives it its
+// parent's palette under its own settings, as inheritance would.
+class GroundKeeper : public QObject {
+public:
+  explicit GroundKeeper(QWidget *ground) : QObject(ground) { watch(ground); }
+
+  void watch(QWidget *w) {
+    w->installEventFilter(this);
+    for (QObject *child : w->children())
+      if (child->isWidgetType() && !child->property(kHeld).toBool())
+        adopt(static_cast<QWidget *>(child));
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::ChildAdded) {
+      QObject *child = static_cast<QChildEvent *>(event)->child();
+      if (child->isWidgetType() && !child->property(kHeld).toBool())
+        child->installEventFilter(this); // adopted at its polish, once built
+    } else if (event->type() == QEvent::Polish && watched != parent() &&
+               !watched->property(kHeld).toBool()) {
+      adopt(static_cast<QWidget *>(watched)); // a ground held inside keeps its own
+    }
+    return false;
+  }
+
+private:
+  void adopt(QWidget *w) {
+    QWidget *parentWidget = w->parentWidget();
+    if (!parentWidget || w->isWindow() || w->property(kHeld).toBool())
+      return;
+    const QPalette own = w->palette(); // its own settings are the resolved roles
+    QPalette held =
+        own.resolveMask() ? own.resolve(parentWidget->palette()) : parentWidget->palette();
+    held.setResolveMask(~QPalette::ResolveMask(0));
+    if (w->palette() != held || w->palette().resolveMask() != held.resolveMask())
+      w->setPalette(held);
+    watch(w);
+  }
+};
+
 } // namespace
 
 double contrastRatio(const QColor &a, const QColor &b) {
@@ -51,6 +101,10 @@ QPalette paletteForGround(const QColor &ground) {
 
 void holdGroundInk(QWidget *w, const QColor &ground) {
   w->setPalette(paletteForGround(ground));
+  if (!w->property(kHeld).toBool()) {
+    w->setProperty(kHeld, true);
+    new GroundKeeper(w);
+  }
 }
 
 void holdGround(QWidget *w, const QColor &ground) {

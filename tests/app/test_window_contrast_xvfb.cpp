@@ -46,6 +46,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QTest>
@@ -202,13 +203,39 @@ bool designedPair(const QColor &ink, const QColor &ground) {
   return false;
 }
 
+// Whether w is on the shown page of every stack (tabs) it sits in.
+bool onShownPages(QWidget *w, QWidget *window) {
+  for (QWidget *child = w; child && child != window; child = child->parentWidget())
+    if (auto *stack = qobject_cast<QStackedWidget *>(child->parentWidget()))
+      if (stack->currentWidget() != child)
+        return false;
+  return true;
+}
+
 // Every visible, enabled word of a window that does not stand out enough.
 QStringList unreadableWords(QWidget *window, const QImage &shot) {
   QStringList problems;
+  // A menu's items are drawn by the menu itself: each item's words stand
+  // right of its icon column.
+  if (auto *menu = qobject_cast<QMenu *>(window))
+    for (QAction *a : menu->actions()) {
+      if (a->isSeparator() || !a->isVisible() || !a->isEnabled() || a->text().isEmpty())
+        continue;
+      const QRect box = menu->actionGeometry(a).adjusted(30, 2, -24, -2).intersected(shot.rect());
+      if (box.width() < 4 || box.height() < 4)
+        continue;
+      const Drawn d = drawnContrast(shot, box);
+      if (d.ratio < (designedPair(d.ink, d.ground) ? 3.0 : neededFor(menu->font())))
+        problems << QStringLiteral("menu item \"%1\": %2:1 (%3 on %4)")
+                        .arg(a->text())
+                        .arg(d.ratio, 0, 'f', 2)
+                        .arg(d.ink.name(), d.ground.name());
+    }
   QList<QWidget *> widgets = window->findChildren<QWidget *>();
   widgets.prepend(window);
   for (QWidget *w : widgets) {
-    if (!w->isVisibleTo(window) || !w->isEnabled() || w->window() != window)
+    if (!w->isVisibleTo(window) || !w->isEnabled() || w->window() != window ||
+        !onShownPages(w, window))
       continue;
     const Words words = wordsOf(w);
     if (words.text.isEmpty())
@@ -347,6 +374,8 @@ QList<Row> rows() {
   return {
       {"tray-menu",
        [](WindowContrast &t) -> QWidget * {
+         QCoreApplication::processEvents(); // a menu rebuilt for the appearance
+         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
          QMenu *menu = t.app->statusMenu();
          if (!menu)
            return nullptr;
@@ -422,7 +451,7 @@ QList<Row> rows() {
          t.app->showGetLinkWindowWithDictionary_fromUploadWindow(
              {{"publicUrl", "https://korvel.localhost/s/abc123"},
               {"STORAGE_URL", "https://korvel.localhost/files/abc123.png"},
-              {"m_docType", 4},
+              {"doc_type", 4},
               {"FILE_NAME", "abc123.png"}},
              false);
          return hubWindow(t, HubWindow::GetLink);
@@ -598,6 +627,13 @@ TEST_F(WindowContrast, EveryWordOfEveryWindowStandsOutInBothAppearances) {
       QPointer<QWidget> guard(w);
       QTest::qWaitForWindowExposed(w);
       QTest::qWait(150); // laid out and painted once
+      if (!guard || !guard->isVisible()) {
+        missing << QStringLiteral("%1 (%2, closed at once)").arg(row.name, look);
+        continue;
+      }
+      // The words as they rest: no field shows a selection.
+      for (QLineEdit *line : w->findChildren<QLineEdit *>())
+        line->deselect();
       QList<std::pair<QString, QImage>> shots;
       if (auto *prefs = qobject_cast<PreferenceWindowController *>(w)) {
         QTabWidget *tabs = prefs->view()->tabs();

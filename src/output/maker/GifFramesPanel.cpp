@@ -194,7 +194,10 @@ GifFramesPanel::GifFramesPanel(GifMaker &maker, QWidget *parent)
   list_->setStyleSheet(QStringLiteral("QListView { background: rgb(48, 50, 56); border: none; }"));
   delegate_->background = maker.background();
   addMore_->setFlat(true);
-  addMore_->setStyleSheet(QStringLiteral("color: rgb(232, 78, 19); font-weight: bold;"));
+  // The column stands on the frame list's dark ground in both appearances;
+  // the accent is lightened to stay readable on it.
+  ui::holdGround(this, QColor(48, 50, 56));
+  addMore_->setStyleSheet(QStringLiteral("color: rgb(250, 130, 80); font-weight: bold;"));
   totals_->setAlignment(Qt::AlignCenter);
   totals_->setWordWrap(true);
   totals_->setStyleSheet(QStringLiteral("font-size: 10px;"));

@@ -20,7 +20,7 @@ QLabel *infoIcon(QWidget *parent, const QString &tip) {
   l->setToolTip(tip);
   l->setAlignment(Qt::AlignCenter);
   l->setFixedSize(15, 15);
-  l->setStyleSheet(QStringLiteral("color: rgb(120,120,120); border: 1px solid rgb(150,150,150); "
+  l->setStyleSheet(QStringLiteral("color: rgb(95,95,95); border: 1px solid rgb(150,150,150); "
                                   "border-radius: 7px; font-size: 10px; font-weight: bold;"));
   return l;
 }
