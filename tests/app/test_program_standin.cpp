@@ -1,7 +1,7 @@
 // The running program end to end: the real launch with every subsystem
 // connected, against the stand-in hosted service over HTTPS on loopback.
 // Only the screen grabber, the hotkeys and the questions are test doubles.
-#include "RunningProgram.h"
+#include "StandinProgram.h"
 
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/Launcher.h"
@@ -62,9 +62,6 @@ using testing_support::waitUntil;
 
 namespace {
 
-const char *const kDemoEmail = "demo@korvel.localhost";
-const char *const kDemoPassword = "korvel-demo-pass";
-
 QStringList actions(const MenuItemList &items) {
   QStringList out;
   for (const auto &item : items)
@@ -73,53 +70,8 @@ QStringList actions(const MenuItemList &items) {
   return out;
 }
 
-class ProgramAgainstStandin : public ::testing::Test {
+class ProgramAgainstStandin : public StandinProgram {
 protected:
-  static void SetUpTestSuite() {
-    testing_support::StandinOptions o;
-    o.demoAccount = true;
-    o.demoPassword = kDemoPassword;
-    o.passwordKey = ServiceSettings::passwordKey(); // the key the client encrypts with
-    server = new testing_support::StandinServer(o);
-    ASSERT_TRUE(server->isRunning()) << server->errorString().toStdString();
-    qputenv("KORVEL_SERVICE_BASE_URL", server->baseUrl().toString().toUtf8());
-    qputenv("KORVEL_CA_FILE", server->caFile().toUtf8());
-    platform::Keychain::setShared(std::make_unique<platform::InMemoryKeychain>());
-  }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-    platform::Keychain::setShared(nullptr);
-  }
-
-  void SetUp() override {
-    ASSERT_TRUE(server && server->isRunning());
-    platform::UserDefaults::standard().setValue("isFirstTime", "NO");
-    KorvelServiceProvider::sharedInstance()->SetZelcorSessionID(std::nullopt); // start logged out
-    app = AppDelegate::getAppDelegate();
-    ProgramParts::Options po;
-    po.grabber = &grabber;
-    program = std::make_unique<RunningProgram>(po);
-  }
-  void TearDown() override { program.reset(); }
-
-  // Signs the demo account in through the login window, as a user would.
-  void signInThroughTheLoginWindow() {
-    const MenuItemPtr login = findAction(app->currentMenuItems(), "ShowZCLoginWindowController");
-    ASSERT_NE(login, nullptr) << actions(app->currentMenuItems()).join(", ").toStdString();
-    app->performMenuAction(*login);
-    AccountWindows *windows = program->parts->accountWindows();
-    ASSERT_TRUE(
-        waitUntil([&] { return windows->loginWindow() && windows->loginWindow()->isVisible(); }));
-    LoginView *view = windows->loginWindow()->loginView();
-    view->loginIdField()->setText(kDemoEmail);
-    view->passwordField()->setText(kDemoPassword);
-    view->domainField()->setText(server->host());
-    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return app->currentMenuSet != StatusMenuSet::LoggedOut; }, 20000))
-        << "still logged out; " << trace().toStdString();
-  }
-
   // The visible name-and-tags dialog, if one is open.
   static RenameAndTagWindowController *nameAndTagsDialog() {
     for (QWidget *w : QApplication::topLevelWidgets())
@@ -156,7 +108,7 @@ protected:
   }
 
   // What the service saw and what the program asked, for failure messages.
-  QString trace() const {
+  QString trace() const override {
     QStringList out;
     for (const auto &r : server->requests())
       out << QStringLiteral("%1 %2 -> %3 %4")
@@ -172,15 +124,7 @@ protected:
     }
     return out.join("\n");
   }
-
-  static testing_support::StandinServer *server;
-  AppDelegate *app = nullptr;
-  platform::FakeScreenGrabber grabber;
-  platform::Presenters::TestResponder responder;
-  std::unique_ptr<RunningProgram> program;
 };
-
-testing_support::StandinServer *ProgramAgainstStandin::server = nullptr;
 
 TEST_F(ProgramAgainstStandin, SigningInTurnsTheLoggedOutTrayMenuIntoTheLoggedInOne) {
   EXPECT_EQ(app->currentMenuSet, StatusMenuSet::LoggedOut);

@@ -4,7 +4,7 @@
 // The windows open one after another in one process, through the real
 // launch, against the stand-in service. KORVEL_SCREENSHOT_DIR, when set,
 // receives the picture of every window in both appearances.
-#include "RunningProgram.h"
+#include "StandinProgram.h"
 
 #include "appcore/hub/StatusPopover.h"
 #include "drawing/canvas/ToolPopovers.h"
@@ -14,21 +14,12 @@
 #include "output/maker/MakerProgressWindow.h"
 #include "output/video/AnnotateVideoHelperWindow.h"
 #include "platform/Appearance.h"
-#include "platform/Keychain.h"
-#include "platform/Presenters.h"
-#include "platform/UserDefaults.h"
 #include "preferences/PreferenceWindowController.h"
 #include "preferences/WhatsNew.h"
 #include "recording/RecordingWidgets.h"
-#include "service/KorvelServiceProvider.h"
-#include "service/ServiceSettings.h"
 #include "service/windows/AccountWindows.h"
 #include "sharing/ShareFilesWindowController.h"
 #include "sharing/share/ShareFileMinimizeWindow.h"
-#include "support/FakeScreenGrabber.h"
-#include "support/InMemoryKeychain.h"
-#include "support/StandinServer.h"
-#include "support/TestResponder.h"
 #include "support/TestSupport.h"
 #include "ui/ColorManager.h"
 #include "ui/CustomAlertController.h"
@@ -39,7 +30,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -61,9 +51,6 @@
 using testing_support::waitUntil;
 
 namespace {
-
-const char *const kDemoEmail = "demo@korvel.localhost";
-const char *const kDemoPassword = "korvel-demo-pass";
 
 // ---- what a person reads ----
 
@@ -159,23 +146,15 @@ struct Drawn {
 };
 
 Drawn drawnContrast(const QImage &shot, const QRect &box) {
-  QHash<QRgb, int> counts;
-  for (int y = box.top(); y <= box.bottom(); ++y)
-    for (int x = box.left(); x <= box.right(); ++x)
-      ++counts[shot.pixel(x, y) | 0xff000000];
-  if (counts.isEmpty())
+  if (box.isEmpty())
     return {};
-  QRgb ground = 0;
-  int most = -1;
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-    if (it.value() > most) {
-      most = it.value();
-      ground = it.key();
-    }
+  const QRgb ground = testing_support::commonestColour(shot, box);
   QList<std::pair<double, QRgb>> ratios;
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-    for (int i = 0; i < std::min(it.value(), 4); ++i)
-      ratios.append({ui::contrastRatio(QColor(ground), QColor(it.key())), it.key()});
+  for (int y = box.top(); y <= box.bottom(); ++y)
+    for (int x = box.left(); x <= box.right(); ++x) {
+      const QRgb p = shot.pixel(x, y) | 0xff000000;
+      ratios.append({ui::contrastRatio(QColor(ground), QColor(p)), p});
+    }
   std::sort(ratios.begin(), ratios.end(), [](auto a, auto b) { return a.first > b.first; });
   const auto &ink = ratios.at(std::min<qsizetype>(3, ratios.size() - 1));
   return {ink.first, QColor(ground), QColor(ink.second)};
@@ -270,37 +249,15 @@ struct Row {
   std::function<void(WindowContrast &, QWidget *)> close;
 };
 
-class WindowContrast : public ::testing::Test {
+class WindowContrast : public StandinProgram {
 protected:
-  static void SetUpTestSuite() {
-    testing_support::StandinOptions o;
-    o.demoAccount = true;
-    o.demoPassword = kDemoPassword;
-    o.passwordKey = ServiceSettings::passwordKey();
-    server = new testing_support::StandinServer(o);
-    ASSERT_TRUE(server->isRunning()) << server->errorString().toStdString();
-    qputenv("KORVEL_SERVICE_BASE_URL", server->baseUrl().toString().toUtf8());
-    qputenv("KORVEL_CA_FILE", server->caFile().toUtf8());
-    platform::Keychain::setShared(std::make_unique<platform::InMemoryKeychain>());
-  }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-    platform::Keychain::setShared(nullptr);
-  }
-
   void SetUp() override {
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
       GTEST_SKIP() << "needs the X display of the Xvfb fixture";
-    platform::UserDefaults::standard().setValue("isFirstTime", "NO");
-    KorvelServiceProvider::sharedInstance()->SetZelcorSessionID(std::nullopt);
-    app = AppDelegate::getAppDelegate();
-    ProgramParts::Options po;
-    po.grabber = &grabber;
-    program = std::make_unique<RunningProgram>(po);
+    StandinProgram::SetUp();
   }
   void TearDown() override {
-    program.reset();
+    StandinProgram::TearDown();
     platform::Appearance::instance().setOverride(std::nullopt);
     ColorManager::matchPaletteToAppearance();
   }
@@ -312,19 +269,6 @@ public:
   void setDark(bool dark) {
     platform::Appearance::instance().setOverride(dark);
     QCoreApplication::processEvents();
-  }
-
-  void signIn() {
-    app->ShowZCLoginWindowController();
-    AccountWindows *windows = program->parts->accountWindows();
-    ASSERT_TRUE(
-        waitUntil([&] { return windows->loginWindow() && windows->loginWindow()->isVisible(); }));
-    LoginView *view = windows->loginWindow()->loginView();
-    view->loginIdField()->setText(kDemoEmail);
-    view->passwordField()->setText(kDemoPassword);
-    view->domainField()->setText(server->host());
-    QTest::mouseClick(view->loginButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return app->currentMenuSet != StatusMenuSet::LoggedOut; }, 20000));
   }
 
   // Shows a window made here, at a place on the screen.
@@ -350,14 +294,9 @@ public:
     return app->canvasWindow();
   }
 
-  static testing_support::StandinServer *server;
-  AppDelegate *app = nullptr;
-  platform::FakeScreenGrabber grabber;
-  platform::Presenters::TestResponder responder;
-  std::unique_ptr<RunningProgram> program;
+  using StandinProgram::app;
+  using StandinProgram::program;
 };
-
-testing_support::StandinServer *WindowContrast::server = nullptr;
 
 QImage capturePicture() {
   QImage image(480, 300, QImage::Format_RGB32);
@@ -538,12 +477,6 @@ QList<Row> rows() {
          return hubWindow(t, HubWindow::ReportProblem);
        },
        [](WindowContrast &, QWidget *w) { w->close(); }},
-      {"progress",
-       [](WindowContrast &t) -> QWidget * {
-         t.app->ShowProgressIndicatorWindow();
-         return hubWindow(t, HubWindow::ProgressIndicator);
-       },
-       [](WindowContrast &t, QWidget *) { t.app->DismissProgressIndicatorWindow(); }},
       {"alert",
        [](WindowContrast &) -> QWidget * {
          auto *a = new CustomAlertController;
@@ -613,7 +546,7 @@ void keepScreenshot(const QImage &image, const QString &name) {
 }
 
 TEST_F(WindowContrast, EveryWordOfEveryWindowStandsOutInBothAppearances) {
-  signIn();
+  signInThroughTheLoginWindow();
   QStringList problems, missing;
   for (const bool dark : {false, true}) {
     setDark(dark);

@@ -4,51 +4,26 @@
 
 #include "editor/EditorViews.h"
 #include "platform/Appearance.h"
+#include "support/TestSupport.h"
 #include "ui/ColorManager.h"
+#include "ui/FixedGround.h"
 
-#include <QHash>
 #include <QLabel>
 #include <QToolButton>
 
-#include <cmath>
-
 namespace {
-
-double channel(int v) {
-  const double c = v / 255.0;
-  return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double luminance(QRgb p) {
-  return 0.2126 * channel(qRed(p)) + 0.7152 * channel(qGreen(p)) + 0.0722 * channel(qBlue(p));
-}
-
-// The contrast ratio of two colours (1 to 21).
-double contrast(QRgb a, QRgb b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // What a control shows, as drawn on its bar: the commonest colour is what it
 // stands on, the pixel that differs most is its glyph or its words.
 double drawnContrast(QWidget *bar, QWidget *control) {
   const QImage image = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
   const QRect area(control->mapTo(bar, QPoint(0, 0)), control->size());
-  const QImage part = image.copy(area.intersected(image.rect()));
-  QHash<QRgb, int> counts;
-  for (int y = 0; y < part.height(); ++y)
-    for (int x = 0; x < part.width(); ++x)
-      ++counts[part.pixel(x, y)];
-  QRgb ground = 0;
-  int most = -1;
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-    if (it.value() > most) {
-      most = it.value();
-      ground = it.key();
-    }
+  const QRect inside = area.intersected(image.rect());
+  const QColor ground(testing_support::commonestColour(image, inside));
   double best = 1;
-  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-    best = std::max(best, contrast(ground, it.key()));
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      best = std::max(best, ui::contrastRatio(ground, QColor(image.pixel(x, y))));
   return best;
 }
 

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -78,6 +79,22 @@ QPalette darkPalette() {
   p.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 120));
   p.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 120));
   return p;
+}
+
+QRgb commonestColour(const QImage &image, const QRect &area) {
+  QHash<QRgb, int> counts;
+  const QRect inside = area.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x)
+      ++counts[image.pixel(x, y) | 0xff000000];
+  QRgb commonest = 0xff000000;
+  int most = 0;
+  for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+    if (it.value() > most) {
+      most = it.value();
+      commonest = it.key();
+    }
+  return commonest;
 }
 
 } // namespace testing_support

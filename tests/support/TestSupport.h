@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPalette>
 #include <QPoint>
 #include <QRect>
@@ -38,6 +39,10 @@ QRect xWindowGeometry(const QString &window);
 // false when it did not get there. (xdotool's own --sync waits 15 s when
 // the pointer is there already.)
 bool movePointer(const QPoint &to);
+
+// The commonest colour of an area of a picture (alpha ignored): what the
+// things drawn there stand on. Black for an empty area.
+QRgb commonestColour(const QImage &image, const QRect &area);
 
 // A dark palette for screenshots of windows in the dark appearance.
 QPalette darkPalette();
