@@ -313,7 +313,7 @@ QList<Row> rows() {
   return {
       {"tray-menu",
        [](WindowContrast &t) -> QWidget * {
-         QCoreApplication::processEvents(); // a menu rebuilt for the appearance
+         QTest::qWait(300); // the menu rebuilt after signing in or an appearance flip
          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
          QMenu *menu = t.app->statusMenu();
          if (!menu)
@@ -567,21 +567,22 @@ TEST_F(WindowContrast, EveryWordOfEveryWindowStandsOutInBothAppearances) {
       // The words as they rest: no field shows a selection.
       for (QLineEdit *line : w->findChildren<QLineEdit *>())
         line->deselect();
-      QList<std::pair<QString, QImage>> shots;
+      // Each page as shown, measured while it is the one shown.
+      const auto check = [&](const QString &name) {
+        const QImage shot = picture(w);
+        keepScreenshot(shot, name + "-" + look);
+        for (const QString &p : unreadableWords(w, shot))
+          problems << QStringLiteral("%1 (%2): %3").arg(name, look, p);
+      };
       if (auto *prefs = qobject_cast<PreferenceWindowController *>(w)) {
         QTabWidget *tabs = prefs->view()->tabs();
         for (int i = 0; i < tabs->count(); ++i) {
           tabs->setCurrentIndex(i);
           QTest::qWait(100);
-          shots.append({QStringLiteral("%1-%2").arg(row.name).arg(i), picture(w)});
+          check(QStringLiteral("%1-%2").arg(row.name).arg(i));
         }
       } else {
-        shots.append({QString::fromLatin1(row.name), picture(w)});
-      }
-      for (const auto &[name, shot] : shots) {
-        keepScreenshot(shot, name + "-" + look);
-        for (const QString &p : unreadableWords(w, shot))
-          problems << QStringLiteral("%1 (%2): %3").arg(name, look, p);
+        check(QString::fromLatin1(row.name));
       }
       if (row.close)
         row.close(*this, w);
