@@ -8,6 +8,7 @@
 #include "preferences/PreferenceStrings.h"
 #include "ui/BrandColors.h"
 #include "ui/ErrorAlert.h"
+#include "ui/FixedGround.h"
 #include "ui/FontManager.h"
 #include "ui/FontName.h"
 
@@ -172,6 +173,9 @@ HotkeyPreferencesView::HotkeyPreferencesView(QWidget *parent)
 void HotkeyPreferencesView::setupHotkeyTabUI() {
   enable_->setChecked(!getHotKeysDisableFlag());
   applyEnableState();
+  // Its orange title stays readable only on a light button: light in both
+  // appearances.
+  ui::holdGroundInk(reset_, Qt::white);
   QPalette pal = reset_->palette();
   pal.setColor(QPalette::ButtonText, BrandColors::orange());
   reset_->setPalette(pal);
