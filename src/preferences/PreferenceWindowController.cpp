@@ -17,6 +17,7 @@
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceHosts.h"
 #include "service/UserManger.h"
+#include "ui/ColorManager.h"
 #include "ui/CustomActivityIndicator.h"
 #include "ui/IABarIndicator.h"
 
@@ -77,9 +78,13 @@ void styleAsLink(QPushButton *b) {
   QFont f = b->font();
   f.setUnderline(true);
   b->setFont(f);
+  // The brand orange on a light tab; on a dark one a pale orange, which
+  // stands out from it as plainly.
+  const QColor ink =
+      NSApplication::rsIsDarkMode() ? QColor(255, 175, 140) : SW_CONSTANTS::orangeColor();
   b->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; text-align: left; "
                                   "padding: 0px; }")
-                       .arg(SW_CONSTANTS::orangeColor().name()));
+                       .arg(ink.name()));
 }
 
 } // namespace
