@@ -289,7 +289,7 @@ public:
   }
 
   CanvasWindowController *openEditor(const QImage &image) {
-    app->captureCommands()->openCanvasForImage(image);
+    app->openCanvasForImage(image);
     waitUntil([&] { return app->canvasWindow() && app->canvasWindow()->window()->isVisible(); });
     return app->canvasWindow();
   }
