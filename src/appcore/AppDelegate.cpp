@@ -3,8 +3,7 @@
 #include "appcore/menu/EditorMenus.h"
 
 AppDelegate::AppDelegate()
-    : editorMenus_(std::make_unique<EditorMenuBar>(
-          [this](const MenuItem &item) { performEditorMenuAction(item.action); })) {}
+    : editorMenus_(std::make_unique<EditorMenuBar>([this] { return iCanvasWindowController; })) {}
 
 AppDelegate::~AppDelegate() = default;
 

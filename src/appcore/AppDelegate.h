@@ -118,8 +118,8 @@ public:
   void setAccountService(AccountService *service) { accountService_ = service; }
   AccountService *accountService();
   bool hasSession();
-  // Menu actions served by other parts of the program ("pasteFromClipboard",
-  // "ShowReportProblem"...), keyed by the operation's name.
+  // Actions served by other parts of the program ("cancelUploadItem"),
+  // keyed by the operation's name.
   void setActionHandler(const QString &action, std::function<void(int tag)> handler);
   // Icon images for the menus, by icon-font glyph name (the UI kit's icon font).
   void setIconProvider(MenuRenderer::IconProvider provider) { iconProvider_ = std::move(provider); }
@@ -189,6 +189,7 @@ public:
   const MenuItemList &currentMenuItems() const;
   QMenu *statusMenu() const { return iStatusMenu; }
   QSystemTrayIcon *statusItem() const { return iStatusItem; }
+  // Chooses a tray item: runs the command it was built with.
   void performMenuAction(const MenuItem &item);
   static QString ownServiceDomain(); // setting "OwnServiceDomain"
   // Tells the user once, e.g. that this session has no global hotkeys.
@@ -204,7 +205,6 @@ public:
   void enableUndoButton(bool flag);
   void enableRedoButton(bool flag);
   EditorMenuBar *editorMenuBar() const { return editorMenus_.get(); }
-  void performEditorMenuAction(const QString &action);
 
   // ---- Window hub: show and dismiss pairs (src/appcore/hub) ----
   bool isCanvasLoaded = false;

@@ -34,6 +34,36 @@ QIcon statusBarImage() {
   return QIcon(pm);
 }
 
+// The tray's commands are the application object's operations of the same
+// names (the capture commands close the popover and go to the capture road).
+class TrayCommands final : public StatusMenuCommands {
+public:
+  explicit TrayCommands(AppDelegate &app) : app_(app) {}
+
+  void pasteFromClipboard() override { app_.pasteFromClipboard(); }
+  void startScreenRecording() override { app_.startScreenRecording(); }
+  void Click() override { app_.Click(); }
+  void ClickCreateGif() override { app_.ClickCreateGif(); }
+  void ClickFixedRegionCapture(int regionTag) override { app_.ClickFixedRegionCapture(regionTag); }
+  void ClickCustomizeRegion() override {
+    app_.closePopover();
+    app_.ClickCustomizeRegion();
+  }
+  void FullScreenCapture() override { app_.FullScreenCapture(); }
+  void startCamCapture(int deviceIndex) override { app_.startCamCapture(deviceIndex); }
+  void startCamRecoding(int deviceIndex) override { app_.startCamRecoding(deviceIndex); }
+  void showShareFileWindow() override { app_.showShareFileWindow(); }
+  void onlineHistory() override { app_.onlineHistory(); }
+  void gotoWeb() override { app_.gotoWeb(); }
+  void ShowPreferencesWindow() override { app_.ShowPreferencesWindow(); }
+  void ShowReportProblem() override { app_.ShowReportProblem(); }
+  void ShowZCLoginWindowController() override { app_.ShowZCLoginWindowController(); }
+  void QuitApplication() override { app_.QuitApplication(); }
+
+private:
+  AppDelegate &app_;
+};
+
 } // namespace
 
 QString AppDelegate::ownServiceDomain() {
@@ -81,15 +111,13 @@ void AppDelegate::SetStatusBar() {
   input.hotkeysDisabled = getHotKeysDisableFlag();
   input.devices = devicesArray;
   input.hasSession = hasSession();
-  menuSets = buildStatusMenu(input);
+  menuSets = buildStatusMenu(input, std::make_shared<TrayCommands>(*this));
   arrayCaptureRegions = menuSets.arrayCaptureRegions;
 
   // 9-10: the set for the login state, on screen; the hotkeys again.
   currentMenuSet =
       chooseStatusMenuSet(input.hasSession, accountService()->GetServerURL(), ownServiceDomain());
-  statusRenderer_.render(
-      iStatusMenu, currentMenuItems(), [this](const MenuItem &item) { performMenuAction(item); },
-      iconProvider_);
+  statusRenderer_.render(iStatusMenu, currentMenuItems(), iconProvider_);
   iStatusItem->setContextMenu(iStatusMenu);
   if (QSystemTrayIcon::isSystemTrayAvailable())
     iStatusItem->show();
@@ -114,9 +142,7 @@ void AppDelegate::resetStatusBar() {
     return;
   statusRenderer_.clear();
   iStatusMenu->clear();
-  statusRenderer_.render(
-      iStatusMenu, currentMenuItems(), [this](const MenuItem &item) { performMenuAction(item); },
-      iconProvider_);
+  statusRenderer_.render(iStatusMenu, currentMenuItems(), iconProvider_);
 }
 
 void AppDelegate::enableMenuItems(bool enable) {
@@ -135,50 +161,6 @@ void AppDelegate::showTrayMessage(const QString &message) {
 }
 
 void AppDelegate::performMenuAction(const MenuItem &item) {
-  const QString &a = item.action;
-  CaptureCommands *c = captureCommands_;
-  const bool capture = a == "Click" || a == "FullScreenCapture" || a == "ClickCreateGif" ||
-                       a == "ClickFixedRegionCapture" || a == "ClickCustomizeRegion" ||
-                       a == "startScreenRecording" || a == "startCamCapture" ||
-                       a == "startCamRecoding";
-  if (capture)
-    closePopover(); // never in a capture
-  if (capture && !c) {
-    qWarning().noquote() << "Menu command" << a << "chosen, but no capture commands are installed.";
-    return;
-  }
-  if (a == "Click")
-    c->Click();
-  else if (a == "FullScreenCapture")
-    c->FullScreenCapture();
-  else if (a == "ClickCreateGif")
-    c->ClickCreateGif();
-  else if (a == "ClickFixedRegionCapture")
-    c->ClickFixedRegionCapture(item.tag);
-  else if (a == "ClickCustomizeRegion")
-    c->ClickCustomizeRegion();
-  else if (a == "startScreenRecording")
-    c->startScreenRecording();
-  else if (a == "startCamCapture")
-    c->startCamCapture(item.tag);
-  else if (a == "startCamRecoding")
-    c->startCamRecoding(item.tag);
-  else if (a == "showShareFileWindow")
-    showShareFileWindow();
-  else if (a == "onlineHistory")
-    onlineHistory();
-  else if (a == "gotoWeb")
-    gotoWeb();
-  else if (a == "ShowPreferencesWindow")
-    ShowPreferencesWindow();
-  else if (a == "ShowReportProblem")
-    ShowReportProblem();
-  else if (a == "ShowZCLoginWindowController")
-    ShowZCLoginWindowController();
-  else if (a == "QuitApplication")
-    QuitApplication();
-  else if (auto h = actionHandlers_.value(a))
-    h(item.tag);
-  else
-    qWarning().noquote() << "Menu command" << a << "is not available in this build.";
+  if (item.run)
+    item.run(item);
 }

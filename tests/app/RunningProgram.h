@@ -28,7 +28,8 @@ inline MenuItemPtr findAction(const MenuItemList &items, const QString &action) 
 
 class RunningProgram {
 public:
-  explicit RunningProgram(const ProgramParts::Options &options = {})
+  explicit RunningProgram(const ProgramParts::Options &options = {},
+                          QList<platform::CaptureDevice> cameras = {})
       : app(AppDelegate::getAppDelegate()), parts(std::make_unique<ProgramParts>(options)) {
     LaunchSteps::shared().registerStep("Logger::redirectConsoleLogToApplicationDirectory", nullptr);
     LaunchSteps::shared().registerStep("WhatsNewManager::displayWhatNew", nullptr);
@@ -39,7 +40,7 @@ public:
     lo.splash = false;
     lo.popoverDelayMs = 0;
     lo.hotkeys = &hotkeys;
-    lo.devices = [] { return QList<platform::CaptureDevice>{}; };
+    lo.devices = [cameras] { return cameras; };
     launcher = std::make_unique<Launcher>(lo);
     launcher->applicationDidFinishLaunching();
   }

@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QAction>
 #include <QMenu>
+#include <QSet>
 #include <QSystemTrayIcon>
 
 namespace {
@@ -25,12 +28,67 @@ QStringList describe(const MenuItemList &items) {
   return out;
 }
 
-StatusMenuSets build(bool session) {
+// Records which command ran, with the tag of those that take one.
+class RecordingCommands : public StatusMenuCommands {
+public:
+  QStringList calls;
+  void pasteFromClipboard() override { calls << "pasteFromClipboard"; }
+  void startScreenRecording() override { calls << "startScreenRecording"; }
+  void Click() override { calls << "Click"; }
+  void ClickCreateGif() override { calls << "ClickCreateGif"; }
+  void ClickFixedRegionCapture(int tag) override {
+    calls << QString("ClickFixedRegionCapture %1").arg(tag);
+  }
+  void ClickCustomizeRegion() override { calls << "ClickCustomizeRegion"; }
+  void FullScreenCapture() override { calls << "FullScreenCapture"; }
+  void startCamCapture(int tag) override { calls << QString("startCamCapture %1").arg(tag); }
+  void startCamRecoding(int tag) override { calls << QString("startCamRecoding %1").arg(tag); }
+  void showShareFileWindow() override { calls << "showShareFileWindow"; }
+  void onlineHistory() override { calls << "onlineHistory"; }
+  void gotoWeb() override { calls << "gotoWeb"; }
+  void ShowPreferencesWindow() override { calls << "ShowPreferencesWindow"; }
+  void ShowReportProblem() override { calls << "ShowReportProblem"; }
+  void ShowZCLoginWindowController() override { calls << "ShowZCLoginWindowController"; }
+  void QuitApplication() override { calls << "QuitApplication"; }
+};
+
+StatusMenuSets build(bool session,
+                     std::shared_ptr<RecordingCommands> c = std::make_shared<RecordingCommands>()) {
   StatusMenuInput in;
   in.hotkeys = HotKeyDictionary::factoryDefaults();
   in.devices = kTwoCameras;
   in.hasSession = session;
-  return buildStatusMenu(in);
+  return buildStatusMenu(in, c);
+}
+
+// Every item of every set, submenus included, runs the command it is named
+// after (with its own tag); only separators and the submenu holder run none.
+TEST(StatusMenu, EveryItemRunsItsOwnCommand) {
+  auto commands = std::make_shared<RecordingCommands>();
+  const StatusMenuSets s = build(true, commands);
+  const QSet<QString> tagged{"ClickFixedRegionCapture", "startCamCapture", "startCamRecoding"};
+  int ran = 0;
+  std::function<void(const MenuItemList &)> walk = [&](const MenuItemList &items) {
+    for (const MenuItemPtr &item : items) {
+      SCOPED_TRACE(item->title.toStdString());
+      if (item->separator || !item->submenu.isEmpty()) {
+        EXPECT_FALSE(item->run);
+        walk(item->submenu);
+        continue;
+      }
+      ASSERT_TRUE(item->run);
+      commands->calls.clear();
+      item->run(*item);
+      const QString expected = tagged.contains(item->action)
+                                   ? QString("%1 %2").arg(item->action).arg(item->tag)
+                                   : item->action;
+      EXPECT_EQ(commands->calls, QStringList{expected});
+      ++ran;
+    }
+  };
+  for (const MenuItemList *set : {&s.korvelBLMenuArray, &s.korvelALMenuArray, &s.otherALMenuArray})
+    walk(*set);
+  EXPECT_GE(ran, 3 * 15);
 }
 
 TEST(StatusMenu, LoggedOutSetWithTwoCameras) {
@@ -111,7 +169,7 @@ TEST(StatusMenu, OtherServerSetWithTwoCameras) {
 TEST(StatusMenu, WithoutCamerasTheSetsHaveTheirBaseSizes) {
   StatusMenuInput in;
   in.hotkeys = HotKeyDictionary::factoryDefaults();
-  const StatusMenuSets s = buildStatusMenu(in);
+  const StatusMenuSets s = buildStatusMenu(in, std::make_shared<RecordingCommands>());
   EXPECT_EQ(s.korvelBLMenuArray.size(), 18);
   EXPECT_EQ(s.korvelALMenuArray.size(), 18);
   EXPECT_EQ(s.otherALMenuArray.size(), 17);

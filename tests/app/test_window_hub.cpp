@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QEventLoop>
+#include <QHash>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -40,19 +41,66 @@ QStringList titles(const MenuItemList &items) {
 
 TEST(EditorMenus, FileMenuByMode) {
   EXPECT_EQ(
-      titles(buildFileMenu(false, false, false)),
+      titles(buildFileMenu(false, false, false, {})),
       (QStringList{"Save Online (1-click)", "Save Online", "Save Locally", "Copy to clipboard",
                    "Email", "Print", "-", "Clear all annotations", "Discard"}));
-  EXPECT_EQ(titles(buildFileMenu(false, false, true)).at(3), "Edit Name and Tags");
-  EXPECT_EQ(titles(buildFileMenu(false, true, true)),
+  EXPECT_EQ(titles(buildFileMenu(false, false, true, {})).at(3), "Edit Name and Tags");
+  EXPECT_EQ(titles(buildFileMenu(false, true, true, {})),
             (QStringList{"Save Online (1-click)", "Save Online", "Save Locally",
                          "Edit Name and Tags", "Email as link", "-", "Discard"}));
-  const MenuItemList gif = buildFileMenu(true, false, false);
+  const MenuItemList gif = buildFileMenu(true, false, false, {});
   EXPECT_TRUE(gif.at(0)->action.isEmpty());
   EXPECT_EQ(titles(gif.at(0)->submenu), (QStringList{"As Video", "As GIF"}));
-  EXPECT_EQ(titles(gif).mid(3), titles(buildFileMenu(false, false, false)).mid(3));
-  EXPECT_EQ(titles(buildFileMenu(false, false, false).at(4)->submenu),
+  EXPECT_EQ(titles(gif).mid(3), titles(buildFileMenu(false, false, false, {})).mid(3));
+  EXPECT_EQ(titles(buildFileMenu(false, false, false, {}).at(4)->submenu),
             (QStringList{"As attachment", "As link"}));
+}
+
+// Every item of every mode's File menu and of the Edit menu runs its
+// operation on the editor open when it is chosen.
+TEST(EditorMenus, EveryItemRunsItsEditorOperation) {
+  const QHash<QString, QString> operation{{"quickSaveAndShare", "QuickShareWithZelcor"},
+                                          {"quickSaveAsVideoAndShare", "asVideo"},
+                                          {"quickSaveAsGIFAndShare", "asGif"},
+                                          {"saveAndShare", "ShareWithZelcor"},
+                                          {"saveLocally", "saveLocally"},
+                                          {"editNameAndTags", "EditNameAndTags"},
+                                          {"emailAsAttachment", "emailAttachment"},
+                                          {"emailAsLink", "sendLink"},
+                                          {"copyToClipboard", "copyToClipboard"},
+                                          {"print", "print"},
+                                          {"clearAnnotation", "clearAllAnnotations"},
+                                          {"closeCanvas", "closeThisWindow"},
+                                          {"undo", "undo"},
+                                          {"redo", "redo"},
+                                          {"selectAll", "selectAll"},
+                                          {"deselectAll", "deselectAll"}};
+  FakeEditor editor;
+  EditorWindow *open = &editor;
+  const EditorTarget target = [&] { return open; };
+  std::function<void(const MenuItemList &)> walk = [&](const MenuItemList &items) {
+    for (const MenuItemPtr &item : items) {
+      if (item->separator || !item->submenu.isEmpty()) {
+        walk(item->submenu);
+        continue;
+      }
+      SCOPED_TRACE(item->title.toStdString());
+      ASSERT_TRUE(item->run);
+      ASSERT_TRUE(operation.contains(item->action)) << item->action.toStdString();
+      editor.calls.clear();
+      item->run(*item);
+      EXPECT_EQ(editor.calls, QStringList{operation.value(item->action)});
+      open = nullptr; // no editor: nothing runs
+      item->run(*item);
+      EXPECT_EQ(editor.calls.size(), 1);
+      open = &editor;
+    }
+  };
+  for (const bool gif : {false, true})
+    for (const bool video : {false, true})
+      walk(buildFileMenu(gif, video, true, target));
+  walk(buildEditMenu(target));
+  delete editor.main;
 }
 
 TEST(EditorMenus, AttachedWhileAnEditorIsOpenAndForwardedToIt) {
@@ -96,8 +144,10 @@ TEST(EditorMenus, ActionsWithoutAnEditorDoNothing) {
   editor->calls.clear();
   // The editor that went away is not reached, and a second teardown with no
   // editor held changes nothing.
-  app->performEditorMenuAction("print");
-  app->performEditorMenuAction("undo");
+  for (const auto *items : {&app->editorMenuBar()->fileItems(), &app->editorMenuBar()->editItems()})
+    for (const MenuItemPtr &item : *items)
+      if (item->run && item->action != "closeCanvas")
+        item->run(*item);
   app->isCanvasLoaded = true;
   app->DismissCanvasWindowController();
   EXPECT_TRUE(editor->calls.isEmpty()) << editor->calls.join(", ").toStdString();

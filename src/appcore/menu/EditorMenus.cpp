@@ -7,13 +7,28 @@
 
 namespace {
 
-MenuItemPtr entry(const QString &title, const QString &action, const QString &key = {},
-                  qint64 mask = 0) {
+using Operation = void (EditorWindow::*)();
+
+// An item that runs op on the editor open when it is chosen.
+MenuItemPtr entry(const QString &title, const char *name, Operation op, const EditorTarget &target,
+                  const QString &key = {}, qint64 mask = 0) {
   auto m = std::make_shared<MenuItem>();
   m->title = title;
-  m->action = action;
+  m->action = QString::fromLatin1(name);
+  m->run = [target, op](const MenuItem &) {
+    if (EditorWindow *e = target ? target() : nullptr)
+      (e->*op)();
+  };
   m->keyEquivalent = key;
   m->keyModifierMask = mask;
+  return m;
+}
+
+// An item that only holds its submenu.
+MenuItemPtr holder(const QString &title, MenuItemList submenu) {
+  auto m = std::make_shared<MenuItem>();
+  m->title = title;
+  m->submenu = std::move(submenu);
   return m;
 }
 
@@ -22,50 +37,52 @@ constexpr qint64 kShift = 0x20000;
 
 } // namespace
 
-MenuItemList buildFileMenu(bool isGif, bool isVideo, bool hasTags) {
+MenuItemList buildFileMenu(bool isGif, bool isVideo, bool hasTags, const EditorTarget &t) {
+  using E = EditorWindow;
   MenuItemList items;
   if (isGif) {
-    auto first = entry("Save Online (1-click)", "");
-    first->submenu = {entry("As Video", "quickSaveAsVideoAndShare"),
-                      entry("As GIF", "quickSaveAsGIFAndShare")};
-    items.append(first);
+    items.append(holder("Save Online (1-click)",
+                        {entry("As Video", "quickSaveAsVideoAndShare", &E::btnSaveAsVideoAction, t),
+                         entry("As GIF", "quickSaveAsGIFAndShare", &E::btnSaveAsGifAction, t)}));
   } else {
-    items.append(entry("Save Online (1-click)", "quickSaveAndShare"));
+    items.append(entry("Save Online (1-click)", "quickSaveAndShare", &E::QuickShareWithZelcor, t));
   }
-  items.append(entry("Save Online", "saveAndShare"));
-  items.append(entry("Save Locally", "saveLocally"));
+  items.append(entry("Save Online", "saveAndShare", &E::ShareWithZelcor, t));
+  items.append(entry("Save Locally", "saveLocally", &E::saveLocally, t));
   if (hasTags)
-    items.append(entry("Edit Name and Tags", "editNameAndTags"));
+    items.append(entry("Edit Name and Tags", "editNameAndTags", &E::EditNameAndTags, t));
   if (isVideo) {
-    items.append(entry("Email as link", "emailAsLink"));
+    items.append(entry("Email as link", "emailAsLink", &E::sendLink, t));
     items.append(MenuItem::makeSeparator());
-    items.append(entry("Discard", "closeCanvas"));
+    items.append(entry("Discard", "closeCanvas", &E::closeThisWindow, t));
   } else {
-    items.append(entry("Copy to clipboard", "copyToClipboard", "C", kCommand | kShift));
-    auto email = entry("Email", "");
-    email->submenu = {entry("As attachment", "emailAsAttachment"), entry("As link", "emailAsLink")};
-    items.append(email);
-    items.append(entry("Print", "print", "P", kCommand));
+    items.append(entry("Copy to clipboard", "copyToClipboard", &E::copyToClipboard, t, "C",
+                       kCommand | kShift));
+    items.append(
+        holder("Email", {entry("As attachment", "emailAsAttachment", &E::emailAttachment, t),
+                         entry("As link", "emailAsLink", &E::sendLink, t)}));
+    items.append(entry("Print", "print", &E::print, t, "P", kCommand));
     items.append(MenuItem::makeSeparator());
-    items.append(entry("Clear all annotations", "clearAnnotation"));
-    items.append(entry("Discard", "closeCanvas"));
+    items.append(entry("Clear all annotations", "clearAnnotation", &E::clearAllAnnotations, t));
+    items.append(entry("Discard", "closeCanvas", &E::closeThisWindow, t));
   }
   return items;
 }
 
 QKeySequence fileMenuShortcut(const QString &action) {
-  for (const MenuItemPtr &item : buildFileMenu(false, false, false))
+  for (const MenuItemPtr &item : buildFileMenu(false, false, false, {}))
     if (item->action == action)
       return MenuRenderer::shortcutFor(*item, MenuRenderer::Keys::WindowShortcut);
   return {};
 }
 
-MenuItemList buildEditMenu() {
-  auto redo = entry("Redo", "redo", "Z", kCommand | kShift);
+MenuItemList buildEditMenu(const EditorTarget &t) {
+  using E = EditorWindow;
+  auto redo = entry("Redo", "redo", &E::redo, t, "Z", kCommand | kShift);
   redo->alternateShortcut = QStringLiteral("Ctrl+Y"); // the other redo key on this desktop
-  return {entry("Select All", "selectAll", "A", kCommand),
-          entry("Deselect All", "deselectAll", "A", kCommand | kShift),
-          entry("Undo", "undo", "Z", kCommand), redo};
+  return {entry("Select All", "selectAll", &E::selectAll, t, "A", kCommand),
+          entry("Deselect All", "deselectAll", &E::deselectAll, t, "A", kCommand | kShift),
+          entry("Undo", "undo", &E::undo, t, "Z", kCommand), redo};
 }
 
 EditorMenuBar::~EditorMenuBar() {
@@ -73,7 +90,7 @@ EditorMenuBar::~EditorMenuBar() {
 }
 
 void EditorMenuBar::createFileMenu(bool isGif, bool isVideo, bool hasTags) {
-  file_ = buildFileMenu(isGif, isVideo, hasTags);
+  file_ = buildFileMenu(isGif, isVideo, hasTags, target_);
   if (bar_)
     renderMenus();
 }
@@ -82,9 +99,9 @@ void EditorMenuBar::renderMenus() {
   renderer_.clear();
   bar_->clear();
   QMenu *file = bar_->addMenu("File");
-  renderer_.render(file, file_, trigger_, {}, MenuRenderer::Keys::WindowShortcut);
+  renderer_.render(file, file_, {}, MenuRenderer::Keys::WindowShortcut);
   QMenu *edit = bar_->addMenu("Edit");
-  renderer_.render(edit, edit_, trigger_, {}, MenuRenderer::Keys::WindowShortcut);
+  renderer_.render(edit, edit_, {}, MenuRenderer::Keys::WindowShortcut);
 }
 
 void EditorMenuBar::addMenuItems(QWidget *window) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appcore/EditorWindow.h"
 #include "appcore/menu/MenuModel.h"
 #include "appcore/menu/MenuRenderer.h"
 
@@ -8,9 +9,14 @@
 #include <QMenuBar>
 #include <QWidget>
 
+// The editor the menus act on when an item is chosen; null when none is
+// open, and then the items do nothing.
+using EditorTarget = std::function<EditorWindow *()>;
+
 // The editor's File menu for its mode: image editor, movie editor, or the
-// GIF/MP4 maker (tested first: it decides only the first item).
-MenuItemList buildFileMenu(bool isGif, bool isVideo, bool hasTags);
+// GIF/MP4 maker (tested first: it decides only the first item). Each item is
+// bound to the editor's operation it runs.
+MenuItemList buildFileMenu(bool isGif, bool isVideo, bool hasTags, const EditorTarget &target);
 
 // The key of the image editor's File menu entry with this action (the Save
 // menu's entries of the same action use it too); empty when it has none.
@@ -18,15 +24,14 @@ QKeySequence fileMenuShortcut(const QString &action);
 
 // The Edit menu, addressed by position: 0 Select All, 1 Deselect All,
 // 2 Undo, 3 Redo.
-MenuItemList buildEditMenu();
+MenuItemList buildEditMenu(const EditorTarget &target);
 
 // The File and Edit menus of the open editor, in a menu bar installed on
 // the editor's window while it is open.
 class EditorMenuBar {
 public:
-  using Trigger = MenuRenderer::Trigger;
-
-  explicit EditorMenuBar(Trigger trigger) : trigger_(std::move(trigger)) {}
+  explicit EditorMenuBar(EditorTarget target)
+      : target_(std::move(target)), edit_(buildEditMenu(target_)) {}
   ~EditorMenuBar();
 
   void createFileMenu(bool isGif, bool isVideo, bool hasTags);
@@ -47,9 +52,9 @@ public:
 private:
   void renderMenus();
 
-  Trigger trigger_;
+  EditorTarget target_;
   MenuItemList file_;
-  MenuItemList edit_ = buildEditMenu();
+  MenuItemList edit_;
   QPointer<QMenuBar> bar_;
   QPointer<QWidget> window_;
   MenuRenderer renderer_;

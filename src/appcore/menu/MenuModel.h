@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // A menu as plain data: what the status menu and the editor's menus hold
@@ -11,7 +12,7 @@ struct MenuItem {
   bool separator = false;
   QString title;
   QString subtitle;           // second, greyed line (the fixed regions' position)
-  QString action;             // name of the application object's operation
+  QString action;             // the command's name, as logs and tests call it
   QString keyEquivalent;      // "R"; empty for none
   qint64 keyModifierMask = 0; // Command 0x100000, Shift 0x20000, Option 0x80000, Control 0x40000
   QString alternateShortcut;  // a second window shortcut in Qt's portable form ("Ctrl+Y")
@@ -19,6 +20,9 @@ struct MenuItem {
   int tag = 0;
   bool enabled = true;
   QList<std::shared_ptr<MenuItem>> submenu;
+  // What choosing the item does, bound by the menu's builder to the
+  // command's operation; empty only for separators and submenu holders.
+  std::function<void(const MenuItem &item)> run;
 
   static std::shared_ptr<MenuItem> makeSeparator() {
     auto s = std::make_shared<MenuItem>();

@@ -18,8 +18,8 @@ QKeySequence MenuRenderer::shortcutFor(const MenuItem &item, Keys keys) {
   return QKeySequence(QKeyCombination(qtModifiersFromCocoaModifiers(mask), key[0].key()));
 }
 
-void MenuRenderer::render(QMenu *menu, const MenuItemList &items, const Trigger &trigger,
-                          const IconProvider &icons, Keys keys) {
+void MenuRenderer::render(QMenu *menu, const MenuItemList &items, const IconProvider &icons,
+                          Keys keys) {
   for (const MenuItemPtr &item : items) {
     keepAlive_.append(item);
     if (item->separator) {
@@ -31,14 +31,14 @@ void MenuRenderer::render(QMenu *menu, const MenuItemList &items, const Trigger 
         item->subtitle.isEmpty() ? item->title : item->title + "\n " + item->subtitle;
     if (!item->submenu.isEmpty()) {
       QMenu *sub = menu->addMenu(text);
-      render(sub, item->submenu, trigger, icons, keys);
+      render(sub, item->submenu, icons, keys);
       action = sub->menuAction();
     } else {
       action = menu->addAction(text);
       MenuItem *raw = item.get();
-      QObject::connect(action, &QAction::triggered, menu, [trigger, raw] {
-        if (trigger)
-          trigger(*raw);
+      QObject::connect(action, &QAction::triggered, menu, [raw] {
+        if (raw->run)
+          raw->run(*raw);
       });
     }
     // Shown in the menu's shortcut column, written as the rest of the

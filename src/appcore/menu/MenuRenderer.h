@@ -12,10 +12,10 @@ class QAction;
 class QMenu;
 
 // Renders menu items into a QMenu and keeps each item's action, so that an
-// item's enabled state can be pushed to the screen later.
+// item's enabled state can be pushed to the screen later. Choosing an item
+// runs the command it was built with.
 class MenuRenderer {
 public:
-  using Trigger = std::function<void(const MenuItem &item)>;
   using IconProvider = std::function<QIcon(const QString &glyphName)>;
 
   // How an item's key equivalent works: as a hint beside a global hotkey
@@ -23,8 +23,8 @@ public:
   // (a window's menu bar), where Command is Ctrl as in every program here.
   enum class Keys { Hint, WindowShortcut };
 
-  void render(QMenu *menu, const MenuItemList &items, const Trigger &trigger,
-              const IconProvider &icons = {}, Keys keys = Keys::Hint);
+  void render(QMenu *menu, const MenuItemList &items, const IconProvider &icons = {},
+              Keys keys = Keys::Hint);
   void refreshEnabled(); // copy every item's enabled state to its action
   QAction *actionFor(const MenuItem *item) const { return actions_.value(item); }
   void clear() { actions_.clear(); }

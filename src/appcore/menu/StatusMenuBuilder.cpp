@@ -2,11 +2,29 @@
 
 namespace {
 
-MenuItemPtr item(const QString &title, const QString &action, const QString &icon,
+using Commands = std::shared_ptr<StatusMenuCommands>;
+
+// A command as an item runs it: its name and the operation it is bound to.
+struct Bound {
+  QString name;
+  std::function<void(const MenuItem &)> run;
+};
+
+Bound command(const Commands &c, const char *name, void (StatusMenuCommands::*op)()) {
+  return {QString::fromLatin1(name), [c, op](const MenuItem &) { ((*c).*op)(); }};
+}
+
+// Commands that act on the item's tag (a region, a camera).
+Bound command(const Commands &c, const char *name, void (StatusMenuCommands::*op)(int)) {
+  return {QString::fromLatin1(name), [c, op](const MenuItem &m) { ((*c).*op)(m.tag); }};
+}
+
+MenuItemPtr item(const QString &title, Bound bound, const QString &icon,
                  const HotKeyObject *key = nullptr, bool hotkeysDisabled = false) {
   auto m = std::make_shared<MenuItem>();
   m->title = title;
-  m->action = action;
+  m->action = std::move(bound.name);
+  m->run = std::move(bound.run);
   m->icon = icon;
   if (key && !hotkeysDisabled) {
     m->keyEquivalent = key->shortcutKey;
@@ -30,9 +48,18 @@ Pair pairOf(const MenuItemPtr &m, MenuItemList &deviceMenuArray) {
   return p;
 }
 
+// The fixed-region item only holds its submenu: it runs nothing itself.
+MenuItemPtr holder(const QString &title, const QString &icon) {
+  auto m = std::make_shared<MenuItem>();
+  m->title = title;
+  m->icon = icon;
+  return m;
+}
+
 } // namespace
 
-StatusMenuSets buildStatusMenu(const StatusMenuInput &in) {
+StatusMenuSets buildStatusMenu(const StatusMenuInput &in, const Commands &c) {
+  Q_ASSERT(c);
   StatusMenuSets out;
   const bool off = in.hotkeysDisabled;
 
@@ -55,41 +82,75 @@ StatusMenuSets buildStatusMenu(const StatusMenuInput &in) {
   }
 
   auto &dev = out.deviceMenuArray;
-  const Pair paste = pairOf(
-      item("Paste Image From Clipboard", "pasteFromClipboard", "pasteImageFromClipboard"), dev);
+  const Pair paste =
+      pairOf(item("Paste Image From Clipboard",
+                  command(c, "pasteFromClipboard", &StatusMenuCommands::pasteFromClipboard),
+                  "pasteImageFromClipboard"),
+             dev);
   const Pair capVideo =
-      pairOf(item("Capture Video", "startScreenRecording", "captureMovie", video, off), dev);
-  const Pair capRegion = pairOf(item("Capture Region", "Click", "captureRegion", region, off), dev);
-  const Pair newGif = pairOf(item("Create New Movie or GIF", "ClickCreateGif", "createGif"), dev);
+      pairOf(item("Capture Video",
+                  command(c, "startScreenRecording", &StatusMenuCommands::startScreenRecording),
+                  "captureMovie", video, off),
+             dev);
+  const Pair capRegion =
+      pairOf(item("Capture Region", command(c, "Click", &StatusMenuCommands::Click),
+                  "captureRegion", region, off),
+             dev);
+  const Pair newGif =
+      pairOf(item("Create New Movie or GIF",
+                  command(c, "ClickCreateGif", &StatusMenuCommands::ClickCreateGif), "createGif"),
+             dev);
 
   // The fixed-region submenu, one item per stored region.
-  auto fixed = item("Capture with Fixed Region", "", "captureFixedRegion");
+  auto fixed = holder("Capture with Fixed Region", "captureFixedRegion");
   for (int i = 0; i < in.hotkeys.captureRegionKeys.size(); ++i) {
     const HotKeyObject &r = in.hotkeys.captureRegionKeys.at(i);
-    auto m = item(r.title, "ClickFixedRegionCapture", "", &r, off);
+    auto m =
+        item(r.title,
+             command(c, "ClickFixedRegionCapture", &StatusMenuCommands::ClickFixedRegionCapture),
+             "", &r, off);
     m->subtitle = r.position;
     m->tag = i;
     fixed->submenu.append(m);
   }
   fixed->submenu.append(MenuItem::makeSeparator());
-  fixed->submenu.append(item("Customize Region", "ClickCustomizeRegion", ""));
+  fixed->submenu.append(
+      item("Customize Region",
+           command(c, "ClickCustomizeRegion", &StatusMenuCommands::ClickCustomizeRegion), ""));
   out.arrayCaptureRegions = in.hotkeys.captureRegionKeys;
   const Pair fixedPair = pairOf(fixed, dev);
 
   const Pair fullScreen =
-      pairOf(item("Capture Full Screen", "FullScreenCapture", "captureFullScreen", full, off), dev);
+      pairOf(item("Capture Full Screen",
+                  command(c, "FullScreenCapture", &StatusMenuCommands::FullScreenCapture),
+                  "captureFullScreen", full, off),
+             dev);
   Pair share =
-      pairOf(item("Share Files and Folders", "showShareFileWindow", "shareFilesFolder"), dev);
+      pairOf(item("Share Files and Folders",
+                  command(c, "showShareFileWindow", &StatusMenuCommands::showShareFileWindow),
+                  "shareFilesFolder"),
+             dev);
   share.loggedOut->enabled = share.loggedIn->enabled = in.hasSession;
-  const Pair history = pairOf(item("Show history", "onlineHistory", "showHistory"), dev);
+  const Pair history =
+      pairOf(item("Show history", command(c, "onlineHistory", &StatusMenuCommands::onlineHistory),
+                  "showHistory"),
+             dev);
 
-  auto webOut = item("Go To Web", "gotoWeb", "gotoWeb");
+  auto webOut = item("Go To Web", command(c, "gotoWeb", &StatusMenuCommands::gotoWeb), "gotoWeb");
   webOut->enabled = false;
-  auto webIn = item("Go To Web", "gotoWeb", "gotoWeb");
-  auto prefs = item("Preferences", "ShowPreferencesWindow", "preference");
-  auto report = item("Report a problem", "ShowReportProblem", "imageReportProblem");
-  auto login = item("Login to Korvel", "ShowZCLoginWindowController", "");
-  auto exitItem = item("Exit", "QuitApplication", "exit");
+  auto webIn = item("Go To Web", command(c, "gotoWeb", &StatusMenuCommands::gotoWeb), "gotoWeb");
+  auto prefs = item("Preferences",
+                    command(c, "ShowPreferencesWindow", &StatusMenuCommands::ShowPreferencesWindow),
+                    "preference");
+  auto report = item("Report a problem",
+                     command(c, "ShowReportProblem", &StatusMenuCommands::ShowReportProblem),
+                     "imageReportProblem");
+  auto login = item(
+      "Login to Korvel",
+      command(c, "ShowZCLoginWindowController", &StatusMenuCommands::ShowZCLoginWindowController),
+      "");
+  auto exitItem =
+      item("Exit", command(c, "QuitApplication", &StatusMenuCommands::QuitApplication), "exit");
   auto sep = [] { return MenuItem::makeSeparator(); };
 
   out.korvelBLMenuArray = {capRegion.loggedOut,
@@ -151,8 +212,9 @@ StatusMenuSets buildStatusMenu(const StatusMenuInput &in) {
   for (int i = 0; i < in.devices.size(); ++i) {
     const auto &d = in.devices.at(i);
     const QString icon = d.modelID.contains("iOS") ? "captureDevice" : "captureWebcam";
-    auto still = item(QString("Capture Image from %1").arg(d.localizedName), "startCamCapture",
-                      icon, camImage, off);
+    auto still = item(QString("Capture Image from %1").arg(d.localizedName),
+                      command(c, "startCamCapture", &StatusMenuCommands::startCamCapture), icon,
+                      camImage, off);
     still->tag = i;
     const Pair p = pairOf(still, dev);
     out.korvelBLMenuArray.insert(i + 2, p.loggedOut);
@@ -162,8 +224,9 @@ StatusMenuSets buildStatusMenu(const StatusMenuInput &in) {
   for (int i = 0; i < in.devices.size(); ++i) {
     const auto &d = in.devices.at(i);
     const QString icon = d.modelID.contains("iOS") ? "captureDevice" : "captureWebcam";
-    auto movie = item(QString("Capture Video from %1").arg(d.localizedName), "startCamRecoding",
-                      icon, camVideo, off);
+    auto movie = item(QString("Capture Video from %1").arg(d.localizedName),
+                      command(c, "startCamRecoding", &StatusMenuCommands::startCamRecoding), icon,
+                      camVideo, off);
     movie->tag = i;
     const Pair p = pairOf(movie, dev);
     for (auto *set : {&out.korvelBLMenuArray, &out.korvelALMenuArray, &out.otherALMenuArray}) {

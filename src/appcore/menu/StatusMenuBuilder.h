@@ -2,11 +2,12 @@
 
 #include "appcore/hotkeys/HotKeyObject.h"
 #include "appcore/menu/MenuModel.h"
+#include "appcore/menu/StatusMenuCommands.h"
 #include "platform/CaptureDevices.h"
 
 // The status menu's three item sets, built from the hotkey store, the
-// capture devices and the login state. Pure data: rendering and the choice
-// of the set shown are the application object's.
+// capture devices and the login state, each item bound to its command.
+// Rendering and the choice of the set shown are the application object's.
 struct StatusMenuInput {
   HotKeyDictionary hotkeys;
   bool hotkeysDisabled = false;
@@ -24,7 +25,9 @@ struct StatusMenuSets {
 
 enum class StatusMenuSet { LoggedOut, OwnDomain, OtherServer };
 
-StatusMenuSets buildStatusMenu(const StatusMenuInput &input);
+// Every item is bound to its operation of commands, which the items keep.
+StatusMenuSets buildStatusMenu(const StatusMenuInput &input,
+                               const std::shared_ptr<StatusMenuCommands> &commands);
 
 // Logged out without a session; otherwise the own-domain set when the last
 // two labels of the saved host equal ownDomain, else the other-server set.

@@ -1,0 +1,345 @@
+// Every item of the tray menu, chosen with the pointer on the X display in
+// the running program, logged out, logged in with a camera and logged in on
+// the product's own domain: each does what it says (a window shows, a
+// capture opens the editor, a recording starts, the web page opens, the
+// program quits) and none says it is not available. Only the screen grabber,
+// the hotkeys, the camera list and the questions are test doubles.
+#include "RunningProgram.h"
+
+#include "appcore/AppDelegate.h"
+#include "platform/Keychain.h"
+#include "platform/Settings.h"
+#include "platform/UserDefaults.h"
+#include "service/KorvelServiceProvider.h"
+#include "service/ServiceSettings.h"
+#include "service/windows/AccountWindows.h"
+#include "support/FakeScreenGrabber.h"
+#include "support/InMemoryKeychain.h"
+#include "support/StandinServer.h"
+#include "support/TestResponder.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QFile>
+#include <QMenu>
+#include <QPointer>
+#include <QProcess>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using testing_support::waitUntil;
+
+namespace {
+
+const char *const kDemoEmail = "demo@korvel.localhost";
+const QList<platform::CaptureDevice> kCamera{{"korvel-test-camera", "Test Camera", "Test"}};
+
+// Everything the program logs while a test runs.
+QStringList &logged() {
+  static QStringList lines;
+  return lines;
+}
+QtMessageHandler previousHandler = nullptr;
+void recordMessage(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+  logged() << text;
+  if (previousHandler)
+    previousHandler(type, context, text);
+}
+
+int xdo(const QStringList &args) {
+  QProcess tool;
+  tool.start("xdotool", args);
+  waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 30000);
+  return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+void pointerTo(const QPoint &at) {
+  if (QCursor::pos() != at)
+    xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+}
+
+// The action of a menu whose text starts with the title (the text also
+// carries the key and a fixed region's position).
+QAction *actionTitled(QMenu *menu, const QString &title) {
+  for (QAction *a : menu->actions())
+    if (!a->isSeparator() && a->text().section('\t', 0, 0).section('\n', 0, 0) == title)
+      return a;
+  return nullptr;
+}
+
+// The visible top-level windows other than menus.
+QSet<QWidget *> shownWindows() {
+  QSet<QWidget *> out;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w->isVisible() && !qobject_cast<QMenu *>(w))
+      out << w;
+  return out;
+}
+
+// What choosing an item must do.
+enum class Effect {
+  EditorOpens,   // a capture (or the maker) opens the editor
+  RecorderShows, // the screen recorder starts with its region shades
+  WindowShows,   // a window of the program shows
+  CameraTried,   // the camera window shows, or the user is told why not
+  WebOpens,      // the browser is asked for the service's page
+  Quits,         // the program ends
+};
+
+struct Choice {
+  QString title;
+  QString inSubmenu; // the submenu holding the item, or empty
+  Effect effect;
+};
+
+class TrayMenuTable : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    testing_support::StandinOptions o;
+    o.demoAccount = true;
+    o.demoPassword = "korvel-demo-pass";
+    o.passwordKey = ServiceSettings::passwordKey();
+    server = new testing_support::StandinServer(o);
+    platform::Keychain::setShared(std::make_unique<platform::InMemoryKeychain>());
+  }
+  static void TearDownTestSuite() {
+    delete server;
+    server = nullptr;
+    platform::Keychain::setShared(nullptr);
+  }
+
+  void SetUp() override {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+      GTEST_SKIP() << "needs the X display";
+    ASSERT_TRUE(server && server->isRunning()) << server->errorString().toStdString();
+    base = std::make_unique<testing_support::ScopedEnv>("KORVEL_SERVICE_BASE_URL",
+                                                        server->baseUrl().toString().toUtf8());
+    ca = std::make_unique<testing_support::ScopedEnv>("KORVEL_CA_FILE", server->caFile().toUtf8());
+    // The browser the desktop starts for a web page: a script that notes it.
+    ASSERT_TRUE(folder.isValid());
+    const QString browser = folder.filePath("browser");
+    QFile script(browser);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(
+        QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(folder.filePath("opened")).toUtf8());
+    script.close();
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    browserEnv = std::make_unique<testing_support::ScopedEnv>("BROWSER", browser.toUtf8());
+    platform::UserDefaults::standard().setValue("isFirstTime", "NO");
+    KorvelServiceProvider::sharedInstance()->SetZelcorSessionID(std::nullopt);
+    logged().clear();
+    previousHandler = qInstallMessageHandler(recordMessage);
+  }
+  void TearDown() override {
+    if (program) {
+      closeWhatOpened({});
+      program.reset();
+    }
+    qInstallMessageHandler(previousHandler);
+    settings::ownServiceDomain.set(QString());
+    KorvelServiceProvider::sharedInstance()->SetZelcorSessionID(std::nullopt);
+  }
+
+  void start(const QList<platform::CaptureDevice> &cameras = {}) {
+    ProgramParts::Options po;
+    po.grabber = &grabber;
+    program = std::make_unique<RunningProgram>(po, cameras);
+    app = program->app;
+  }
+
+  // Signed in as the demo account, as an earlier run would have left it.
+  void signIn() {
+    const QString token = server->createSession(kDemoEmail);
+    ASSERT_FALSE(token.isEmpty());
+    qint64 id = 0;
+    for (const auto &u : server->users())
+      if (u.email == kDemoEmail)
+        id = u.id;
+    auto *p = KorvelServiceProvider::sharedInstance();
+    p->SetServerURL(server->host());
+    p->SetZelcorSessionID(token);
+    p->SetZelcorUserTesselID(id);
+    p->SetUserID(QString::fromLatin1(kDemoEmail));
+  }
+
+  // Opens the tray menu (as a click on the icon does) and chooses the item
+  // with the pointer.
+  void choose(const Choice &c) {
+    pointerTo(QPoint(60, 60));
+    app->openStatusMenu();
+    QMenu *menu = app->statusMenu();
+    ASSERT_TRUE(menu && QTest::qWaitForWindowExposed(menu));
+    QAction *item = nullptr;
+    if (c.inSubmenu.isEmpty()) {
+      item = actionTitled(menu, c.title);
+      ASSERT_NE(item, nullptr) << "no item " << c.title.toStdString();
+    } else {
+      QAction *holder = actionTitled(menu, c.inSubmenu);
+      ASSERT_TRUE(holder && holder->menu());
+      pointerTo(menu->mapToGlobal(menu->actionGeometry(holder).center()));
+      QMenu *sub = holder->menu();
+      ASSERT_TRUE(waitUntil([&] { return sub->isVisible(); }, 10000)) << "submenu did not open";
+      ASSERT_TRUE(QTest::qWaitForWindowExposed(sub));
+      menu = sub;
+      item = actionTitled(sub, c.title);
+      ASSERT_NE(item, nullptr) << "no item " << c.title.toStdString();
+    }
+    ASSERT_TRUE(item->isEnabled()) << c.title.toStdString() << " is disabled";
+    pointerTo(menu->mapToGlobal(menu->actionGeometry(item).center()));
+    QTest::qWait(100);
+    xdo({"click", "1"});
+    ASSERT_TRUE(waitUntil([&] { return !app->statusMenu()->isVisible(); }, 10000));
+  }
+
+  // Whether the effect came, within a generous time.
+  bool cameAbout(Effect effect, const QSet<QWidget *> &before, int alertsBefore) {
+    const auto newWindow = [&] {
+      for (QWidget *w : shownWindows())
+        if (!before.contains(w))
+          return true;
+      return false;
+    };
+    switch (effect) {
+    case Effect::EditorOpens:
+      return waitUntil([&] { return app->GetCanvas() && app->GetCanvas()->window()->isVisible(); },
+                       20000);
+    case Effect::RecorderShows:
+      return waitUntil([&] { return app->getScreenRecordingWindowInstance() != nullptr; }, 20000);
+    case Effect::WindowShows:
+      return waitUntil(newWindow, 20000);
+    case Effect::CameraTried:
+      return waitUntil(
+          [&] {
+            return newWindow() || app->getCamRecorderInstance() ||
+                   responder.alerts().size() > alertsBefore;
+          },
+          20000);
+    case Effect::WebOpens:
+      return waitUntil(
+          [&] {
+            QFile f(folder.filePath("opened"));
+            return f.open(QIODevice::ReadOnly) &&
+                   f.readAll().contains(server->host().section(':', 0, 0).toUtf8());
+          },
+          20000);
+    case Effect::Quits:
+      return waitUntil([&] { return app->isQuitting(); }, 20000);
+    }
+    return false;
+  }
+
+  // Closes whatever the last item opened.
+  void closeWhatOpened(const QSet<QWidget *> &before) {
+    if (EditorWindow *editor = app->GetCanvas()) {
+      editor->setIsSaved(true);
+      app->DismissCanvasWindowController();
+    }
+    if (app->getScreenRecordingWindowInstance())
+      app->dismissScreenCaptureWindow();
+    if (app->getCamRecorderInstance())
+      app->DismissWebCamController();
+    app->closeFixedRegionCaptureWindow();
+    for (QWidget *w : shownWindows())
+      if (!before.contains(w))
+        w->close();
+    QTest::qWait(200);
+  }
+
+  // Chooses each item in turn and checks its effect.
+  void chooseEach(const QList<Choice> &choices) {
+    for (const Choice &c : choices) {
+      SCOPED_TRACE(c.title.toStdString());
+      const QSet<QWidget *> before = shownWindows();
+      const int alertsBefore = int(responder.alerts().size());
+      if (c.effect == Effect::EditorOpens)
+        grabber.answers = {platform::GrabResult::captured(picture())};
+      choose(c);
+      if (HasFatalFailure())
+        return;
+      EXPECT_TRUE(cameAbout(c.effect, before, alertsBefore)) << "nothing came of it; the log:\n"
+                                                             << logged().join('\n').toStdString();
+      if (c.effect != Effect::Quits)
+        closeWhatOpened(before);
+    }
+    for (const QString &line : logged())
+      EXPECT_FALSE(line.contains("not available")) << line.toStdString();
+  }
+
+  static QImage picture() {
+    QImage image(320, 200, QImage::Format_RGB32);
+    image.fill(QColor(30, 120, 200));
+    return image;
+  }
+
+  static testing_support::StandinServer *server;
+  std::unique_ptr<testing_support::ScopedEnv> base, ca, browserEnv;
+  QTemporaryDir folder;
+  platform::FakeScreenGrabber grabber;
+  platform::Presenters::TestResponder responder;
+  std::unique_ptr<RunningProgram> program;
+  AppDelegate *app = nullptr;
+};
+
+testing_support::StandinServer *TrayMenuTable::server = nullptr;
+
+TEST_F(TrayMenuTable, LoggedOutOnlyTheAccountItemsRunAndTheCaptureItemsAreOff) {
+  start();
+  ASSERT_EQ(app->currentMenuSet, StatusMenuSet::LoggedOut);
+  pointerTo(QPoint(60, 60));
+  app->openStatusMenu();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(app->statusMenu()));
+  for (const QString &off :
+       {"Capture Region", "Capture Full Screen", "Capture with Fixed Region",
+        "Paste Image From Clipboard", "Create New Movie or GIF", "Capture Video",
+        "Share Files and Folders", "Show history", "Go To Web"}) {
+    QAction *a = actionTitled(app->statusMenu(), off);
+    ASSERT_NE(a, nullptr) << off.toStdString();
+    EXPECT_FALSE(a->isEnabled()) << off.toStdString();
+  }
+  app->statusMenu()->hide();
+  chooseEach({{"Login to Korvel", {}, Effect::WindowShows},
+              {"Report a problem", {}, Effect::WindowShows},
+              {"Exit", {}, Effect::Quits}});
+}
+
+TEST_F(TrayMenuTable, LoggedInWithACameraEveryItemDoesItsWork) {
+  signIn();
+  start(kCamera);
+  ASSERT_EQ(app->currentMenuSet, StatusMenuSet::OtherServer);
+  ASSERT_FALSE(app->menuSets.arrayCaptureRegions.isEmpty());
+  const QString region = app->menuSets.arrayCaptureRegions.first().title;
+  QGuiApplication::clipboard()->setImage(picture());
+  chooseEach({{"Capture Region", {}, Effect::EditorOpens},
+              {"Capture Full Screen", {}, Effect::EditorOpens},
+              {"Capture Image from Test Camera", {}, Effect::CameraTried},
+              {region, "Capture with Fixed Region", Effect::WindowShows},
+              {"Customize Region", "Capture with Fixed Region", Effect::WindowShows},
+              {"Paste Image From Clipboard", {}, Effect::EditorOpens},
+              {"Create New Movie or GIF", {}, Effect::EditorOpens},
+              {"Capture Video", {}, Effect::RecorderShows},
+              {"Capture Video from Test Camera", {}, Effect::CameraTried},
+              {"Share Files and Folders", {}, Effect::WindowShows},
+              {"Show history", {}, Effect::WindowShows},
+              {"Preferences", {}, Effect::WindowShows},
+              {"Report a problem", {}, Effect::WindowShows},
+              {"Exit", {}, Effect::Quits}});
+}
+
+TEST_F(TrayMenuTable, OnTheOwnDomainGoToWebOpensTheServicesPage) {
+  signIn();
+  // The stand-in's host as the product's own domain: its last two labels.
+  const QStringList labels = server->host().split('.');
+  ASSERT_GE(labels.size(), 2);
+  settings::ownServiceDomain.set(labels.mid(labels.size() - 2).join('.'));
+  start();
+  ASSERT_EQ(app->currentMenuSet, StatusMenuSet::OwnDomain);
+  chooseEach({{"Go To Web", {}, Effect::WebOpens}});
+}
+
+} // namespace
