@@ -19,7 +19,8 @@ public:
     // question; empty when nothing of this part is running.
     std::function<QStringList()> runningWork;
     // Keeps what is unsaved and stops what runs, removing its unfinished
-    // files. Must return quickly: the whole quit has two seconds.
+    // files. Must return quickly: the whole quit has two seconds (a capture
+    // being written to the history folder may take up to twenty).
     std::function<void()> keep;
   };
 

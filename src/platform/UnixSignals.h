@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 namespace platform {
@@ -9,8 +11,30 @@ namespace platform {
 // killing it. The handler only writes to a pipe; a watcher thread hands the
 // request to the main thread and holds the deadline: when the process is
 // still there `deadlineMs` after the signal (the main thread is stuck), it
-// ends at once with exit code 0. Install once, after the application
-// object exists; later calls do nothing.
-void installQuitOnSignals(std::function<void()> quit, int deadlineMs = 2000);
+// ends at once. While a QuitHold is held (a capture being written to the
+// history folder) the deadline waits for it, up to `holdBoundMs` after the
+// signal, and the rest of the quit then gets `deadlineMs` again. Ended by the
+// deadline with a hold still held, or before the quit kept the unsaved work
+// (quitKeptEverything), the process says so on standard error (the console
+// log) and exits with code 1; otherwise with code 0. Install once, after the
+// application object exists; later calls do nothing.
+void installQuitOnSignals(std::function<void()> quit, int deadlineMs = 2000,
+                          int holdBoundMs = 20000);
+
+// Work the quit lets finish: the deadline after a signal waits while one is
+// held (see installQuitOnSignals). `what` says what would be lost.
+class QuitHold {
+public:
+  explicit QuitHold(const QString &what);
+  ~QuitHold();
+  QuitHold(const QuitHold &) = delete;
+  QuitHold &operator=(const QuitHold &) = delete;
+
+private:
+  int id_;
+};
+
+// The quit has kept what was unsaved: a deadline from here on loses nothing.
+void quitKeptEverything();
 
 } // namespace platform

@@ -13,13 +13,17 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -293,6 +297,77 @@ TEST_F(QuitOnSignal, DuringAnUploadTheUploadStopsAndTheCaptureStaysOnThisCompute
   }
   EXPECT_TRUE(QDir(server->dataDir() + "/blobs").isEmpty() ||
               !QDir(server->dataDir() + "/blobs").exists());
+}
+
+// An 8K capture of a noisy screen takes seconds to write as PNG, longer
+// than the quit's usual deadline: the signal waits for it, and the capture
+// is in the history folder, whole.
+TEST_F(QuitOnSignal, ALargeCaptureBeingKeptIsWrittenWhole) {
+  signedIn();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  // A screen of 7680 x 4320 on a second X server of its own, its root
+  // window painted with noise that no encoder can shrink.
+  const QSize size(7680, 4320);
+  {
+    QFile ppm(dir.filePath("noise.ppm"));
+    ASSERT_TRUE(ppm.open(QIODevice::WriteOnly));
+    ppm.write(QStringLiteral("P6\n%1 %2\n255\n").arg(size.width()).arg(size.height()).toLatin1());
+    QByteArray row(size.width() * 3, Qt::Uninitialized);
+    auto *random = QRandomGenerator::global();
+    for (int y = 0; y < size.height(); ++y) {
+      random->fillRange(reinterpret_cast<quint32 *>(row.data()), row.size() / 4);
+      ASSERT_EQ(ppm.write(row), row.size());
+    }
+  }
+  QProcess xvfb;
+  xvfb.setProgram("Xvfb");
+  xvfb.setArguments({"-displayfd", "1", "-screen", "0",
+                     QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()), "-nolisten",
+                     "tcp", "+extension", "XTEST"});
+  xvfb.start();
+  ASSERT_TRUE(xvfb.waitForStarted(5000));
+  QByteArray number;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        number += xvfb.readAllStandardOutput();
+        return number.contains('\n');
+      },
+      20000))
+      << "the large X server did not start";
+  const testing_support::ScopedEnv display("DISPLAY", ":" + number.trimmed());
+  const auto stopServer = qScopeGuard([&] {
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+  });
+  QProcess paint;
+  paint.start("display", {"-window", "root", dir.filePath("noise.ppm")});
+  ASSERT_TRUE(paint.waitForFinished(180000) && paint.exitCode() == 0)
+      << "the noise could not be put on the screen: " << paint.readAllStandardError().toStdString();
+
+  start();
+  waitUntilLaunched();
+  xdotool({"key", "super+shift+l"});
+  ASSERT_FALSE(findEditor(60).isEmpty()) << "no editor opened";
+  QTest::qWait(800);
+  ASSERT_TRUE(historyPngs().isEmpty());
+
+  QElapsedTimer clock;
+  clock.start();
+  ::kill(pid_t(korvel.processId()), SIGTERM);
+  ASSERT_TRUE(korvel.waitForFinished(60000)) << "korvel did not end on SIGTERM";
+  RecordProperty("secondsToExit", QString::number(clock.elapsed() / 1000.0).toStdString());
+  EXPECT_EQ(korvel.exitStatus(), QProcess::NormalExit);
+  const QStringList kept = historyPngs();
+  ASSERT_EQ(kept.size(), 1) << kept.join(", ").toStdString();
+  QImageReader reader(QDir(ImageFiles::historyFolder()).filePath(kept[0]));
+  EXPECT_EQ(reader.size(), size);
+  const QImage image = reader.read();
+  ASSERT_FALSE(image.isNull()) << "the kept capture is not a whole PNG: "
+                               << reader.errorString().toStdString();
+  EXPECT_EQ(image.size(), size);
+  // Ended by the quit, not by its deadline.
+  EXPECT_EQ(korvel.exitCode(), 0);
 }
 
 } // namespace

@@ -1,9 +1,15 @@
 // A process that installs the quit-on-signal handling and then signals
 // itself, for test_unix_signals:
-//   signal_child quits   the quit runs on the main thread, once for three
-//                        signals; prints how many times it ran
-//   signal_child stuck   the main thread never returns to its event loop:
-//                        the deadline ends the process
+//   signal_child quits    the quit runs on the main thread, once for three
+//                         signals; prints how many times it ran
+//   signal_child stuck    the main thread never returns to its event loop:
+//                         the deadline ends the process, unsaved work lost
+//   signal_child kept     the quit keeps everything, then the main thread
+//                         is stuck: the deadline ends it, nothing lost
+//   signal_child holding  the quit writes for longer than the deadline,
+//                         under a hold: the process ends when it is done
+//   signal_child lost     the quit writes past the hold's bound: the
+//                         deadline ends the process and says what was lost
 #include "platform/UnixSignals.h"
 
 #include <QCoreApplication>
@@ -16,17 +22,27 @@
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
-  const bool stuck = argc > 1 && std::strcmp(argv[1], "stuck") == 0;
+  const char *mode = argc > 1 ? argv[1] : "quits";
+  const auto is = [&](const char *m) { return std::strcmp(mode, m) == 0; };
   int runs = 0;
   bool onMainThread = true;
   platform::installQuitOnSignals(
       [&] {
         ++runs;
         onMainThread = onMainThread && QThread::currentThread() == app.thread();
+        if (is("holding") || is("lost")) {
+          const platform::QuitHold hold("the test's capture");
+          QThread::sleep(is("lost") ? 60 : 2);
+          std::printf("written\n");
+          std::fflush(stdout);
+        }
+        platform::quitKeptEverything();
+        if (is("kept"))
+          ::sleep(60);
         QCoreApplication::exit(0);
       },
-      stuck ? 300 : 10000);
-  if (stuck) {
+      is("quits") ? 10000 : 300, is("lost") ? 1000 : 20000);
+  if (is("stuck")) {
     std::raise(SIGTERM);
     ::sleep(60);
     return 3;

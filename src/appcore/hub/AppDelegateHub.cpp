@@ -2,6 +2,7 @@
 // the editor teardown, the status popover and the error alert.
 #include "appcore/AppDelegate.h"
 #include "appcore/QuitRoad.h"
+#include "platform/UnixSignals.h"
 
 #include "appcore/hub/StatusPopover.h"
 #include "appcore/hub/WindowHub.h"
@@ -515,6 +516,7 @@ void AppDelegate::quitNow() {
   quitting_ = true;
   qInfo("Quitting.");
   QuitRoad::shared().keepEverything();
+  platform::quitKeptEverything();
   // exit(), not quit(): quit() first asks every window to close, and a
   // window that refuses (an editor asking about its capture) cancels the
   // quit after the tray icon's own window has closed, leaving the program

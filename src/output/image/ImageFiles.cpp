@@ -2,6 +2,7 @@
 
 #include "output/image/PngEncoder.h"
 #include "platform/Folders.h"
+#include "platform/UnixSignals.h"
 
 #include <QDir>
 #include <QFile>
@@ -116,6 +117,11 @@ LastHistoryFile &lastHistoryFile() {
 } // namespace
 
 Written saveToHistory(const QImage &image, const QString &name, const QDateTime &now) {
+  // A quit on the session's signal lets the capture be written first.
+  const platform::QuitHold hold(QObject::tr("a %1x%2 capture being written to %3")
+                                    .arg(image.width())
+                                    .arg(image.height())
+                                    .arg(historyFolder()));
   const QByteArray png = pngData(image);
   if (png.isEmpty())
     return failure(QObject::tr("The capture could not be turned into a PNG image."));
