@@ -263,9 +263,21 @@ void EditorOutput::startUploadVideoWithUrl(EditorDocumentAccess &editor, const Q
 void EditorOutput::openSavePanelForMovie(EditorDocumentAccess &editor, const QUrl &file) {
   platform::Presenters::FilePanelRequest request;
   request.kind = platform::Presenters::FilePanelRequest::Kind::Save;
+  request.title = QObject::tr("Save Movie");
   request.directory = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
   request.parent = editor.editorWindow();
   const QString movie = file.toLocalFile();
+  // The movie's own name and type are proposed.
+  const QFileInfo info(movie);
+  const QString suffix = info.suffix().isEmpty() ? QStringLiteral("mp4") : info.suffix().toLower();
+  request.fileName = info.completeBaseName() + QLatin1Char('.') + suffix;
+  request.defaultSuffix = suffix;
+  request.nameFilters = {suffix == QLatin1String("mp4")
+                             ? QObject::tr("MPEG-4 movie (*.mp4)")
+                             : QObject::tr("%1 movie (*.%2)").arg(suffix.toUpper(), suffix)};
+  request.targetPath = [](const QString &chosen, const QString &) {
+    return ImageFiles::movieTargetPath(chosen);
+  };
   platform::Presenters::beginFilePanel(
       request, guarded(editor, [movie](EditorDocumentAccess &e,
                                        const platform::Presenters::FilePanelResult &r) {

@@ -39,6 +39,10 @@ void saveLocally(const OutputContext &context) {
   request.fileName = ImageFiles::defaultDocumentName() + QStringLiteral(".png");
   request.nameFilters = {QObject::tr("PNG image (*.png)"), QObject::tr("JPEG image (*.jpg *.jpeg)"),
                          QObject::tr("All files (*)")};
+  request.defaultSuffix = QStringLiteral("png");
+  request.targetPath = [](const QString &chosen, const QString &) {
+    return ImageFiles::imageTargetPath(chosen);
+  };
   request.parent = context.window;
   OutputContext held = context;
   platform::Presenters::beginFilePanel(request,

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <utility>
@@ -149,13 +151,96 @@ private:
   bool returnPressed_ = false;
 };
 
+// The extension a name filter stands for: "Movie (*.mp4 *.m4v)" gives
+// "mp4"; a filter of every file gives none.
+QString suffixOfFilter(const QString &filter) {
+  static const QRegularExpression pattern(QStringLiteral(R"(\*\.([A-Za-z0-9]+))"));
+  const QRegularExpressionMatch m = pattern.match(filter);
+  return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The path written for a chosen path: the caller's, or the chosen one.
+QString targetOf(const FilePanelRequest &r, const QString &chosen, const QString &filter) {
+  return r.targetPath ? r.targetPath(chosen, filter) : chosen;
+}
+
+// The folder a panel opens in: the asked one, or the nearest folder above
+// it that exists (a folder that is not there would otherwise end up as the
+// proposed name).
+QString existingFolder(const QString &folder) {
+  if (folder.isEmpty())
+    return QDir::homePath();
+  QFileInfo info(folder);
+  while (!info.isDir()) {
+    const QString up = info.absolutePath();
+    if (up == info.absoluteFilePath())
+      return QDir::homePath();
+    info.setFile(up);
+  }
+  return info.absoluteFilePath();
+}
+
+// A save panel that asks before it replaces the file that will actually be
+// written (the name with the extension the caller adds), and answers that
+// path. Qt's own panel on every desktop, so that the question is always
+// this one.
+class SavePanel : public QFileDialog {
+public:
+  SavePanel(const FilePanelRequest &r)
+      : QFileDialog(r.parent, r.title, existingFolder(r.directory)), request_(r) {
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    setOption(QFileDialog::DontConfirmOverwrite, true);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setDefaultSuffix(r.defaultSuffix);
+    // The extension follows the type chosen, in the name box too.
+    connect(this, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+      const QString suffix = suffixOfFilter(filter);
+      if (suffix.isEmpty())
+        return;
+      setDefaultSuffix(suffix);
+      auto *box = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+      if (!box)
+        return;
+      const QFileInfo typed(box->text());
+      for (const QString &f : nameFilters())
+        if (const QString s = suffixOfFilter(f);
+            !s.isEmpty() && typed.suffix().compare(s, Qt::CaseInsensitive) == 0) {
+          box->setText(typed.completeBaseName() + QLatin1Char('.') + suffix);
+          break;
+        }
+    });
+  }
+
+  QString target() const { return target_; }
+
+  void accept() override {
+    const QStringList chosen = selectedFiles();
+    if (chosen.isEmpty())
+      return;
+    if (QFileInfo(chosen.first()).isDir())
+      return QFileDialog::accept(); // the panel opens the folder
+    const QString target = targetOf(request_, chosen.first(), selectedNameFilter());
+    if (QFileInfo(target).isDir())
+      return;
+    if (QFileInfo::exists(target) &&
+        runAlert(replaceQuestion(target, this)) != kFirstButtonReturn + 1)
+      return; // kept: the panel stays open for another name
+    target_ = target;
+    QDialog::accept();
+  }
+
+private:
+  FilePanelRequest request_;
+  QString target_;
+};
+
 QFileDialog *makePanel(const FilePanelRequest &r) {
   const bool both = r.kind == FilePanelRequest::Kind::Open && r.canChooseFilesAndDirectories;
-  QFileDialog *d = both ? new FilesAndFoldersPanel(r.parent, r.title, r.directory)
-                        : new QFileDialog(r.parent, r.title, r.directory);
+  QFileDialog *d = r.kind == FilePanelRequest::Kind::Save ? new SavePanel(r)
+                   : both ? new FilesAndFoldersPanel(r.parent, r.title, r.directory)
+                          : new QFileDialog(r.parent, r.title, r.directory);
   if (r.kind == FilePanelRequest::Kind::Save) {
-    d->setAcceptMode(QFileDialog::AcceptSave);
-    d->setFileMode(QFileDialog::AnyFile);
     if (!r.fileName.isEmpty())
       d->selectFile(r.fileName);
   } else {
@@ -184,9 +269,27 @@ QFileDialog *makePanel(const FilePanelRequest &r) {
 FilePanelResult resultOf(QFileDialog *d, int code) {
   FilePanelResult result;
   result.accepted = code == QDialog::Accepted && !d->selectedFiles().isEmpty();
-  if (result.accepted)
-    result.paths = d->selectedFiles();
+  if (result.accepted) {
+    auto *save = dynamic_cast<SavePanel *>(d);
+    result.paths = save ? QStringList{save->target()} : d->selectedFiles();
+  }
   result.selectedNameFilter = d->selectedNameFilter();
+  return result;
+}
+
+// A responder's answer to a save panel, as the panel would give it: the
+// path that will be written, once replacing it was agreed to.
+FilePanelResult answeredSavePanel(const FilePanelRequest &request, FilePanelResult result) {
+  if (request.kind != FilePanelRequest::Kind::Save || !result.accepted || result.paths.isEmpty())
+    return result;
+  QString chosen = result.path();
+  if (QFileInfo(chosen).suffix().isEmpty() && !request.defaultSuffix.isEmpty())
+    chosen += QLatin1Char('.') + request.defaultSuffix;
+  const QString target = targetOf(request, chosen, result.selectedNameFilter);
+  if (QFileInfo::exists(target) && g_responder->takeAlertAnswer(replaceQuestion(
+                                       target, request.parent)) != kFirstButtonReturn + 1)
+    return FilePanelResult{};
+  result.paths[0] = target;
   return result;
 }
 
@@ -257,10 +360,26 @@ int runAlert(const AlertRequest &request) {
   return code;
 }
 
+AlertRequest replaceQuestion(const QString &path, QWidget *parent) {
+  const QFileInfo info(path);
+  AlertRequest r;
+  r.title = QObject::tr("Replace File");
+  r.message =
+      QObject::tr("\u201c%1\u201d already exists. Do you want to replace it?").arg(info.fileName());
+  r.informativeText =
+      QObject::tr("A file with the same name already exists in \u201c%1\u201d. Replacing it "
+                  "overwrites its contents.")
+          .arg(QDir::toNativeSeparators(info.absolutePath()));
+  r.buttons = {QObject::tr("Cancel"), QObject::tr("Replace")};
+  r.parent = parent;
+  return r;
+}
+
 void beginFilePanel(const FilePanelRequest &request,
                     std::function<void(const FilePanelResult &)> completion) {
   if (g_responder) {
-    const FilePanelResult result = g_responder->takeFilePanelAnswer(request);
+    const FilePanelResult result =
+        answeredSavePanel(request, g_responder->takeFilePanelAnswer(request));
     later([completion = std::move(completion), result] {
       if (completion)
         completion(result);
@@ -279,7 +398,7 @@ void beginFilePanel(const FilePanelRequest &request,
 
 FilePanelResult runFilePanel(const FilePanelRequest &request) {
   if (g_responder)
-    return g_responder->takeFilePanelAnswer(request);
+    return answeredSavePanel(request, g_responder->takeFilePanelAnswer(request));
   QFileDialog *d = makePanel(request);
   const int code = d->exec();
   const FilePanelResult result = resultOf(d, code);

@@ -57,11 +57,23 @@ struct FilePanelRequest {
   // Open panels: files and folders together.
   bool canChooseFilesAndDirectories = false;
   QPointer<QWidget> parent;
+  // Save panels: the extension of what is written ("png"). A name typed
+  // without one gets it, or the chosen type's ("*.gif" gives "gif"), before
+  // the panel asks about replacing a file.
+  QString defaultSuffix;
+  // Save panels: the path that will be written for the chosen path and
+  // type, when the caller changes it (adds or swaps an extension). The panel
+  // asks before replacing that file, and answers it as the chosen path.
+  std::function<QString(const QString &chosen, const QString &nameFilter)> targetPath;
 };
 
+// The question a save panel asks before it replaces `path`; its first
+// button keeps the file, the second replaces it.
+AlertRequest replaceQuestion(const QString &path, QWidget *parent);
+
 struct FilePanelResult {
-  bool accepted = false; // false: cancelled
-  QStringList paths;     // absolute paths when accepted
+  bool accepted = false;      // false: cancelled
+  QStringList paths;          // absolute paths when accepted
   QString selectedNameFilter; // the filter chosen when the panel closed
   QString path() const { return paths.value(0); }
 };

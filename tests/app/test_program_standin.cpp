@@ -461,6 +461,26 @@ TEST_F(ProgramAgainstStandin, MakerFromTheTrayMenuWritesAGifAndSharesIt) {
         << "frame " << i << " " << got.name().toStdString();
   }
   EXPECT_TRUE(responder.alerts().isEmpty()) << trace().toStdString();
+  // The panel proposed a name of the GIF's own, with its extension.
+  EXPECT_TRUE(responder.filePanels().last().fileName.endsWith(".gif"))
+      << responder.filePanels().last().fileName.toStdString();
+
+  // Saved again under the same name, typed without its extension: the
+  // panel asks before replacing the GIF, and No leaves it as it was.
+  QFile first(gif);
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  const QByteArray made = first.readAll();
+  first.close();
+  responder.answerFilePanel({folder.filePath("made")}, "GIF Image (*.gif)");
+  responder.answerAlert(0); // Cancel
+  editor->saveLocally();
+  ASSERT_TRUE(waitUntil([&] { return !responder.alerts().isEmpty(); }));
+  EXPECT_EQ(responder.alerts().last().buttons, (QStringList{"Cancel", "Replace"}));
+  EXPECT_TRUE(responder.alerts().last().message.contains("made.gif"));
+  QTest::qWait(500);
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  EXPECT_EQ(first.readAll(), made) << "the GIF was replaced";
+  first.close();
 
   // Save Online: name and tags, then the upload; the link lands on the
   // clipboard and the service holds a GIF.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace platform::Presenters;
 
@@ -222,4 +224,168 @@ TEST(Presenters, AnAlertOpensWithTheKeyboardOnItsDefaultButton) {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   ASSERT_TRUE(testing_support::waitUntil([&] { return code != -1; }));
   EXPECT_EQ(code, kFirstButtonReturn);
+}
+
+namespace {
+
+QFileDialog *panelOnScreen() {
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *d = qobject_cast<QFileDialog *>(w); d && d->isVisible())
+      return d;
+  return nullptr;
+}
+
+QByteArray contentsOf(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A PNG save panel as the editor asks for one, opening in a folder that is
+// not there; the caller writes the name with ".png" when it has another
+// extension.
+FilePanelRequest pngPanel(const QString &folder) {
+  FilePanelRequest r;
+  r.kind = FilePanelRequest::Kind::Save;
+  r.title = "Save";
+  r.directory = folder + "/Not There/Videos";
+  r.fileName = "shot.png";
+  r.nameFilters = {"PNG image (*.png)", "All files (*)"};
+  r.defaultSuffix = "png";
+  r.targetPath = [](const QString &chosen, const QString &) {
+    return chosen.endsWith(".png") ? chosen : chosen + ".png";
+  };
+  return r;
+}
+
+} // namespace
+
+// The save panel proposes the name it was given (never the name of a
+// folder), in the nearest folder that exists, and asks before it replaces
+// the file that will be written: No leaves the panel open and the file as
+// it was; a name typed without an extension gets the one written.
+TEST(Presenters, TheSavePanelAsksBeforeReplacingTheFileWritten) {
+  QTemporaryDir dir;
+  const QString old = dir.filePath("shot.png");
+  QFile existing(old);
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.write("the first capture");
+  existing.close();
+  QFile txt(dir.filePath("notes.txt.png"));
+  ASSERT_TRUE(txt.open(QIODevice::WriteOnly));
+  txt.write("another");
+  txt.close();
+
+  FilePanelResult got;
+  bool done = false;
+  beginFilePanel(pngPanel(dir.path()), [&](const FilePanelResult &r) {
+    got = r;
+    done = true;
+  });
+  QFileDialog *panel = panelOnScreen();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(QDir(panel->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+  auto *name = panel->findChild<QLineEdit *>("fileNameEdit");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), "shot.png");
+  EXPECT_EQ(panel->selectedNameFilter(), "PNG image (*.png)");
+  EXPECT_EQ(panel->defaultSuffix(), "png");
+
+  // Each question: the name typed, Save pressed, and the replace question
+  // answered with the button titled `answer` (none: no question expected).
+  const auto save = [&](const QString &typed, const QString &answer) {
+    name->setText(typed);
+    QStringList asked;
+    if (!answer.isEmpty())
+      QTimer::singleShot(0, [&] {
+        testing_support::waitUntil([] { return !alertsOnScreen().isEmpty(); });
+        for (QMessageBox *box : alertsOnScreen()) {
+          asked << box->text();
+          for (QAbstractButton *b : box->buttons())
+            if (b->text() == answer)
+              b->click();
+        }
+      });
+    QTest::keyClick(name, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    return asked;
+  };
+
+  EXPECT_EQ(save("shot", "Cancel"),
+            QStringList{"\u201cshot.png\u201d already exists. Do you want to replace it?"});
+  EXPECT_TRUE(panel->isVisible()) << "kept: the panel stays open";
+  EXPECT_FALSE(done);
+  EXPECT_EQ(contentsOf(old), "the first capture");
+  // The caller's extension is added before the question.
+  EXPECT_EQ(save("notes.txt", "Cancel").size(), 1);
+  EXPECT_FALSE(done);
+
+  save("shot.png", "Replace");
+  ASSERT_TRUE(testing_support::waitUntil([&] { return done; }));
+  EXPECT_TRUE(got.accepted);
+  EXPECT_EQ(got.path(), dir.filePath("shot.png"));
+
+  // A new name: no question, the extension added.
+  done = false;
+  beginFilePanel(pngPanel(dir.path()), [&](const FilePanelResult &r) {
+    got = r;
+    done = true;
+  });
+  panel = panelOnScreen();
+  ASSERT_NE(panel, nullptr);
+  name = panel->findChild<QLineEdit *>("fileNameEdit");
+  EXPECT_TRUE(save("fresh", {}).isEmpty());
+  ASSERT_TRUE(testing_support::waitUntil([&] { return done; }));
+  EXPECT_EQ(got.path(), dir.filePath("fresh.png"));
+}
+
+// Choosing another type changes the extension in the name box and the one
+// added to a bare name.
+TEST(Presenters, TheSavePanelsExtensionFollowsTheType) {
+  QTemporaryDir dir;
+  FilePanelRequest r;
+  r.kind = FilePanelRequest::Kind::Save;
+  r.directory = dir.path();
+  r.fileName = "clip.gif";
+  r.nameFilters = {"MP4 Movie (*.mp4)", "GIF Image (*.gif)"};
+  r.selectedNameFilter = "GIF Image (*.gif)";
+  r.defaultSuffix = "gif";
+  bool done = false;
+  FilePanelResult got;
+  beginFilePanel(r, [&](const FilePanelResult &result) {
+    got = result;
+    done = true;
+  });
+  QFileDialog *panel = panelOnScreen();
+  ASSERT_NE(panel, nullptr);
+  auto *name = panel->findChild<QLineEdit *>("fileNameEdit");
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->text(), "clip.gif");
+  panel->selectNameFilter("MP4 Movie (*.mp4)");
+  emit panel->filterSelected("MP4 Movie (*.mp4)");
+  EXPECT_EQ(name->text(), "clip.mp4");
+  name->setText("other");
+  QTest::keyClick(name, Qt::Key_Return);
+  ASSERT_TRUE(testing_support::waitUntil([&] { return done; }));
+  EXPECT_EQ(got.path(), dir.filePath("other.mp4"));
+  EXPECT_EQ(got.selectedNameFilter, "MP4 Movie (*.mp4)");
+}
+
+// Answered by a responder, a save panel still asks before the file written
+// is replaced, and adds the extension to a bare name.
+TEST(Presenters, AnsweredSavePanelsAskBeforeReplacing) {
+  QTemporaryDir dir;
+  QFile existing(dir.filePath("shot.png"));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.close();
+  TestResponder responder;
+  responder.answerFilePanel({dir.filePath("shot")}); // the question unanswered: Cancel
+  EXPECT_FALSE(runFilePanel(pngPanel(dir.path())).accepted);
+  ASSERT_EQ(responder.alerts().size(), 1);
+  EXPECT_EQ(responder.alerts()[0].buttons, (QStringList{"Cancel", "Replace"}));
+  responder.answerFilePanel({dir.filePath("shot")});
+  responder.answerAlert(1);
+  EXPECT_EQ(runFilePanel(pngPanel(dir.path())).path(), dir.filePath("shot.png"));
+  responder.answerFilePanel({dir.filePath("new")});
+  EXPECT_EQ(runFilePanel(pngPanel(dir.path())).path(), dir.filePath("new.png"));
+  EXPECT_EQ(responder.alerts().size(), 2);
 }

@@ -368,22 +368,27 @@ void GifMaker::openSavePanelForGifOrMovie() {
   platform::Presenters::FilePanelRequest request;
   request.kind = platform::Presenters::FilePanelRequest::Kind::Save;
   request.directory = platform::Folders::documents();
-  request.fileName = QStringLiteral("%1_%2").arg(
-      platform::Folders::bundleName(),
-      QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy-HH-mm-ss")));
+  request.fileName =
+      QStringLiteral("%1_%2.gif")
+          .arg(platform::Folders::bundleName(),
+               QDateTime::currentDateTime().toString(QStringLiteral("dd-MM-yyyy-HH-mm-ss")));
   // The first entry is the movie, as in the format pop-up.
   request.nameFilters = {movieFilter, gifFilter};
   request.selectedNameFilter = gifFilter;
+  request.defaultSuffix = formatExtension(Format::Gif);
+  request.targetPath = [](const QString &chosen, const QString &filter) {
+    return MakerFileNames::withExtension(
+        chosen, formatExtension(filter == movieFilter ? Format::Movie : Format::Gif));
+  };
   request.parent = window_;
   QPointer<GifMaker> self(this);
   platform::Presenters::beginFilePanel(request, [self](const auto &result) {
     if (!self || !result.accepted || result.path().isEmpty())
       return;
     const Format format = result.selectedNameFilter == movieFilter ? Format::Movie : Format::Gif;
-    const QString path = MakerFileNames::withExtension(result.path(), formatExtension(format));
-    // The panel confirmed replacing the name the user typed; a name it
-    // did not show is never replaced (a free name beside it is used).
-    self->saveTo(path, format, path == result.path());
+    // The panel answers the path with the format's extension, and has
+    // asked before replacing it.
+    self->saveTo(result.path(), format, true);
   });
 }
 

@@ -58,6 +58,12 @@ void VideoOutputDefaults::opensavePanelForVideoWithUrl(const QUrl &movie) {
   request.nameFilters = {QStringLiteral("MPEG-4 movie (*.mp4)")};
   request.parent = window_;
   const QString source = movie.toLocalFile();
+  // The exported movie's own name is proposed.
+  request.fileName = withMovieExtension(QFileInfo(source).completeBaseName());
+  request.defaultSuffix = QStringLiteral("mp4");
+  request.targetPath = [](const QString &chosen, const QString &) {
+    return withMovieExtension(chosen);
+  };
   const ErrorFn showError = showError_;
   const std::function<void()> saved = onSaved;
   platform::Presenters::beginFilePanel(
@@ -65,7 +71,7 @@ void VideoOutputDefaults::opensavePanelForVideoWithUrl(const QUrl &movie) {
         if (!result.accepted || result.path().isEmpty())
           return;
         QString error;
-        if (copyMovie(source, withMovieExtension(result.path()), &error)) {
+        if (copyMovie(source, result.path(), &error)) {
           if (saved)
             saved();
         } else if (showError) {
