@@ -166,8 +166,10 @@ protected:
     QObject context; // the connection ends with this call
     QObject::connect(maker.get(), &GifMaker::writeFinished, &context,
                      [&](GifMaker::Format, const QString &path, bool) { written = path; });
+    const qsizetype asked = responder.alerts().size();
     maker->openSavePanelForGifOrMovie();
-    EXPECT_TRUE(waitUntil([&] { return !written.isEmpty() || !responder.alerts().isEmpty(); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return !written.isEmpty() || responder.alerts().size() > asked; }));
     return written;
   }
 };
@@ -297,9 +299,18 @@ TEST_F(MakerTest, SaveAsGifWritesDelaysAndEndlessLoopUnderTheChosenFormatsName) 
   EXPECT_EQ(netscapeLoopField(gif), 0);
   EXPECT_EQ(QImage(gif).size(), QSize(1024, 768));
 
-  // The typed name was not "clip.gif": an existing clip.gif is kept.
-  const QString second = saveThrough("clip.png", "GIF Image (*.gif)");
-  EXPECT_EQ(second, dir.filePath("clip-2.gif"));
+  // The same name again: the panel asks before replacing clip.gif, and
+  // Cancel keeps it as it was.
+  QFile first(gif);
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  const QByteArray made = first.readAll();
+  first.close();
+  EXPECT_TRUE(saveThrough("clip.png", "GIF Image (*.gif)").isEmpty());
+  ASSERT_EQ(responder.alerts().size(), 1);
+  EXPECT_EQ(responder.alerts()[0].buttons, (QStringList{"Cancel", "Replace"}));
+  ASSERT_TRUE(first.open(QIODevice::ReadOnly));
+  EXPECT_EQ(first.readAll(), made);
+  first.close();
 
   const QString movie = saveThrough("clip.png", "MP4 Movie (*.mp4)");
   EXPECT_EQ(movie, dir.filePath("clip.mp4"));
