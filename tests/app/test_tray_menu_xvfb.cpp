@@ -7,6 +7,9 @@
 #include "RunningProgram.h"
 
 #include "appcore/AppDelegate.h"
+#include "appcore/menu/EditorMenus.h"
+#include "drawing/SKTDocument.h"
+#include "editor/CanvasWindowController.h"
 #include "platform/Keychain.h"
 #include "platform/Settings.h"
 #include "platform/UserDefaults.h"
@@ -25,11 +28,13 @@
 #include <QCursor>
 #include <QFile>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -340,6 +345,160 @@ TEST_F(TrayMenuTable, OnTheOwnDomainGoToWebOpensTheServicesPage) {
   start();
   ASSERT_EQ(app->currentMenuSet, StatusMenuSet::OwnDomain);
   chooseEach({{"Go To Web", {}, Effect::WebOpens}});
+}
+
+// Every item of the image editor's File and Edit menus, chosen with the
+// pointer from the editor's menu bar, each on a fresh capture with one
+// arrow drawn on it.
+TEST_F(TrayMenuTable, EveryItemOfTheEditorsMenusDoesItsWork) {
+  signIn();
+  start();
+  enum class Does {
+    Shows,        // a window shows (the upload, the name-and-tags dialog)
+    AsksForAFile, // the save panel
+    Copies,       // the capture is on the clipboard
+    Mails,        // the mail is handed to the desktop (or the user told why not)
+    Prints,       // the print dialog
+    Clears,       // the arrow goes
+    Closes,       // the editor goes
+    Selects,      // the arrow is selected
+    Deselects,    // nothing is selected
+    Undoes,       // the arrow goes
+  };
+  struct Item {
+    QString menu, title, inSubmenu;
+    Does does;
+  };
+  const QList<Item> items{
+      {"File", "Save Online (1-click)", {}, Does::Shows},
+      {"File", "Save Online", {}, Does::Shows},
+      {"File", "Save Locally", {}, Does::AsksForAFile},
+      {"File", "Copy to clipboard", {}, Does::Copies},
+      {"File", "As attachment", "Email", Does::Mails},
+      {"File", "As link", "Email", Does::Shows},
+      {"File", "Print", {}, Does::Prints},
+      {"File", "Clear all annotations", {}, Does::Clears},
+      {"File", "Discard", {}, Does::Closes},
+      {"Edit", "Select All", {}, Does::Selects},
+      {"Edit", "Deselect All", {}, Does::Deselects},
+      {"Edit", "Undo", {}, Does::Undoes},
+  };
+  // Modal dialogs of the system (the print dialog) are noted and closed.
+  QStringList modals;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (QWidget *m = QApplication::activeModalWidget()) {
+      modals << QString::fromLatin1(m->metaObject()->className());
+      if (auto *d = qobject_cast<QDialog *>(m))
+        d->reject();
+    }
+  });
+  closer.start(100);
+  for (const Item &item : items) {
+    SCOPED_TRACE(item.title.toStdString());
+    const QSet<QWidget *> before = shownWindows();
+    grabber.answers = {platform::GrabResult::captured(picture())};
+    app->FullScreenCapture();
+    ASSERT_TRUE(waitUntil(
+        [&] { return app->canvasWindow() && app->canvasWindow()->window()->isVisible(); }, 20000));
+    CanvasWindowController *editor = app->canvasWindow();
+    QWidget *window = editor->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->activateWindow();
+    QTest::qWait(800); // the editor picks its drawing tool after it opens
+    SKTDocument *document = editor->document();
+    const QRect g = window->geometry();
+    const QPoint from = g.center() - QPoint(80, 50), to = g.center() + QPoint(80, 50);
+    pointerTo(from);
+    xdo({"mousedown", "1"});
+    for (int step = 1; step <= 6; ++step)
+      pointerTo(from + (to - from) * step / 6);
+    xdo({"mouseup", "1"});
+    ASSERT_TRUE(waitUntil([&] { return document->graphics().size() == 1; })) << "no arrow drawn";
+    if (item.does == Does::Deselects)
+      editor->selectAll();
+    if (item.does == Does::Selects)
+      editor->deselectAll();
+    QGuiApplication::clipboard()->clear();
+    const int panels = int(responder.filePanels().size());
+    const int alerts = int(responder.alerts().size());
+    modals.clear();
+
+    // The menu bar's menu, then the item (in its submenu).
+    QMenuBar *bar = app->editorMenuBar()->menuBar();
+    ASSERT_NE(bar, nullptr);
+    QAction *title = nullptr;
+    for (QAction *a : bar->actions())
+      if (a->text() == item.menu)
+        title = a;
+    ASSERT_TRUE(title && title->menu());
+    pointerTo(bar->mapToGlobal(bar->actionGeometry(title).center()));
+    xdo({"click", "1"});
+    QMenu *menu = title->menu();
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }, 10000)) << "the menu did not open";
+    if (!item.inSubmenu.isEmpty()) {
+      QAction *holder = actionTitled(menu, item.inSubmenu);
+      ASSERT_TRUE(holder && holder->menu());
+      pointerTo(menu->mapToGlobal(menu->actionGeometry(holder).center()));
+      menu = holder->menu();
+      ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }, 10000));
+    }
+    QAction *action = actionTitled(menu, item.title);
+    ASSERT_NE(action, nullptr);
+    ASSERT_TRUE(action->isEnabled());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    pointerTo(menu->mapToGlobal(menu->actionGeometry(action).center()));
+    QTest::qWait(100);
+    xdo({"click", "1"});
+
+    const auto newWindow = [&] {
+      for (QWidget *w : shownWindows())
+        if (!before.contains(w) && w != window)
+          return true;
+      return false;
+    };
+    bool done = false;
+    switch (item.does) {
+    case Does::Shows:
+      done = waitUntil(newWindow, 20000);
+      break;
+    case Does::AsksForAFile:
+      done = waitUntil([&] { return responder.filePanels().size() > panels; }, 20000);
+      break;
+    case Does::Copies:
+      done = waitUntil(
+          [&] { return QGuiApplication::clipboard()->image().size() == picture().size(); }, 20000);
+      break;
+    case Does::Mails:
+      done =
+          waitUntil([&] { return editor->isSaved() || responder.alerts().size() > alerts; }, 20000);
+      break;
+    case Does::Prints:
+      done = waitUntil(
+          [&] { return modals.join(' ').contains("Print") || responder.alerts().size() > alerts; },
+          20000);
+      break;
+    case Does::Clears:
+    case Does::Undoes:
+      done = waitUntil([&] { return document->graphics().isEmpty(); }, 20000);
+      break;
+    case Does::Closes:
+      done = waitUntil([&] { return app->GetCanvas() == nullptr || !window->isVisible(); }, 20000);
+      break;
+    case Does::Selects:
+      done = waitUntil([&] { return app->editorMenuBar()->editItemEnabled(1); }, 20000);
+      break;
+    case Does::Deselects:
+      done = waitUntil([&] { return !app->editorMenuBar()->editItemEnabled(1); }, 20000);
+      break;
+    }
+    EXPECT_TRUE(done) << "nothing came of it; the log:\n" << logged().join('\n').toStdString();
+    if (app->uploader())
+      app->DismissUploadWindowController();
+    closeWhatOpened(before);
+  }
+  for (const QString &line : logged())
+    EXPECT_FALSE(line.contains("not available")) << line.toStdString();
 }
 
 } // namespace
