@@ -253,6 +253,7 @@ protected:
     for (QWidget *w : shownWindows())
       if (!before.contains(w))
         w->close();
+    grabber.answers.clear();
     QTest::qWait(200);
   }
 

@@ -4,6 +4,7 @@
 #include "appcore/QuitRoad.h"
 #include "editor/CanvasWindowController.h"
 #include "output/image/ImageFiles.h"
+#include "platform/UnixSignals.h"
 #include "platform/media/MediaJob.h"
 #include "service/upload/AttachmentUploadManager.h"
 #include "service/upload/FileAttachmentWrapper.h"
@@ -22,6 +23,8 @@ void keepUnsavedCapture(AppDelegate *app) {
   // An upload from the editor wrote its history file before it started.
   if (app->uploader())
     return;
+  // The signal's deadline waits while the capture is flattened and written.
+  const platform::QuitHold hold(QObject::tr("the unsaved capture open in the editor"));
   const ImageFiles::Written w = ImageFiles::keepInHistory(editor->getCurrentImage());
   if (!w.ok()) {
     qWarning().noquote() << "Quitting: the unsaved capture could not be kept:" << w.error;
