@@ -186,7 +186,7 @@ QString existingFolder(const QString &folder) {
 // this one.
 class SavePanel : public QFileDialog {
 public:
-  SavePanel(const FilePanelRequest &r)
+  explicit SavePanel(const FilePanelRequest &r)
       : QFileDialog(r.parent, r.title, existingFolder(r.directory)), request_(r) {
     setOption(QFileDialog::DontUseNativeDialog, true);
     setOption(QFileDialog::DontConfirmOverwrite, true);
