@@ -78,6 +78,19 @@ QAction *actionTitled(QMenu *menu, const QString &title) {
   return nullptr;
 }
 
+// Puts the pointer on the menu's item until the menu shows it as the
+// active one (a menu takes no click from a pointer that has not moved since
+// it opened).
+bool hover(QMenu *menu, QAction *item) {
+  const QPoint at = menu->mapToGlobal(menu->actionGeometry(item).center());
+  for (const QPoint &nudge : {QPoint(0, 0), QPoint(12, 0), QPoint(-12, 0), QPoint(0, 0)}) {
+    pointerTo(at + nudge);
+    if (waitUntil([&] { return menu->activeAction() == item; }, 1500))
+      return true;
+  }
+  return false;
+}
+
 // The visible top-level windows other than menus.
 QSet<QWidget *> shownWindows() {
   QSet<QWidget *> out;
@@ -135,7 +148,11 @@ protected:
         QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(folder.filePath("opened")).toUtf8());
     script.close();
     script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    // Qt starts DEFAULT_BROWSER when the desktop has no xdg-open, which
+    // itself starts BROWSER.
     browserEnv = std::make_unique<testing_support::ScopedEnv>("BROWSER", browser.toUtf8());
+    defaultBrowserEnv =
+        std::make_unique<testing_support::ScopedEnv>("DEFAULT_BROWSER", browser.toUtf8());
     platform::UserDefaults::standard().setValue("isFirstTime", "NO");
     KorvelServiceProvider::sharedInstance()->SetZelcorSessionID(std::nullopt);
     logged().clear();
@@ -187,7 +204,7 @@ protected:
     } else {
       QAction *holder = actionTitled(menu, c.inSubmenu);
       ASSERT_TRUE(holder && holder->menu());
-      pointerTo(menu->mapToGlobal(menu->actionGeometry(holder).center()));
+      ASSERT_TRUE(hover(menu, holder));
       QMenu *sub = holder->menu();
       ASSERT_TRUE(waitUntil([&] { return sub->isVisible(); }, 10000)) << "submenu did not open";
       ASSERT_TRUE(QTest::qWaitForWindowExposed(sub));
@@ -196,8 +213,7 @@ protected:
       ASSERT_NE(item, nullptr) << "no item " << c.title.toStdString();
     }
     ASSERT_TRUE(item->isEnabled()) << c.title.toStdString() << " is disabled";
-    pointerTo(menu->mapToGlobal(menu->actionGeometry(item).center()));
-    QTest::qWait(100);
+    ASSERT_TRUE(hover(menu, item));
     xdo({"click", "1"});
     ASSERT_TRUE(waitUntil([&] { return !app->statusMenu()->isVisible(); }, 10000));
   }
@@ -268,13 +284,27 @@ protected:
       choose(c);
       if (HasFatalFailure())
         return;
-      EXPECT_TRUE(cameAbout(c.effect, before, alertsBefore)) << "nothing came of it; the log:\n"
-                                                             << logged().join('\n').toStdString();
+      EXPECT_TRUE(cameAbout(c.effect, before, alertsBefore))
+          << "nothing came of it; " << told().toStdString();
       if (c.effect != Effect::Quits)
         closeWhatOpened(before);
     }
     for (const QString &line : logged())
       EXPECT_FALSE(line.contains("not available")) << line.toStdString();
+  }
+
+  // What the program asked and showed, and its log, for failure messages.
+  QString told() const {
+    QStringList out{QStringLiteral("region selections %1, full-screen grabs %2")
+                        .arg(grabber.regionSelections)
+                        .arg(grabber.fullScreenGrabs)};
+    for (const auto &a : responder.alerts())
+      out << "alert: " + a.message;
+    for (QWidget *w : shownWindows())
+      out << QStringLiteral("window: %1 \"%2\"")
+                 .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+    out << "log:" << logged();
+    return out.join('\n');
   }
 
   static QImage picture() {
@@ -284,7 +314,7 @@ protected:
   }
 
   static testing_support::StandinServer *server;
-  std::unique_ptr<testing_support::ScopedEnv> base, ca, browserEnv;
+  std::unique_ptr<testing_support::ScopedEnv> base, ca, browserEnv, defaultBrowserEnv;
   QTemporaryDir folder;
   platform::FakeScreenGrabber grabber;
   platform::Presenters::TestResponder responder;
@@ -440,7 +470,7 @@ TEST_F(TrayMenuTable, EveryItemOfTheEditorsMenusDoesItsWork) {
     if (!item.inSubmenu.isEmpty()) {
       QAction *holder = actionTitled(menu, item.inSubmenu);
       ASSERT_TRUE(holder && holder->menu());
-      pointerTo(menu->mapToGlobal(menu->actionGeometry(holder).center()));
+      ASSERT_TRUE(hover(menu, holder));
       menu = holder->menu();
       ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }, 10000));
     }
@@ -448,8 +478,7 @@ TEST_F(TrayMenuTable, EveryItemOfTheEditorsMenusDoesItsWork) {
     ASSERT_NE(action, nullptr);
     ASSERT_TRUE(action->isEnabled());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    pointerTo(menu->mapToGlobal(menu->actionGeometry(action).center()));
-    QTest::qWait(100);
+    ASSERT_TRUE(hover(menu, action));
     xdo({"click", "1"});
 
     const auto newWindow = [&] {
@@ -493,7 +522,7 @@ TEST_F(TrayMenuTable, EveryItemOfTheEditorsMenusDoesItsWork) {
       done = waitUntil([&] { return !app->editorMenuBar()->editItemEnabled(1); }, 20000);
       break;
     }
-    EXPECT_TRUE(done) << "nothing came of it; the log:\n" << logged().join('\n').toStdString();
+    EXPECT_TRUE(done) << "nothing came of it; " << told().toStdString();
     if (app->uploader())
       app->DismissUploadWindowController();
     closeWhatOpened(before);
