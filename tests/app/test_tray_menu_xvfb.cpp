@@ -494,6 +494,13 @@ TEST_F(TrayMenuTable, EveryItemOfTheEditorsMenusDoesItsWork) {
       break;
     case Does::AsksForAFile:
       done = waitUntil([&] { return responder.filePanels().size() > panels; }, 20000);
+      // The capture's own name, as a PNG, under a PNG type.
+      if (done) {
+        const auto &panel = responder.filePanels().last();
+        EXPECT_TRUE(panel.fileName.endsWith(".png")) << panel.fileName.toStdString();
+        EXPECT_EQ(panel.defaultSuffix, "png");
+        EXPECT_TRUE(panel.nameFilters.value(0).contains("*.png"));
+      }
       break;
     case Does::Copies:
       done = waitUntil(

@@ -193,6 +193,14 @@ void VideoRoad::annotatePlayAndExport(const QString &movie, QSize movieSize) {
       << "no export; alerts: " << responder.alerts().size();
   ASSERT_NE(mode->exporter(), nullptr);
   EXPECT_FALSE(mode->exporter()->isExporting());
+  // The save panel proposed the movie's own name with its extension, under
+  // a type of that extension.
+  ASSERT_FALSE(responder.filePanels().isEmpty());
+  const auto &panel = responder.filePanels().last();
+  EXPECT_TRUE(panel.fileName.endsWith(".mp4")) << panel.fileName.toStdString();
+  EXPECT_GT(panel.fileName.size(), 4);
+  EXPECT_EQ(panel.defaultSuffix, "mp4");
+  EXPECT_TRUE(panel.nameFilters.join(' ').contains("*.mp4"));
 
   // The movie decodes whole, with no error from the decoder.
   QProcess decode;
