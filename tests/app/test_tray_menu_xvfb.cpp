@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
+#include <QDesktopServices>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -35,10 +36,25 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
+// The desktop's browser for https pages while a test runs: it notes them.
+class UrlRecorder : public QObject {
+  Q_OBJECT
+public:
+  UrlRecorder() { QDesktopServices::setUrlHandler("https", this, "open"); }
+  ~UrlRecorder() override { QDesktopServices::unsetUrlHandler("https"); }
+  QList<QUrl> opened;
+
+public slots:
+  void open(const QUrl &url) { opened << url; }
+};
+
+using testing_support::pointerTo;
 using testing_support::waitUntil;
+using testing_support::xdo;
 
 namespace {
 
@@ -55,18 +71,6 @@ void recordMessage(QtMsgType type, const QMessageLogContext &context, const QStr
   logged() << text;
   if (previousHandler)
     previousHandler(type, context, text);
-}
-
-int xdo(const QStringList &args) {
-  QProcess tool;
-  tool.start("xdotool", args);
-  waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 30000);
-  return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
-}
-
-void pointerTo(const QPoint &at) {
-  if (QCursor::pos() != at)
-    xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
 }
 
 // The action of a menu whose text starts with the title (the text also
@@ -139,20 +143,6 @@ protected:
     base = std::make_unique<testing_support::ScopedEnv>("KORVEL_SERVICE_BASE_URL",
                                                         server->baseUrl().toString().toUtf8());
     ca = std::make_unique<testing_support::ScopedEnv>("KORVEL_CA_FILE", server->caFile().toUtf8());
-    // The browser the desktop starts for a web page: a script that notes it.
-    ASSERT_TRUE(folder.isValid());
-    const QString browser = folder.filePath("browser");
-    QFile script(browser);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write(
-        QStringLiteral("#!/bin/sh\necho \"$1\" >> '%1'\n").arg(folder.filePath("opened")).toUtf8());
-    script.close();
-    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
-    // Qt starts DEFAULT_BROWSER when the desktop has no xdg-open, which
-    // itself starts BROWSER.
-    browserEnv = std::make_unique<testing_support::ScopedEnv>("BROWSER", browser.toUtf8());
-    defaultBrowserEnv =
-        std::make_unique<testing_support::ScopedEnv>("DEFAULT_BROWSER", browser.toUtf8());
     platform::UserDefaults::standard().setValue("isFirstTime", "NO");
     KorvelServiceProvider::sharedInstance()->SetZelcorSessionID(std::nullopt);
     logged().clear();
@@ -244,9 +234,8 @@ protected:
     case Effect::WebOpens:
       return waitUntil(
           [&] {
-            QFile f(folder.filePath("opened"));
-            return f.open(QIODevice::ReadOnly) &&
-                   f.readAll().contains(server->host().section(':', 0, 0).toUtf8());
+            return !browser.opened.isEmpty() &&
+                   browser.opened.last().host() == server->host().section(':', 0, 0);
           },
           20000);
     case Effect::Quits:
@@ -314,8 +303,8 @@ protected:
   }
 
   static testing_support::StandinServer *server;
-  std::unique_ptr<testing_support::ScopedEnv> base, ca, browserEnv, defaultBrowserEnv;
-  QTemporaryDir folder;
+  std::unique_ptr<testing_support::ScopedEnv> base, ca;
+  UrlRecorder browser;
   platform::FakeScreenGrabber grabber;
   platform::Presenters::TestResponder responder;
   std::unique_ptr<RunningProgram> program;
@@ -539,3 +528,5 @@ TEST_F(TrayMenuTable, EveryItemOfTheEditorsMenusDoesItsWork) {
 }
 
 } // namespace
+
+#include "test_tray_menu_xvfb.moc"
