@@ -48,7 +48,7 @@ public:
   ~UrlRecorder() override { QDesktopServices::unsetUrlHandler("https"); }
   QList<QUrl> opened;
 
-public slots:
+public Q_SLOTS:
   void open(const QUrl &url) { opened << url; }
 };
 
