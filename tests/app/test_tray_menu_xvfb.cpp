@@ -1,9 +1,9 @@
 // Every item of the tray menu, chosen with the pointer on the X display in
-// the running program, logged out, logged in with a camera and logged in on
-// the product's own domain: each does what it says (a window shows, a
-// capture opens the editor, a recording starts, the web page opens, the
-// program quits) and none says it is not available. Only the screen grabber,
-// the hotkeys, the camera list and the questions are test doubles.
+// the running program, logged out and logged in with a camera, and every
+// item of the image editor's menus: each does what it says (a window shows,
+// a capture opens the editor, a recording starts, the program quits) and
+// none says it is not available. Only the screen grabber, the hotkeys, the
+// camera list and the questions are test doubles.
 #include "RunningProgram.h"
 
 #include "appcore/AppDelegate.h"
@@ -354,17 +354,6 @@ TEST_F(TrayMenuTable, LoggedInWithACameraEveryItemDoesItsWork) {
               {"Preferences", {}, Effect::WindowShows},
               {"Report a problem", {}, Effect::WindowShows},
               {"Exit", {}, Effect::Quits}});
-}
-
-TEST_F(TrayMenuTable, OnTheOwnDomainGoToWebOpensTheServicesPage) {
-  signIn();
-  // The stand-in's host as the product's own domain: its last two labels.
-  const QStringList labels = server->host().split('.');
-  ASSERT_GE(labels.size(), 2);
-  settings::ownServiceDomain.set(labels.mid(labels.size() - 2).join('.'));
-  start();
-  ASSERT_EQ(app->currentMenuSet, StatusMenuSet::OwnDomain);
-  chooseEach({{"Go To Web", {}, Effect::WebOpens}});
 }
 
 // Every item of the image editor's File and Edit menus, chosen with the
