@@ -52,9 +52,23 @@ public Q_SLOTS:
   void open(const QUrl &url) { opened << url; }
 };
 
-using testing_support::pointerTo;
 using testing_support::waitUntil;
-using testing_support::xdo;
+
+namespace {
+
+int xdo(const QStringList &args) {
+  QProcess tool;
+  tool.start("xdotool", args);
+  waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 30000);
+  return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
+void pointerTo(const QPoint &at) {
+  if (QCursor::pos() != at)
+    xdo({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y())});
+}
+
+} // namespace
 
 namespace {
 
