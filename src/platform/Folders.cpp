@@ -104,24 +104,34 @@ void warnRefused(const QString &path, const QString &reason) {
       << QStringLiteral("Korvel: the private folder %1 is not used: %2.").arg(path, reason);
 }
 
-} // namespace
-
-QString privateTemp() {
-  const QString user = QString::number(::getuid());
-  QStringList candidates;
-  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QDir(QString::fromLocal8Bit(runtime)).exists())
-    candidates << QString::fromLocal8Bit(runtime) + "/korvel";
-  candidates << QDir::tempPath() + "/korvel-" + user;
-  // Inside the user's own cache folder, where other users cannot plant one.
-  candidates << caches() + "/korvel-" + user;
-  for (const QString &candidate : std::as_const(candidates)) {
+// The first of the candidates that is (or can be made) this user's private
+// folder; empty when none is.
+QString firstPrivateFolder(const QStringList &candidates) {
+  for (const QString &candidate : candidates) {
     const QString refusal = makePrivateFolder(candidate);
     if (refusal.isEmpty())
       return candidate;
     warnRefused(candidate, refusal);
   }
   return {};
+}
+
+} // namespace
+
+QString privateTemp() {
+  const QString user = QString::number(::getuid());
+  // The shared temporary folder first (on disk, emptied at boot), then the
+  // user's own cache folder, where other users cannot plant one.
+  return firstPrivateFolder({QDir::tempPath() + "/korvel-" + user, caches() + "/korvel-" + user});
+}
+
+QString privateRuntime() {
+  const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && QDir(QString::fromLocal8Bit(runtime)).exists())
+    if (QString folder = firstPrivateFolder({QString::fromLocal8Bit(runtime) + "/korvel"});
+        !folder.isEmpty())
+      return folder;
+  return privateTemp();
 }
 
 QString makeUniqueTempFile(const QString &prefix, const QString &suffix) {

@@ -18,13 +18,19 @@ QString caches();             // $XDG_CACHE_HOME
 QString downloads();          // ~/Downloads/Korvel
 QString autostartFolder();    // $XDG_CONFIG_HOME/autostart
 
-// A private per-user temporary folder (mode 0700), created on first use:
-// $XDG_RUNTIME_DIR/korvel when available, else $TMPDIR/korvel-<uid>. A
-// folder there that is not this user's own (planted by another user, a
-// symbolic link, a file) is refused with a warning naming it, and the next
-// one is used, last $XDG_CACHE_HOME/korvel-<uid>. Empty only when none can
-// be used.
+// A private per-user temporary folder on disk (mode 0700), created on first
+// use: $TMPDIR/korvel-<uid> (/tmp, which the system empties at boot), where
+// recordings, conversions and other temporary files go; they may be large,
+// so never the memory-backed runtime folder. A folder there that is not this
+// user's own (planted by another user, a symbolic link, a file) is refused
+// with a warning naming it, and $XDG_CACHE_HOME/korvel-<uid> is used. Empty
+// only when neither can be used.
 QString privateTemp();
+
+// A private per-user folder for small runtime files such as sockets (mode
+// 0700): $XDG_RUNTIME_DIR/korvel when there is a runtime folder, else
+// privateTemp(). Refused like privateTemp(). Empty only when none can be used.
+QString privateRuntime();
 
 // A fresh, empty file (mode 0600) with a unique name in privateTemp();
 // "<prefix>XXXXXX<suffix>". Returns the path, or empty on failure.

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTimer>
 
 #include <sys/socket.h>
 #include <sys/types.h>
@@ -29,9 +30,19 @@ bool peerIsSameUser(qintptr fd) {
 
 } // namespace
 
+InstanceRequest judgeInstanceRequest(const QByteArray &received) {
+  const qsizetype end = received.indexOf('\n');
+  if (end < 0)
+    return received.size() < kMaxInstanceRequestBytes ? InstanceRequest::Incomplete
+                                                      : InstanceRequest::Refused;
+  if (end >= kMaxInstanceRequestBytes)
+    return InstanceRequest::Refused;
+  return received.left(end + 1) == kQuitRequest ? InstanceRequest::Quit : InstanceRequest::Refused;
+}
+
 namespace {
 QString standardSocketPath() {
-  const QString folder = Folders::privateTemp();
+  const QString folder = Folders::privateRuntime();
   return folder.isEmpty() ? QString() : folder + "/instance.sock";
 }
 } // namespace
@@ -99,16 +110,32 @@ void SingleInstance::onNewConnection() {
       socket->abort();
       continue;
     }
-    connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-      if (!socket->canReadLine())
+    // Nothing a peer sends is held beyond one short line, nor for long.
+    socket->setReadBufferSize(kMaxInstanceRequestBytes);
+    auto *deadline = new QTimer(socket);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, socket, [socket] { socket->abort(); });
+    deadline->start(requestTimeoutMs_);
+    connect(socket, &QLocalSocket::readyRead, this, [this, socket, deadline] {
+      if (!deadline->isActive())
+        return; // answered already
+      switch (judgeInstanceRequest(socket->peek(kMaxInstanceRequestBytes))) {
+      case InstanceRequest::Incomplete:
         return;
-      if (socket->readLine() == kQuitRequest) {
+      case InstanceRequest::Refused:
+        deadline->stop();
+        socket->abort();
+        return;
+      case InstanceRequest::Quit:
+        deadline->stop();
+        socket->readAll();
         socket->write(kQuitAnswer);
         socket->flush();
         // The socket stays open until this process exits, which tells the
         // newer instance that we are gone.
         server_->close();
         emit quitRequested();
+        return;
       }
     });
   }

@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
 class QLocalServer;
 
 namespace platform {
+
+// What a newer instance has sent so far, judged before more is read: the
+// only request is one short line, so anything longer, or any other line, is
+// refused and its connection dropped.
+enum class InstanceRequest { Incomplete, Quit, Refused };
+inline constexpr int kMaxInstanceRequestBytes = 64;
+InstanceRequest judgeInstanceRequest(const QByteArray &received);
 
 // One running instance per user. The running instance listens on a local
 // socket in the user's private runtime folder; a starting instance asks it
@@ -15,7 +23,7 @@ namespace platform {
 class SingleInstance : public QObject {
   Q_OBJECT
 public:
-  // socketPath empty: privateTemp() + "/instance.sock", or no socket at all
+  // socketPath empty: privateRuntime() + "/instance.sock", or no socket at all
   // when there is no private folder (socketPath() is then empty).
   explicit SingleInstance(const QString &socketPath = {}, QObject *parent = nullptr);
   ~SingleInstance() override;
@@ -30,6 +38,10 @@ public:
 
   QString socketPath() const { return path_; }
 
+  // How long a connection may stay open without a complete request before
+  // it is dropped (5 s unless set).
+  void setRequestTimeoutMs(int ms) { requestTimeoutMs_ = ms; }
+
 signals:
   // A newer instance of the same user asked this one to quit.
   void quitRequested();
@@ -39,6 +51,7 @@ private:
 
   QString path_;
   QLocalServer *server_ = nullptr;
+  int requestTimeoutMs_ = 5000;
 };
 
 } // namespace platform

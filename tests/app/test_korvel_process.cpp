@@ -55,7 +55,7 @@ struct KorvelProcessTest : ::testing::Test {
 };
 
 TEST_F(KorvelProcessTest, StartsTakesOverAndExitsZeroOnSigterm) {
-  const QString socket = platform::Folders::privateTemp() + "/instance.sock";
+  const QString socket = platform::Folders::privateRuntime() + "/instance.sock";
   const QString autostart = platform::Autostart::entryPath();
   first = startKorvel();
   ASSERT_TRUE(first->waitForStarted(5000));
@@ -81,7 +81,7 @@ TEST_F(KorvelProcessTest, StartsTakesOverAndExitsZeroOnSigterm) {
 }
 
 TEST_F(KorvelProcessTest, StartingLeavesTheTerminalQuiet) {
-  const QString socket = platform::Folders::privateTemp() + "/instance.sock";
+  const QString socket = platform::Folders::privateRuntime() + "/instance.sock";
   first = startKorvel(true);
   ASSERT_TRUE(first->waitForStarted(5000));
   ASSERT_TRUE(testing_support::waitUntil([&] { return QFile::exists(socket); }));
@@ -123,7 +123,7 @@ TEST(KorvelLinkage, NeedsNoLibraryThatOnlySomeWindowsUse) {
 }
 
 TEST_F(KorvelProcessTest, StartedTrayMapsNoOpenGlWebEngineOrMultimedia) {
-  const QString socket = platform::Folders::privateTemp() + "/instance.sock";
+  const QString socket = platform::Folders::privateRuntime() + "/instance.sock";
   first = startKorvel();
   ASSERT_TRUE(first->waitForStarted(5000));
   ASSERT_TRUE(testing_support::waitUntil([&] { return QFile::exists(socket); }));

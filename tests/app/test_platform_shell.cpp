@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLocalSocket>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -101,6 +102,70 @@ TEST(SingleInstance, NobodyListeningMeansNothingToAskAndAStaleSocketIsReplaced) 
   platform::SingleInstance first(path);
   EXPECT_EQ(first.terminateOlderInstances(100), 0);
   EXPECT_TRUE(first.listen());
+}
+
+TEST(SingleInstance, APeerThatSendsTooMuchOrNothingIsDroppedAndTheRealRequestStillWorks) {
+  const QString path = platform::Folders::privateTemp() + "/guarded.sock";
+  platform::SingleInstance running(path);
+  running.setRequestTimeoutMs(300);
+  ASSERT_TRUE(running.listen());
+  QSignalSpy quit(&running, &platform::SingleInstance::quitRequested);
+
+  struct Case {
+    const char *name;
+    QByteArray sent;
+  };
+  const Case cases[] = {
+      {"a long line without its end", QByteArray(4 << 20, 'q')},
+      {"nothing at all", {}},
+      {"the start of a request, never finished", "qu"},
+      {"another line", "open /etc/passwd\n"},
+      {"the request after a long line", QByteArray(200, ' ') + "quit\n"},
+  };
+  for (const Case &c : cases) {
+    QLocalSocket peer;
+    peer.connectToServer(path);
+    ASSERT_TRUE(peer.waitForConnected(3000)) << c.name;
+    if (!c.sent.isEmpty())
+      peer.write(c.sent);
+    // The peer keeps its end open: only the running instance can end this.
+    EXPECT_TRUE(testing_support::waitUntil(
+        [&] {
+          peer.waitForBytesWritten(10);
+          return peer.state() == QLocalSocket::UnconnectedState;
+        },
+        10000))
+        << c.name;
+    EXPECT_EQ(quit.size(), 0) << c.name;
+  }
+
+  // A well-formed request from a newer instance is still obeyed.
+  QLocalSocket newer;
+  newer.connectToServer(path);
+  ASSERT_TRUE(newer.waitForConnected(3000));
+  newer.write("quit\n");
+  ASSERT_TRUE(testing_support::waitUntil([&] { return quit.size() == 1; }, 3000));
+}
+
+TEST(SingleInstance, RequestsAreJudgedOnAShortPrefix) {
+  using platform::InstanceRequest;
+  const struct {
+    QByteArray received;
+    InstanceRequest judged;
+  } cases[] = {
+      {"", InstanceRequest::Incomplete},
+      {"qui", InstanceRequest::Incomplete},
+      {"quit\n", InstanceRequest::Quit},
+      {"quit\nmore", InstanceRequest::Quit},
+      {"quit \n", InstanceRequest::Refused},
+      {"\n", InstanceRequest::Refused},
+      {QByteArray(platform::kMaxInstanceRequestBytes - 1, 'x'), InstanceRequest::Incomplete},
+      {QByteArray(platform::kMaxInstanceRequestBytes, 'x'), InstanceRequest::Refused},
+      {QByteArray(1 << 16, 'x') + "\n", InstanceRequest::Refused},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(platform::judgeInstanceRequest(c.received), c.judged)
+        << c.received.left(20).constData();
 }
 
 } // namespace

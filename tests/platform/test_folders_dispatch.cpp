@@ -62,23 +62,28 @@ bool plant(Planted what, const QString &path) {
 
 // A private folder that is not this user's own is refused with a warning
 // naming it, and the next candidate is used: never an empty path, never
-// the planted folder, and the single-instance socket still works.
+// the planted folder, and the single-instance socket still works. Large
+// temporary files never go to the memory-backed runtime folder; the socket
+// does, when it can.
 TEST(Folders, RefusedPrivateFolderFallsBackToAnotherPrivateOne) {
   struct Case {
     const char *name;
     Planted what;
-    bool alsoInTmp; // the temporary folder's candidate is planted as well
+    bool inRuntime; // the runtime folder's candidate is planted
+    bool inTmp;     // the temporary folder's candidate is planted
   } cases[] = {
-      {"file in the runtime folder", Planted::File, false},
-      {"symlink in the runtime folder", Planted::Symlink, false},
-      {"another user's folder", Planted::ForeignFolder, false},
-      {"refused in both runtime and temporary folders", Planted::File, true},
-      {"another user's folder in both", Planted::ForeignFolder, true},
+      {"nothing planted", Planted::File, false, false},
+      {"file in the runtime folder", Planted::File, true, false},
+      {"symlink in the runtime folder", Planted::Symlink, true, false},
+      {"symlink in the temporary folder", Planted::Symlink, false, true},
+      {"file in the temporary folder", Planted::File, false, true},
+      {"another user's folder", Planted::ForeignFolder, true, true},
+      {"refused in both runtime and temporary folders", Planted::File, true, true},
   };
   const QString home = testing_support::testHome();
-  const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-  const QByteArray savedTmp = qgetenv("TMPDIR");
   const QString user = QString::number(::getuid());
+  testing_support::ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", qgetenv("XDG_RUNTIME_DIR"));
+  testing_support::ScopedEnv tmpEnv("TMPDIR", qgetenv("TMPDIR"));
   int row = 0;
   for (const auto &c : cases) {
     if (c.what == Planted::ForeignFolder && ::getuid() != 0) {
@@ -89,37 +94,41 @@ TEST(Folders, RefusedPrivateFolderFallsBackToAnotherPrivateOne) {
     const QString base = home + QStringLiteral("/refused-%1").arg(row++);
     const QString runtime = base + "/runtime", tmp = base + "/tmp";
     ASSERT_TRUE(QDir().mkpath(runtime) && QDir().mkpath(tmp));
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    qputenv("TMPDIR", QFile::encodeName(tmp));
-    ASSERT_TRUE(plant(c.what, runtime + "/korvel")) << c.name;
-    if (c.alsoInTmp)
+    runtimeEnv.set(QFile::encodeName(runtime));
+    tmpEnv.set(QFile::encodeName(tmp));
+    if (c.inRuntime)
+      ASSERT_TRUE(plant(c.what, runtime + "/korvel")) << c.name;
+    if (c.inTmp)
       ASSERT_TRUE(plant(c.what, tmp + "/korvel-" + user)) << c.name;
 
     g_warnings.clear();
     const QtMessageHandler previous = qInstallMessageHandler(keepWarning);
     const QString dir = Folders::privateTemp();
+    const QString run = Folders::privateRuntime();
     platform::SingleInstance instance;
     const bool listening = instance.listen();
     qInstallMessageHandler(previous);
 
-    ASSERT_FALSE(dir.isEmpty()) << c.name;
-    EXPECT_NE(dir, runtime + "/korvel") << c.name;
-    EXPECT_EQ(dir, c.alsoInTmp ? Folders::caches() + "/korvel-" + user : tmp + "/korvel-" + user)
-        << c.name;
-    struct stat st {};
-    ASSERT_EQ(::lstat(QFile::encodeName(dir).constData(), &st), 0) << c.name;
-    EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.name;
-    EXPECT_EQ(st.st_uid, ::getuid()) << c.name;
-    EXPECT_EQ(st.st_mode & 0777, 0700u) << c.name;
-    EXPECT_EQ(instance.socketPath(), dir + "/instance.sock") << c.name;
+    const QString expectedTemp =
+        c.inTmp ? Folders::caches() + "/korvel-" + user : tmp + "/korvel-" + user;
+    EXPECT_EQ(dir, expectedTemp) << c.name;
+    EXPECT_EQ(run, c.inRuntime ? expectedTemp : runtime + "/korvel") << c.name;
+    for (const QString &folder : {dir, run}) {
+      struct stat st {};
+      ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0) << c.name;
+      EXPECT_TRUE(S_ISDIR(st.st_mode)) << c.name;
+      EXPECT_EQ(st.st_uid, ::getuid()) << c.name;
+      EXPECT_EQ(st.st_mode & 0777, 0700u) << c.name;
+    }
+    EXPECT_EQ(instance.socketPath(), run + "/instance.sock") << c.name;
     EXPECT_TRUE(listening) << c.name;
-    EXPECT_TRUE(g_warnings.join('\n').contains(runtime + "/korvel")) << c.name;
+    const QString warned = g_warnings.join('\n');
+    EXPECT_EQ(warned.contains(runtime + "/korvel"), c.inRuntime) << c.name;
+    EXPECT_EQ(warned.contains(tmp + "/korvel-" + user), c.inTmp) << c.name;
+    // Nothing was written through a planted link.
+    EXPECT_TRUE(QDir(base + "/runtime/korvel-target").isEmpty()) << c.name;
+    EXPECT_TRUE(QDir(tmp + "/korvel-" + user + "-target").isEmpty()) << c.name;
   }
-  qputenv("XDG_RUNTIME_DIR", savedRuntime);
-  if (savedTmp.isEmpty())
-    qunsetenv("TMPDIR");
-  else
-    qputenv("TMPDIR", savedTmp);
 }
 
 TEST(Folders, UserFoldersSitUnderTheTestHome) {

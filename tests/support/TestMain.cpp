@@ -41,6 +41,9 @@ int main(int argc, char **argv) {
   set("XDG_RUNTIME_DIR", h + "/runtime");
   QFile::setPermissions(h + "/runtime",
                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  // The temporary folder too (where recordings go), so tests running side
+  // by side never share the private temporary folder.
+  set("TMPDIR", h + "/tmp");
   // Documents and Downloads resolve to folders under the private HOME.
   qputenv("XDG_DOCUMENTS_DIR", QFile::encodeName(h + "/Documents"));
   qputenv("XDG_DOWNLOAD_DIR", QFile::encodeName(h + "/Downloads"));
