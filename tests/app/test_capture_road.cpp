@@ -21,6 +21,7 @@
 #include "output/NameTagDialog.h"
 #include "output/UploadRoad.h"
 #include "platform/Appearance.h"
+#include "platform/Folders.h"
 #include "platform/UserDefaults.h"
 #include "platform/grab/ImageMemory.h"
 #include "platform/grab/RegionSelectionOverlay.h"
@@ -44,6 +45,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+#include <QtEndian>
 #include <algorithm>
 #include <memory>
 
@@ -1031,6 +1033,161 @@ TEST_F(CaptureRoad, BackToBackEditorsShowAndUploadTheirOwnContent) {
   showsMovie(recording, QSize(176, 144));
   EXPECT_EQ(offersRecord(), nullptr);
   uploadsMovie(recording);
+}
+
+// Broken copies of a good movie: one cut off before its index box, one
+// whose sample table points at the wrong bytes. Neither opens an editor
+// (empty or black); both say the movie cannot be played, and an editor
+// that was open stays.
+TEST_F(CaptureRoad, AMovieThatCannotBePlayedOpensNoEditorAndSaysSo) {
+  QTemporaryDir dir;
+  const QString good = dir.filePath("good.mp4");
+  const int rc = QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                              "testsrc=size=320x240:rate=5", "-frames:v", "10",
+                                              "-pix_fmt", "yuv420p", "-c:v", "libx264", good});
+  if (rc != 0)
+    GTEST_SKIP() << "ffmpeg not available";
+  QFile in(good);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const QByteArray bytes = in.readAll();
+  const qsizetype moov = bytes.indexOf("moov");
+  const qsizetype stsz = bytes.indexOf("stsz");
+  ASSERT_GT(moov, 4);
+  ASSERT_GT(stsz, moov);
+  QByteArray scrambled = bytes;
+  // stsz: version and flags, a common size of 0, the count, then one size
+  // per sample: every size made wrong.
+  const quint32 count = qFromBigEndian<quint32>(scrambled.constData() + stsz + 12);
+  ASSERT_EQ(count, 10u);
+  for (quint32 i = 0; i < count; ++i)
+    qToBigEndian<quint32>(1 + (i * 7919 + 331) % 4000, scrambled.data() + stsz + 16 + 4 * i);
+  const struct {
+    const char *name;
+    QByteArray bytes;
+  } cases[] = {{"no-index.mp4", bytes.left(moov - 4)}, {"scrambled.mp4", scrambled}};
+
+  output::video::OutputVideoHooks hooks;
+  EditorVideoHooks::install(&hooks);
+  RecorderBridge bridge(app);
+  app->openCanvasForImage(QImage(40, 30, QImage::Format_RGB32));
+  settle();
+  CanvasWindowController *open = editor();
+  ASSERT_NE(open, nullptr);
+  open->setIsSaved(true);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = dir.filePath(c.name);
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(c.bytes);
+    out.close();
+    prompts.asked.clear();
+    bridge.openRecordingCanvasWithVideoUrl(QUrl::fromLocalFile(path));
+    settle();
+    EXPECT_EQ(editor(), open) << "the open editor stays, no other opens";
+    ASSERT_EQ(prompts.asked.size(), 1) << prompts.asked.join(" | ").toStdString();
+    EXPECT_TRUE(prompts.asked[0].startsWith(
+        QStringLiteral("error:The movie \"%1\" cannot be played.").arg(c.name)))
+        << prompts.asked[0].toStdString();
+  }
+  // The good movie still opens.
+  bridge.openRecordingCanvasWithVideoUrl(QUrl::fromLocalFile(good));
+  settle();
+  ASSERT_NE(editor(), nullptr);
+  EXPECT_TRUE(editor()->isVideo());
+  editor()->setIsSaved(true);
+  editor()->closeThisWindow();
+  settle();
+  EditorVideoHooks::install(nullptr);
+}
+
+// A recording lies in the private temporary folder (on disk, not in
+// memory) until the user decides about it: once its editor closes after a
+// save or a "Don't save" it is removed; a recording the user has not
+// decided about, and a movie of the user's own, are never removed.
+TEST_F(CaptureRoad, ARecordingIsRemovedOnlyOnceTheUserSavedOrDiscardedIt) {
+  QTemporaryDir dir;
+  const QString source = dir.filePath("source.mov");
+  const int rc = QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+                                              "testsrc=size=160x120:rate=5", "-frames:v", "5",
+                                              "-pix_fmt", "yuv420p", source});
+  if (rc != 0)
+    GTEST_SKIP() << "ffmpeg not available";
+  const QString temp = platform::Folders::privateTemp();
+  ASSERT_FALSE(temp.isEmpty());
+  EXPECT_FALSE(temp.startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")))
+      << "recordings never go to the memory-backed runtime folder";
+  output::video::OutputVideoHooks hooks;
+  EditorVideoHooks::install(&hooks);
+  RecorderBridge bridge(app);
+
+  enum class Close { Saved, DontSave, Cancel, ReplacedDontSave, ReplacedAfterSave, Dismissed };
+  const struct {
+    const char *name;
+    Close how;
+    bool ownRecording; // else a movie of the user's, outside the folder
+    bool removed;
+  } cases[] = {
+      {"saved, then closed", Close::Saved, true, true},
+      {"closed with Don't save", Close::DontSave, true, true},
+      {"close cancelled", Close::Cancel, true, false},
+      {"replaced by a capture with Don't save", Close::ReplacedDontSave, true, true},
+      {"saved, then replaced", Close::ReplacedAfterSave, true, true},
+      {"dismissed undecided (logout, quit)", Close::Dismissed, true, false},
+      {"the user's own movie, saved, then closed", Close::Saved, false, false},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString movie = c.ownRecording
+                              ? platform::Folders::makeUniqueTempFile("Korvel123", ".mov")
+                              : dir.filePath(QStringLiteral("mine-%1.mov").arg(int(c.how)));
+    ASSERT_FALSE(movie.isEmpty());
+    QFile::remove(movie);
+    ASSERT_TRUE(QFile::copy(source, movie));
+    prompts.asked.clear();
+    prompts.pending.clear();
+    bridge.openRecordingCanvasWithVideoUrl(QUrl::fromLocalFile(movie));
+    settle();
+    ASSERT_NE(editor(), nullptr);
+    ASSERT_TRUE(editor()->isVideo());
+    switch (c.how) {
+    case Close::Saved:
+      editor()->setIsSaved(true);
+      editor()->closeThisWindow();
+      break;
+    case Close::DontSave:
+      editor()->closeThisWindow();
+      prompts.answer(-1);
+      break;
+    case Close::Cancel:
+      editor()->closeThisWindow();
+      prompts.answer(0);
+      break;
+    case Close::ReplacedDontSave:
+      app->openCanvasForImage(patternImage(40, 30));
+      prompts.answer(-1);
+      break;
+    case Close::ReplacedAfterSave:
+      editor()->setIsSaved(true);
+      app->openCanvasForImage(patternImage(40, 30));
+      break;
+    case Close::Dismissed:
+      app->DismissCanvasWindowController();
+      break;
+    }
+    settle();
+    EXPECT_EQ(QFile::exists(movie), !c.removed);
+    if (editor()) {
+      editor()->setIsSaved(true);
+      editor()->closeThisWindow();
+      settle();
+    }
+    ASSERT_EQ(editor(), nullptr);
+    if (c.how == Close::Cancel) // decided only now: saved, then closed
+      EXPECT_FALSE(QFile::exists(movie));
+    QFile::remove(movie);
+  }
+  EditorVideoHooks::install(nullptr);
 }
 
 TEST_F(CaptureRoad, OnlyAMakerWithFramesAsksToSaveWhenItCloses) {

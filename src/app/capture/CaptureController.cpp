@@ -9,6 +9,7 @@
 #include "app/capture/UpdateAnswer.h"
 #include "appcore/AppDelegate.h"
 #include "editor/CanvasWindowController.h"
+#include "editor/hooks/EditorVideoHooks.h"
 #include "platform/Dispatch.h"
 #include "platform/Settings.h"
 #include "platform/grab/ImageMemory.h"
@@ -524,6 +525,9 @@ void CaptureController::replaceEditorThen(std::function<void()> open) {
           self->canvas()->QuickShareWithZelcor();
         return; // the capture stays; nothing replaces it
       }
+      // "Don't save": what the editor holds is thrown away.
+      if (self->canvas() && self->canvas()->videoContent())
+        self->canvas()->videoContent()->prepareToClose(true);
       self->dismissCanvas();
       open();
     });
@@ -590,6 +594,16 @@ void CaptureController::openCanvasInCreateGIForMovie(const QList<QImage> &images
 }
 
 void CaptureController::openRecordingCanvasWithVideoUrl(const QUrl &url, FileRecord record) {
+  // A movie that cannot be played opens no editor (an empty or black window
+  // would be all the user got) and leaves the open one as it is.
+  const QString problem = url.isLocalFile()
+                              ? moviePlaybackProblem(url.toLocalFile())
+                              : QStringLiteral("Only movies on this computer can be opened.");
+  if (!problem.isEmpty()) {
+    prompts_->showError(tr("The movie \"%1\" cannot be played. %2")
+                            .arg(QFileInfo(url.toLocalFile()).fileName(), problem));
+    return;
+  }
   QPointer<CaptureController> self(this);
   EditorOpening opening{EditorMode::Video, {}, url, std::move(record)};
   replaceEditorThen([self, opening] {

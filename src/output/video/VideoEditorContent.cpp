@@ -6,7 +6,11 @@
 #include "output/video/VideoAnnotationMode.h"
 #include "output/video/VideoControlBar.h"
 
+#include "platform/Folders.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace output::video {
 
@@ -113,6 +117,7 @@ void VideoEditorContent::convertVideo(VideoExportTarget target, const OutputUplo
 }
 
 void VideoEditorContent::prepareToClose(bool discard) {
+  discarded_ = discarded_ || discard;
   if (!mode_)
     return;
   if (mode_->player())
@@ -126,9 +131,24 @@ void VideoEditorContent::prepareToClose(bool discard) {
 }
 
 void VideoEditorContent::cleanup() {
-  if (mode_)
-    mode_->teardown();
+  if (!mode_)
+    return;
+  const QUrl movie = mode_->movie();
+  mode_->teardown();
   mode_.reset();
+  // The user saved the movie or threw it away: a recording of ours in the
+  // temporary folder is not needed any more. One not decided about stays.
+  if ((discarded_ || editor_.isSaved()) && isOwnRecording(movie))
+    QFile::remove(movie.toLocalFile());
+}
+
+bool VideoEditorContent::isOwnRecording(const QUrl &movie) {
+  if (!movie.isLocalFile())
+    return false;
+  const QFileInfo file(movie.toLocalFile());
+  const QString folder = platform::Folders::privateTemp();
+  return !folder.isEmpty() && file.fileName().startsWith(QLatin1String("Korvel")) &&
+         QDir(file.absolutePath()).canonicalPath() == QDir(folder).canonicalPath();
 }
 
 std::unique_ptr<EditorVideoContent>

@@ -3,6 +3,7 @@
 #include "editor/hooks/EditorVideoHooks.h"
 
 #include <QPointer>
+#include <QUrl>
 
 #include <memory>
 
@@ -35,11 +36,16 @@ public:
   // The mode itself, or null when the movie could not be opened.
   VideoAnnotationMode *mode() const { return mode_.get(); }
 
+  // A recording this program made in its private temporary folder (never
+  // a movie of the user's own, nor a download).
+  static bool isOwnRecording(const QUrl &movie);
+
 private:
   EditorDocumentAccess &editor_;
   QPointer<QObject> editorObject_;
   std::unique_ptr<VideoAnnotationMode> mode_;
   QString openError_;
+  bool discarded_ = false; // the user chose to throw the movie away
 };
 
 // Installed by the launch: every video editor gets a VideoEditorContent.
