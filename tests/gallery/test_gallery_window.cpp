@@ -393,6 +393,112 @@ TEST_F(GalleryWindowTest, AFailedDownloadIsShown) {
   EXPECT_EQ(window->filesModel()->downloadPercent(id), -1);
 }
 
+TEST_F(GalleryWindowTest, AFileListOfTheWrongShapeIsAFailedLoadNotAnEmptyAccount) {
+  upload("photo.png", png(Qt::red));
+  struct Case {
+    const char *name;
+    QByteArray answer;
+    bool fails;
+  };
+  const Case cases[] = {
+      {"a list for the page", R"({"qv_response":[]})", true},
+      {"files that are not a list", R"({"qv_response":{"files":"notalist","total_count":1}})",
+       true},
+      {"string ids",
+       R"({"qv_response":{"files":[{"id":"x7","filename":"a.png","updated_at":1700000000,)"
+       R"("doc_type":4}],"total_count":1}})",
+       true},
+      {"a file that is not an object", R"({"qv_response":{"files":[7],"total_count":1}})", true},
+      {"a count that is not a number", R"({"qv_response":{"files":[],"total_count":"many"}})",
+       true},
+      {"an account without files", R"({"qv_response":{"files":[],"total_count":0}})", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    errorAlerts.clear();
+    server->clearFaults();
+    testing_support::Fault answer;
+    answer.body = c.answer;
+    answer.count = -1;
+    server->injectFault("/api/folders/KORVEL/files.json", answer);
+    FileManager::sharedInstance()->removeAllData();
+    open();
+    waitIdle();
+    EXPECT_EQ(shown(), 0);
+    if (c.fails) {
+      ASSERT_EQ(errorAlerts.size(), 1);
+      EXPECT_EQ(errorAlerts[0], KorvelServiceProvider::generalErrorMessage());
+    } else {
+      EXPECT_TRUE(errorAlerts.isEmpty()) << errorAlerts.join("; ").toStdString();
+    }
+    window.reset();
+  }
+  // The list as the service sends it still shows.
+  server->clearFaults();
+  errorAlerts.clear();
+  FileManager::sharedInstance()->removeAllData();
+  open();
+  waitIdle();
+  EXPECT_EQ(shown(), 1);
+  EXPECT_TRUE(errorAlerts.isEmpty());
+}
+
+TEST_F(GalleryWindowTest, AnAnswerLargerThanTheFileStopsTheDownloadAndLeavesNoFile) {
+  const QByteArray bytes = png(Qt::red);
+  const qint64 id = upload("photo.png", bytes);
+  open();
+  const FilesPtr r = shownNamed("photo.png");
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->m_fileSize, bytes.size());
+  struct Case {
+    const char *name;
+    testing_support::Fault fault;
+    const char *shown;
+  };
+  // About 64 KB on the wire that would inflate to 64 MiB.
+  testing_support::Fault bomb;
+  bomb.body = qCompress(QByteArray(64 << 20, 0), 9).mid(4);
+  bomb.contentEncoding = "deflate";
+  bomb.contentType = "image/png";
+  testing_support::Fault gzipBomb = bomb;
+  gzipBomb.contentEncoding = "gzip";
+  testing_support::Fault oversized;
+  oversized.body = QByteArray(2 << 20, 'x');
+  oversized.contentType = "image/png";
+  const Case cases[] = {{"a deflate bomb", bomb, "compressed"},
+                        {"a gzip answer", gzipBomb, "compressed"},
+                        {"more bytes than the file holds", oversized, "more than"}};
+  const QString path = LocalCopies::downloadedCopyPath(*r);
+  const QString folder = QFileInfo(path).absolutePath();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    shownErrors.clear();
+    server->clearRequests();
+    server->injectFault(QStringLiteral("/files/%1/download").arg(id), c.fault);
+    window->opener()->downloadFile(r);
+    ASSERT_TRUE(waitUntil([&] { return !shownErrors.isEmpty(); }, 15000));
+    EXPECT_TRUE(shownErrors[0].contains("photo.png")) << shownErrors[0].toStdString();
+    EXPECT_TRUE(shownErrors[0].contains(c.shown)) << shownErrors[0].toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    qint64 left = 0;
+    for (const QFileInfo &f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden))
+      left += f.size();
+    EXPECT_LT(left, 1 << 20) << "no large file left in " << folder.toStdString();
+    const auto asked = requestsTo(QStringLiteral("/files/%1/download").arg(id));
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].header("Accept-Encoding"), "identity");
+  }
+  // The file as stored still comes down whole.
+  shownErrors.clear();
+  window->opener()->downloadFile(r);
+  ASSERT_TRUE(waitUntil([&] { return QFile::exists(path) && !window->opener()->isDownloading(id); },
+                        15000));
+  QFile saved(path);
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_EQ(saved.readAll(), bytes);
+  EXPECT_TRUE(shownErrors.isEmpty());
+}
+
 TEST_F(GalleryWindowTest, LinksOpenOnlyOverHttpsAndTheListIsChosenByRecord) {
   upload("photo.png", png(Qt::red));
   open();

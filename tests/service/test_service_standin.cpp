@@ -1116,7 +1116,7 @@ public:
   int finished = 0, failed = 0;
   void updateDownloadProgress(float percent) override { progress << percent; }
   void didFinishDownload() override { ++finished; }
-  void didDownloadFailed() override { ++failed; }
+  void didDownloadFailed(const QString &) override { ++failed; }
 };
 
 TEST_F(UploadStandin, DownloadsLandInTheDownloadsFolderUnderASafeName) {

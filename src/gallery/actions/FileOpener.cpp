@@ -16,22 +16,23 @@ namespace {
 // Hears one download out for the opener.
 class DownloadTask : public QObject, public AttachmentDownloaderDelegate {
 public:
-  DownloadTask(QObject *parent, std::function<void(int)> progress, std::function<void(bool)> done)
+  DownloadTask(QObject *parent, std::function<void(int)> progress,
+               std::function<void(bool, const QString &)> done)
       : QObject(parent), progress_(std::move(progress)), done_(std::move(done)) {}
   void updateDownloadProgress(float percent) override { progress_(int(percent + 0.5f)); }
-  void didFinishDownload() override { end(true); }
-  void didDownloadFailed() override { end(false); }
+  void didFinishDownload() override { end(true, {}); }
+  void didDownloadFailed(const QString &reason) override { end(false, reason); }
 
 private:
-  void end(bool ok) {
+  void end(bool ok, const QString &reason) {
     if (ended_)
       return;
     ended_ = true;
-    done_(ok);
+    done_(ok, reason);
     deleteLater();
   }
   std::function<void(int)> progress_;
-  std::function<void(bool)> done_;
+  std::function<void(bool, const QString &)> done_;
   bool ended_ = false;
 };
 
@@ -142,19 +143,24 @@ void FileOpener::startDownload(const FilesPtr &record, After after) {
   const qint64 id = record->m_fid;
   auto *task = new DownloadTask(
       this, [this, id](int percent) { emit downloadProgress(id, percent); },
-      [this, record, after](bool ok) { finished(record, after, ok); });
+      [this, record, after](bool ok, const QString &reason) {
+        finished(record, after, ok, reason);
+      });
   running_.insert(id, task);
   emit downloadProgress(id, 0);
   new AttachmentDownloader(id, url, double(record->m_fileSize), record->m_fileName,
                            KorvelServiceProvider::sharedInstance()->GetDefaultDownloadPath(), task);
 }
 
-void FileOpener::finished(const FilesPtr &record, After after, bool ok) {
+void FileOpener::finished(const FilesPtr &record, After after, bool ok, const QString &reason) {
   running_.remove(record->m_fid);
   emit downloadProgress(record->m_fid, -1);
   emit downloadFinished(record->m_fid, ok);
   if (!ok) {
-    error(tr("\"%1\" could not be downloaded. Please try again.").arg(record->m_fileName));
+    if (reason.isEmpty())
+      error(tr("\"%1\" could not be downloaded. Please try again.").arg(record->m_fileName));
+    else
+      error(tr("\"%1\" could not be downloaded. %2").arg(record->m_fileName, reason));
     return;
   }
   const QString path = LocalCopies::downloadedCopyPath(*record);

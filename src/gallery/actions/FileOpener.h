@@ -62,7 +62,7 @@ signals:
 private:
   enum class After { Open, Reveal, Nothing };
   void startDownload(const FilesPtr &record, After after);
-  void finished(const FilesPtr &record, After after, bool ok);
+  void finished(const FilesPtr &record, After after, bool ok, const QString &reason);
   void error(const QString &message) const;
 
   QHash<qint64, QObject *> running_;

@@ -75,6 +75,7 @@ struct Hop {
   std::unique_ptr<QSaveFile> file;
   bool fileFailed = false;
   bool tooLarge = false;
+  bool encoded = false; // encoded where only identity was asked for
   qint64 cap = 0;
   qint64 bodyBytes = 0; // decoded bytes of the answer so far
   qint64 lastSent = 0;  // reported only once bytes move
@@ -133,6 +134,13 @@ size_t onHeaderLine(char *data, size_t size, size_t count, void *user) {
     hop->redirect = true;
     hop->location = hop->url.resolved(QUrl::fromEncoded(location));
     return n;
+  }
+  if (hop->exchange->identityEncoding && status >= 200 && status < 300) {
+    const QByteArray encoding = headerValue(hop->headers, "Content-Encoding").trimmed();
+    if (!encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0) {
+      hop->encoded = true;
+      return 0; // ends the transfer before any of the body is kept
+    }
   }
   if (!hop->exchange->saveTo.isEmpty() && status >= 200 && status < 300) {
     hop->file = std::make_unique<QSaveFile>(hop->exchange->saveTo);
@@ -332,7 +340,8 @@ HttpResult perform(const HttpExchange &exchange, const HttpHooks &hooks, CancelT
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, addExtraCas);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &extraPem);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+    if (!exchange.identityEncoding)
+      curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kStallBytesPerSecond);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, long((limits.stallMs + 999) / 1000));
@@ -355,6 +364,8 @@ HttpResult perform(const HttpExchange &exchange, const HttpHooks &hooks, CancelT
       list = curl_slist_append(list, (name + ": " + value).constData());
     }
     list = curl_slist_append(list, "Expect:");
+    if (exchange.identityEncoding)
+      list = curl_slist_append(list, "Accept-Encoding: identity");
     if (sendsBody && !hasContentType)
       list = curl_slist_append(list, "Content-Type:"); // none rather than curl's form type
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, list);
@@ -399,6 +410,8 @@ HttpResult perform(const HttpExchange &exchange, const HttpHooks &hooks, CancelT
         transport = TransportCode::CannotWriteToFile;
       else if (state.tooLarge)
         transport = TransportCode::DataLengthExceedsMaximum;
+      else if (state.encoded)
+        transport = TransportCode::CannotDecodeContentData;
       if (state.file)
         state.file->cancelWriting();
       result = failure(transport, std::move(result));

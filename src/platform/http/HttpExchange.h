@@ -67,6 +67,11 @@ struct HttpExchange {
   // (memory, onData or saveTo).
   qint64 maxBodyBytes = 0;
   LimitReason limitReason = LimitReason::None;
+  // Set: the answer is asked for, and taken only, in the identity encoding,
+  // so what is kept (and counted by maxBodyBytes) is what the server sent;
+  // an answer encoded anyway ends with CannotDecodeContentData. Unset: gzip
+  // and deflate are asked for and decoded.
+  bool identityEncoding = false;
   // Set: only https addresses are asked, redirects included.
   bool httpsOnly = false;
   // Set: the body of a 2xx answer goes to this file (atomically replaced when

@@ -84,6 +84,8 @@ QString transportDescription(int code) {
     return QStringLiteral("The server refused the credentials.");
   case TransportCode::CannotParseResponse:
     return QStringLiteral("The server's answer could not be read.");
+  case TransportCode::CannotDecodeContentData:
+    return QStringLiteral("The server sent its answer in an encoding that was not asked for.");
   case TransportCode::SecureConnectionRequired:
     return QStringLiteral("Only secure (https) addresses are accepted here.");
   case TransportCode::DataLengthExceedsMaximum:

@@ -22,6 +22,7 @@ inline constexpr int UserCancelledAuthentication = -1012;
 inline constexpr int UserAuthenticationRequired = -1013;
 inline constexpr int SecureConnectionRequired = -1022; // an http address where https is required
 inline constexpr int CannotParseResponse = -1017;
+inline constexpr int CannotDecodeContentData = -1016;  // encoded where only identity was asked for
 inline constexpr int DataLengthExceedsMaximum = -1103; // the answer passed its size cap
 inline constexpr int SecureConnectionFailed = -1200;
 inline constexpr int ServerCertificateUntrusted = -1202;

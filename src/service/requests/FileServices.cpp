@@ -53,6 +53,46 @@ QString GetFilesServiceService::path() const {
       .arg(pageIndex);
 }
 
+namespace {
+bool isJsonNumber(const QVariant &v) {
+  switch (v.typeId()) {
+  case QMetaType::Double:
+  case QMetaType::LongLong:
+  case QMetaType::Int:
+    return true;
+  default:
+    return false;
+  }
+}
+} // namespace
+
+bool GetFilesServiceService::isFileListPage(const QVariant &response) {
+  if (response.typeId() != QMetaType::QVariantMap)
+    return false;
+  const QVariantMap page = response.toMap();
+  if (page.contains("total_count") && !isJsonNumber(page.value("total_count")))
+    return false;
+  const QVariant files = page.value("files");
+  if (files.typeId() != QMetaType::QVariantList)
+    return false;
+  for (const QVariant &file : files.toList())
+    if (file.typeId() != QMetaType::QVariantMap || !isJsonNumber(file.toMap().value("id")))
+      return false;
+  return true;
+}
+
+bool GetFilesServiceService::parseResponseWithJSON(const QString &text) {
+  const auto reply = ReplyParsing::object(text);
+  if (reply && reply->contains("qv_response") && !isFileListPage(reply->value("qv_response"))) {
+    // Shown as a failed load, never as an account without files.
+    sendNotificationOnFailure({{"self", selfValue()},
+                               {"error_note", QStringLiteral("The file list could not be read.")},
+                               {"error_code", 500}});
+    return true;
+  }
+  return ServiceRequest::parseResponseWithJSON(text);
+}
+
 bool GetFilesServiceService::deliverNeither(const QVariantMap &reply) {
   // Neither envelope key: a failure the user is told about.
   sendNotificationOnFailure(unexpectedReplyFailure(reply));

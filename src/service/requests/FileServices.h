@@ -15,6 +15,13 @@ public:
   QString docType = QStringLiteral("-1");
   bool isAscending = false;
   QString path() const override;
+  bool parseResponseWithJSON(const QString &text) override;
+
+  // True when a file-list answer's "qv_response" is a page as the service
+  // sends it: an object whose "files" is a list of objects with numeric ids
+  // (and whose "total_count", when given, is a number). Anything else is
+  // not a page of no files, but an answer that could not be read.
+  static bool isFileListPage(const QVariant &response);
 
 protected:
   QString method() const override { return QStringLiteral("GET"); }

@@ -2,6 +2,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/http/HttpTransfer.h"
+#include "platform/http/TransportError.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceLog.h"
 
@@ -15,6 +16,8 @@ namespace {
 // A downloaded file (a movie at most) streams to disk: it may take hours on
 // a slow line, but never fills the disk past this.
 constexpr qint64 kDownloadLimit = qint64(16) << 30;
+// A file whose size the record gives may come a little larger, never more.
+constexpr qint64 kSizeMargin = 64 * 1024;
 constexpr int kDownloadTotalMs = 6 * 3600 * 1000;
 
 } // namespace
@@ -30,6 +33,13 @@ QString AttachmentDownloader::safeBaseName(const QString &name) {
   while (out.startsWith('.'))
     out.remove(0, 1);
   return out.trimmed();
+}
+
+qint64 AttachmentDownloader::sizeCap(double recordedSize) {
+  if (!(recordedSize > 0) || recordedSize >= double(kDownloadLimit))
+    return kDownloadLimit;
+  const qint64 size = qint64(recordedSize);
+  return std::min(kDownloadLimit, size + size / 100 + kSizeMargin);
 }
 
 QString AttachmentDownloader::destinationFor(const QString &folder, const QString &fileName,
@@ -96,7 +106,10 @@ AttachmentDownloader::AttachmentDownloader(qint64 attachmentId, const QUrl &url,
   exchange.maxRedirects = 50;
   // A movie takes longer than an API answer, under a cap of its own.
   exchange.limitReason = platform::http::LimitReason::FileDownload;
-  exchange.maxBodyBytes = kDownloadLimit;
+  // The file as stored, never decoded: what arrives is what is written, and
+  // no more than the record says the file holds.
+  exchange.identityEncoding = true;
+  exchange.maxBodyBytes = sizeCap(iFileSize);
   exchange.timeoutMs = kDownloadTotalMs;
   exchange.stallMs = 300000;
   // The bytes go straight to the file, which replaces the destination only
@@ -131,7 +144,18 @@ void AttachmentDownloader::onFinished(const platform::http::HttpResult &result) 
   transfer_ = nullptr;
   const bool ok = result.transportCode == 0 && result.status >= 200 && result.status < 300;
   if (!ok) {
-    fail();
+    switch (result.transportCode) {
+    case platform::http::TransportCode::DataLengthExceedsMaximum:
+      fail(tr("The service sent more than the %1 bytes the file holds; the download was stopped.")
+               .arg(qint64(iFileSize)));
+      break;
+    case platform::http::TransportCode::CannotDecodeContentData:
+      fail(tr("The service sent the file compressed, which was not asked for; the download was "
+              "stopped."));
+      break;
+    default:
+      fail();
+    }
     return;
   }
   if (iFileSize > 0 && iCurrentDownloadedSize < iFileSize)
@@ -141,12 +165,14 @@ void AttachmentDownloader::onFinished(const platform::http::HttpResult &result) 
   deleteLater();
 }
 
-void AttachmentDownloader::fail() {
+void AttachmentDownloader::fail(const QString &reason) {
   if (failed_)
     return;
   failed_ = true;
-  ServiceLog::write(1, QStringLiteral("Download of attachment %1 failed").arg(iAttachmentID));
+  ServiceLog::write(1, QStringLiteral("Download of attachment %1 failed%2")
+                           .arg(iAttachmentID)
+                           .arg(reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
   if (delegate)
-    delegate->didDownloadFailed();
+    delegate->didDownloadFailed(reason);
   deleteLater();
 }
