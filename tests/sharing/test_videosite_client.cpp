@@ -271,6 +271,34 @@ TEST_F(VideoSiteUploadTest, AnswersThatNeverMoveTheUploadEndItWithAnError) {
       << "nothing more is sent after the error";
 }
 
+// A site that takes one byte of every chunk moves the upload each time, but
+// would have the whole movie sent over and over: the upload ends once the
+// site has kept only a small part of what the last chunks carried.
+TEST_F(VideoSiteUploadTest, ASiteThatKeepsOneByteAChunkEndsTheUploadWithAnError) {
+  standin->keepPerUploadChunk(1);
+  upload();
+  ASSERT_TRUE(waitUntil([&] { return delegate.uploadEnds() > 0; }, 30000));
+  standin->keepPerUploadChunk(0);
+  ASSERT_EQ(delegate.uploadFailed.size(), 1);
+  EXPECT_TRUE(delegate.uploadFailed.first().startsWith("The video site stopped taking the movie"))
+      << delegate.uploadFailed.first().toStdString();
+  qint64 sent = 0;
+  int chunks = 0;
+  for (const auto &r : standin->requestsTo("/upload/youtube/v3/videos"))
+    if (r.method == "PUT" && !r.header("Content-Range").startsWith("bytes */")) {
+      ++chunks;
+      sent += r.bodySize;
+    }
+  EXPECT_EQ(chunks, ResumableUpload::kAcknowledgedWindow);
+  EXPECT_LE(sent, qint64(ResumableUpload::kAcknowledgedWindow) * 256 * 1024);
+  const QJsonArray held = standin->uploads();
+  ASSERT_FALSE(held.isEmpty());
+  EXPECT_EQ(held.last().toObject().value("received").toInteger(),
+            ResumableUpload::kAcknowledgedWindow);
+  QTest::qWait(300);
+  EXPECT_EQ(delegate.uploadEnds(), 1);
+}
+
 TEST_F(VideoSiteUploadTest, AnUploadTheSiteRefusesIsReportedWithItsReason) {
   testing_support::Fault refuse;
   refuse.status = 403;

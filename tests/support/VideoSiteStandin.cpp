@@ -176,6 +176,10 @@ void VideoSiteStandin::cutNextUploadAfter(qint64 bytes) {
   control("POST", "/__standin/upload-cut", {{"afterBytes", bytes}});
 }
 
+void VideoSiteStandin::keepPerUploadChunk(qint64 bytes) {
+  control("POST", "/__standin/upload-keep", {{"bytesPerChunk", bytes}});
+}
+
 QJsonArray VideoSiteStandin::uploads() const {
   return control("GET", "/__standin/uploads").value("uploads").toArray();
 }

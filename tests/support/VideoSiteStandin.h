@@ -54,6 +54,8 @@ public:
   void expireAccessTokens();
   // The next upload chunk loses its connection after this many bytes.
   void cutNextUploadAfter(qint64 bytes);
+  // Every upload chunk keeps only this many of its bytes (0: all of them).
+  void keepPerUploadChunk(qint64 bytes);
   QJsonArray uploads() const; // [{id, total, received, videoId}]
 
   QJsonObject control(const QString &method, const QString &path,

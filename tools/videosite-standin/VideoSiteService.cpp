@@ -584,6 +584,7 @@ void Service::uploadPut(Ctx &c) {
   qint64 total = 0;
   qint64 held = 0;
   qint64 cut = -1;
+  qint64 keep = 0;
   {
     std::lock_guard lock(m_mutex);
     if (!m_uploads.contains(id)) {
@@ -595,6 +596,7 @@ void Service::uploadPut(Ctx &c) {
     held = u.bytes.size();
     if (!range.startsWith(QLatin1String("bytes */")))
       cut = std::exchange(m_cutAfter, -1);
+    keep = m_keepPerChunk;
   }
   const auto answerHeld = [&](qint64 bytes) {
     if (bytes > 0)
@@ -623,7 +625,7 @@ void Service::uploadPut(Ctx &c) {
     std::lock_guard lock(m_mutex);
     Upload &u = m_uploads[id];
     // What arrived stays, even when the connection was lost on the way.
-    u.bytes.append(c.body.left(length));
+    u.bytes.append(c.body.left(keep > 0 ? std::min(keep, length) : length));
     if (cut >= 0) {
       c.dropConnection();
       return;
@@ -750,6 +752,10 @@ void Service::control(Ctx &c) {
   }
   if (p == "/upload-cut" && m == "POST") {
     m_cutAfter = body.value("afterBytes").toInteger(-1);
+    return c.sendJson({{"ok", true}});
+  }
+  if (p == "/upload-keep" && m == "POST") {
+    m_keepPerChunk = std::max<qint64>(0, body.value("bytesPerChunk").toInteger(0));
     return c.sendJson({{"ok", true}});
   }
   if (p == "/uploads" && m == "GET") {

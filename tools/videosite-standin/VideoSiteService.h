@@ -103,7 +103,8 @@ private:
   QHash<QString, bool> m_refreshTokens;
   QList<Video> m_videos; // newest first
   QHash<QString, Upload> m_uploads;
-  qint64 m_cutAfter = -1; // the next upload chunk loses its connection after this many bytes
+  qint64 m_cutAfter = -1;    // the next upload chunk loses its connection after this many bytes
+  qint64 m_keepPerChunk = 0; // > 0: each upload chunk keeps only this many of its bytes
 };
 
 } // namespace videosite

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // "bytes=0-1234" -> 1235; no header: nothing held yet.
@@ -73,6 +75,7 @@ void ResumableUpload::resume() {
     return;
   failures_ = 0;
   stalledAnswers_ = 0;
+  lastChunks_.clear();
   if (resumeTo_ == State::Opening)
     openSession();
   else
@@ -158,6 +161,7 @@ void ResumableUpload::sendChunk() {
                                             .arg(total_)
                                             .toLatin1()}};
   exchange.body = std::move(bytes);
+  chunkLength_ = length;
   send(std::move(exchange), State::Sending);
 }
 
@@ -198,6 +202,7 @@ void ResumableUpload::onAnswer(const VideoSiteReply &reply) {
     offset_ = 0;
     furthest_ = 0;
     stalledAnswers_ = 0;
+    lastChunks_.clear();
     failures_ = 0;
     resynced_ = false;
     refreshedToken_ = false;
@@ -215,6 +220,9 @@ void ResumableUpload::onAnswer(const VideoSiteReply &reply) {
       fail(QStringLiteral("The video site reported more bytes than the movie has."));
       return;
     }
+    if (state_ == State::Sending &&
+        !weighChunk(chunkLength_, std::clamp<qint64>(held - offset_, 0, chunkLength_)))
+      return;
     const bool moved = held > furthest_;
     if (moved) {
       furthest_ = held;
@@ -254,6 +262,27 @@ void ResumableUpload::onAnswer(const VideoSiteReply &reply) {
     return;
   }
   onFailure(reply);
+}
+
+bool ResumableUpload::weighChunk(qint64 sent, qint64 acknowledged) {
+  lastChunks_.push_back({sent, acknowledged});
+  if (lastChunks_.size() > size_t(kAcknowledgedWindow))
+    lastChunks_.pop_front();
+  if (lastChunks_.size() < size_t(kAcknowledgedWindow))
+    return true;
+  qint64 sentSum = 0, acknowledgedSum = 0;
+  for (const Weighed &w : lastChunks_) {
+    sentSum += w.sent;
+    acknowledgedSum += w.acknowledged;
+  }
+  if (acknowledgedSum * 10 >= sentSum)
+    return true;
+  fail(QStringLiteral("The video site stopped taking the movie: it kept %1 of the %2 bytes sent "
+                      "in the last %3 pieces.")
+           .arg(acknowledgedSum)
+           .arg(sentSum)
+           .arg(kAcknowledgedWindow));
+  return false;
 }
 
 void ResumableUpload::onFailure(const VideoSiteReply &reply) {

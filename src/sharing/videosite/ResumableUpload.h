@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <deque>
+
 class VideoSiteAuthorizer;
 
 // One resumable upload of a movie to the video site (videos.insert, part
@@ -43,6 +45,10 @@ public:
   // Answers in a row that leave the site holding no more than before (a 308
   // whose Range does not grow) before the upload ends with an error.
   static constexpr int kMaxStalledAnswers = 6;
+  // Chunks whose answers are weighed together: when the site has taken
+  // less than a tenth of the bytes sent in that many chunks in a row, the
+  // upload ends with an error instead of sending the movie over and over.
+  static constexpr int kAcknowledgedWindow = 8;
 
 Q_SIGNALS:
   void progress(qint64 sent, qint64 total);
@@ -60,6 +66,9 @@ private:
   void send(platform::http::HttpExchange exchange, State state);
   void fail(const QString &error);
   void stopNetwork();
+  // Weighs one chunk's answer; false (after failing the upload) when the
+  // site keeps taking only a small part of what it is sent.
+  bool weighChunk(qint64 sent, qint64 acknowledged);
 
   VideoSiteAuthorizer *authorizer_;
   YoutubeVideo video_;
@@ -77,6 +86,12 @@ private:
   int failures_ = 0;
   qint64 furthest_ = 0; // the most the site has said it holds
   int stalledAnswers_ = 0;
+  qint64 chunkLength_ = 0; // bytes of the chunk on the way
+  struct Weighed {
+    qint64 sent = 0;
+    qint64 acknowledged = 0;
+  };
+  std::deque<Weighed> lastChunks_; // the last kAcknowledgedWindow chunks
   bool refreshedToken_ = false;
   // A chunk refused as not continuing the upload (an earlier chunk, cut off
   // on our side, may still have reached the site): ask once what it holds.
