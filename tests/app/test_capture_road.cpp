@@ -57,6 +57,17 @@ using testing_support::waitUntil;
 
 namespace {
 
+// An H.264 test movie of `frames` frames at 5 a second; false when the
+// ffmpeg tool is missing.
+bool makeTestMovie(const QString &path, QSize size, int frames) {
+  return QProcess::execute(
+             "ffmpeg",
+             {"-v", "error", "-y", "-f", "lavfi", "-i",
+              QStringLiteral("testsrc=size=%1x%2:rate=5").arg(size.width()).arg(size.height()),
+              "-frames:v", QString::number(frames), "-pix_fmt", "yuv420p", "-c:v", "libx264",
+              path}) == 0;
+}
+
 QImage patternImage(int w, int h, QColor base = QColor(30, 120, 200)) {
   QImage image(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y)
@@ -875,10 +886,7 @@ TEST(RandomString, AlphabetAndLength) {
 TEST_F(CaptureRoad, MovieOpenerSizesTheEditorToTheTrack) {
   QTemporaryDir dir;
   const QString movie = dir.filePath("clip.mp4");
-  const int rc = QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                              "testsrc=size=320x240:rate=5", "-frames:v", "5",
-                                              "-pix_fmt", "yuv420p", movie});
-  if (rc != 0)
+  if (!makeTestMovie(movie, QSize(320, 240), 5))
     GTEST_SKIP() << "ffmpeg not available";
   app->openRecordingCanvasWithVideoUrl(QUrl::fromLocalFile(movie));
   ASSERT_NE(editor(), nullptr);
@@ -898,10 +906,7 @@ TEST_F(CaptureRoad, MovieOpenerSizesTheEditorToTheTrack) {
 TEST_F(CaptureRoad, ARecordingLandsInTheVideoAnnotationMode) {
   QTemporaryDir dir;
   const QString movie = dir.filePath("recording.mov");
-  const int rc = QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                              "testsrc=size=320x240:rate=5", "-frames:v", "10",
-                                              "-pix_fmt", "yuv420p", movie});
-  if (rc != 0)
+  if (!makeTestMovie(movie, QSize(320, 240), 10))
     GTEST_SKIP() << "ffmpeg not available";
   output::video::OutputVideoHooks hooks;
   EditorVideoHooks::install(&hooks);
@@ -1042,10 +1047,7 @@ TEST_F(CaptureRoad, BackToBackEditorsShowAndUploadTheirOwnContent) {
 TEST_F(CaptureRoad, AMovieThatCannotBePlayedOpensNoEditorAndSaysSo) {
   QTemporaryDir dir;
   const QString good = dir.filePath("good.mp4");
-  const int rc = QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                              "testsrc=size=320x240:rate=5", "-frames:v", "10",
-                                              "-pix_fmt", "yuv420p", "-c:v", "libx264", good});
-  if (rc != 0)
+  if (!makeTestMovie(good, QSize(320, 240), 10))
     GTEST_SKIP() << "ffmpeg not available";
   QFile in(good);
   ASSERT_TRUE(in.open(QIODevice::ReadOnly));
@@ -1108,10 +1110,7 @@ TEST_F(CaptureRoad, AMovieThatCannotBePlayedOpensNoEditorAndSaysSo) {
 TEST_F(CaptureRoad, ARecordingIsRemovedOnlyOnceTheUserSavedOrDiscardedIt) {
   QTemporaryDir dir;
   const QString source = dir.filePath("source.mov");
-  const int rc = QProcess::execute("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                                              "testsrc=size=160x120:rate=5", "-frames:v", "5",
-                                              "-pix_fmt", "yuv420p", source});
-  if (rc != 0)
+  if (!makeTestMovie(source, QSize(160, 120), 5))
     GTEST_SKIP() << "ffmpeg not available";
   const QString temp = platform::Folders::privateTemp();
   ASSERT_FALSE(temp.isEmpty());

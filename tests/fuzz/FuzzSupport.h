@@ -17,6 +17,13 @@ inline void startGuiApplication(int *argc, char ***argv) {
   (void)app;
 }
 
+// A QCoreApplication, made once for the process (targets without widgets
+// or pictures).
+inline void startCoreApplication(int *argc, char ***argv) {
+  static QCoreApplication *app = new QCoreApplication(*argc, *argv);
+  (void)app;
+}
+
 // A few edits of the kinds libFuzzer starts with: changed, inserted,
 // removed and repeated bytes, a cut, a flipped bit.
 inline QByteArray mutate(QByteArray input, std::mt19937 &random) {

@@ -2,15 +2,13 @@
 // Any bytes are judged without reading past the short request limit, and
 // only the exact request is obeyed.
 
+#include "FuzzSupport.h"
 #include "platform/SingleInstance.h"
-
-#include <QCoreApplication>
 
 #include <cstdint>
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
-  static QCoreApplication *app = new QCoreApplication(*argc, *argv);
-  (void)app;
+  fuzz_support::startCoreApplication(argc, argv);
   return 0;
 }
 
