@@ -603,6 +603,14 @@ void Service::uploadPut(Ctx &c) {
       c.res.set_header("Range", ("bytes=0-" + QString::number(bytes - 1)).toStdString());
     c.res.status = 308;
   };
+  // Under m_mutex: the video this upload became.
+  const auto answerFinished = [&](const QString &videoId) {
+    for (const Video &v : m_videos)
+      if (v.id == videoId)
+        return c.sendJson(videoJson(c, v), 201);
+    c.error(404, QStringLiteral("The uploaded video was deleted."),
+            QStringLiteral("videoNotFound"));
+  };
   QString videoId;
   if (range == "bytes */" + QString::number(total)) {
     c.readBody(0);
@@ -624,8 +632,14 @@ void Service::uploadPut(Ctx &c) {
     c.readBody(length, cut);
     std::lock_guard lock(m_mutex);
     Upload &u = m_uploads[id];
-    // What arrived stays, even when the connection was lost on the way.
-    u.bytes.append(c.body.left(keep > 0 ? std::min(keep, length) : length));
+    // What arrived stays, even when the connection was lost on the way. It
+    // lands at its range's offset: a chunk the client gave up on may still be
+    // arriving after the resumed one, and the same bytes must not be held twice.
+    const QByteArray arrived = c.body.left(keep > 0 ? std::min(keep, length) : length);
+    if (u.videoId.isEmpty() && held + arrived.size() > u.bytes.size()) {
+      u.bytes.truncate(held);
+      u.bytes.append(arrived);
+    }
     if (cut >= 0) {
       c.dropConnection();
       return;
@@ -635,6 +649,8 @@ void Service::uploadPut(Ctx &c) {
                      QStringLiteral("badContent"));
     if (u.bytes.size() < u.total)
       return answerHeld(u.bytes.size());
+    if (!u.videoId.isEmpty())
+      return answerFinished(u.videoId);
     Video v;
     v.id = newVideoId();
     const QJsonObject snippet = u.resource.value("snippet").toObject();
@@ -657,10 +673,7 @@ void Service::uploadPut(Ctx &c) {
     videoId = v.id;
   }
   std::lock_guard lock(m_mutex);
-  for (const Video &v : m_videos)
-    if (v.id == videoId)
-      return c.sendJson(videoJson(c, v), 201);
-  c.error(404, QStringLiteral("The uploaded video was deleted."), QStringLiteral("videoNotFound"));
+  answerFinished(videoId);
 }
 
 void Service::thumbnail(Ctx &c, const QString &id) {
