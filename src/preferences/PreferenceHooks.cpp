@@ -18,12 +18,6 @@ void PreferenceHooks::logout() const {
     h();
 }
 
-QString PreferenceHooks::password() const {
-  if (userPassword)
-    return userPassword();
-  return KorvelServiceProvider::sharedInstance()->GetStoredPassword().value_or(QString());
-}
-
 void PreferenceHooks::signOutVideoSite() const {
   if (signoutYoutube)
     signoutYoutube();

@@ -13,7 +13,6 @@ class QLabel;
 // tests install fakes. Each has a working or harmless default.
 struct PreferenceHooks {
   std::function<void()> logoutUser;          // default: the service client's logout hook
-  std::function<QString()> userPassword;     // default: the stored password in the keyring
   std::function<void()> signoutYoutube;      // video-site sign-out; default: nothing
   std::function<void()> cancelUploadItem;    // default: nothing
   std::function<void()> removeAllFileData;   // default: the service client's file-model hook
@@ -27,7 +26,6 @@ struct PreferenceHooks {
 
   // The hooks with their defaults filled in.
   void logout() const;
-  QString password() const;
   void signOutVideoSite() const;
   void cancelUpload() const;
   void removeFileData() const;

@@ -4,7 +4,6 @@
 #include "platform/NotificationCenter.h"
 #include "platform/Presenters.h"
 #include "platform/Settings.h"
-#include "preferences/PreferenceHooks.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/VersionAnswer.h"
 
@@ -65,22 +64,14 @@ void UpdateCheck::checkForUpdateResponse(const std::optional<QVariantMap> &userI
   const VersionAnswer answer =
       VersionAnswer::read(userInfo, QCoreApplication::applicationVersion());
   switch (answer.kind) {
-  case VersionAnswer::Kind::Failed: {
-    // The check failed: log in again silently when that can help.
-    const QString password = PreferenceHooks::shared().password();
-    if (AppDelegate::getAppDelegate()->isReachable && korvelService()->GetServerURL() &&
-        !password.isEmpty())
-      korvelService()->ZCLogin_Password_deviceToken_deviceUDID_implicitLogin(
-          korvelService()->GetUserID().value_or(QString()),
-          KorvelServiceProvider::EncryptPasswordForLogin(password), QString(), QString(), true);
-    set(State::Idle, QStringLiteral("Korvel could not check for updates. Please try again later."),
-        false);
-    return;
-  }
+  case VersionAnswer::Kind::Failed:
+    // The check failed: sign in again silently when that can help.
+    korvelService()->signInSilently();
+    return couldNotCheck(QString());
   case VersionAnswer::Kind::NoVersion:
     if (answer.message == QLatin1String("App type Not Found."))
-      upToDate();
-    return;
+      return upToDate();
+    return couldNotCheck(answer.message);
   case VersionAnswer::Kind::UpToDate:
   case VersionAnswer::Kind::Newer:
     break;
@@ -91,6 +82,13 @@ void UpdateCheck::checkForUpdateResponse(const std::optional<QVariantMap> &userI
     return upToDate();
   availableVersion_ = answer.version;
   startDownload(QUrl(answer.url));
+}
+
+void UpdateCheck::couldNotCheck(const QString &serviceMessage) {
+  QString text = QStringLiteral("Korvel could not check for updates. Please try again later.");
+  if (!serviceMessage.isEmpty())
+    text += QLatin1Char('\n') + serviceMessage;
+  set(State::Idle, text, false);
 }
 
 void UpdateCheck::startDownload(const QUrl &url) {
@@ -111,8 +109,7 @@ void UpdateCheck::downloadCompletion(float percentage) {
 }
 
 void UpdateCheck::downloadComplete(const QString &path) {
-  if (settings::forceUpdate.get())
-    settings::forceUpdate.set(false);
+  VersionAnswer::downloadEnded(UserDefaults::standard());
   savedPath_ = path;
   set(State::Downloaded,
       QStringLiteral("Korvel %1 was downloaded to %2. Quit Korvel and install it to update.")
@@ -123,11 +120,13 @@ void UpdateCheck::downloadComplete(const QString &path) {
 void UpdateCheck::downloadFailed(const QString &error) {
   // A forced update that cannot be had must not keep the user from
   // capturing; the next check asks again.
-  if (settings::forceUpdate.get())
-    settings::forceUpdate.set(false);
+  VersionAnswer::downloadEnded(UserDefaults::standard());
   set(State::Failed, QStringLiteral("The update could not be downloaded: %1").arg(error), false);
 }
 
+// The network went away while the service was being asked: the check ends
+// and says so. A running download ends by itself.
 void UpdateCheck::noInternetConnection() {
-  set(State::Idle, QString(), false);
+  if (state_ == State::Checking)
+    set(State::Idle, QStringLiteral("No internet connection."), false);
 }

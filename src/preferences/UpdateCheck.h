@@ -44,6 +44,9 @@ Q_SIGNALS:
 private:
   void set(State state, const QString &status, bool spinning);
   void upToDate();
+  // The check ended without an answer to act on: the spinner stops and the
+  // text says so, with the service's message when it sent one.
+  void couldNotCheck(const QString &serviceMessage);
   void startDownload(const QUrl &url);
   void stopObserving();
 

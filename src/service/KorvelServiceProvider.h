@@ -15,6 +15,15 @@
 class JSONServiceBase;
 class JSONRequest;
 
+// Whether a silent sign-in was started, and why not.
+enum class SilentSignIn {
+  Started,    // sent, or the one already running answers this caller too
+  NoNetwork,  // the network is unreachable
+  NoServer,   // no saved server
+  NoUser,     // no saved user id
+  NoPassword, // neither this run's sign-in nor the keyring has a password
+};
+
 // What the hosted-service client needs of the layers above it (application
 // object, file manager, alerts). The application registers them at start-up;
 // each has a harmless default.
@@ -100,6 +109,20 @@ public:
   bool SetStoredPassword(const std::optional<QString> &password);
   // The password in the encrypted form the login request carries.
   static QString EncryptPasswordForLogin(const QString &password);
+
+  // ---- Silent sign-in ----
+  // The password of the sign-in made in this run, kept in memory only (so a
+  // silent sign-in works with "remember me" off); the logout drops it.
+  QString GetSessionPassword() const { return iSessionPassword; }
+  void SetSessionPassword(const QString &password) { iSessionPassword = password; }
+  // Signs in again with the saved account, without asking the user, when
+  // the network is reachable and a server, a user id and a password (this
+  // run's, else the keyring's) are saved. One at a time: a call while one
+  // runs waits for it. When Started, done runs once it has ended: signedIn
+  // false with the service's message (possibly empty) when it failed.
+  using SilentSignInDone = std::function<void(bool signedIn, const QString &message)>;
+  SilentSignIn signInSilently(SilentSignInDone done = {});
+  bool isSilentSignInPending() const { return iSilentLoginPending; }
 
   // ---- Settings dictionary ("Prefrence_Settings") ----
   QVariantMap GetPrefrenceSettings();
@@ -207,8 +230,12 @@ private:
   bool isQueued(JSONServiceBase *service) const;
   void finish(JSONServiceBase *service);
   void postLoginFailed(const QVariantMap &info);
+  // Ends the running silent sign-in and releases everyone waiting on it.
+  void endSilentSignIn(bool signedIn, const QString &message);
   void handleSuspendedDomain(const QVariantMap &error);
-  void startSilentRelogin(JSONServiceBase *failed);
+  // A request refused for an expired session runs again after a silent
+  // sign-in, once; otherwise its windows learn that it failed.
+  void retryAfterSilentSignIn(JSONServiceBase *failed);
   // A starter's retry: the same call, marked so it is not retried again.
   std::function<void()> retryOf(std::function<void()> starter);
 
@@ -219,11 +246,11 @@ private:
   QString iSessionCookie;
   QVariantMap iHashDictionary;
 
-  // Silent re-login state: one at a time; requests to run again after it.
+  // Silent sign-in state: one at a time; who waits for its end.
   bool iSilentLoginPending = false;
   bool iNextIsRetry = false;
-  // Each entry: run again, or tell the windows it failed.
-  QList<std::pair<std::function<void()>, std::function<void()>>> iRetryAfterLogin;
+  QList<SilentSignInDone> iAfterSilentSignIn;
+  QString iSessionPassword;
 };
 
 // The process-wide provider, KorvelServiceProvider::sharedInstance(), for

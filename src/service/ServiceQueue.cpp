@@ -1,4 +1,4 @@
-// The request queue, the general failure handling, the silent re-login and
+// The request queue, the general failure handling, the silent sign-in and
 // the login flow.
 #include "service/KorvelServiceProvider.h"
 
@@ -240,7 +240,7 @@ void KorvelServiceProvider::HandleError(const QVariantMap &failure) {
 
   if (isReloginCode(code) && !loginRequest && service && isQueued(service)) {
     // The session ran out: sign in again once, then run the request again.
-    startSilentRelogin(service);
+    retryAfterSilentSignIn(service);
     NetworkActivityStopped();
     finish(service);
     return;
@@ -257,47 +257,70 @@ void KorvelServiceProvider::HandleError(const QVariantMap &failure) {
     iCurrentService = nullptr;
   ProcessNextService();
 
-  if (type == ServiceType::Login && iSilentLoginPending) {
-    // The silent re-login itself failed: the waiting requests end too.
-    iSilentLoginPending = false;
-    const auto waiting = std::exchange(iRetryAfterLogin, {});
-    for (const auto &w : waiting)
-      if (w.second)
-        w.second();
-  }
+  if (loginRequest)
+    endSilentSignIn(false, QString()); // the silent sign-in itself failed
   if (!message.isEmpty() && hooks.showErrorAlert)
     hooks.showErrorAlert(message);
 }
 
-void KorvelServiceProvider::startSilentRelogin(JSONServiceBase *failed) {
-  const int code = 401;
-  const auto [name, info] = rollbackNotification(
-      failed, code, QStringLiteral("Your session has expired. Please sign in again."),
-      isImplicitUpdate);
+void KorvelServiceProvider::retryAfterSilentSignIn(JSONServiceBase *failed) {
+  const QString expired = QStringLiteral("Your session has expired. Please sign in again.");
+  const auto [name, info] = rollbackNotification(failed, 401, expired, isImplicitUpdate);
   auto notifyFailure = [name = name, info = info] {
     if (!name.isEmpty())
       postToWindows(name, info);
   };
-  const auto userId = GetUserID();
-  const auto password = GetStoredPassword();
-  const bool canRetry = failed->retryStarter && !failed->isRetry;
-  if (!userId || userId->isEmpty() || !password || password->isEmpty()) {
-    notifyFailure();
-    return;
-  }
-  if (!canRetry) {
-    // Already run again after a re-login: this failure ends here.
+  if (!failed->retryStarter || failed->isRetry) {
+    // Already run again after a sign-in: this failure ends here.
     notifyFailure();
     if (hooks.showErrorAlert)
-      hooks.showErrorAlert(QStringLiteral("Your session has expired. Please sign in again."));
+      hooks.showErrorAlert(expired);
     return;
   }
-  iRetryAfterLogin.append({failed->retryStarter, notifyFailure});
-  if (iSilentLoginPending)
-    return; // one re-login serves every request that failed meanwhile
+  const SilentSignIn start =
+      signInSilently([retry = failed->retryStarter, notifyFailure](bool signedIn, const QString &) {
+        if (signedIn)
+          retry();
+        else
+          notifyFailure();
+      });
+  if (start != SilentSignIn::Started)
+    notifyFailure(); // nothing to sign in with: the failure ends silently
+}
+
+SilentSignIn KorvelServiceProvider::signInSilently(SilentSignInDone done) {
+  if (iSilentLoginPending) {
+    if (done)
+      iAfterSilentSignIn.append(std::move(done));
+    return SilentSignIn::Started;
+  }
+  if (hooks.isReachable && !hooks.isReachable())
+    return SilentSignIn::NoNetwork;
+  if (GetServerURL().value_or(QString()).isEmpty())
+    return SilentSignIn::NoServer;
+  const QString user = GetUserID().value_or(QString());
+  if (user.isEmpty())
+    return SilentSignIn::NoUser;
+  QString password = iSessionPassword;
+  if (password.isEmpty())
+    password = GetStoredPassword().value_or(QString());
+  const QString encrypted = password.isEmpty() ? QString() : EncryptPasswordForLogin(password);
+  if (encrypted.isEmpty())
+    return SilentSignIn::NoPassword;
   iSilentLoginPending = true;
-  ZCLogin_Password_deviceToken_deviceUDID_implicitLogin(*userId, EncryptPasswordForLogin(*password),
-                                                        QString(""), QString(""), true);
+  if (done)
+    iAfterSilentSignIn.append(std::move(done));
+  ZCLogin_Password_deviceToken_deviceUDID_implicitLogin(user, encrypted, QString(), QString(),
+                                                        true);
+  return SilentSignIn::Started;
+}
+
+void KorvelServiceProvider::endSilentSignIn(bool signedIn, const QString &message) {
+  if (!std::exchange(iSilentLoginPending, false))
+    return;
+  const auto waiting = std::exchange(iAfterSilentSignIn, {});
+  for (const SilentSignInDone &done : waiting)
+    done(signedIn, message);
 }
 
 void KorvelServiceProvider::RemoveAllQueuedServices() {
@@ -341,13 +364,7 @@ void KorvelServiceProvider::recievedResponseForRequest_andDictionary(const QStri
 
 void KorvelServiceProvider::postLoginFailed(const QVariantMap &info) {
   postToWindows(kZCLoginResponse, info);
-  if (iSilentLoginPending) {
-    iSilentLoginPending = false;
-    const auto waiting = std::exchange(iRetryAfterLogin, {});
-    for (const auto &w : waiting)
-      if (w.second)
-        w.second();
-  }
+  endSilentSignIn(false, info.value("message").toString());
 }
 
 void KorvelServiceProvider::GotZCLoginResponse(const QVariantMap &dict) {
@@ -428,25 +445,12 @@ void KorvelServiceProvider::GotPostLoginResponse(const QVariantMap &dict) {
       getUserPromotData();
       getFileList();
       postToWindows(kZCLoginResponse, {{"success", true}});
-      if (iSilentLoginPending) {
-        iSilentLoginPending = false;
-        const auto waiting = std::exchange(iRetryAfterLogin, {});
-        for (const auto &w : waiting)
-          if (w.first)
-            w.first();
-      }
+      endSilentSignIn(true, QString());
     }
   }
   finish(service);
 }
 
 void KorvelServiceProvider::GotPostLoginResponseWithError(const QVariantMap &dict) {
-  HandleError(dict);
-  if (iSilentLoginPending) {
-    iSilentLoginPending = false;
-    const auto waiting = std::exchange(iRetryAfterLogin, {});
-    for (const auto &w : waiting)
-      if (w.second)
-        w.second();
-  }
+  HandleError(dict); // ends a silent sign-in too
 }

@@ -35,8 +35,16 @@ void VersionAnswer::store(platform::UserDefaults &defaults) const {
   settings::lastUpdatedTimestamp.set(double(QDateTime::currentMSecsSinceEpoch()) / 1000.0,
                                      defaults);
   settings::appVersion.set(version, defaults);
-  if (kind != Kind::Newer)
+  if (kind == Kind::Newer && force) {
+    settings::forceUpdate.set(true, defaults);
+    settings::updateUrl.set(url, defaults);
     return;
-  settings::forceUpdate.set(force, defaults);
-  settings::updateUrl.set(url, defaults);
+  }
+  if (settings::forceUpdate.get(defaults))
+    settings::forceUpdate.set(false, defaults);
+}
+
+void VersionAnswer::downloadEnded(platform::UserDefaults &defaults) {
+  if (settings::forceUpdate.get(defaults))
+    settings::forceUpdate.set(false, defaults);
 }

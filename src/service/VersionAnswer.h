@@ -31,7 +31,15 @@ struct VersionAnswer {
   static VersionAnswer read(const std::optional<QVariantMap> &userInfo, const QString &ownVersion);
 
   // Writes what this answer decides: the check time and the known version
-  // for every answer carrying one, and for a newer version whether it is
-  // forced and where it is. Any other answer leaves "force_update" as it is.
+  // for every answer carrying one. A forced newer version is pending, with
+  // its installer's address; any other answer with a version ends a pending
+  // forced update (the running version is current, or the service no longer
+  // forces one) and keeps the stored address. A failed check or an answer
+  // without a version changes nothing.
   void store(platform::UserDefaults &defaults) const;
+
+  // An update download has ended, installed or failed: a forced update no
+  // longer holds the user (a failed one is asked for again by the next
+  // check).
+  static void downloadEnded(platform::UserDefaults &defaults);
 };

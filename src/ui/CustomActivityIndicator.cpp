@@ -22,6 +22,8 @@ void CustomActivityIndicator::StartAnimating() {
 
 void CustomActivityIndicator::StopAnimating() {
   isAnimating_ = false;
+  if (hidesWhenStopped_)
+    hide();
 }
 
 void CustomActivityIndicator::SetColor(const QColor &color) {
@@ -31,7 +33,9 @@ void CustomActivityIndicator::SetColor(const QColor &color) {
 void CustomActivityIndicator::SetAddationalEffect() {}
 
 void CustomActivityIndicator::setHidesWhenStopped(bool hides) {
-  setVisible(!hides);
+  hidesWhenStopped_ = hides;
+  if (!isAnimating_ || !hides)
+    setVisible(!hides);
   update();
 }
 
@@ -59,13 +63,13 @@ void CircularSpinner::StartAnimating() {
 }
 
 void CircularSpinner::StopAnimating() {
-  isAnimating_ = false;
   if (timer_) {
     timer_->stop();
     timer_->deleteLater();
     timer_ = nullptr;
   }
   angle_ = 180;
+  CustomActivityIndicator::StopAnimating();
 }
 
 void CircularSpinner::UpdateTimer() {

@@ -20,8 +20,10 @@ public:
   virtual void StopAnimating();
   virtual void SetColor(const QColor &color);
   virtual void SetAddationalEffect();
-  // true hides the view at once, false shows it.
+  // true: the view is hidden while it is stopped (at once when it is not
+  // animating, and whenever it stops); false shows it.
   void setHidesWhenStopped(bool hides);
+  bool hidesWhenStopped() const { return hidesWhenStopped_; }
 
   bool iIsAnimating() const { return isAnimating_; }
   double iRadius() const { return radius_; }
@@ -33,6 +35,7 @@ public:
 
 protected:
   bool isAnimating_ = false;
+  bool hidesWhenStopped_ = false;
   double thickness_ = 3;
   double radius_ = 10;
   double speed_ = 0;

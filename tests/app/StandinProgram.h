@@ -17,6 +17,7 @@
 #include "support/TestResponder.h"
 #include "support/TestSupport.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -58,8 +59,9 @@ protected:
   }
   void TearDown() override { program.reset(); }
 
-  // Signs the demo account in through the login window, as a user would.
-  void signInThroughTheLoginWindow() {
+  // Signs the demo account in through the login window, as a user would,
+  // with "remember me" on or off.
+  void signInThroughTheLoginWindow(bool rememberMe = true) {
     const MenuItemPtr login = findAction(app->currentMenuItems(), "ShowZCLoginWindowController");
     ASSERT_NE(login, nullptr);
     app->performMenuAction(*login);
@@ -70,6 +72,9 @@ protected:
     view->loginIdField()->setText(kDemoEmail);
     view->passwordField()->setText(kDemoPassword);
     view->domainField()->setText(server->host());
+    if (view->rememberMeBox()->isChecked() != rememberMe)
+      QTest::mouseClick(view->rememberMeBox(), Qt::LeftButton, {}, QPoint(6, 6));
+    ASSERT_EQ(view->rememberMeBox()->isChecked(), rememberMe);
     QTest::mouseClick(view->loginButton(), Qt::LeftButton);
     ASSERT_TRUE(testing_support::waitUntil(
         [&] { return app->currentMenuSet != StatusMenuSet::LoggedOut; }, 20000))

@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <QUrl>
 
 #include <optional>
 #include <vector>
@@ -48,10 +49,6 @@ struct FakeNeighbours : CaptureNeighbours {
   bool shareFilesAvailable = true;
   int cameras = 1;
   bool webcamAvailable = true;
-  bool reachable = true;
-  QString server = QStringLiteral("korvel.test");
-  QString user = QStringLiteral("ann@korvel.test");
-  QString loginPassword;
 
   std::function<void()> onAttachEditorMenus; // runs when the editor's menus are attached
   void attachEditorMenus(bool) override {
@@ -85,14 +82,14 @@ struct FakeNeighbours : CaptureNeighbours {
     calls << QStringLiteral("openWebcam:%1:%2").arg(still ? "still" : "movie").arg(index);
     return webcamAvailable;
   }
-  bool isReachable() override { return reachable; }
-  QString serverURL() override { return server; }
-  QString userID() override { return user; }
-  void implicitLogin(const QString &u, const QString &p) override {
-    calls << "implicitLogin:" + u;
-    loginPassword = p;
-  }
+  void signInSilently() override { calls << "signInSilently"; }
   void setIsImplicitUpdate(bool) override { calls << "setIsImplicitUpdate"; }
+  QList<QUrl> downloads; // every installer asked for
+  bool downloadStarts = false;
+  bool startUpdateDownload(const QUrl &url, std::function<void(bool, const QString &)>) override {
+    downloads << url;
+    return downloadStarts;
+  }
   bool frameUp = false; // a fixed-region frame on the screen
   bool hasFixedRegionFrame() override { return frameUp; }
   void closeFixedRegionFrame() override {

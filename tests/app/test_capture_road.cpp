@@ -26,6 +26,7 @@
 #include "platform/grab/ImageMemory.h"
 #include "platform/grab/RegionSelectionOverlay.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "preferences/UpdateCheck.h"
 #include "support/FakeScreenGrabber.h"
 #include "ui/ColorManager.h"
 
@@ -41,6 +42,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -749,56 +751,166 @@ TEST(EscapeDecoder, DecodesEachSequenceOnce) {
 
 // ---- update answer ----
 
+// One answer of the version check, read by the tray and by Preferences'
+// "Check for Updates", over both stored states: what "force_update" and
+// "UPDATE_URL" become, whether the tray offers the update, what the next
+// capture command does, and where the Preferences check ends.
+enum class Prefs { UpToDate, Downloading, CouldNotCheck };
+
 struct UpdateRow {
   const char *name;
-  QVariant appVersion; // invalid: no key
-  QVariant greater;
-  bool force;
-  bool forcedBefore;
-  bool expectAlert;
-  bool expectForced;
+  std::optional<QVariantMap> answer; // nullopt: the check failed
+  bool offered;                      // the tray shows the update alert
+  std::optional<bool> forcedAfter;   // nullopt: the stored flag is kept
+  bool storesUrl;                    // "UPDATE_URL" becomes the answer's address
+  Prefs prefs;
 };
 
-class UpdateAnswerTable : public CaptureRoad, public ::testing::WithParamInterface<UpdateRow> {};
+void PrintTo(const UpdateRow &r, std::ostream *os) {
+  *os << r.name;
+}
+
+const QString kInstaller = "https://updates.invalid/korvel-2.10.0.deb";
+
+QVariantMap versionAnswer(const QVariant &version, const QVariant &found, const QVariant &force) {
+  return {{"app_version", version},
+          {"greater_version_found", found},
+          {"force_update", force},
+          {"url", kInstaller},
+          {"message", ""}};
+}
+
+class UpdateAnswerTable : public CaptureRoad,
+                          public ::testing::WithParamInterface<std::tuple<UpdateRow, bool>> {};
 
 TEST_P(UpdateAnswerTable, Decides) {
-  const UpdateRow &r = GetParam();
+  const auto &[r, forcedBefore] = GetParam();
   auto &d = platform::UserDefaults::standard();
-  d.setValue("force_update", r.forcedBefore);
-  QVariantMap answer{{"greater_version_found", r.greater},
-                     {"force_update", r.force},
-                     {"url", "https://korvel.test/k.deb"}};
-  if (r.appVersion.isValid())
-    answer["app_version"] = r.appVersion;
-  app->checkForUpdateResponse(answer);
-  EXPECT_EQ(prompts.asked.contains("update:" + r.appVersion.toString()), r.expectAlert);
-  EXPECT_EQ(d.boolForKey("force_update"), r.expectForced);
-  if (r.appVersion.isValid()) {
-    EXPECT_EQ(d.stringForKey("app_version"), r.appVersion.toString());
+  const auto reset = [&] {
+    d.setValue("force_update", forcedBefore);
+    d.setValue("UPDATE_URL", "https://updates.invalid/old.deb");
+    d.setValue("app_version", "2.9.5");
+  };
+  const bool forcedAfter = r.forcedAfter.value_or(forcedBefore);
+  const QString urlAfter = r.storesUrl ? kInstaller : "https://updates.invalid/old.deb";
+
+  // The tray's answer.
+  reset();
+  app->checkForUpdateResponse(r.answer);
+  const QString version = d.stringForKey("app_version");
+  EXPECT_EQ(prompts.asked, r.offered ? QStringList{"update:" + version} : QStringList{});
+  EXPECT_EQ(d.boolForKey("force_update"), forcedAfter);
+  EXPECT_EQ(d.stringForKey("UPDATE_URL"), urlAfter);
+  if (r.answer && r.answer->contains("app_version"))
+    EXPECT_EQ(version, r.answer->value("app_version").toString());
+  EXPECT_EQ(neighbours.calls.contains("signInSilently"), !r.answer);
+
+  // The next capture command: the forced-update alert, or the capture.
+  prompts.asked.clear();
+  prompts.pending.clear();
+  app->Click(); // the grabber answers a cancel
+  settle();
+  if (forcedAfter) {
+    EXPECT_EQ(prompts.asked, QStringList{"update:" + version});
+    EXPECT_EQ(grabber.regionSelections, 0);
+    prompts.answer(0);
+  } else {
+    EXPECT_TRUE(prompts.asked.isEmpty()) << prompts.asked.join('|').toStdString();
+    EXPECT_EQ(grabber.regionSelections, 1);
+  }
+
+  // The same answer to Preferences' check.
+  reset();
+  UpdateCheck check;
+  QSignalSpy popover(&check, &UpdateCheck::popoverRequested);
+  check.checkForUpdateResponse(r.answer);
+  EXPECT_EQ(d.boolForKey("force_update"), forcedAfter);
+  EXPECT_EQ(d.stringForKey("UPDATE_URL"), urlAfter);
+  switch (r.prefs) {
+  case Prefs::UpToDate:
+    EXPECT_EQ(popover.count(), 1);
+    EXPECT_EQ(check.state(), UpdateCheck::State::Idle);
+    EXPECT_FALSE(check.isSpinning());
+    EXPECT_TRUE(check.statusText().isEmpty());
+    break;
+  case Prefs::Downloading:
+    EXPECT_EQ(popover.count(), 0);
+    EXPECT_EQ(check.state(), UpdateCheck::State::Downloading);
+    EXPECT_EQ(check.statusText(), "Downloading update.");
+    // The installer address is refused here: the download ends, and with it
+    // the forced update; the spinner stops with the reason.
+    EXPECT_TRUE(waitUntil([&] { return check.state() == UpdateCheck::State::Failed; }, 15000));
+    EXPECT_FALSE(check.isSpinning());
+    EXPECT_TRUE(check.statusText().contains("not allowed")) << check.statusText().toStdString();
+    EXPECT_FALSE(d.boolForKey("force_update"));
+    break;
+  case Prefs::CouldNotCheck:
+    EXPECT_EQ(popover.count(), 0);
+    EXPECT_EQ(check.state(), UpdateCheck::State::Idle);
+    EXPECT_FALSE(check.isSpinning());
+    EXPECT_TRUE(check.statusText().startsWith("Korvel could not check for updates."));
+    break;
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Versions, UpdateAnswerTable,
-    ::testing::Values(UpdateRow{"NewerForced", "2.10.0", "true", true, false, true, true},
-                      UpdateRow{"NewerNotForced", "2.10.0", "true", false, false, true, false},
-                      UpdateRow{"SameVersionKeepsForced", "2.9.0", "true", true, true, false, true},
-                      UpdateRow{"OlderVersion", "2.8.9", "true", true, false, false, false},
-                      UpdateRow{"NotFoundTextKeepsForced", "3.0.0", "false", true, true, false,
-                                true},
-                      UpdateRow{"FoundAsBoolean", "3.0.0", true, true, false, false, false},
-                      UpdateRow{"NoVersionKeepsFlag", QVariant(), "true", true, true, false, true}),
-    [](const auto &info) { return std::string(info.param.name); });
+    Answers, UpdateAnswerTable,
+    ::testing::Combine(
+        ::testing::Values(
+            // The running version is 2.9.0.
+            UpdateRow{"Equal", versionAnswer("2.9.0", "true", true), false, false, false,
+                      Prefs::UpToDate},
+            UpdateRow{"EqualNotFound", versionAnswer("2.9.0", "false", false), false, false, false,
+                      Prefs::UpToDate},
+            UpdateRow{"Older", versionAnswer("2.8.12", "true", true), false, false, false,
+                      Prefs::UpToDate},
+            UpdateRow{"NewerForced", versionAnswer("2.10.0", "true", true), true, true, true,
+                      Prefs::Downloading},
+            UpdateRow{"NewerNotForced", versionAnswer("2.10.0", "true", false), true, false, false,
+                      Prefs::Downloading},
+            // The service itself says nothing newer is found.
+            UpdateRow{"NewerNotFound", versionAnswer("3.0.0", "false", true), false, false, false,
+                      Prefs::UpToDate},
+            // Flag forms: "found" only as the text "true"; "force" as any true value.
+            UpdateRow{"FoundAsBoolean", versionAnswer("3.0.0", true, true), false, false, false,
+                      Prefs::UpToDate},
+            UpdateRow{"ForceAsText", versionAnswer("2.10.0", "true", "true"), true, true, true,
+                      Prefs::Downloading},
+            UpdateRow{"ForceAsNumber", versionAnswer("2.10.0", "true", 1), true, true, true,
+                      Prefs::Downloading},
+            UpdateRow{"ForceTextFalse", versionAnswer("2.10.0", "true", "false"), true, false,
+                      false, Prefs::Downloading},
+            UpdateRow{"ForceMissing",
+                      QVariantMap{{"app_version", "2.10.0"},
+                                  {"greater_version_found", "true"},
+                                  {"url", kInstaller}},
+                      true, false, false, Prefs::Downloading},
+            // Malformed versions read as nothing newer.
+            UpdateRow{"VersionNotText", versionAnswer(QVariantList{3, 0}, "true", true), false,
+                      false, false, Prefs::UpToDate},
+            UpdateRow{"VersionEmpty", versionAnswer("", "true", true), false, false, false,
+                      Prefs::UpToDate},
+            // No version: nothing is decided.
+            UpdateRow{"AppTypeNotFound", QVariantMap{{"message", "App type Not Found."}}, false,
+                      std::nullopt, false, Prefs::UpToDate},
+            UpdateRow{"OtherMessage", QVariantMap{{"message", "Try later"}}, false, std::nullopt,
+                      false, Prefs::CouldNotCheck},
+            UpdateRow{"Failed", std::nullopt, false, std::nullopt, false, Prefs::CouldNotCheck}),
+        ::testing::Bool()),
+    [](const auto &info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) ? "_WasForced" : "_WasFree");
+    });
 
-TEST_F(CaptureRoad, FailedCheckLogsInAgainOnlyWhenItCan) {
-  app->SetUserPassword("s3cret");
-  neighbours.reachable = false;
-  app->checkForUpdateResponse(std::nullopt);
-  EXPECT_FALSE(neighbours.calls.contains("implicitLogin:ann@korvel.test"));
-  neighbours.reachable = true;
-  app->checkForUpdateResponse(std::nullopt);
-  EXPECT_TRUE(neighbours.calls.contains("implicitLogin:ann@korvel.test"));
-  EXPECT_EQ(neighbours.loginPassword, "s3cret");
+TEST_F(CaptureRoad, ANotForcedUpdateIsDownloadedFromItsOwnAnswer) {
+  // The stored address belongs to a forced update; the alert of a newer,
+  // not forced version downloads what that answer offers.
+  auto &d = platform::UserDefaults::standard();
+  d.setValue("UPDATE_URL", "https://updates.invalid/old.deb");
+  app->checkForUpdateResponse(versionAnswer("2.10.0", "true", false));
+  ASSERT_EQ(prompts.asked, QStringList{"update:2.10.0"});
+  prompts.answer(1);
+  EXPECT_EQ(neighbours.downloads, QList<QUrl>{QUrl(kInstaller)});
 }
 
 TEST_F(CaptureRoad, DownloadThatCannotStartIsReported) {

@@ -13,15 +13,21 @@
 #include "drawing/SKTToolPaletteController.h"
 #include "drawing/canvas/SKTGraphicView.h"
 #include "editor/CanvasWindowController.h"
+#include "gallery/FileManager.h"
+#include "gallery/GalleryWindowController.h"
 #include "gallery/tags/RenameAndTagWindowController.h"
 #include "gallery/tags/TagEditorView.h"
+#include "gallery/view/GalleryFilesModel.h"
 #include "output/maker/DragDropFilesBox.h"
 #include "output/maker/GifFramesPanel.h"
+#include "platform/Appearance.h"
 #include "platform/Folders.h"
 #include "platform/Keychain.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Presenters.h"
 #include "platform/UserDefaults.h"
+#include "preferences/PreferenceWindowController.h"
+#include "preferences/UpdateCheck.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceSettings.h"
 #include "service/windows/AccountWindows.h"
@@ -31,6 +37,7 @@
 #include "support/StandinServer.h"
 #include "support/TestResponder.h"
 #include "support/TestSupport.h"
+#include "ui/CustomActivityIndicator.h"
 #include "ui/Logger.h"
 
 #include <QAction>
@@ -46,6 +53,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTemporaryDir>
 
 #include <QCheckBox>
@@ -53,6 +61,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
@@ -511,6 +520,103 @@ TEST_F(ProgramAgainstStandin, MakerFromTheTrayMenuWritesAGifAndSharesIt) {
     editor->setIsSaved(true);
     app->DismissCanvasWindowController();
   }
+}
+
+} // namespace
+
+namespace {
+
+template <typename W> W *visibleWindow() {
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (auto *found = qobject_cast<W *>(w); found && found->isVisible())
+      return found;
+  return nullptr;
+}
+
+// "Remember me" off keeps nothing in the keyring. With the session expired,
+// the gallery's file list is refused once, the program signs in again with
+// this run's password and the list loads, without a word to the user.
+TEST_F(ProgramAgainstStandin, GalleryLoadsAfterASilentSignInWithRememberMeOff) {
+  signInThroughTheLoginWindow(false);
+  KorvelServiceProvider *p = KorvelServiceProvider::sharedInstance();
+  ASSERT_FALSE(p->GetStoredPassword().has_value());
+  qint64 demoId = 0;
+  for (const auto &u : server->users())
+    if (u.email == kDemoEmail)
+      demoId = u.id;
+  ASSERT_GT(demoId, 0);
+  // Its bytes do not matter to the list.
+  ASSERT_GT(server->uploadFile(server->createSession(kDemoEmail), demoId, "remembered.png",
+                               "stand-in bytes"),
+            0);
+  ASSERT_TRUE(waitUntil([&] { return p->NoIfCallsInProgress() == 0; }, 15000));
+  // The gallery asks for its first page itself.
+  FileManager::sharedInstance()->removeAllData();
+  server->expireSessions();
+  server->clearRequests();
+
+  const MenuItemPtr history = findAction(app->currentMenuItems(), "onlineHistory");
+  ASSERT_NE(history, nullptr);
+  app->performMenuAction(*history);
+  GalleryWindowController *gallery = nullptr;
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        gallery = visibleWindow<GalleryWindowController>();
+        return gallery && gallery->filesModel()->recordCount() > 0;
+      },
+      20000))
+      << trace().toStdString();
+  QStringList seen;
+  for (const auto &r : server->requests())
+    seen << QStringLiteral("%1 %2").arg(r.path).arg(r.status);
+  EXPECT_EQ(seen.filter("/api/login.json").size(), 1) << seen.join(", ").toStdString();
+  EXPECT_TRUE(seen.contains("/api/folders/KORVEL/files.json 401")) << seen.join(", ").toStdString();
+  EXPECT_TRUE(seen.contains("/api/folders/KORVEL/files.json 200")) << seen.join(", ").toStdString();
+  EXPECT_TRUE(app->hasSession());
+  EXPECT_TRUE(responder.alerts().isEmpty());
+  gallery->close();
+}
+
+// Preferences → Updates → Check for Updates when nothing is newer: the
+// spinner stops and the popover says so; a forced update left from before
+// Korvel was updated ends. The popover is grabbed in both appearances.
+TEST_F(ProgramAgainstStandin, CheckForUpdatesWhenNothingIsNewerEndsWithThePopover) {
+  signInThroughTheLoginWindow();
+  const QString folder = QStringLiteral(KORVEL_SCREENS_DIR);
+  QDir().mkpath(folder);
+  server->setVersionInfo({{"app_version", QCoreApplication::applicationVersion()}});
+  const QPalette saved = QApplication::palette();
+  for (const bool dark : {false, true}) {
+    QApplication::setPalette(dark ? testing_support::darkPalette()
+                                  : QApplication::style()->standardPalette());
+    platform::Appearance::instance().setOverride(dark);
+    const MenuItemPtr prefs = findAction(app->currentMenuItems(), "ShowPreferencesWindow");
+    ASSERT_NE(prefs, nullptr);
+    app->performMenuAction(*prefs);
+    PreferenceWindowController *window = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (window = visibleWindow<PreferenceWindowController>()); }));
+    PreferenceView *view = window->view();
+    view->tabs()->setCurrentIndex(3);
+    // A forced update stored before Korvel was updated by other means.
+    platform::UserDefaults::standard().setValue("force_update", true);
+    QTest::mouseClick(view->checkUpdateButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return view->popover() && view->popover()->isVisible(); }, 20000))
+        << "state " << int(view->updateCheck()->state()) << " text "
+        << view->updateCheck()->statusText().toStdString() << "\n"
+        << trace().toStdString();
+    EXPECT_FALSE(view->updateCheck()->isSpinning());
+    EXPECT_FALSE(view->circularIndicator()->isVisible()); // no still wheel left behind
+    EXPECT_TRUE(view->updateCheck()->statusText().isEmpty());
+    EXPECT_FALSE(platform::UserDefaults::standard().boolForKey("force_update"));
+    const QImage shot = window->grab().toImage();
+    ASSERT_TRUE(
+        shot.save(folder + "/preferences-up-to-date" + (dark ? "-dark" : "-light") + ".png"));
+    window->close();
+    QApplication::processEvents();
+  }
+  QApplication::setPalette(saved);
+  platform::Appearance::instance().setOverride(std::nullopt);
+  server->setVersionInfo({});
 }
 
 } // namespace

@@ -95,8 +95,7 @@ TEST_F(UpdateCheckTest, ANewerVersionDownloadsWithProgressAndIsKeptWhenItsSignat
   EXPECT_EQ(d.stringForKey("app_version"), "9.0.0");
   EXPECT_GT(d.doubleForKey("LastUpdatedTimestamp"), 0.0);
   EXPECT_FALSE(d.boolForKey("force_update")); // not a forced update
-  EXPECT_EQ(d.stringForKey("UPDATE_URL"),
-            server->baseUrl().toString() + "/downloads/korvel-9.0.0.tar.gz");
+  EXPECT_FALSE(d.contains("UPDATE_URL"));     // the address of a forced one only
 }
 
 TEST_F(UpdateCheckTest, ABadOrMissingSignatureIsRefusedAndTheDownloadCanBeRetried) {
@@ -154,7 +153,8 @@ TEST_F(UpdateCheckTest, AFailedDownloadIsShownAndRetried) {
   EXPECT_EQ(seenPaths().first(), "/downloads/korvel-9.2.0.tar.gz.sig"); // no second check
 }
 
-TEST_F(UpdateCheckTest, TheSameVersionShowsThePopoverAndKeepsAForcedUpdate) {
+// Korvel was updated by other means: the forced update it was held to ends.
+TEST_F(UpdateCheckTest, TheSameVersionShowsThePopoverAndEndsAForcedUpdate) {
   auto &d = platform::UserDefaults::standard();
   d.setValue("force_update", true);
   server->setVersionInfo({{"app_version", "1.0.0"}, {"greater_version_found", "true"}});
@@ -165,8 +165,55 @@ TEST_F(UpdateCheckTest, TheSameVersionShowsThePopoverAndKeepsAForcedUpdate) {
   EXPECT_EQ(check.state(), UpdateCheck::State::Idle);
   EXPECT_TRUE(check.statusText().isEmpty());
   EXPECT_FALSE(check.isSpinning());
-  EXPECT_TRUE(d.boolForKey("force_update"));
+  EXPECT_FALSE(d.boolForKey("force_update"));
   EXPECT_EQ(seenPaths(), QStringList{"/api/version.json"});
+}
+
+// Every way a check can end stops the spinner with its text.
+TEST_F(UpdateCheckTest, EveryEndOfTheCheckStopsTheSpinnerWithItsText) {
+  const struct {
+    const char *what;
+    testing_support::Fault fault;
+    QString text;
+  } cases[] = {
+      {"server error",
+       [] {
+         testing_support::Fault f;
+         f.status = 500;
+         f.body = "{}";
+         f.count = -1;
+         return f;
+       }(),
+       "Korvel could not check for updates. Please try again later."},
+      {"another message",
+       [] {
+         testing_support::Fault f;
+         f.body = R"({"qv_response":{"version":{"message":"Maintenance"}}})";
+         f.count = -1;
+         return f;
+       }(),
+       "Korvel could not check for updates. Please try again later.\nMaintenance"},
+  };
+  for (const auto &c : cases) {
+    server->clearFaults();
+    server->injectFault("/api/version.json", c.fault);
+    UpdateCheck check;
+    check.checkForUpdate();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !check.isSpinning(); }, 30000)) << c.what;
+    EXPECT_EQ(check.state(), UpdateCheck::State::Idle) << c.what;
+    EXPECT_EQ(check.statusText(), c.text) << c.what;
+  }
+  // The network goes away while the service is asked.
+  server->clearFaults();
+  testing_support::Fault slow;
+  slow.delayMs = 1500;
+  server->injectFault("/api/version.json", slow);
+  UpdateCheck check;
+  check.checkForUpdate();
+  check.noInternetConnection(); // the window's answer to "NO_INTERNET"
+  EXPECT_FALSE(check.isSpinning());
+  EXPECT_EQ(check.statusText(), "No internet connection.");
+  testing_support::settleProvider();
 }
 
 TEST_F(UpdateCheckTest, OnlyHttpsFromTheUpdateHostIsDownloaded) {

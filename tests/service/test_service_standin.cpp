@@ -671,6 +671,103 @@ TEST_F(ServiceStandin, FailingSilentLoginEndsWithAClearErrorAndNoLoop) {
   EXPECT_TRUE(errorAlerts[0].contains("sign you in")) << errorAlerts[0].toStdString();
 }
 
+// The one silent sign-in: what it needs before it sends anything, and which
+// password it sends (this run's sign-in first, else the keyring's).
+TEST_F(ServiceStandin, SilentSignInDecidesOnceWhatItNeedsAndWhichPassword) {
+  const struct {
+    const char *name;
+    bool reachable, server, user;
+    QString session, keyring;
+    SilentSignIn start;
+    QString sent; // the password of the login, when one is sent
+  } rows[] = {
+      {"offline", false, true, true, kPassword, kPassword, SilentSignIn::NoNetwork, {}},
+      {"no server", true, false, true, kPassword, kPassword, SilentSignIn::NoServer, {}},
+      {"no user", true, true, false, kPassword, kPassword, SilentSignIn::NoUser, {}},
+      {"no password", true, true, true, {}, {}, SilentSignIn::NoPassword, {}},
+      {"remember me off", true, true, true, kPassword, {}, SilentSignIn::Started, kPassword},
+      {"keyring only", true, true, true, {}, kPassword, SilentSignIn::Started, kPassword},
+      // The keyring may hold an older password; this run's sign-in is right.
+      {"both", true, true, true, kPassword, "older-pass", SilentSignIn::Started, kPassword},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.name);
+    server->clearRequests();
+    bool reachable = r.reachable;
+    p->hooks.isReachable = [&reachable] { return reachable; };
+    p->SetServerURL(r.server ? std::optional<QString>(server->host()) : std::nullopt);
+    p->SetUserID(r.user ? std::optional<QString>(kEmail) : std::nullopt);
+    p->SetSessionPassword(r.session);
+    p->SetStoredPassword(r.keyring.isEmpty() ? std::nullopt : std::optional<QString>(r.keyring));
+
+    QList<bool> ended;
+    const auto done = [&ended](bool ok, const QString &) { ended << ok; };
+    EXPECT_EQ(p->signInSilently(done), r.start);
+    if (r.start != SilentSignIn::Started) {
+      EXPECT_FALSE(p->isSilentSignInPending());
+      ASSERT_TRUE(settle());
+      EXPECT_TRUE(requestsTo("/api/login.json").isEmpty());
+      EXPECT_TRUE(ended.isEmpty()) << "told only when it was started";
+      continue;
+    }
+    // A second caller waits for the same sign-in.
+    EXPECT_EQ(p->signInSilently(done), SilentSignIn::Started);
+    ASSERT_TRUE(waitUntil([&] { return ended.size() == 2; }, 15000));
+    EXPECT_EQ(ended, (QList<bool>{true, true}));
+    ASSERT_TRUE(settle());
+    const auto logins = requestsTo("/api/login.json");
+    ASSERT_EQ(logins.size(), 1);
+    const QJsonObject user =
+        logins[0].jsonBody().value("qv_request").toObject().value("user").toObject();
+    EXPECT_EQ(user.value("username").toString(), kEmail);
+    EXPECT_EQ(user.value("password").toString(),
+              KorvelServiceProvider::EncryptPasswordForLogin(r.sent));
+    EXPECT_TRUE(p->GetZelcorSessionID().has_value());
+  }
+  p->hooks.isReachable = nullptr;
+}
+
+// With "remember me" off nothing is in the keyring: a request refused for an
+// expired session signs in with this run's password and is run again.
+TEST_F(ServiceStandin, ExpiredSessionSignsInWithThisRunsPasswordWhenNothingIsRemembered) {
+  signIn();
+  p->SetStoredPassword(std::nullopt);
+  p->SetSessionPassword(kPassword);
+  server->expireSessions();
+  Notes notes({"FILE_LIST_UPDATED"});
+  p->getFileList();
+  ASSERT_TRUE(notes.waitFor("FILE_LIST_UPDATED"));
+  ASSERT_TRUE(settle());
+  EXPECT_EQ(notes.last("FILE_LIST_UPDATED").value("success"), true);
+  EXPECT_EQ(requestsTo("/api/login.json").size(), 1);
+  EXPECT_TRUE(errorAlerts.isEmpty()) << errorAlerts.join("|").toStdString();
+}
+
+// A failed sign-in releases every request that waited for it, once.
+TEST_F(ServiceStandin, AFailedSilentSignInReleasesEveryWaitingRequest) {
+  signIn();
+  p->SetStoredPassword(std::nullopt);
+  p->SetSessionPassword("no-longer-valid");
+  server->expireSessions();
+  Notes notes({"FILE_LIST_UPDATED", "USER_STORAGE_UPDATED"});
+  p->getFileList();
+  p->getUserPromotData();
+  // Started before the refusals arrive: both requests wait for this one.
+  QList<bool> ended;
+  EXPECT_EQ(p->signInSilently([&](bool ok, const QString &) { ended << ok; }),
+            SilentSignIn::Started);
+  ASSERT_TRUE(waitUntil([&] { return !ended.isEmpty(); }, 15000));
+  ASSERT_TRUE(settle());
+  QTest::qWait(300);
+  EXPECT_EQ(ended, QList<bool>{false});
+  EXPECT_EQ(requestsTo("/api/login.json").size(), 1);
+  for (const char *name : {"FILE_LIST_UPDATED", "USER_STORAGE_UPDATED"}) {
+    EXPECT_EQ(notes.count(name), 1) << name;
+    EXPECT_EQ(notes.last(name).value("success"), false) << name;
+  }
+  EXPECT_FALSE(p->isSilentSignInPending());
+}
+
 // ------------------------------------------------------------------ faults
 
 TEST_F(ServiceStandin, FaultsEndInAFailureWithAClearMessage) {

@@ -61,20 +61,21 @@ INSTANTIATE_TEST_SUITE_P(
         AnswerRow{"AppTypeNotFound", QVariantMap{{"message", "App type Not Found."}},
                   Kind::NoVersion, false, true, "old"},
         AnswerRow{"NewerForced", answer("2.10.0", "true", true), Kind::Newer, true, true, kUrl},
+        // Not forced: the stored address stays that of a forced update.
         AnswerRow{"NewerNotForced", answer("2.10.0", "true", false), Kind::Newer, true, false,
-                  kUrl},
-        // The running version with "force_update" set: the stored flag stays.
-        AnswerRow{"OwnVersionForced", answer("2.9.0", "true", true), Kind::UpToDate, true, true,
                   "old"},
-        AnswerRow{"OwnVersionNotForced", answer("2.9.0", "true", false), Kind::UpToDate, true, true,
+        // Nothing newer: Korvel was updated by other means, the forced update ends.
+        AnswerRow{"OwnVersionForced", answer("2.9.0", "true", true), Kind::UpToDate, true, false,
                   "old"},
-        AnswerRow{"Older", answer("2.8.12", "true", false), Kind::UpToDate, true, true, "old"},
-        AnswerRow{"NotFoundText", answer("3.0.0", "false", false), Kind::UpToDate, true, true,
+        AnswerRow{"OwnVersionNotForced", answer("2.9.0", "true", false), Kind::UpToDate, true,
+                  false, "old"},
+        AnswerRow{"Older", answer("2.8.12", "true", false), Kind::UpToDate, true, false, "old"},
+        AnswerRow{"NotFoundText", answer("3.0.0", "false", false), Kind::UpToDate, true, false,
                   "old"},
-        AnswerRow{"FoundAsBoolean", answer("3.0.0", true, false), Kind::UpToDate, true, true,
+        AnswerRow{"FoundAsBoolean", answer("3.0.0", true, false), Kind::UpToDate, true, false,
                   "old"},
         AnswerRow{"NumericNotTextual", answer("2.9.10", "true", false), Kind::Newer, true, false,
-                  kUrl}),
+                  "old"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(VersionText, DigitRunsCompareAsNumbers) {

@@ -100,6 +100,28 @@ TEST(CircularSpinner, TicksAndStops) {
   EXPECT_TRUE(CircularSpinner::BezierToCGPath(QPainterPath()).isEmpty());
 }
 
+// A spinner that hides when stopped leaves no still wheel behind.
+TEST(CircularSpinner, HidesWhenStoppedAfterEveryRun) {
+  QWidget form;
+  CircularSpinner spinner(&form);
+  spinner.setHidesWhenStopped(true);
+  form.show();
+  EXPECT_FALSE(spinner.isVisible());
+  for (int run = 0; run < 2; ++run) {
+    spinner.StartAnimating();
+    EXPECT_TRUE(spinner.isVisible());
+    spinner.setHidesWhenStopped(true); // while it turns: stays
+    EXPECT_TRUE(spinner.isVisible());
+    spinner.StopAnimating();
+    EXPECT_FALSE(spinner.isVisible()) << run;
+  }
+  spinner.setHidesWhenStopped(false);
+  EXPECT_TRUE(spinner.isVisible());
+  spinner.StartAnimating();
+  spinner.StopAnimating();
+  EXPECT_TRUE(spinner.isVisible()); // shown still, as asked
+}
+
 TEST(WaitIndicatorView, ShowKeepsOrClearsTheLabel) {
   QWidget form;
   form.resize(300, 200);

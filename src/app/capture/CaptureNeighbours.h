@@ -49,10 +49,9 @@ public:
   virtual void clearSession() {}
   virtual void cancelUploadItem() {}
   virtual void removeAllFileData() {}
-  virtual bool isReachable() { return false; }
-  virtual QString serverURL() { return {}; }
-  virtual QString userID() { return {}; }
-  virtual void implicitLogin(const QString & /*userId*/, const QString & /*password*/) {}
+  // The service's silent sign-in with the saved account (it decides
+  // whether it can start).
+  virtual void signInSilently() {}
   virtual void setIsImplicitUpdate(bool) {}
   // done(ok, error) runs on the main thread when the download has ended;
   // answers false when no download could be started.

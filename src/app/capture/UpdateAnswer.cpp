@@ -17,40 +17,45 @@ bool UpdateAnswer::isNewerVersion(const QString &current, const QString &availab
 void UpdateAnswer::checkForUpdateResponse(const std::optional<QVariantMap> &userInfo) {
   const VersionAnswer answer =
       VersionAnswer::read(userInfo, QCoreApplication::applicationVersion());
-  if (answer.kind != VersionAnswer::Kind::Failed) {
-    if (answer.kind == VersionAnswer::Kind::NoVersion)
-      return; // e.g. "App type Not Found."
-    road_.neighbours().setIsImplicitUpdate(false);
-    answer.store(platform::UserDefaults::standard());
-    if (answer.kind == VersionAnswer::Kind::Newer)
-      showAlert();
+  switch (answer.kind) {
+  case VersionAnswer::Kind::Failed:
+    // The check failed: sign in again silently when the service can.
+    road_.neighbours().signInSilently();
     return;
+  case VersionAnswer::Kind::NoVersion:
+    return; // e.g. "App type Not Found."
+  case VersionAnswer::Kind::UpToDate:
+  case VersionAnswer::Kind::Newer:
+    break;
   }
-  // The check failed: log in again silently when we can.
-  CaptureNeighbours &n = road_.neighbours();
-  if (!n.isReachable() || n.serverURL().isEmpty())
-    return;
-  const QString password = road_.GetUserPassword();
-  if (password.isEmpty())
-    return;
-  n.implicitLogin(n.userID(), password);
+  road_.neighbours().setIsImplicitUpdate(false);
+  answer.store(platform::UserDefaults::standard());
+  if (answer.kind == VersionAnswer::Kind::Newer)
+    showAlert(QUrl(answer.url));
 }
 
 void UpdateAnswer::showAlert() {
+  showAlert(QUrl(settings::updateUrl.get()));
+}
+
+void UpdateAnswer::showAlert(const QUrl &installer) {
   const QString version = settings::appVersion.get();
   QPointer<CaptureController> road(&road_);
-  road_.prompts().showUpdateAvailable(version, [road](int code) {
+  road_.prompts().showUpdateAvailable(version, [road, installer](int code) {
     if (road)
-      road->updates().alertEnded(code);
+      road->updates().alertEnded(code, installer);
   });
 }
 
 void UpdateAnswer::alertEnded(int code) {
+  alertEnded(code, QUrl(settings::updateUrl.get()));
+}
+
+void UpdateAnswer::alertEnded(int code, const QUrl &url) {
   AppDelegate::getAppDelegate()->isAlertLoaded = false;
   road_.neighbours().applyDockRule();
   if (code == 0)
     return; // "force_update" stays: the next gated command asks again
-  const QUrl url(settings::updateUrl.get());
   if (!url.isValid() || url.isEmpty()) {
     downloadFailed(QObject::tr("The update has no download address."));
     return;
@@ -70,14 +75,14 @@ void UpdateAnswer::alertEnded(int code) {
 }
 
 void UpdateAnswer::downloadComplete() {
-  settings::forceUpdate.set(false);
+  VersionAnswer::downloadEnded(platform::UserDefaults::standard());
   QCoreApplication::quit();
 }
 
 void UpdateAnswer::downloadFailed(const QString &error) {
   // A forced update that cannot be downloaded must not keep the user from
   // capturing: the next version check asks again.
-  settings::forceUpdate.set(false);
+  VersionAnswer::downloadEnded(platform::UserDefaults::standard());
   QString message = QObject::tr("The new version of Korvel could not be downloaded.");
   if (!error.isEmpty())
     message += QLatin1Char('\n') + error;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <optional>
@@ -9,16 +10,20 @@ class CaptureController;
 
 // What the program does with the service's version answer: remember the
 // newest version, decide whether an update is forced, show the update alert,
-// start the download and quit when it is complete; and log in again
+// start the download and quit when it is complete; and sign in again
 // silently when the check failed.
 class UpdateAnswer {
 public:
   explicit UpdateAnswer(CaptureController &road) : road_(road) {}
 
   void checkForUpdateResponse(const std::optional<QVariantMap> &userInfo);
-  // The update alert ("Download" 1, "Cancel" 0); ends in alertEnded.
+  // The update alert ("Download" 1, "Cancel" 0) for the pending forced
+  // update; ends in alertEnded.
   void showAlert();
-  void alertEnded(int code);
+  // The same alert for the installer the answer offers.
+  void showAlert(const QUrl &installer);
+  void alertEnded(int code); // the pending forced update's installer
+  void alertEnded(int code, const QUrl &installer);
   void downloadComplete();
   void downloadFailed(const QString &error);
 

@@ -142,8 +142,10 @@ bool AppNeighbours::openRegionEditor() {
   return true;
 }
 
+// The session ends with its password: no silent sign-in after a logout.
 void AppNeighbours::clearSession() {
   korvelService()->SetZelcorSessionID(std::nullopt);
+  korvelService()->SetSessionPassword(QString());
 }
 
 void AppNeighbours::removeAllFileData() {
@@ -151,20 +153,8 @@ void AppNeighbours::removeAllFileData() {
     korvelService()->hooks.fileManagerRemoveAllData();
 }
 
-bool AppNeighbours::isReachable() {
-  return app_->isReachable;
-}
-QString AppNeighbours::serverURL() {
-  return korvelService()->GetServerURL().value_or(QString());
-}
-QString AppNeighbours::userID() {
-  return korvelService()->GetUserID().value_or(QString());
-}
-
-void AppNeighbours::implicitLogin(const QString &userId, const QString &password) {
-  KorvelServiceProvider *p = korvelService();
-  p->ZCLogin_Password_deviceToken_deviceUDID_implicitLogin(
-      userId, KorvelServiceProvider::EncryptPasswordForLogin(password), QString(), QString(), true);
+void AppNeighbours::signInSilently() {
+  korvelService()->signInSilently();
 }
 
 void AppNeighbours::setIsImplicitUpdate(bool implicit) {

@@ -42,10 +42,7 @@ public:
   // cancelUploadItem: the upload manager is not part of this build, so there
   // is never an upload to cancel (the default does nothing).
   void removeAllFileData() override;
-  bool isReachable() override;
-  QString serverURL() override;
-  QString userID() override;
-  void implicitLogin(const QString &userId, const QString &password) override;
+  void signInSilently() override;
   void setIsImplicitUpdate(bool implicit) override;
   bool startUpdateDownload(const QUrl &url,
                            std::function<void(bool, const QString &)> done) override;

@@ -81,3 +81,11 @@ AccountClient &AccountClient::shared() {
 void AccountClient::setShared(std::unique_ptr<AccountClient> client) {
   slot() = std::move(client);
 }
+
+QString AccountClient::sessionPassword() const {
+  return KorvelServiceProvider::sharedInstance()->GetSessionPassword();
+}
+
+void AccountClient::setSessionPassword(const QString &password) {
+  KorvelServiceProvider::sharedInstance()->SetSessionPassword(password);
+}

@@ -63,18 +63,16 @@ public:
   virtual QUrl termsOfServiceUrl() = 0;
   virtual QUrl privacyPolicyUrl() = 0;
 
-  // The password of the sign-in made in this run, kept in memory only, so
-  // that the forced password change and a silent re-login can use it when
-  // remember me is off and nothing is in the keyring.
-  QString sessionPassword() const { return sessionPassword_; }
-  void setSessionPassword(const QString &password) { sessionPassword_ = password; }
+  // The password of the sign-in made in this run, kept in memory only by
+  // the service provider, so that the forced password change and a silent
+  // sign-in can use it when remember me is off and nothing is in the keyring.
+  QString sessionPassword() const;
+  void setSessionPassword(const QString &password);
   // The session password, else the one in the keyring.
   QString currentPassword() {
-    if (!sessionPassword_.isEmpty())
-      return sessionPassword_;
+    const QString session = sessionPassword();
+    if (!session.isEmpty())
+      return session;
     return storedPassword().value_or(QString());
   }
-
-private:
-  QString sessionPassword_;
 };

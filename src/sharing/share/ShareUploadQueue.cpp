@@ -355,7 +355,9 @@ void ShareUploadQueue::sessionRefused(Row &row) {
     fail(row, SharingTexts::noInternet());
     Q_EMIT noInternet();
     break;
-  case SilentRelogin::Start::NoCredentials:
+  case SilentRelogin::Start::NoServer:
+  case SilentRelogin::Start::NoUser:
+  case SilentRelogin::Start::NoPassword:
     fail(row, QStringLiteral("Your session has expired. Please sign in again."));
     break;
   }

@@ -298,7 +298,9 @@ void UploadWindowController::sessionRefused() {
   case SilentRelogin::Start::NoNetwork:
     cancelWith(SharingTexts::noInternet());
     return;
-  case SilentRelogin::Start::NoCredentials:
+  case SilentRelogin::Start::NoServer:
+  case SilentRelogin::Start::NoUser:
+  case SilentRelogin::Start::NoPassword:
     cancelWith(tr("Your session has expired. Please sign in again."));
     return;
   }
