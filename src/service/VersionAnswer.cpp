@@ -48,3 +48,11 @@ void VersionAnswer::downloadEnded(platform::UserDefaults &defaults) {
   if (settings::forceUpdate.get(defaults))
     settings::forceUpdate.set(false, defaults);
 }
+
+void VersionAnswer::settleInstalled(platform::UserDefaults &defaults, const QString &ownVersion) {
+  if (!settings::forceUpdate.get(defaults))
+    return;
+  const QString forced = settings::appVersion.get(defaults);
+  if (!forced.isEmpty() && ui::compareVersionTexts(forced, ownVersion) <= 0)
+    settings::forceUpdate.set(false, defaults);
+}

@@ -42,4 +42,8 @@ struct VersionAnswer {
   // longer holds the user (a failed one is asked for again by the next
   // check).
   static void downloadEnded(platform::UserDefaults &defaults);
+
+  // At launch: a forced update stored for a version no newer than the
+  // running program (it was installed by other means) is no longer pending.
+  static void settleInstalled(platform::UserDefaults &defaults, const QString &ownVersion);
 };

@@ -97,3 +97,36 @@ TEST(VersionText, DigitRunsCompareAsNumbers) {
 }
 
 } // namespace
+
+namespace {
+
+struct SettleRow {
+  const char *name;
+  bool forced;        // "force_update" before the launch
+  const char *stored; // "app_version" before the launch (nullptr: none)
+  bool forcedAfter;
+};
+
+class SettleAtLaunch : public ::testing::TestWithParam<SettleRow> {};
+
+TEST_P(SettleAtLaunch, EndsAForcedUpdateTheProgramAlreadyHas) {
+  const SettleRow &r = GetParam();
+  auto &d = platform::UserDefaults::standard();
+  d.remove("app_version");
+  if (r.stored)
+    d.setValue("app_version", QString::fromLatin1(r.stored));
+  d.setValue("force_update", r.forced);
+  VersionAnswer::settleInstalled(d, "2.10.0");
+  EXPECT_EQ(d.boolForKey("force_update"), r.forcedAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(Launches, SettleAtLaunch,
+                         ::testing::Values(SettleRow{"InstalledSince", true, "2.10.0", false},
+                                           SettleRow{"OlderThanRunning", true, "2.9.5", false},
+                                           SettleRow{"StillNewer", true, "2.11.0", true},
+                                           SettleRow{"NewerNumerically", true, "2.10.1", true},
+                                           SettleRow{"NoVersionKept", true, nullptr, true},
+                                           SettleRow{"NothingPending", false, "2.9.0", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -18,12 +18,14 @@
 #include "output/video/VideoEditorContent.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
+#include "platform/UserDefaults.h"
 #include "platform/grab/ScreenGrabber.h"
 #include "preferences/PreferenceHooks.h"
 #include "preferences/PreferencesParts.h"
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceLog.h"
 #include "service/ServiceNames.h"
+#include "service/VersionAnswer.h"
 #include "service/windows/AccountWindows.h"
 #include "sharing/ComposeController.h"
 #include "sharing/ShareFilesWindowController.h"
@@ -275,6 +277,8 @@ void ProgramParts::registerLaunchSteps() {
                      [app] { app->setUpNewPreferenceKeys(); });
   QObject *context = observers_.get();
   steps.registerStep("AppDelegate::observeImplicitVersionUpdateResponse", [app, context] {
+    VersionAnswer::settleInstalled(platform::UserDefaults::standard(),
+                                   QCoreApplication::applicationVersion());
     platform::NotificationCenter::defaultCenter().addObserver(
         ServiceNames::kImplicitVersionUpdateResponse, nullptr,
         [app](const platform::Notification &n) {
