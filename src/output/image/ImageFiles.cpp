@@ -4,6 +4,7 @@
 #include "platform/Folders.h"
 #include "platform/UnixSignals.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -105,44 +106,56 @@ Written writeNewFile(const QString &folder, const QString &stem, const QString &
 }
 
 namespace {
-// The history file this process wrote last, and its bytes (main thread).
+// The history file this process wrote last, and a digest of its bytes (main
+// thread). A digest, not the bytes: an 8K capture's PNG is not held for the
+// rest of the session.
 struct LastHistoryFile {
   QString path;
-  QByteArray bytes;
+  QByteArray digest;
 };
 LastHistoryFile &lastHistoryFile() {
   static LastHistoryFile last;
   return last;
 }
-} // namespace
 
-Written saveToHistory(const QImage &image, const QString &name, const QDateTime &now) {
+QByteArray digestOf(const QByteArray &bytes) {
+  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+platform::QuitHold holdFor(const QImage &image) {
   // A quit on the session's signal lets the capture be written first.
-  const platform::QuitHold hold(QObject::tr("a %1x%2 capture being written to %3")
-                                    .arg(image.width())
-                                    .arg(image.height())
-                                    .arg(historyFolder()));
-  const QByteArray png = pngData(image);
+  return platform::QuitHold(QObject::tr("a %1x%2 capture being written to %3")
+                                .arg(image.width())
+                                .arg(image.height())
+                                .arg(historyFolder()));
+}
+
+Written writeHistoryPng(const QByteArray &png, const QString &name, const QDateTime &now) {
   if (png.isEmpty())
     return failure(QObject::tr("The capture could not be turned into a PNG image."));
   const QString stem = name.isEmpty() ? dateText(now) : name;
   Written w = writeNewFile(historyFolder(), stem, QStringLiteral(".png"), png);
   if (w.ok())
-    lastHistoryFile() = {w.path, png};
+    lastHistoryFile() = {w.path, digestOf(png)};
   return w;
+}
+} // namespace
+
+Written saveToHistory(const QImage &image, const QString &name, const QDateTime &now) {
+  const platform::QuitHold hold = holdFor(image);
+  return writeHistoryPng(pngData(image), name, now);
 }
 
 Written keepInHistory(const QImage &image, const QDateTime &now) {
+  const platform::QuitHold hold = holdFor(image);
   const QByteArray png = pngData(image);
-  if (png.isEmpty())
-    return failure(QObject::tr("The capture could not be turned into a PNG image."));
   const LastHistoryFile &last = lastHistoryFile();
-  if (!last.path.isEmpty() && last.bytes == png) {
+  if (!png.isEmpty() && !last.path.isEmpty() && last.digest == digestOf(png)) {
     QFile file(last.path);
-    if (file.open(QIODevice::ReadOnly) && file.readAll() == png)
+    if (file.open(QIODevice::ReadOnly) && digestOf(file.readAll()) == last.digest)
       return {last.path, QString()}; // already there, byte for byte
   }
-  return saveToHistory(image, QString(), now);
+  return writeHistoryPng(png, QString(), now);
 }
 
 Written writeDragFile(const QImage &image, const QDateTime &now) {
