@@ -23,10 +23,3 @@ AccountService *AppDelegate::accountService() {
 bool AppDelegate::hasSession() {
   return !accountService()->GetZelcorSessionID().isEmpty();
 }
-
-void AppDelegate::setActionHandler(const QString &action, std::function<void(int)> handler) {
-  if (handler)
-    actionHandlers_.insert(action, std::move(handler));
-  else
-    actionHandlers_.remove(action);
-}

@@ -118,9 +118,6 @@ public:
   void setAccountService(AccountService *service) { accountService_ = service; }
   AccountService *accountService();
   bool hasSession();
-  // Actions served by other parts of the program ("cancelUploadItem"),
-  // keyed by the operation's name.
-  void setActionHandler(const QString &action, std::function<void(int tag)> handler);
   // Icon images for the menus, by icon-font glyph name (the UI kit's icon font).
   void setIconProvider(MenuRenderer::IconProvider provider) { iconProvider_ = std::move(provider); }
   // The cameras offered in the menus.
@@ -218,6 +215,10 @@ public:
   // The upload window at its place, to be handed its request whole; nullptr
   // while one is open (one upload at a time) or when none can be made.
   QWidget *showUploadWindow();
+  // Stops the upload window's upload item, when one is under way (the
+  // window stays); nothing without an upload window. The logout, the
+  // preferences' reset and the dismiss below come here.
+  void cancelUploadItem();
   void DismissUploadWindowController();
   void showShareFileWindow();
   void dismissShareFileWindow();
@@ -385,7 +386,6 @@ private:
   AccountService *accountService_ = nullptr;
   AccountWindowOpeners *accountWindows_ = nullptr;
   std::unique_ptr<StoredAccountState> storedAccount_;
-  QHash<QString, std::function<void(int)>> actionHandlers_;
   MenuRenderer::IconProvider iconProvider_;
   std::function<QList<platform::CaptureDevice>()> deviceLister_;
   std::function<void(const QString &, const QString &)> alertPresenter_;

@@ -25,7 +25,8 @@ void PreferenceHooks::signOutVideoSite() const {
 
 void PreferenceHooks::cancelUpload() const {
   if (cancelUploadItem)
-    cancelUploadItem();
+    return cancelUploadItem();
+  AppDelegate::getAppDelegate()->cancelUploadItem();
 }
 
 void PreferenceHooks::removeFileData() const {

@@ -14,7 +14,7 @@ class QLabel;
 struct PreferenceHooks {
   std::function<void()> logoutUser;          // default: the service client's logout hook
   std::function<void()> signoutYoutube;      // video-site sign-out; default: nothing
-  std::function<void()> cancelUploadItem;    // default: nothing
+  std::function<void()> cancelUploadItem;    // default: AppDelegate::cancelUploadItem
   std::function<void()> removeAllFileData;   // default: the service client's file-model hook
   std::function<void()> hotkeysDataUpdated;  // default: AppDelegate::hotkeysDataUpdated
   std::function<bool(const QUrl &)> openUrl; // default: the desktop's browser

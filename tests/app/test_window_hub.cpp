@@ -2,6 +2,7 @@
 
 #include "appcore/AppDelegate.h"
 #include "appcore/QuitRoad.h"
+#include "appcore/UploadWindow.h"
 #include "appcore/menu/EditorMenus.h"
 #include "platform/UserDefaults.h"
 #include "support/TestResponder.h"
@@ -156,6 +157,18 @@ TEST(EditorMenus, ActionsWithoutAnEditorDoNothing) {
   delete editor;
 }
 
+// An upload window that counts the cancels of its upload.
+class CountingUploadWindow : public QWidget, public UploadWindow {
+  Q_OBJECT
+  Q_INTERFACES(UploadWindow)
+public:
+  explicit CountingUploadWindow(int *cancels) : cancels_(cancels) {}
+  void cancelUploadItem() override { ++*cancels_; }
+
+private:
+  int *cancels_;
+};
+
 class HubTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -176,8 +189,10 @@ protected:
   }
   void registerCounting(HubWindow w) {
     WindowHub::shared().registerWindow(
-        w, {[this] {
+        w, {[this, w]() -> QWidget * {
               ++created;
+              if (w == HubWindow::Upload)
+                return new CountingUploadWindow(&uploadCancels);
               return new QWidget;
             },
             [this](QWidget *, const QVariantMap &v) { configured << v; }});
@@ -185,6 +200,7 @@ protected:
   AppDelegate *app = nullptr;
   FakeAccountService account;
   int created = 0;
+  int uploadCancels = 0;
   QList<QVariantMap> configured;
 };
 
@@ -240,6 +256,29 @@ TEST_F(HubTest, DismissingTheUploadWindowReEnablesTheCaptureItems) {
   for (const auto &item : app->menuSets.deviceMenuArray)
     EXPECT_TRUE(item->enabled);
   app->setGlobalHotkeys(nullptr);
+}
+
+// Whoever dismisses the upload window (its own buttons, signing out, the
+// preferences' reset) stops its upload first; an upload window that could
+// not stop its upload is never shown.
+TEST_F(HubTest, TheUploadWindowStopsItsUploadBeforeItGoes) {
+  app->cancelUploadItem(); // no upload window: nothing
+  registerCounting(HubWindow::Upload);
+  app->showUploadWindowWithImagePath_tags_andData("/tmp/a.png", "", "data");
+  QPointer<QWidget> w = app->window(HubWindow::Upload);
+  ASSERT_NE(w, nullptr);
+  app->cancelUploadItem();
+  EXPECT_EQ(uploadCancels, 1);
+  EXPECT_EQ(app->window(HubWindow::Upload), w.data()) << "cancelling the item keeps the window";
+  app->DismissUploadWindowController();
+  EXPECT_EQ(uploadCancels, 2);
+  EXPECT_EQ(app->window(HubWindow::Upload), nullptr);
+  app->DismissUploadWindowController(); // gone already: nothing more to stop
+  EXPECT_EQ(uploadCancels, 2);
+
+  WindowHub::shared().registerWindow(HubWindow::Upload, {[] { return new QWidget; }, {}});
+  EXPECT_EQ(app->showUploadWindow(), nullptr);
+  EXPECT_EQ(app->window(HubWindow::Upload), nullptr);
 }
 
 TEST_F(HubTest, ForcedUpdateShowsTheAlertInsteadOfTheWindow) {
@@ -518,3 +557,5 @@ TEST_F(HubTest, ErrorAlertGoesThroughThePresenter) {
 }
 
 } // namespace
+
+#include "test_window_hub.moc"

@@ -26,7 +26,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 
 using testing_support::Fault;
 using testing_support::waitUntil;
@@ -222,6 +224,71 @@ TEST_F(UploadRoadTest, TransferFailuresCloseWithTheirMessageAndLeaveItUnsaved) {
     EXPECT_EQ(clipboardText(), "before");
     EXPECT_TRUE(tagRequests().isEmpty());
   }
+}
+
+// An upload stopped by the user (the window's Cancel or close button) or by
+// the program (signing out and the preferences' reset dismiss the window or
+// cancel its item) ends its transfer at once: the uploader leaves the
+// manager's list, the requester hears that nothing was stored and no link
+// reaches the clipboard; the service, which reads each upload only after a
+// pause, gets a cut-off body and keeps nothing. The file is larger than the
+// connection buffers hold, so none of it can have been read whole.
+TEST_F(UploadRoadTest, AStoppedUploadEndsItsTransferAndTheServiceKeepsNothing) {
+  AppDelegate *app = AppDelegate::getAppDelegate();
+  const struct {
+    const char *road;
+    std::function<void(UploadWindowController *)> stop;
+    bool windowStays; // cancelling the item alone leaves the window to whoever asked
+  } cases[] = {
+      {"the Cancel button",
+       [](UploadWindowController *w) {
+         for (QPushButton *b : w->findChildren<QPushButton *>())
+           if (b->text() == "Cancel" && b->isVisible())
+             QTest::mouseClick(b, Qt::LeftButton);
+       },
+       false},
+      {"the window's close button", [](UploadWindowController *w) { w->close(); }, false},
+      {"the window dismissed",
+       [app](UploadWindowController *) { app->DismissUploadWindowController(); }, false},
+      {"the item cancelled", [app](UploadWindowController *) { app->cancelUploadItem(); }, true},
+  };
+  constexpr qint64 kSize = 24 << 20;
+  const QString big = share_test::writeFile(dir.path(), "big.png", kSize, 'p');
+  Fault pause = passThrough(3000);
+  pause.count = int(std::size(cases));
+  server->injectFault("/fu", pause);
+  auto *manager = AttachmentUploadManager::SharedInstance();
+  for (const auto &c : cases) {
+    std::optional<bool> result;
+    ASSERT_TRUE(upload(big, "a", &result)) << c.road;
+    UploadWindowController *w = window();
+    ASSERT_NE(w, nullptr) << c.road;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w)) << c.road;
+    // Under way: the first bytes have left.
+    ASSERT_TRUE(waitUntil([&] { return !w->progressText().isEmpty(); })) << c.road;
+    ASSERT_EQ(w->phase(), Phase::Uploading) << c.road;
+    ASSERT_EQ(manager->iUploadItems().size(), 1) << c.road;
+    c.stop(w);
+    ASSERT_TRUE(waitUntil([&] { return manager->iUploadItems().isEmpty(); })) << c.road;
+    EXPECT_EQ(result, std::optional<bool>(false)) << c.road;
+    if (c.windowStays) {
+      EXPECT_EQ(window(), w) << c.road;
+      EXPECT_EQ(w->phase(), Phase::Failed) << c.road;
+      app->DismissUploadWindowController();
+    }
+    ASSERT_TRUE(closed()) << c.road;
+  }
+  ASSERT_TRUE(waitUntil([&] { return requestsTo("/fu").size() == int(std::size(cases)); }, 30000))
+      << requestsTo("/fu").size();
+  for (const auto &fu : requestsTo("/fu")) {
+    EXPECT_NE(fu.status, 200);
+    EXPECT_LT(fu.bodySize, kSize);
+  }
+  EXPECT_TRUE(
+      QDir(server->dataDir() + "/blobs").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+  EXPECT_EQ(clipboardText(), "before");
+  EXPECT_TRUE(tagRequests().isEmpty());
+  EXPECT_TRUE(responder.alerts().isEmpty()) << "a stop the user asked for is no error";
 }
 
 TEST_F(UploadRoadTest, AnswerWithoutAnHttpsLinkIsAFailedUpload) {

@@ -30,6 +30,9 @@ void AppNeighbours::dismissScreenCaptureWindow() {
 void AppNeighbours::DismissWebCamController() {
   app_->DismissWebCamController();
 }
+void AppNeighbours::cancelUploadItem() {
+  app_->cancelUploadItem();
+}
 void AppNeighbours::DismissUploadWindowController() {
   app_->DismissUploadWindowController();
 }

@@ -39,8 +39,7 @@ public:
   bool openRegionEditor() override;
 
   void clearSession() override;
-  // cancelUploadItem: the upload manager is not part of this build, so there
-  // is never an upload to cancel (the default does nothing).
+  void cancelUploadItem() override;
   void removeAllFileData() override;
   void signInSilently() override;
   void setIsImplicitUpdate(bool implicit) override;

@@ -2,6 +2,7 @@
 // the editor teardown, the status popover and the error alert.
 #include "appcore/AppDelegate.h"
 #include "appcore/QuitRoad.h"
+#include "appcore/UploadWindow.h"
 #include "platform/UnixSignals.h"
 
 #include "appcore/hub/StatusPopover.h"
@@ -205,9 +206,13 @@ void AppDelegate::DismissUploadWindowController() {
   enableMenuItems(true);
   if (!window(HubWindow::Upload))
     return;
-  if (auto cancel = actionHandlers_.value("cancelUploadItem"))
-    cancel(0);
+  cancelUploadItem();
   dismissHubWindow(HubWindow::Upload);
+}
+
+void AppDelegate::cancelUploadItem() {
+  if (auto *upload = qobject_cast<UploadWindow *>(window(HubWindow::Upload)))
+    upload->cancelUploadItem();
 }
 
 void AppDelegate::showShareFileWindow() {

@@ -1,5 +1,7 @@
 #include "appcore/hub/WindowHub.h"
 
+#include "appcore/UploadWindow.h"
+
 #include <QDebug>
 #include <QWidget>
 
@@ -28,7 +30,15 @@ QWidget *WindowHub::create(HubWindow window) const {
                          << "is not available in this build: no window was shown.";
     return nullptr;
   }
-  return it->second.create();
+  QWidget *made = it->second.create();
+  // The upload window must be able to stop its upload when it is dismissed.
+  if (made && window == HubWindow::Upload && !qobject_cast<UploadWindow *>(made)) {
+    qWarning().noquote() << className(window)
+                         << "was made without a way to cancel its upload: no window was shown.";
+    delete made;
+    return nullptr;
+  }
+  return made;
 }
 
 void WindowHub::configure(HubWindow window, QWidget *widget, const QVariantMap &values) const {

@@ -23,7 +23,7 @@ enum class HubWindow {
   ShareFiles,        // ShareFilesWindowController
   Gallery,           // GalleryWindowController
   GetLink,           // GetLinkWindowController
-  Upload,            // UploadWindowController
+  Upload,            // UploadWindowController, an UploadWindow (appcore/UploadWindow.h)
   ReportProblem,     // ApplicationLogsReporterWindow
   Splash,            // SplashController
   ReadyToUse,        // ReadyToUseController: the status popover's content

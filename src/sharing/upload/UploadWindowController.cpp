@@ -500,11 +500,21 @@ void UploadWindowController::closeUploader() {
 
 // --------------------------------------------------------------- buttons
 
-void UploadWindowController::cancelUploadingClicked() {
+bool UploadWindowController::isUploading() const {
+  return phase_ == Phase::Uploading || phase_ == Phase::Thumbnail || phase_ == Phase::Relogin;
+}
+
+void UploadWindowController::cancelUploadItem() {
+  if (!isUploading())
+    return;
   phase_ = Phase::Failed;
   stopObserving();
   dropUploader();
   finish(false);
+}
+
+void UploadWindowController::cancelUploadingClicked() {
+  cancelUploadItem();
   app()->ShowCanvasWindowController();
   closeUploader();
 }
@@ -534,8 +544,7 @@ void UploadWindowController::openCopyOptions() {
 
 void UploadWindowController::closeEvent(QCloseEvent *event) {
   // The window's own close button: like Cancel while uploading.
-  if (!closing_ &&
-      (phase_ == Phase::Uploading || phase_ == Phase::Thumbnail || phase_ == Phase::Relogin)) {
+  if (!closing_ && isUploading()) {
     event->ignore();
     QTimer::singleShot(0, this, &UploadWindowController::cancelUploadingClicked);
     return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "appcore/UploadWindow.h"
 #include "output/UploadRoad.h"
 #include "platform/NotificationCenter.h"
 #include "sharing/SilentRelogin.h"
@@ -30,8 +31,9 @@ class QTimer;
 // An upload the service refuses for an expired session is sent again once,
 // after one silent sign-in. The capture counts as saved only when the file
 // is stored (onFinished(true)).
-class UploadWindowController : public QWidget {
+class UploadWindowController : public QWidget, public UploadWindow {
   Q_OBJECT
+  Q_INTERFACES(UploadWindow)
 public:
   enum class Phase { Idle, Uploading, Thumbnail, Relogin, Uploaded, Failed, Closed };
 
@@ -50,6 +52,10 @@ public:
 
   // Builds the upload item and starts the upload (once).
   void start();
+
+  // Stops the upload under way (the transfer, the thumbnail, a silent
+  // sign-in); the requester hears that the file was not stored.
+  void cancelUploadItem() override;
 
   // Buttons.
   void cancelUploadingClicked();
@@ -96,6 +102,7 @@ private:
   void finish(bool uploaded);
   void closeUploader();
   void dropUploader();
+  bool isUploading() const;
 
   QString path_;
   UploadRequestInfo request_;
