@@ -7,6 +7,9 @@
 #include "recording/RecordingColors.h"
 #include "recording/RecordingGeometry.h"
 #include "recording/RecordingSupport.h"
+#include "ui/ColorManager.h"
+#include "ui/FontManager.h"
+#include "ui/FontName.h"
 
 #include <QActionGroup>
 #include <QEvent>
@@ -108,8 +111,12 @@ CamWindowView::CamWindowView() : AskingWindow(Qt::Window) {
   recordTimeLabel->setObjectName("recordTimeLabel");
   audioLevelMeter = new LevelMeter;
   audioLevelMeter->setFixedSize(80, 12);
-  settingsButon = new QPushButton(QStringLiteral("⚙"));
+  settingsButon = new QPushButton;
   settingsButon->setObjectName("settingsButon");
+  settingsButon->setIcon(QIcon(QPixmap::fromImage(FontManager::icon(
+      FontName::preference(), ColorManager::colorScreenRecordingButton(), QSizeF(16, 16)))));
+  settingsButon->setIconSize(QSize(16, 16));
+  settingsButon->setAccessibleName(tr("Settings"));
   settingsButon->setFixedWidth(34);
   settingsButon->setToolTip(tr("Camera, microphone and picture size"));
   for (QWidget *w :

@@ -104,7 +104,19 @@ RecordingBar::RecordingBar() : AskingWindow(Qt::Window | Qt::WindowStaysOnTopHin
   audioCheckButton = new QToolButton(this);
   audioCheckButton->setObjectName("audioCheckButton");
   audioCheckButton->setCheckable(true);
-  audioCheckButton->setText(QStringLiteral("🎤"));
+  // The icon shows the state (a microphone, struck through when off); the
+  // text is what assistive tools read.
+  audioCheckButton->setText(tr("Microphone"));
+  audioCheckButton->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  QIcon microphone;
+  microphone.addPixmap(
+      QPixmap::fromImage(FontManager::icon(FontName::imageMicrophone(), iconColor, QSizeF(15, 15))),
+      QIcon::Normal, QIcon::On);
+  microphone.addPixmap(QPixmap::fromImage(FontManager::icon(FontName::imageMicrophoneOff(),
+                                                            iconColor, QSizeF(15, 15))),
+                       QIcon::Normal, QIcon::Off);
+  audioCheckButton->setIcon(microphone);
+  audioCheckButton->setIconSize(QSize(15, 15));
   placeAt(audioCheckButton, 36 + 120 + 20, 20, 24, 22);
 
   audioSelectButton = new QComboBox(this);

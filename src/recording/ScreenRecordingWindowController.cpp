@@ -63,7 +63,6 @@ ScreenRecordingWindowController::ScreenRecordingWindowController(
   bar_->startRecording->setToolTip(recordingHotkeyTooltip(tr("Start Recording"), 0));
   bar_->pauseButton->setToolTip(recordingHotkeyTooltip(tr("Pause Recording"), 1));
   bar_->stopButton->setToolTip(recordingHotkeyTooltip(tr("Stop Recording"), 2));
-  bar_->audioCheckButton->setText(tr("Mic"));
   auto *micKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), bar_);
   bar_->audioCheckButton->setToolTip(
       tr("Microphone on or off (%1)").arg(ShortcutText::text(micKey->key())));

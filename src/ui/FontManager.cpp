@@ -159,6 +159,25 @@ std::optional<QString> FontManager::iconGlyphForClass(const QString &classString
   return QString(QChar(char16_t(code & 0xffff)));
 }
 
+QRawFont FontManager::iconFace(const QString &classString, FontSelection style, double pixelSize) {
+  const auto glyph = iconGlyphForClass(classString);
+  if (!glyph)
+    return {};
+  const QString postScript = style == FontSelection::RegularOnly
+                                 ? iconFontNameForClassRegularOnly(classString)
+                                 : iconFontNameForClass(classString);
+  for (Face face : facesFor(postScript)) {
+    const auto it = registeredFaces().constFind(face);
+    if (it == registeredFaces().constEnd())
+      continue;
+    QRawFont candidate(it.value(), pixelSize);
+    const QList<quint32> indexes = candidate.glyphIndexesForString(*glyph);
+    if (candidate.isValid() && !indexes.isEmpty() && indexes.first() != 0)
+      return candidate;
+  }
+  return {};
+}
+
 double FontManager::fontSizeForRequestedSize(const QSizeF &size) {
   const double w = size.width() > 0 ? size.width() : 1;
   const double h = size.height() > 0 ? size.height() : 1;
@@ -193,30 +212,13 @@ QImage FontManager::drawIcon(const QString &name, const QColor &textColor, const
                              FontSelection style, const QColor &backgroundColor, double borderWidth,
                              const QColor &borderColor) {
   const double f = fontSizeForRequestedSize(size);
-  const QString postScript = style == FontSelection::RegularOnly
-                                 ? iconFontNameForClassRegularOnly(name)
-                                 : iconFontNameForClass(name);
   const auto glyph = iconGlyphForClass(name);
   if (!glyph)
     return {};
-
-  // The first registered face of the chosen font that has the glyph.
-  QRawFont font;
-  quint32 index = 0;
-  for (Face face : facesFor(postScript)) {
-    const auto it = registeredFaces().constFind(face);
-    if (it == registeredFaces().constEnd())
-      continue;
-    QRawFont candidate(it.value(), f);
-    const QList<quint32> indexes = candidate.glyphIndexesForString(*glyph);
-    if (candidate.isValid() && !indexes.isEmpty() && indexes.first() != 0) {
-      font = candidate;
-      index = indexes.first();
-      break;
-    }
-  }
+  const QRawFont font = iconFace(name, style, f);
   if (!font.isValid())
     return {};
+  const quint32 index = font.glyphIndexesForString(*glyph).value(0);
 
   // The image has the glyph's natural size: its advance by the line height.
   const QList<QPointF> advances = font.advancesForGlyphIndexes(QList<quint32>{index});

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QMap>
+#include <QRawFont>
 #include <QSizeF>
 #include <QString>
 
@@ -55,6 +56,10 @@ public:
   static QString iconFontNameForClassRegularOnly(const QString &classString);
   // The glyph text for a class string, or nullopt when the table has none.
   static std::optional<QString> iconGlyphForClass(const QString &classString);
+  // The registered face an icon is drawn from, at that pixel size: the first
+  // Free face of the font the class string picks that has its glyph; an
+  // invalid font when none has it (the icon is then an empty image).
+  static QRawFont iconFace(const QString &classString, FontSelection style, double pixelSize);
 
   static constexpr double kFontAspect = 1.20571429;
   static double fontSizeForRequestedSize(const QSizeF &size);

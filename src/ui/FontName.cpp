@@ -224,6 +224,15 @@ QString FontName::imageHandLine() {
 QString FontName::imageFreeHandCusrsor() {
   return QStringLiteral("fas fa-circle");
 }
+QString FontName::imageMicrophone() {
+  return QStringLiteral("fas fa-microphone");
+}
+QString FontName::imageMicrophoneOff() {
+  return QStringLiteral("fas fa-microphone-slash");
+}
+QString FontName::imageRotateHandle() {
+  return QStringLiteral("fas fa-sync-alt");
+}
 
 QString FontName::forRole(const QString &role) {
   static const QHash<QString, QString (*)()> roles{
@@ -301,6 +310,9 @@ QString FontName::forRole(const QString &role) {
       {QLatin1String("imageArrowCaption"), &FontName::imageArrowCaption},
       {QLatin1String("imageHandLine"), &FontName::imageHandLine},
       {QLatin1String("imageFreeHandCusrsor"), &FontName::imageFreeHandCusrsor},
+      {QLatin1String("imageMicrophone"), &FontName::imageMicrophone},
+      {QLatin1String("imageMicrophoneOff"), &FontName::imageMicrophoneOff},
+      {QLatin1String("imageRotateHandle"), &FontName::imageRotateHandle},
   };
   const auto it = roles.constFind(role);
   return it == roles.constEnd() ? QString() : it.value()();

@@ -81,6 +81,9 @@ public:
   static QString imageArrowCaption();
   static QString imageHandLine();
   static QString imageFreeHandCusrsor();
+  static QString imageMicrophone();
+  static QString imageMicrophoneOff();
+  static QString imageRotateHandle();
 
   // The class string of a role named as above ("captureRegion", "delete_"),
   // for models that name their icons by role (the tray menu); empty for a

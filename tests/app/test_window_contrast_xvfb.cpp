@@ -30,6 +30,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -41,6 +42,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -100,7 +102,9 @@ Words wordsOf(QWidget *w) {
             radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio)};
   }
   if (auto *tool = qobject_cast<QToolButton *>(w)) {
-    if (tool->text().trimmed().isEmpty() || tool->toolButtonStyle() == Qt::ToolButtonIconOnly ||
+    // Without an icon a tool button shows its text, whatever its style.
+    if (tool->text().trimmed().isEmpty() ||
+        (tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !tool->icon().isNull()) ||
         (tool->toolButtonStyle() == Qt::ToolButtonFollowStyle && !tool->icon().isNull()))
       return {};
     QRect area = tool->rect().adjusted(2, 2, -2, -2);
@@ -191,7 +195,24 @@ bool onShownPages(QWidget *w, QWidget *window) {
   return true;
 }
 
-// Every visible, enabled word of a window that does not stand out enough.
+// Whether every character of a text has a glyph in the font it is drawn
+// with or in one the system falls back to; one without shows as an empty box.
+bool drawable(QString text, const QFont &font) {
+  text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  while (layout.createLine().isValid()) {
+  }
+  layout.endLayout();
+  for (const QGlyphRun &run : layout.glyphRuns())
+    for (quint32 index : run.glyphIndexes())
+      if (index == 0)
+        return false;
+  return true;
+}
+
+// Every visible, enabled word of a window that does not stand out enough,
+// or that has a character no font can draw.
 QStringList unreadableWords(QWidget *window, const QImage &shot) {
   QStringList problems;
   // A menu's items are drawn by the menu itself: each item's words stand
@@ -219,6 +240,10 @@ QStringList unreadableWords(QWidget *window, const QImage &shot) {
     const Words words = wordsOf(w);
     if (words.text.isEmpty())
       continue;
+    if (!drawable(words.text, w->font()))
+      problems << QStringLiteral("%1 %2 \"%3\": a character without a glyph (an empty box)")
+                      .arg(QString::fromLatin1(w->metaObject()->className()), w->objectName(),
+                           words.text.left(40).simplified());
     // What of the box is on screen: inside every parent, under no sibling.
     const QRect visible = w->visibleRegion().boundingRect();
     QRect box = words.box.intersected(visible);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -87,7 +88,7 @@ TEST_F(FontManagerTest, GlyphsComeFromTheShippedTable) {
 
 TEST_F(FontManagerTest, EveryRoleDrawsAVisibleGlyph) {
   const QStringList classes = allFontNameClassStrings();
-  ASSERT_EQ(classes.size(), 74);
+  ASSERT_EQ(classes.size(), 77);
   for (const QString &c : classes) {
     const QImage image = FontManager::icon(c, Qt::black, QSizeF(20, 20));
     ASSERT_FALSE(image.isNull()) << qPrintable(c);
@@ -96,6 +97,24 @@ TEST_F(FontManagerTest, EveryRoleDrawsAVisibleGlyph) {
   }
   EXPECT_EQ(FontName::delete_(), "far fa-trash-alt");
   EXPECT_EQ(FontName::imageClose(), FontName::imageCancel());
+}
+
+// Each icon's glyph is in the face it is drawn from (a code point missing
+// from it would draw an empty box or nothing), whichever way the request
+// picks its font.
+TEST_F(FontManagerTest, EveryRoleGlyphIsInTheFaceItIsDrawnFrom) {
+  for (const QString &c : allFontNameClassStrings()) {
+    const auto glyph = FontManager::iconGlyphForClass(c);
+    ASSERT_TRUE(glyph.has_value()) << qPrintable(c) << " is not in the code-point table";
+    for (FontSelection style : {FontSelection::ByStylePrefix, FontSelection::RegularOnly}) {
+      const QRawFont face = FontManager::iconFace(c, style, 16);
+      ASSERT_TRUE(face.isValid()) << qPrintable(c) << " style " << int(style);
+      EXPECT_TRUE(face.supportsCharacter(glyph->at(0)))
+          << qPrintable(c) << " in " << qPrintable(face.familyName()) << " "
+          << qPrintable(face.styleName());
+      EXPECT_TRUE(face.familyName().startsWith("Font Awesome 5")) << qPrintable(c);
+    }
+  }
 }
 
 TEST_F(FontManagerTest, ColoursBackgroundAndBorder) {

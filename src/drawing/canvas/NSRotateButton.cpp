@@ -1,7 +1,10 @@
 #include "drawing/canvas/NSRotateButton.h"
 
+#include "ui/FontManager.h"
+#include "ui/FontName.h"
+
 #include <QMouseEvent>
-#include <QPainter>
+#include <QPixmap>
 
 #include <cmath>
 
@@ -10,17 +13,8 @@ const QColor kOrange(232, 78, 19);
 
 QIcon rotateIcon() {
   // The rotate glyph of the icon font, drawn in brand orange.
-  QPixmap pm(20, 20);
-  pm.fill(Qt::transparent);
-  QPainter p(&pm);
-  p.setRenderHint(QPainter::Antialiasing);
-  QFont font(QStringLiteral("Font Awesome 5 Free"));
-  font.setWeight(QFont::Black);
-  font.setPixelSize(16);
-  p.setFont(font);
-  p.setPen(kOrange);
-  p.drawText(QRect(0, 0, 20, 20), Qt::AlignCenter, QString(QChar(0xf2f1))); // sync-alt
-  return QIcon(pm);
+  return QIcon(QPixmap::fromImage(
+      FontManager::icon(FontName::imageRotateHandle(), kOrange, QSizeF(20, 20))));
 }
 } // namespace
 
