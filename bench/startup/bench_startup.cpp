@@ -14,7 +14,11 @@
 // at that moment is read too (user + system, which moves less with the
 // machine's load than the wall clock). The program is then left alone for
 // a few seconds (its idle work runs) and its resident and proportional
-// memory and mapped shared libraries are read from /proc. Every program
+// memory and mapped shared libraries are read from /proc. Korvel's PSS is
+// compared with Flameshot's as on a desktop where no other program uses
+// either toolkit: files only one of the two maps count whole, files both
+// map are divided among the same neighbours (see pssWithoutOutsideSharing);
+// the PSS as the kernel divided it is printed beside. Every program
 // gets the same fresh home folder and environment, in which Korvel and
 // Flameshot are configured as after their first run (no welcome windows,
 // no start-up message, no update check). Each round launches every program
@@ -251,7 +255,31 @@ struct Sample {
   int libraries = 0;
   std::set<std::string> heavy;
   std::set<std::string> mapped; // file names of the shared libraries
+  // Where the PSS is, from /proc/PID/smaps (MiB): the heap, other private
+  // memory (thread stacks and arenas, Qt's anonymous maps), memory shared
+  // with the display server, and each mapped file by its name.
+  double heapPss = 0, anonPss = 0, shmPss = 0;
+  std::map<std::string, std::pair<double, double>> files; // name -> (PSS, RSS)
 };
+
+// PSS as the kernel divides it depends on what else runs: a page of a
+// library that three other programs map counts a quarter. The two programs
+// compared do not share their conditions here: Korvel's Qt 6 libraries are
+// also mapped by whatever other Qt 6 program runs on the machine (a test,
+// another build's program), Flameshot's Qt 5 ones by nothing. Both are
+// measured as on a desktop where no other program uses their toolkit:
+// a file that only one of the two maps (its toolkit, its own libraries, its
+// executable) counts whole, and files both map (the C and C++ runtimes,
+// X11, fonts, ICU) are divided as the kernel divides them, among the same
+// neighbours for both. Memory shared with the display server is divided
+// between the program and the server for both.
+double pssWithoutOutsideSharing(const Sample &s, const Sample &other) {
+  double pss = s.pssMiB;
+  for (const auto &[name, figures] : s.files)
+    if (!other.files.count(name))
+      pss += figures.second - figures.first;
+  return pss;
+}
 
 // Libraries that only some windows or the network need; none should be
 // mapped at idle.
@@ -287,20 +315,61 @@ void readMemory(pid_t pid, Sample &s) {
     if (key == "Pss:")
       s.pssMiB = kib / 1024;
   }
-  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  // Each mapping's header line names it; its Rss: and Pss: lines follow.
+  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
   std::set<std::string> libs;
-  while (std::getline(maps, line)) {
-    const auto slash = line.find('/');
-    if (slash == std::string::npos)
+  enum class Kind { Heap, Anon, Shm, File } kind = Kind::Anon;
+  std::string name;
+  while (std::getline(smaps, line)) {
+    const auto colon = line.find(':');
+    const bool header = colon == std::string::npos || line.find('-') < colon;
+    if (header) {
+      std::istringstream in(line);
+      std::string range, perms, offset, dev, inode, path;
+      in >> range >> perms >> offset >> dev >> inode;
+      std::getline(in >> std::ws, path);
+      name.clear();
+      if (path == "[heap]")
+        kind = Kind::Heap;
+      else if (path.empty() || path[0] == '[')
+        kind = Kind::Anon;
+      else if (path.rfind("/memfd:", 0) == 0 || path.rfind("/SYSV", 0) == 0 ||
+               path.rfind("/dev/shm/", 0) == 0)
+        kind = Kind::Shm;
+      else {
+        kind = Kind::File;
+        name = path.substr(path.rfind('/') + 1);
+        if (path.find(".so") != std::string::npos) {
+          libs.insert(path);
+          s.mapped.insert(name);
+          for (const auto &[group, pattern] : kHeavy)
+            if (path.find(pattern) != std::string::npos)
+              s.heavy.insert(group);
+        }
+      }
       continue;
-    const std::string path = line.substr(slash);
-    if (path.find(".so") == std::string::npos)
-      continue;
-    libs.insert(path);
-    s.mapped.insert(path.substr(path.rfind('/') + 1));
-    for (const auto &[group, pattern] : kHeavy)
-      if (path.find(pattern) != std::string::npos)
-        s.heavy.insert(group);
+    }
+    std::istringstream in(line);
+    in >> key >> kib;
+    const double mib = kib / 1024;
+    if (key == "Pss:") {
+      switch (kind) {
+      case Kind::Heap:
+        s.heapPss += mib;
+        break;
+      case Kind::Anon:
+        s.anonPss += mib;
+        break;
+      case Kind::Shm:
+        s.shmPss += mib;
+        break;
+      case Kind::File:
+        s.files[name].first += mib;
+        break;
+      }
+    } else if (key == "Rss:" && kind == Kind::File) {
+      s.files[name].second += mib;
+    }
   }
   s.libraries = int(libs.size());
 }
@@ -543,10 +612,57 @@ int main(int argc, char **argv) {
   reportPairedRatio("CPU to the icon painted, vs minimal tray",
                     ratios("korvel", "minimal", &Sample::cpuMs), 1.2, false);
   if (pssOf.count("flameshot")) {
-    reportPair("idle PSS, vs Flameshot (configured)", "MiB", pssOf["korvel"], pssOf["flameshot"],
-               Goal::RatioAtMost, 1.0);
-    reportPairedRatio("idle PSS, vs Flameshot (configured)",
-                      ratios("korvel", "flameshot", &Sample::pssMiB), 1.0, false);
+    // Each program's PSS beside the other's in the same round, with files
+    // only one of them maps counted whole (see pssWithoutOutsideSharing).
+    std::map<std::string, std::vector<double>> alone;
+    std::vector<double> aloneRatios;
+    const auto &ks = samples["korvel"], &fs = samples["flameshot"];
+    for (size_t i = 0; i < std::min(ks.size(), fs.size()); ++i) {
+      if (ks[i].startMs < 0 || fs[i].startMs < 0)
+        continue;
+      alone["korvel"].push_back(pssWithoutOutsideSharing(ks[i], fs[i]));
+      alone["flameshot"].push_back(pssWithoutOutsideSharing(fs[i], ks[i]));
+      aloneRatios.push_back(alone["korvel"].back() / alone["flameshot"].back());
+    }
+    // Where it is: the minimal tray is read against Flameshot too (its
+    // Qt 6 counted whole), the floor of any Qt 6 tray program.
+    std::printf("idle PSS by part (MiB, medians; files only one of the pair maps counted whole):\n"
+                "%-10s %7s %7s %7s %9s %14s %14s\n",
+                "program", "total", "heap", "anon", "shm/X", "own files", "common files");
+    for (const auto &[label, path] : programs) {
+      const std::string other = label == "flameshot" ? "korvel" : "flameshot";
+      std::vector<double> total, heap, anon, shm, own, common;
+      const auto &xs = samples[label], &ys = samples[other];
+      for (size_t i = 0; i < std::min(xs.size(), ys.size()); ++i) {
+        if (xs[i].startMs < 0 || ys[i].startMs < 0)
+          continue;
+        double ownFiles = 0, commonFiles = 0;
+        for (const auto &[name, figures] : xs[i].files) {
+          if (ys[i].files.count(name))
+            commonFiles += figures.first;
+          else
+            ownFiles += figures.second;
+        }
+        total.push_back(pssWithoutOutsideSharing(xs[i], ys[i]));
+        heap.push_back(xs[i].heapPss);
+        anon.push_back(xs[i].anonPss);
+        shm.push_back(xs[i].shmPss);
+        own.push_back(ownFiles);
+        common.push_back(commonFiles);
+      }
+      if (!total.empty())
+        std::printf("%-10s %7.1f %7.1f %7.1f %9.1f %14.1f %14.1f\n", label.c_str(), median(total),
+                    median(heap), median(anon), median(shm), median(own), median(common));
+    }
+    reportPair("idle PSS, vs Flameshot (configured)", "MiB", median(alone["korvel"]),
+               median(alone["flameshot"]), Goal::RatioAtMost, 1.0);
+    reportPairedRatio("idle PSS, vs Flameshot (configured)", aloneRatios, 1.0, false);
+    // As the kernel counted it at that moment, with whatever else shared
+    // the libraries: for comparison only, it moves with the machine.
+    std::printf("idle PSS as the kernel divided it (other programs sharing libraries): "
+                "Korvel %.1f MiB, Flameshot %.1f MiB, paired median %.3fx\n",
+                pssOf["korvel"], pssOf["flameshot"],
+                median(ratios("korvel", "flameshot", &Sample::pssMiB)));
   } else {
     std::printf("idle PSS vs Flameshot: NOT MEASURED (Flameshot is not installed)\n");
   }
