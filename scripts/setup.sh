@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, running and testing Korvel needs.
 # Idempotent: packages already present are left alone. Run as root or with sudo.
+# With --bench, also the reference programs the benchmarks compare with
+# (never needed to build, run or test Korvel, so CI does not install them).
 set -euo pipefail
+
+BENCH=0
+for arg in "$@"; do
+  case "$arg" in
+    --bench) BENCH=1 ;;
+    *) echo "usage: $0 [--bench]" >&2; exit 2 ;;
+  esac
+done
 
 PACKAGES=(
   # toolchain
@@ -34,6 +44,8 @@ PACKAGES=(
   # the video player's sound: PulseAudio's simple API (PipeWire serves it too)
   libpulse-dev
 )
+# Benchmarks only: the start-up bench's reference for idle memory.
+if [ "$BENCH" = 1 ]; then PACKAGES+=(flameshot); fi
 # The icon font comes from the npm registry; a machine that already has a
 # node/npm (Debian's or another distribution's) keeps it.
 if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi

@@ -1,6 +1,6 @@
 // Start-up to the painted tray icon and idle memory of Korvel, beside a
 // minimal Qt Widgets tray program and, when it is installed, Flameshot
-// (apt-get install flameshot), launched in turns in the same run. Goals:
+// (`bash scripts/setup.sh --bench` installs it), launched in turns in the same run. Goals:
 // launch to the icon painted within 1.2x of the minimal program, idle PSS
 // at most 1.0x Flameshot's, idle RSS under 50 MiB.
 //
@@ -664,7 +664,8 @@ int main(int argc, char **argv) {
                 pssOf["korvel"], pssOf["flameshot"],
                 median(ratios("korvel", "flameshot", &Sample::pssMiB)));
   } else {
-    std::printf("idle PSS vs Flameshot: NOT MEASURED (Flameshot is not installed)\n");
+    std::printf("idle PSS vs Flameshot: NOT MEASURED (Flameshot is not installed: "
+                "bash scripts/setup.sh --bench)\n");
   }
   reportPair("idle RSS, vs minimal tray", "MiB", rssOf["korvel"], rssOf["minimal"], Goal::Below,
              50);
