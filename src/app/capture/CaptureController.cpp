@@ -14,6 +14,7 @@
 #include "platform/Settings.h"
 #include "platform/grab/ImageMemory.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "platform/grab/ServerSideStore.h"
 
 #include <QBackingStore>
 #include <QClipboard>
@@ -464,26 +465,21 @@ void CaptureController::prepareEditorFrame() {
     return;
   // The frame an editor adopts (as it adopts the one a closed editor left):
   // its native window exists, and its backing store has been sized to the
-  // screen and painted once, so the first editor paints into memory that
-  // is already mapped (the store keeps its buffer when the window is
-  // smaller).
+  // screen, its memory touched by the display server and painted here
+  // once, so the first editor paints into memory that is already mapped on
+  // both sides (the store keeps its buffer when the window is smaller).
   auto frame = std::make_unique<QWidget>(nullptr, Qt::Window);
   frame->setAttribute(Qt::WA_DeleteOnClose, false);
   frame->winId();
   if (QBackingStore *store = frame->backingStore()) {
     const QRect all(QPoint(), screen->size());
-    store->resize(all.size());
+    platform::resizeStoreWithServerPages(store, all.size());
     store->beginPaint(all);
     if (QPaintDevice *device = store->paintDevice()) {
       QPainter painter(device);
       painter.fillRect(all, Qt::black);
     }
     store->endPaint();
-    // Hands the painted pixels to the display server once while the window
-    // is unmapped: nothing shows, but the server makes its side of the
-    // store and maps the shared memory now, which on the first capture took
-    // longer than everything else together.
-    store->flush(all);
   }
   spareEditorFrame_ = std::move(frame);
 }
