@@ -7,11 +7,13 @@
 #include "platform/grab/Compositor.h"
 #include "platform/grab/RegionSelectionOverlay.h"
 #include "platform/grab/ScreenGrabber.h"
+#include "platform/grab/ServerSideStore.h"
 #include "platform/grab/X11ScreenGrabber.h"
 
 #include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QColor>
 #include <QDir>
 #include <QGuiApplication>
@@ -229,6 +231,33 @@ TEST_F(XDisplay, SharedMemoryAndQtGrabsAgreePixelForPixel) {
     EXPECT_EQ(fast->devicePixelRatio(), slow->devicePixelRatio());
     EXPECT_TRUE(sameBytes(*fast, slow->convertToFormat(QImage::Format_RGB32)));
   }
+}
+
+// A window's store readied while the window is not shown: the display
+// server itself writes every row of the shared memory (there the screen's
+// pixels land), so the window's first frame finds the server's side mapped.
+TEST_F(XDisplay, HiddenWindowsStoreIsWrittenByTheServer) {
+  const QImage image = pattern(240, 160);
+  showPattern(image, QPoint(100, 80));
+  QWidget frame(nullptr, Qt::Window);
+  frame.winId();
+  QBackingStore *store = frame.backingStore();
+  ASSERT_NE(store, nullptr);
+  const QSize size = QGuiApplication::primaryScreen()->size();
+  ASSERT_TRUE(platform::resizeStoreWithServerPages(store, size));
+  EXPECT_EQ(store->size(), size);
+  const auto *pixels = dynamic_cast<const QImage *>(store->paintDevice());
+  ASSERT_NE(pixels, nullptr);
+  // The byte X leaves undefined aside.
+  QImage shown = pixels->copy(QRect(QPoint(100, 80) * pixels->devicePixelRatio(), image.size()))
+                     .convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < shown.height(); ++y) {
+    auto *row = reinterpret_cast<quint32 *>(shown.scanLine(y));
+    for (int x = 0; x < shown.width(); ++x)
+      row[x] |= 0xff000000u;
+  }
+  EXPECT_EQ(shown, image);
+  EXPECT_FALSE(frame.isVisible());
 }
 
 TEST_F(XDisplay, RectangleLeavingTheScreenFallsBackAndKeepsItsSize) {

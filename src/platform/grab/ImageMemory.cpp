@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -18,6 +19,8 @@ constexpr qsizetype kLargeBytes = 4 << 20;
 // Blocks are whole multiples of this, so that one fits every image of
 // nearly the same size (a grab, and the same grab with its strip).
 constexpr size_t kBlockUnit = 2 << 20;
+// Threads that fault a fresh block in together.
+constexpr unsigned kFaultInThreads = 4;
 
 struct Block {
   void *pixels = nullptr;
@@ -51,24 +54,38 @@ size_t rounded(size_t bytes) {
   return (bytes + kBlockUnit - 1) / kBlockUnit * kBlockUnit;
 }
 
-// Pages for a block. Blocks made while a capture waits get ordinary
-// pages: a fresh 4K frame (33 MB) took 10-16 ms to fault in as 4 KiB pages
-// and 50-75 ms as transparent huge pages, whose 2 MiB pages come from
-// memory the machine has not touched yet (measured in a virtual machine).
-// Blocks made ahead, off the road, get huge pages: faulting them in costs
-// nobody, and a grab copied into them took 5-10 ms less than into ordinary
-// pages already mapped (fewer TLB misses).
-enum class Pages { Ordinary, Huge };
-
-Block allocate(size_t bytes, Pages pages) {
+// Pages for a block. A fresh page costs most the first time it is written
+// (in a virtual machine with shadow page tables a 4 KiB page took tens of
+// microseconds: a 4K frame, 33 MB, 250-450 ms), and far less per byte as
+// part of a transparent huge page (30-200 ms for the same frame), so large
+// blocks ask for huge pages; the hint is ignored where they are off.
+Block allocate(size_t bytes) {
   Block b;
-  const size_t alignment = pages == Pages::Huge ? kBlockUnit : 64;
-  if (posix_memalign(&b.pixels, alignment, bytes) != 0)
+  if (posix_memalign(&b.pixels, kBlockUnit, bytes) != 0)
     return {};
   b.bytes = bytes;
-  if (pages == Pages::Huge)
-    madvise(b.pixels, bytes, MADV_HUGEPAGE); // a hint: ordinary pages when it is not taken
+  madvise(b.pixels, bytes, MADV_HUGEPAGE); // a hint: ordinary pages when it is not taken
   return b;
+}
+
+// Writes one byte of every page of a fresh block, split among a few
+// threads: the pages' first faults are mostly waiting, and run side by
+// side.
+void faultIn(const Block &b) {
+  const size_t page = 4096;
+  const auto touch = [&b, page](size_t from, size_t to) {
+    auto *bytes = static_cast<volatile unsigned char *>(b.pixels);
+    for (size_t at = from; at < to; at += page)
+      bytes[at] = 0;
+  };
+  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kFaultInThreads);
+  const size_t share = (b.bytes / threads + kBlockUnit - 1) / kBlockUnit * kBlockUnit;
+  std::vector<std::thread> helpers;
+  for (unsigned i = 1; i < threads && i * share < b.bytes; ++i)
+    helpers.emplace_back(touch, i * share, std::min(b.bytes, (i + 1) * share));
+  touch(0, std::min(b.bytes, share));
+  for (std::thread &t : helpers)
+    t.join();
 }
 
 void release(void *info) {
@@ -106,7 +123,10 @@ Block take(size_t bytes) {
       size = r.blockBytes;
     }
   }
-  return allocate(size, Pages::Ordinary);
+  const Block b = allocate(size);
+  if (b.pixels)
+    faultIn(b);
+  return b;
 }
 } // namespace
 
@@ -191,7 +211,7 @@ void fillReserve(size_t wanted) {
         return;
       bytes = r.blockBytes;
     }
-    Block b = allocate(bytes, Pages::Huge);
+    Block b = allocate(bytes);
     if (!b.pixels)
       return;
     std::memset(b.pixels, 0, b.bytes); // maps every page now

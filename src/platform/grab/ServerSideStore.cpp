@@ -28,8 +28,8 @@ bool serverWrites(xcb_connection_t *conn, xcb_window_t root, xcb_shm_seg_t seg,
   xcb_generic_error_t *error = nullptr;
   auto *reply = xcb_shm_get_image_reply(
       conn,
-      xcb_shm_get_image(conn, root, 0, 0, uint16_t(pixels.width()), uint16_t(pixels.height()),
-                        ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, seg, 0),
+      xcb_shm_get_image(conn, root, 0, 0, uint16_t(pixels.width()), uint16_t(pixels.height()), ~0u,
+                        XCB_IMAGE_FORMAT_Z_PIXMAP, seg, 0),
       &error);
   const bool ok = reply && !error;
   std::free(reply);
@@ -45,8 +45,7 @@ bool resizeStoreWithServerPages(QBackingStore *store, const QSize &size) {
   auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
   xcb_connection_t *conn = x11 ? x11->connection() : nullptr;
   const xcb_query_extension_reply_t *shm =
-      conn && !xcb_connection_has_error(conn) ? xcb_get_extension_data(conn, &xcb_shm_id)
-                                              : nullptr;
+      conn && !xcb_connection_has_error(conn) ? xcb_get_extension_data(conn, &xcb_shm_id) : nullptr;
   if (!shm || !shm->present) {
     store->resize(size);
     return false;
