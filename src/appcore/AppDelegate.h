@@ -175,6 +175,7 @@ public:
   StatusMenuSets menuSets;
   QList<HotKeyObject> arrayCaptureRegions;
   StatusMenuSet currentMenuSet = StatusMenuSet::LoggedOut;
+  // Both wait while the menu is open, and run when it closes.
   void SetStatusBar();
   void resetStatusBar();
   // A left click on the tray icon: the menu opens under the icon (a right
@@ -399,6 +400,10 @@ private:
   QPointer<QSystemTrayIcon> iStatusItem;
   QPointer<QMenu> iStatusMenu;
   MenuRenderer statusRenderer_;
+  // What was asked of the status menu while it was open, done when it closes.
+  enum class HeldStatusMenuWork { None, Rerender, Rebuild };
+  HeldStatusMenuWork heldStatusMenuWork_ = HeldStatusMenuWork::None;
+  void doHeldStatusMenuWork();
 
   std::unique_ptr<EditorMenuBar> editorMenus_;
 

@@ -84,6 +84,15 @@ const MenuItemList &AppDelegate::currentMenuItems() const {
 }
 
 void AppDelegate::SetStatusBar() {
+  // A menu the user has open is not replaced under the pointer: the item
+  // about to be clicked would go with it (and the click with it). It is
+  // rebuilt once it closes.
+  if (iStatusMenu && iStatusMenu->isVisible()) {
+    heldStatusMenuWork_ = HeldStatusMenuWork::Rebuild;
+    return;
+  }
+  heldStatusMenuWork_ = HeldStatusMenuWork::None;
+
   // 1-2: drop the previous menu and its items.
   statusRenderer_.clear();
   if (iStatusMenu)
@@ -106,6 +115,12 @@ void AppDelegate::SetStatusBar() {
   iStatusMenu = new QMenu();
   iStatusMenu->setMinimumWidth(25);
   connect(iStatusMenu, &QMenu::aboutToShow, this, [this] { menuWillOpen(); });
+  connect(iStatusMenu, &QMenu::aboutToHide, this, [this] {
+    // After the chosen item's command has run.
+    if (heldStatusMenuWork_ != HeldStatusMenuWork::None)
+      QMetaObject::invokeMethod(
+          this, [this] { doHeldStatusMenuWork(); }, Qt::QueuedConnection);
+  });
   StatusMenuInput input;
   input.hotkeys = getHotKeysFromLocalStore();
   input.hotkeysDisabled = getHotKeysDisableFlag();
@@ -140,9 +155,29 @@ void AppDelegate::resetStatusBar() {
   enableMenuItems(session);
   if (!iStatusMenu)
     return;
+  if (iStatusMenu->isVisible()) {
+    if (heldStatusMenuWork_ == HeldStatusMenuWork::None)
+      heldStatusMenuWork_ = HeldStatusMenuWork::Rerender;
+    return;
+  }
   statusRenderer_.clear();
   iStatusMenu->clear();
   statusRenderer_.render(iStatusMenu, currentMenuItems(), iconProvider_);
+}
+
+void AppDelegate::doHeldStatusMenuWork() {
+  const HeldStatusMenuWork work = heldStatusMenuWork_;
+  heldStatusMenuWork_ = HeldStatusMenuWork::None;
+  switch (work) {
+  case HeldStatusMenuWork::Rebuild:
+    SetStatusBar();
+    break;
+  case HeldStatusMenuWork::Rerender:
+    resetStatusBar();
+    break;
+  case HeldStatusMenuWork::None:
+    break;
+  }
 }
 
 void AppDelegate::enableMenuItems(bool enable) {

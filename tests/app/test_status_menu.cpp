@@ -3,6 +3,7 @@
 #include "appcore/AppDelegate.h"
 #include "appcore/menu/StatusMenuBuilder.h"
 #include "platform/UserDefaults.h"
+#include "support/TestSupport.h"
 #include "ui/FontManager.h"
 #include "ui/FontName.h"
 
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QPointer>
 #include <QSet>
 #include <QSystemTrayIcon>
 
@@ -340,6 +342,65 @@ TEST_F(StatusMenuOnAppTest, ResetChoosesTheSetAgainWithoutRebuilding) {
   app->resetStatusBar();
   EXPECT_EQ(app->currentMenuSet, StatusMenuSet::LoggedOut);
   EXPECT_FALSE(app->menuSets.korvelALMenuArray.at(0)->enabled);
+}
+
+// Whatever asks for the menu again while the user has it open (the account
+// data arriving after the launch, a camera plugged in, a sign-in) leaves
+// the open menu and the item under the pointer alone; the menu follows the
+// new state once it closes.
+TEST_F(StatusMenuOnAppTest, AnOpenMenuIsRedoneOnlyOnceItCloses) {
+  const auto titles = [](QMenu *menu) {
+    QStringList out;
+    for (QAction *a : menu->actions())
+      out << a->text().section('\t', 0, 0);
+    return out;
+  };
+  const struct {
+    const char *cause;
+    std::function<void(AppDelegate *)> ask;
+  } cases[] = {
+      {"account data", [](AppDelegate *a) { a->SetStatusBar(); }},
+      {"devices changed", [](AppDelegate *a) { a->refreshDevices(); }},
+      {"session changed", [](AppDelegate *a) { a->resetStatusBar(); }},
+      {"both",
+       [](AppDelegate *a) {
+         a->resetStatusBar();
+         a->SetStatusBar();
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.cause);
+    account.session.clear();
+    account.server.clear();
+    app->refreshDevices();
+    ASSERT_EQ(app->currentMenuSet, StatusMenuSet::LoggedOut);
+    QPointer<QMenu> menu = app->statusMenu();
+    app->openStatusMenu();
+    ASSERT_TRUE(menu && menu->isVisible());
+    QPointer<QAction> login;
+    for (QAction *a : menu->actions())
+      if (a->text() == "Login to Korvel")
+        login = a;
+    ASSERT_TRUE(login);
+    menu->setActiveAction(login);
+    const QStringList shown = titles(menu);
+
+    account.session = "token";
+    account.server = "files.example.org";
+    c.ask(app);
+    EXPECT_EQ(app->statusMenu(), menu.data());
+    ASSERT_TRUE(menu && login);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->activeAction(), login.data());
+    EXPECT_EQ(titles(menu), shown);
+
+    menu->hide();
+    ASSERT_TRUE(testing_support::waitUntil([&] {
+      QMenu *now = app->statusMenu();
+      return now && titles(now).contains("Preferences") && !titles(now).contains("Login to Korvel");
+    })) << titles(app->statusMenu()).join(", ").toStdString();
+    EXPECT_EQ(app->currentMenuSet, StatusMenuSet::OtherServer);
+  }
 }
 
 } // namespace

@@ -1,14 +1,22 @@
 // Every item of the tray menu, chosen with the pointer on the X display in
-// the running program, logged out and logged in with a camera, and every
-// item of the image editor's menus: each does what it says (a window shows,
-// a capture opens the editor, a recording starts, the program quits) and
-// none says it is not available. Only the screen grabber, the hotkeys, the
-// camera list and the questions are test doubles.
+// the running program, logged out, logged in with a camera and logged in on
+// the product's own domain, and every item of the image editor's menus: each
+// does what it says (a window shows, a capture opens the editor, a recording
+// starts, the web page opens, the program quits) and none says it is not
+// available. Only the screen grabber, the hotkeys, the camera list and the
+// questions are test doubles.
+//
+// Every step waits for what the user would see before the next (the menu
+// on screen with the item under the pointer, the canvas under the pointer
+// with its tool chosen, the stroke finished), never for a time, so that a
+// loaded machine only makes it slower.
 #include "RunningProgram.h"
 
 #include "appcore/AppDelegate.h"
 #include "appcore/menu/EditorMenus.h"
 #include "drawing/SKTDocument.h"
+#include "drawing/ToolTable.h"
+#include "drawing/canvas/SKTGraphicView.h"
 #include "editor/CanvasWindowController.h"
 #include "platform/Keychain.h"
 #include "platform/Settings.h"
@@ -96,24 +104,62 @@ QAction *actionTitled(QMenu *menu, const QString &title) {
   return nullptr;
 }
 
-// Puts the pointer on the menu's item until the menu shows it as the
-// active one (a menu takes no click from a pointer that has not moved since
-// it opened).
+// Puts the pointer on the menu's item and waits until the menu shows it as
+// the active one: then the menu is on screen where it was placed and a
+// click there chooses the item. (A menu follows only a pointer that moved:
+// one already on the spot is moved off it first.)
 bool hover(QMenu *menu, QAction *item) {
-  const QPoint at = menu->mapToGlobal(menu->actionGeometry(item).center());
-  for (const QPoint &nudge : {QPoint(0, 0), QPoint(12, 0), QPoint(-12, 0), QPoint(0, 0)}) {
-    pointerTo(at + nudge);
-    if (waitUntil([&] { return menu->activeAction() == item; }, 1500))
-      return true;
-  }
-  return false;
+  if (!QTest::qWaitForWindowExposed(menu))
+    return false;
+  const QRect r = menu->actionGeometry(item);
+  const QPoint at = menu->mapToGlobal(r.center());
+  if (QCursor::pos() == at)
+    pointerTo(at - QPoint(r.width() / 4, 0));
+  pointerTo(at);
+  return waitUntil([&] { return menu->activeAction() == item; }, 20000);
 }
 
-// The visible top-level windows other than menus.
+// A window an item may open: not a menu, a tooltip or the tray's popover
+// (which tells that the launch or the sign-in is done, whenever that is).
+bool isItemWindow(const QWidget *w) {
+  const Qt::WindowType type = w->windowType();
+  return w->isWindow() && type != Qt::Popup && type != Qt::ToolTip &&
+         !qobject_cast<const QMenu *>(w) && !w->inherits("StatusPopover");
+}
+
+// Every window of the program shown while it lives, however briefly (an
+// upload window that closes with its upload, say); menus and tooltips are
+// not windows here. Kept for identity only: never dereferenced.
+class WindowShows : public QObject {
+public:
+  WindowShows() { qApp->installEventFilter(this); }
+  ~WindowShows() override { qApp->removeEventFilter(this); }
+  QList<const QWidget *> shown;
+
+  // Whether a window other than those given showed since `mark` (a count
+  // of `shown`).
+  bool anyOtherSince(qsizetype mark, const QSet<QWidget *> &except) const {
+    for (qsizetype i = mark; i < shown.size(); ++i)
+      if (!except.contains(const_cast<QWidget *>(shown.at(i))))
+        return true;
+    return false;
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+      if (const auto *w = static_cast<QWidget *>(watched); isItemWindow(w))
+        shown << w;
+    }
+    return false;
+  }
+};
+
+// The visible windows an item may have opened.
 QSet<QWidget *> shownWindows() {
   QSet<QWidget *> out;
   for (QWidget *w : QApplication::topLevelWidgets())
-    if (w->isVisible() && !qobject_cast<QMenu *>(w))
+    if (w->isVisible() && isItemWindow(w))
       out << w;
   return out;
 }
@@ -158,6 +204,9 @@ protected:
                                                         server->baseUrl().toString().toUtf8());
     ca = std::make_unique<testing_support::ScopedEnv>("KORVEL_CA_FILE", server->caFile().toUtf8());
     platform::UserDefaults::standard().setValue("isFirstTime", "NO");
+    // The capture is not copied by itself a second after the editor opens:
+    // only "Copy to clipboard" puts it there.
+    settings::autoCopyClipboard.set(false);
     KorvelServiceProvider::sharedInstance()->SetZelcorSessionID(std::nullopt);
     logged().clear();
     previousHandler = qInstallMessageHandler(recordMessage);
@@ -199,8 +248,10 @@ protected:
   void choose(const Choice &c) {
     pointerTo(QPoint(60, 60));
     app->openStatusMenu();
-    QMenu *menu = app->statusMenu();
-    ASSERT_TRUE(menu && QTest::qWaitForWindowExposed(menu));
+    // (A menu asked for again while it is open is redone, and deleted, once
+    // it closes.)
+    QPointer<QMenu> menu = app->statusMenu();
+    ASSERT_TRUE(menu && menu->isVisible());
     QAction *item = nullptr;
     if (c.inSubmenu.isEmpty()) {
       item = actionTitled(menu, c.title);
@@ -208,28 +259,24 @@ protected:
     } else {
       QAction *holder = actionTitled(menu, c.inSubmenu);
       ASSERT_TRUE(holder && holder->menu());
-      ASSERT_TRUE(hover(menu, holder));
-      QMenu *sub = holder->menu();
-      ASSERT_TRUE(waitUntil([&] { return sub->isVisible(); }, 10000)) << "submenu did not open";
-      ASSERT_TRUE(QTest::qWaitForWindowExposed(sub));
-      menu = sub;
-      item = actionTitled(sub, c.title);
+      ASSERT_TRUE(hover(menu, holder)) << "the pointer did not reach " << c.inSubmenu.toStdString();
+      menu = holder->menu();
+      ASSERT_TRUE(waitUntil([&] { return menu && menu->isVisible(); }, 20000))
+          << "submenu did not open";
+      item = actionTitled(menu, c.title);
       ASSERT_NE(item, nullptr) << "no item " << c.title.toStdString();
     }
     ASSERT_TRUE(item->isEnabled()) << c.title.toStdString() << " is disabled";
-    ASSERT_TRUE(hover(menu, item));
+    ASSERT_TRUE(hover(menu, item)) << "the pointer did not reach " << c.title.toStdString();
     xdo({"click", "1"});
-    ASSERT_TRUE(waitUntil([&] { return !app->statusMenu()->isVisible(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !menu || !menu->isVisible(); }, 20000))
+        << "the menu stayed open";
   }
 
   // Whether the effect came, within a generous time.
-  bool cameAbout(Effect effect, const QSet<QWidget *> &before, int alertsBefore) {
-    const auto newWindow = [&] {
-      for (QWidget *w : shownWindows())
-        if (!before.contains(w))
-          return true;
-      return false;
-    };
+  bool cameAbout(Effect effect, const QSet<QWidget *> &before, qsizetype showsBefore,
+                 int alertsBefore) {
+    const auto newWindow = [&] { return shows.anyOtherSince(showsBefore, before); };
     switch (effect) {
     case Effect::EditorOpens:
       return waitUntil([&] { return app->GetCanvas() && app->GetCanvas()->window()->isVisible(); },
@@ -273,7 +320,8 @@ protected:
       if (!before.contains(w))
         w->close();
     grabber.answers.clear();
-    QTest::qWait(200);
+    EXPECT_TRUE(waitUntil([&] { return shownWindows() == before && !app->GetCanvas(); }, 20000))
+        << "left open; " << told().toStdString();
   }
 
   // Chooses each item in turn and checks its effect.
@@ -281,13 +329,14 @@ protected:
     for (const Choice &c : choices) {
       SCOPED_TRACE(c.title.toStdString());
       const QSet<QWidget *> before = shownWindows();
+      const qsizetype showsBefore = shows.shown.size();
       const int alertsBefore = int(responder.alerts().size());
       if (c.effect == Effect::EditorOpens)
         grabber.answers = {platform::GrabResult::captured(picture())};
       choose(c);
       if (HasFatalFailure())
         return;
-      EXPECT_TRUE(cameAbout(c.effect, before, alertsBefore))
+      EXPECT_TRUE(cameAbout(c.effect, before, showsBefore, alertsBefore))
           << "nothing came of it; " << told().toStdString();
       if (c.effect != Effect::Quits)
         closeWhatOpened(before);
@@ -319,6 +368,7 @@ protected:
   static testing_support::StandinServer *server;
   std::unique_ptr<testing_support::ScopedEnv> base, ca;
   UrlRecorder browser;
+  WindowShows shows;
   platform::FakeScreenGrabber grabber;
   platform::Presenters::TestResponder responder;
   std::unique_ptr<RunningProgram> program;
@@ -368,6 +418,17 @@ TEST_F(TrayMenuTable, LoggedInWithACameraEveryItemDoesItsWork) {
               {"Preferences", {}, Effect::WindowShows},
               {"Report a problem", {}, Effect::WindowShows},
               {"Exit", {}, Effect::Quits}});
+}
+
+TEST_F(TrayMenuTable, OnTheOwnDomainGoToWebOpensTheServicesPage) {
+  signIn();
+  // The stand-in's host as the product's own domain: its last two labels.
+  const QStringList labels = server->host().split('.');
+  ASSERT_GE(labels.size(), 2);
+  settings::ownServiceDomain.set(labels.mid(labels.size() - 2).join('.'));
+  start();
+  ASSERT_EQ(app->currentMenuSet, StatusMenuSet::OwnDomain);
+  chooseEach({{"Go To Web", {}, Effect::WebOpens}});
 }
 
 // Every item of the image editor's File and Edit menus, chosen with the
@@ -428,16 +489,25 @@ TEST_F(TrayMenuTable, EveryItemOfTheEditorsMenusDoesItsWork) {
     QWidget *window = editor->window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     window->activateWindow();
-    QTest::qWait(800); // the editor picks its drawing tool after it opens
+    // The arrow, drawn once the editor has chosen its tool (just after it
+    // opens) and the canvas has the pointer (the window is where the X
+    // server shows it); the stroke ends with its undo step.
+    SKTGraphicView *canvas = editor->graphicView();
+    ASSERT_NE(canvas, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return canvas->selectedToolRow() == SKTToolRow::Arrow; }, 20000))
+        << "the editor chose no drawing tool";
     SKTDocument *document = editor->document();
-    const QRect g = window->geometry();
-    const QPoint from = g.center() - QPoint(80, 50), to = g.center() + QPoint(80, 50);
+    const QPoint middle = canvas->mapToGlobal(canvas->visibleRegion().boundingRect().center());
+    const QPoint from = middle - QPoint(80, 50), to = middle + QPoint(80, 50);
     pointerTo(from);
+    ASSERT_TRUE(waitUntil([&] { return canvas->underMouse(); }, 20000))
+        << "the pointer is not on the canvas";
     xdo({"mousedown", "1"});
     for (int step = 1; step <= 6; ++step)
       pointerTo(from + (to - from) * step / 6);
     xdo({"mouseup", "1"});
-    ASSERT_TRUE(waitUntil([&] { return document->graphics().size() == 1; })) << "no arrow drawn";
+    ASSERT_TRUE(waitUntil([&] { return document->graphics().size() == 1 && editor->canUndo(); }))
+        << "no arrow drawn";
     if (item.does == Does::Deselects)
       editor->selectAll();
     if (item.does == Does::Selects)
@@ -455,30 +525,31 @@ TEST_F(TrayMenuTable, EveryItemOfTheEditorsMenusDoesItsWork) {
       if (a->text() == item.menu)
         title = a;
     ASSERT_TRUE(title && title->menu());
+    // The bar shows its title under the pointer before it is clicked.
     pointerTo(bar->mapToGlobal(bar->actionGeometry(title).center()));
+    ASSERT_TRUE(waitUntil([&] { return bar->activeAction() == title; }, 20000))
+        << "the pointer is not on the menu bar's " << item.menu.toStdString();
+    const qsizetype showsBefore = shows.shown.size();
     xdo({"click", "1"});
     QMenu *menu = title->menu();
-    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }, 10000)) << "the menu did not open";
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }, 20000)) << "the menu did not open";
     if (!item.inSubmenu.isEmpty()) {
       QAction *holder = actionTitled(menu, item.inSubmenu);
       ASSERT_TRUE(holder && holder->menu());
-      ASSERT_TRUE(hover(menu, holder));
+      ASSERT_TRUE(hover(menu, holder))
+          << "the pointer did not reach " << item.inSubmenu.toStdString();
       menu = holder->menu();
-      ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }, 10000));
+      ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }, 20000)) << "submenu did not open";
     }
     QAction *action = actionTitled(menu, item.title);
     ASSERT_NE(action, nullptr);
     ASSERT_TRUE(action->isEnabled());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    ASSERT_TRUE(hover(menu, action));
+    ASSERT_TRUE(hover(menu, action)) << "the pointer did not reach the item";
     xdo({"click", "1"});
 
-    const auto newWindow = [&] {
-      for (QWidget *w : shownWindows())
-        if (!before.contains(w) && w != window)
-          return true;
-      return false;
-    };
+    QSet<QWidget *> notNew = before;
+    notNew << window;
+    const auto newWindow = [&] { return shows.anyOtherSince(showsBefore, notNew); };
     bool done = false;
     switch (item.does) {
     case Does::Shows:
