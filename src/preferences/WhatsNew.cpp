@@ -5,12 +5,19 @@
 #include "preferences/SharedConstants.h"
 
 #include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
 namespace {
+
+// Pixels left for the window manager's borders on each side.
+constexpr int kFrameAllowance = 8;
 
 WhatsNewManager::Runner &runner() {
   static WhatsNewManager::Runner r;
@@ -32,6 +39,8 @@ WhatsNewViewController::WhatsNewViewController(QWidget *parent)
   textView_->setPlainText(SW_CONSTANTS::whatsNewtext());
   textView_->setReadOnly(true);
   textView_->setTextInteractionFlags(Qt::NoTextInteraction);
+  // On a small screen the text gives way (it scrolls), not the button.
+  textView_->setMinimumHeight(textView_->fontMetrics().lineSpacing() * 3);
   layout->addWidget(textView_, 1);
   startCapturing_->setText(SW_CONSTANTS::startCapture());
   startCapturing_->setCursor(Qt::PointingHandCursor);
@@ -54,6 +63,23 @@ WhatsNewWindowController::WhatsNewWindowController(QWidget *parent)
   layout->addWidget(view_);
   resize(480, 440);
   connect(view_, &WhatsNewViewController::btnContinueDidClicked, this, &QDialog::accept);
+}
+
+void WhatsNewWindowController::setVisible(bool visible) {
+  if (visible && !isVisible()) {
+    // The screen a dialog without a parent opens on: the pointer's.
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+      screen = this->screen();
+    if (screen) {
+      // Room for the frame the window manager adds around it.
+      const int title = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
+      const QSize room =
+          screen->availableGeometry().size() - QSize(2 * kFrameAllowance, title + kFrameAllowance);
+      resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
+    }
+  }
+  QDialog::setVisible(visible);
 }
 
 void WhatsNewWindowController::done(int result) {

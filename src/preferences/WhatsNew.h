@@ -38,6 +38,9 @@ public:
 
   // Every ending (the button, the close button, Escape) marks it as seen.
   void done(int result) override;
+  // Shown no larger than the free area of the screen it opens on (a small
+  // screen at a large scale): the release text scrolls, the button stays.
+  void setVisible(bool visible) override;
 
 private:
   WhatsNewViewController *view_;

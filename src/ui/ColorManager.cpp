@@ -3,6 +3,7 @@
 #include "platform/Appearance.h"
 #include "platform/NotificationCenter.h"
 #include "platform/PropertyList.h"
+#include "ui/FixedGround.h"
 #include "ui/NSColor.h"
 
 #include <QApplication>
@@ -87,7 +88,7 @@ QPalette ColorManager::darkPalette() {
   p.setColor(QPalette::LinkVisited, QColor(180, 140, 255));
   for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
     p.setColor(QPalette::Disabled, role, disabled);
-  return p;
+  return ui::withReadableSelection(p);
 }
 
 void ColorManager::matchPaletteToAppearance() {
@@ -97,12 +98,15 @@ void ColorManager::matchPaletteToAppearance() {
   // The desktop's own palette, as it was before this changed anything.
   static const QPalette desktop = QApplication::palette();
   const bool dark = NSApplication::rsIsDarkMode();
-  if (platform::Appearance::paletteIsDark(QApplication::palette()) == dark)
-    return;
-  if (platform::Appearance::paletteIsDark(desktop) == dark)
-    QApplication::setPalette(desktop);
-  else
-    QApplication::setPalette(dark ? darkPalette() : QApplication::style()->standardPalette());
+  QPalette palette = QApplication::palette();
+  if (platform::Appearance::paletteIsDark(palette) != dark)
+    palette = platform::Appearance::paletteIsDark(desktop) == dark ? desktop
+              : dark                                               ? darkPalette()
+                     : QApplication::style()->standardPalette();
+  // Selected words stay readable whichever palette the desktop offers.
+  palette = ui::withReadableSelection(palette);
+  if (palette != QApplication::palette())
+    QApplication::setPalette(palette);
 }
 
 void ColorManager::addThemeObserver() {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QComboBox>
 #include <QStyle>
 #include <QWidget>
 
@@ -28,10 +29,27 @@ QPalette lightPalette() {
   // application yet) Qt's default palette is light too.
   QStyle *style =
       qobject_cast<QApplication *>(QCoreApplication::instance()) ? QApplication::style() : nullptr;
-  return style ? style->standardPalette() : QPalette(Qt::lightGray);
+  return withReadableSelection(style ? style->standardPalette() : QPalette(Qt::lightGray));
 }
 
 const char *const kHeld = "korvelHeldGround";
+
+// A combo box's drop-down list: a window of its own (a popup) whose parent
+// is the combo box. Qt gives it the palette of a menu, that is the
+// application's, not the combo box's.
+bool isComboPopup(const QObject *o) {
+  return o && o->isWidgetType() && static_cast<const QWidget *>(o)->isWindow() &&
+         qobject_cast<const QComboBox *>(o->parent());
+}
+
+// The drop-down list takes the ground of its combo box, as it opens.
+void takeComboGround(QWidget *popup) {
+  QPalette held = popup->parentWidget()->palette();
+  held.setResolveMask(~QPalette::ResolveMask(0));
+  popup->setPalette(held);
+  for (QWidget *inside : popup->findChildren<QWidget *>())
+    inside->setPalette(held);
+}
 
 // Hands a held ground's palette down to every widget inside it.
 //
@@ -61,14 +79,20 @@ protected:
     } else if (event->type() == QEvent::Polish && watched != parent() &&
                !watched->property(kHeld).toBool()) {
       adopt(static_cast<QWidget *>(watched)); // a ground held inside keeps its own
+    } else if (event->type() == QEvent::Show && isComboPopup(watched)) {
+      takeComboGround(static_cast<QWidget *>(watched));
     }
     return false;
   }
 
 private:
   void adopt(QWidget *w) {
+    if (isComboPopup(w)) {
+      w->installEventFilter(this); // given its combo box's ground as it opens
+      return;
+    }
     QWidget *parentWidget = w->parentWidget();
-    if (!parentWidget || w->isWindow() || w->property(kHeld).toBool())
+    if (!parentWidget || w->isWindow() || w->property(kHeld).toBool() || isComboPopup(w->window()))
       return;
     const QPalette own = w->palette(); // its own settings are the resolved roles
     QPalette held =
@@ -85,6 +109,23 @@ private:
 double contrastRatio(const QColor &a, const QColor &b) {
   const double la = luminance(a), lb = luminance(b);
   return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QPalette withReadableSelection(QPalette palette) {
+  constexpr double kReadable = 4.5;
+  for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    QColor highlight = palette.color(group, QPalette::Highlight);
+    const QColor words = palette.color(group, QPalette::HighlightedText);
+    if (contrastRatio(highlight, words) >= kReadable)
+      continue;
+    const bool lightWords = luminance(words) > 0.18;
+    for (int step = 0; step < 60 && contrastRatio(highlight, words) < kReadable; ++step)
+      highlight = lightWords ? highlight.darker(104) : highlight.lighter(104);
+    if (contrastRatio(highlight, words) < kReadable) // no shade of it will do
+      highlight = lightWords ? QColor(Qt::black) : QColor(Qt::white);
+    palette.setColor(group, QPalette::Highlight, highlight);
+  }
+  return palette;
 }
 
 QPalette paletteForGround(const QColor &ground) {

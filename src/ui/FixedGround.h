@@ -26,4 +26,10 @@ void holdGround(QWidget *w, const QColor &ground);
 // Contrast ratio of two opaque colours, 1 (none) to 21 (black on white).
 double contrastRatio(const QColor &a, const QColor &b);
 
+// The palette with selected words (Highlight under HighlightedText, in
+// every group) standing out by at least 4.5:1: a highlight too close to its
+// words is darkened, or lightened under dark words, keeping its hue.
+// Qt's own highlight and the brand's orange under white stay below that.
+QPalette withReadableSelection(QPalette palette);
+
 } // namespace ui

@@ -1,6 +1,9 @@
 // Every window and popover of the running program is readable in the light
 // and in the dark appearance: each visible word (labels, button titles,
-// field text) stands out from the pixels drawn behind it by at least 4.5:1.
+// field text) stands out from the pixels drawn behind it by at least 4.5:1,
+// has a glyph for every character, and so do the selected words of its
+// first field and the items of its first drop-down list (light or dark as
+// the window is).
 // The windows open one after another in one process, through the real
 // launch, against the stand-in service. KORVEL_SCREENSHOT_DIR, when set,
 // receives the picture of every window in both appearances.
@@ -26,6 +29,7 @@
 #include "ui/FixedGround.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -570,6 +574,63 @@ void keepScreenshot(const QImage &image, const QString &name) {
   image.save(QDir(dir).filePath(QStringLiteral("contrast-%1.png").arg(name)));
 }
 
+// The selection of w's first filled, editable field and w's first
+// drop-down list, each shot and measured as drawn.
+QStringList selectionAndListProblems(QWidget *w, const QString &name) {
+  QStringList problems;
+  for (QLineEdit *line : w->findChildren<QLineEdit *>()) {
+    if (!line->isVisible() || !line->isEnabled() || line->text().isEmpty() ||
+        line->echoMode() != QLineEdit::Normal || !onShownPages(line, w))
+      continue;
+    line->selectAll();
+    QCoreApplication::processEvents();
+    const QImage shot = picture(line);
+    keepScreenshot(shot, name + "-selection");
+    const int textWidth =
+        std::min(line->fontMetrics().horizontalAdvance(line->text()), line->width() - 12);
+    const QRect box =
+        centredBand(QRect(6, 0, textWidth - 2, shot.height()), line->fontMetrics().height() - 2)
+            .intersected(shot.rect());
+    const Drawn d = drawnContrast(shot, box);
+    if (d.ratio < 4.5)
+      problems << QStringLiteral("selected \"%1\": %2:1 (%3 on %4)")
+                      .arg(line->text().left(30))
+                      .arg(d.ratio, 0, 'f', 2)
+                      .arg(d.ink.name(), d.ground.name());
+    line->deselect();
+    break;
+  }
+  for (QComboBox *combo : w->findChildren<QComboBox *>()) {
+    if (!combo->isVisible() || !combo->isEnabled() || combo->count() == 0 ||
+        !onShownPages(combo, w))
+      continue;
+    combo->showPopup();
+    QWidget *list = combo->view()->window();
+    if (!waitUntil([&] { return list->isVisible(); }, 5000)) {
+      problems << QStringLiteral("the drop-down list of %1 did not open").arg(combo->objectName());
+      break;
+    }
+    QTest::qWait(100);
+    const QImage shot = picture(list);
+    keepScreenshot(shot, name + "-list");
+    const Drawn d = drawnContrast(shot, shot.rect());
+    const bool darkList = ui::contrastRatio(d.ground, Qt::white) > 4.5;
+    const bool darkWindow =
+        ui::contrastRatio(combo->palette().color(QPalette::Window), Qt::white) > 4.5;
+    if (d.ratio < 4.5 || darkList != darkWindow)
+      problems << QStringLiteral(
+                      "the drop-down list of %1: %2:1 (%3 on %4), %5 list in a %6 window")
+                      .arg(combo->objectName())
+                      .arg(d.ratio, 0, 'f', 2)
+                      .arg(d.ink.name(), d.ground.name(), darkList ? "dark" : "light",
+                           darkWindow ? "dark" : "light");
+    combo->hidePopup();
+    QTest::qWait(50);
+    break;
+  }
+  return problems;
+}
+
 TEST_F(WindowContrast, EveryWordOfEveryWindowStandsOutInBothAppearances) {
   signInThroughTheLoginWindow();
   QStringList problems, missing;
@@ -609,6 +670,11 @@ TEST_F(WindowContrast, EveryWordOfEveryWindowStandsOutInBothAppearances) {
       } else {
         check(QString::fromLatin1(row.name));
       }
+      // Selected words in its first field, and its first drop-down list
+      // opened: both readable on the ground they are drawn on, the list
+      // light or dark as the window is.
+      for (QString &p : selectionAndListProblems(w, QString::fromLatin1(row.name) + "-" + look))
+        problems << QStringLiteral("%1 (%2): %3").arg(QString::fromLatin1(row.name), look, p);
       if (row.close)
         row.close(*this, w);
       else if (guard) // made here
