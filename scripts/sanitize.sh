@@ -6,9 +6,11 @@
 #
 # --ci (first argument): only the tests of the code that takes input from
 # outside or crosses threads (the media engine, recording, the video mode and
-# the rest of output, the gallery's image cache, the sharing uploads, the
-# service client, and the program's own roads in app), built and run in
-# ./build-asan-ci: only those libraries' test executables are built.
+# the rest of output, the gallery's image cache, the sharing uploads and
+# downloads, the service client and the stand-ins it talks to, and the
+# program's own roads in app, with the single-instance request's fuzz
+# replay), built and run in ./build-asan-ci: only those test executables
+# are built.
 # It stays out of CI (.ci/run): cold, it costs about 2,700 CPU-seconds
 # (build ~2,250, tests ~430), more than CI's whole budget, which the plain
 # test build and run already mostly take.
@@ -19,6 +21,7 @@ BUILD="$ROOT/build-asan"
 source "$ROOT/scripts/build-steps.sh"
 targets=()
 only=()
+also=()
 if [ "${1:-}" = "--ci" ]; then
   shift
   BUILD="$ROOT/build-asan-ci"
@@ -26,6 +29,10 @@ if [ "${1:-}" = "--ci" ]; then
   targets=(korvel korvel_media_ffmpeg)
   for l in "${labels[@]}"; do targets+=("tests_$l"); done
   only=(-L "^($(IFS='|'; echo "${labels[*]}"))\$")
+  # The single-instance socket reads what any local peer sends; its fuzz
+  # replay is labelled with the platform, whose other tests are left out.
+  targets+=(fuzz_instance_request_replay)
+  also=(-R '^fuzz_fuzz_instance_request$')
 fi
 bash "$ROOT/scripts/setup.sh"
 SAN="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
@@ -50,4 +57,9 @@ export QT_XCB_GL_INTEGRATION=none
 # through __tls_get_addr are then not scanned for pointers.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}intercept_tls_get_addr=0"
 cd "$BUILD"
-ctest --output-on-failure -j"$KORVEL_JOBS" --timeout 600 ${only[@]+"${only[@]}"} "$@"
+status=0
+ctest --output-on-failure -j"$KORVEL_JOBS" --timeout 600 ${only[@]+"${only[@]}"} "$@" || status=$?
+if [ ${#also[@]} -gt 0 ] && [ $# -eq 0 ]; then
+  ctest --output-on-failure --timeout 600 "${also[@]}" || status=$?
+fi
+exit "$status"
