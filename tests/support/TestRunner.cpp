@@ -4,7 +4,9 @@
 //   korvel-test-run [--xvfb] [--deadline <seconds>] -- <command> [args...]
 //
 // --xvfb gives the test an X server of its own (DISPLAY, the xcb platform),
-// which no other test can take away or leave in a bad state. Every process
+// which no other test can take away or leave in a bad state, and a D-Bus
+// session bus of its own (a display without one would have libdbus start one
+// through dbus-launch, which takes three seconds to end). Every process
 // the test starts stays below this one, daemons included (this process is
 // their subreaper), and is ended with the test: when the test exits, when
 // this process is asked to stop (SIGTERM, SIGINT, SIGHUP), when its parent
@@ -129,10 +131,19 @@ void reap(pid_t test, int *testStatus, bool *testEnded) {
     }
 }
 
+// True while this process has a child, ended or not: everything the test
+// started is below one of them (this process is their subreaper).
+bool anyChild() {
+  siginfo_t info{};
+  return waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 || errno != ECHILD;
+}
+
 // Ends everything below this process: asked first (servers remove their
 // sockets and lock files), then killed.
 void endEverything(pid_t test, int *testStatus, bool *testEnded) {
   reap(test, testStatus, testEnded);
+  if (!anyChild())
+    return;
   std::vector<Process> left = descendants();
   if (left.empty())
     return;
@@ -201,6 +212,49 @@ std::string startXServer() {
   if (number.empty())
     fail("the X server (Xvfb) did not start");
   return ":" + number;
+}
+
+// Starts a D-Bus session bus for the test; its address, or "" when
+// dbus-daemon cannot be started (the test then goes without one).
+std::string startSessionBus() {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0)
+    return {};
+  const pid_t pid = fork();
+  if (pid < 0) {
+    close(fds[0]);
+    close(fds[1]);
+    return {};
+  }
+  if (pid == 0) {
+    asFreshChild();
+    fcntl(fds[1], F_SETFD, 0); // the bus writes its address here
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, STDIN_FILENO);
+    dup2(null, STDOUT_FILENO);
+    dup2(null, STDERR_FILENO);
+    const std::string fd = "--print-address=" + std::to_string(fds[1]);
+    execlp("dbus-daemon", "dbus-daemon", "--session", "--nofork", "--nopidfile", fd.c_str(),
+           static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  std::string address;
+  const auto started = Clock::now();
+  while (Clock::now() - started < 60s) {
+    pollfd p{fds[0], POLLIN, 0};
+    if (poll(&p, 1, 1000) <= 0)
+      continue;
+    char c;
+    const ssize_t n = read(fds[0], &c, 1);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0 || c == '\n')
+      break;
+    address += c;
+  }
+  close(fds[0]);
+  return address;
 }
 
 // Prints the stacks of the test's threads and of its programs from this build.
@@ -276,6 +330,9 @@ int main(int argc, char **argv) {
   if (xServer) {
     setenv("DISPLAY", startXServer().c_str(), 1);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
+    const std::string bus = startSessionBus();
+    if (!bus.empty())
+      setenv("DBUS_SESSION_BUS_ADDRESS", bus.c_str(), 1);
   }
 
   const pid_t test = fork();

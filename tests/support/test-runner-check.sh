@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Checks korvel-test-run ($1): the test's exit status comes through, nothing
 # the test started outlives it (a daemon that left its process tree
-# included), a display test gets an X server of its own that ends with it, a
-# test past its deadline is ended with everything it started, and so is a
-# test whose runner is told to stop.
+# included), a display test gets an X server and a session bus of its own
+# that end with it, a test past its deadline is ended with everything it
+# started, and so is a test whose runner is told to stop.
 set -u
 runner=$1
 work=$(mktemp -d)
@@ -35,6 +35,12 @@ gone "$(cat "$work/daemon")" || fail "a daemon outlived the test that started it
 read -r display platform <"$work/display"
 case "$display $platform" in :[0-9]*" xcb") ;; *) fail "no display given: '$display $platform'" ;; esac
 gone "$(cat "$work/xvfb")" || fail "the test's X server outlived it"
+
+# ... and a session bus of its own, which ends with it.
+"$runner" --xvfb -- sh -c 'pgrep -P "$PPID" -x dbus-daemon >$0/bus &&
+  dbus-send --session --dest=org.freedesktop.DBus --print-reply / org.freedesktop.DBus.GetId >/dev/null' "$work"
+[ $? = 0 ] || fail "the display test had no session bus of its own"
+gone "$(cat "$work/bus")" || fail "the test's session bus outlived it"
 
 "$runner" --deadline 1 -- sh -c 'sleep 300 & echo $! >$0/hung; wait' "$work" 2>"$work/stacks"
 [ $? != 0 ] || fail "a test past its deadline passed"
