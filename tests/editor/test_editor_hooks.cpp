@@ -14,7 +14,7 @@
 namespace {
 
 // Records each command with the mode of the editor it was given.
-class RecordingOutput : public EditorOutputHooks {
+class ModeRecordingOutput : public EditorOutputHooks {
 public:
   QStringList calls;
   EditorDocumentAccess *last = nullptr;
@@ -60,7 +60,7 @@ struct Editor {
 };
 
 TEST(EditorHooks, FileMenuCommandsReachTheInstalledOutputWithTheEditor) {
-  RecordingOutput output;
+  ModeRecordingOutput output;
   EditorOutputHooks::install(&output);
   Editor e(EditorMode::Image);
   using Command = void (CanvasWindowController::*)();
