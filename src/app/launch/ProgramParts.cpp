@@ -2,6 +2,7 @@
 
 #include "app/capture/CaptureController.h"
 #include "app/capture/ImageInfoManager.h"
+#include "app/launch/AfterTrayIconPaint.h"
 #include "app/launch/AppNeighbours.h"
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/PresenterPrompts.h"
@@ -16,7 +17,6 @@
 #include "output/EditorOutput.h"
 #include "output/maker/MakerHooks.h"
 #include "output/video/VideoEditorContent.h"
-#include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "platform/grab/ScreenGrabber.h"
@@ -266,16 +266,22 @@ void ProgramParts::wireUiKit() {
 
 void ProgramParts::registerLaunchSteps() {
   auto &steps = LaunchSteps::shared();
-  // The icon fonts load on the event loop's first turn, after the tray icon
-  // is up: nothing drawn at launch needs them (menu icons are drawn when
-  // the menu first opens, and load them then if need be).
-  steps.registerStep("FontManager::loadFonts",
-                     [] { platform::dispatchMainAsync([] { FontManager::loadFonts(); }); });
+  QObject *context = observers_.get();
+  // The icon fonts load once the tray icon has been painted: nothing drawn
+  // before needs them (menu icons are drawn when the menu first opens, and
+  // load them then if need be), and reading them on the event loop's first
+  // turn held the icon's first paint up by 20-30 ms.
+  steps.registerStep("FontManager::loadFonts", [context] {
+    auto *afterIcon = new AfterTrayIconPaint(1000, context);
+    afterIcon->then([afterIcon] {
+      FontManager::loadFonts();
+      afterIcon->deleteLater();
+    });
+  });
   steps.registerStep("ColorManager::addThemeObserver", [] { ColorManager::addThemeObserver(); });
   AppDelegate *app = app_;
   steps.registerStep("AppDelegate::setUpNewPreferenceKeys",
                      [app] { app->setUpNewPreferenceKeys(); });
-  QObject *context = observers_.get();
   steps.registerStep("AppDelegate::observeImplicitVersionUpdateResponse", [app, context] {
     VersionAnswer::settleInstalled(platform::UserDefaults::standard(),
                                    QCoreApplication::applicationVersion());
