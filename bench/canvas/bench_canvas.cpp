@@ -12,7 +12,7 @@
 // spread over the runs), the reference's, their ratio, the all-thread CPU,
 // how many runs met the goal and the load; checks that the frames drawn show
 // the pixelate and magnifier pixels they should.
-//   build/bench/canvas/bench_canvas [--rounds N]
+//   build/bench/canvas/bench_canvas [--rounds N] [--only SKTMagnifier]
 #include "drawing/SKTDocument.h"
 #include "drawing/canvas/CanvasEffects.h"
 #include "drawing/canvas/SKTGraphicView.h"
@@ -202,9 +202,13 @@ int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   int rounds = 10;
-  for (int i = 1; i < argc; ++i)
+  const char *only = nullptr; // one tool's class name, for profiling
+  for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
       rounds = std::max(1, std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
+      only = argv[++i];
+  }
 
   Scene scene;
   scene.view.show();
@@ -231,6 +235,8 @@ int main(int argc, char **argv) {
               "reference wall p99", "ratio med [min..max]", "CPU p99 (all thr)", "runs < 8 ms");
   bool allMet = true;
   for (const auto &d : drags) {
+    if (only && std::strcmp(only, d.kind))
+      continue;
     std::vector<double> p99, refP99, ratios, cpuP99, p50;
     int runsMet = 0;
     for (int round = 0; round < rounds; ++round) {

@@ -1,5 +1,6 @@
 #include "drawing/SKTShapes.h"
 
+#include "drawing/CallerThreadPainting.h"
 #include "drawing/DrawingTheme.h"
 #include "drawing/WatermarkManager.h"
 
@@ -42,7 +43,7 @@ bool SKTCircle::isContentsUnderPoint(const QPointF &point) const {
 std::optional<SKTBezierPath> SKTHightlighter::bezierPathForDrawing(QPainter *context) {
   SKTBezierPath path = rectPath(bounds(), 1);
   if (context)
-    context->fillRect(bounds(), drawing::DrawingTheme::highlighter());
+    drawing::fillRectOnCaller(*context, bounds(), drawing::DrawingTheme::highlighter());
   setGraphicPath(path);
   return path;
 }

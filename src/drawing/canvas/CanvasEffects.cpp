@@ -1,5 +1,7 @@
 #include "drawing/canvas/CanvasEffects.h"
 
+#include "drawing/CallerThreadPainting.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -84,11 +86,48 @@ QImage pixelateImageArea(const QImage &background, const QRectF &r, float factor
   return once.area(background, r, factor);
 }
 
+// Qt's BYTE_MUL: each component of the premultiplied pixel times a / 255.
+static inline QRgb byteMul(QRgb x, uint a) {
+  quint32 t = (x & 0xff00ff) * a;
+  t = ((t + ((t >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+  x = ((x >> 8) & 0xff00ff) * a;
+  x = (x + ((x >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+  return x | t;
+}
+
+// Cuts `image` (premultiplied) to the coverage kept in `mask`'s alpha, a
+// mask of the same size: what drawing the image through the mask's shape
+// as a clip gives, without a clip path.
+static void applyMask(QImage &image, const QImage &mask) {
+  for (int y = 0; y < image.height(); ++y) {
+    QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+    const QRgb *cover = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
+    for (int x = 0; x < image.width(); ++x) {
+      const uint a = qAlpha(cover[x]);
+      if (a != 255)
+        line[x] = a ? byteMul(line[x], a) : 0;
+    }
+  }
+}
+
+// The antialiased ellipse inscribed in a rectangle of `size`, as coverage
+// in the alpha of a premultiplied image.
+static QImage ovalMask(const QSize &size) {
+  QImage mask(size, QImage::Format_ARGB32_Premultiplied);
+  mask.fill(Qt::transparent);
+  QPainter p(&mask);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(Qt::NoPen);
+  p.setBrush(Qt::black);
+  p.drawEllipse(QRectF(mask.rect()));
+  return mask;
+}
+
 // Draws the magnified area into `out` (already of the area's pixel size,
-// its old contents are replaced), reusing its memory. False when the source
-// misses the background.
+// its old contents are replaced), reusing its memory; with a mask, cut to
+// it. False when the source misses the background.
 static bool drawMagnified(QImage &out, const QImage &background, const QRectF &r, double m,
-                          bool ovalCut) {
+                          const QImage *mask) {
   const double k = pixelRatio(background);
   const QPointF centre = r.center() * k;
   const QSizeF z = r.size() / m * k;
@@ -97,24 +136,23 @@ static bool drawMagnified(QImage &out, const QImage &background, const QRectF &r
   if (visible.width() <= 0 || visible.height() <= 0)
     return false;
   out.setDevicePixelRatio(1.0); // unshared here: no copy
-  out.fill(Qt::transparent);
+  const double sx = out.width() / source.width(), sy = out.height() / source.height();
+  const QRectF target((visible.left() - source.left()) * sx, (visible.top() - source.top()) * sy,
+                      visible.width() * sx, visible.height() * sy);
+  // Pixels the source does not reach stay clear; a source wholly on the
+  // background writes every pixel, so nothing needs clearing first.
+  if (target != QRectF(out.rect()))
+    out.fill(Qt::transparent);
   {
     QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (ovalCut) {
-      // What oval() would cut afterwards, cut while drawing: one pass.
-      p.setRenderHint(QPainter::Antialiasing);
-      QPainterPath clip;
-      clip.addEllipse(QRectF(out.rect()));
-      p.setClipPath(clip);
-    }
-    const double sx = out.width() / source.width(), sy = out.height() / source.height();
-    const QRectF target((visible.left() - source.left()) * sx, (visible.top() - source.top()) * sy,
-                        visible.width() * sx, visible.height() * sy);
     // The source rectangle is in the background's pixels whatever its pixel
     // ratio: the capture is drawn from, never copied.
-    p.drawImage(target, background, visible);
+    drawing::drawImageOnCaller(p, target, background, visible);
   }
+  if (mask)
+    applyMask(out, *mask);
   out.setDevicePixelRatio(k);
   return true;
 }
@@ -133,7 +171,8 @@ QImage magnifiedImageArea(const QImage &background, const QRectF &r, double m, b
   if (!canMagnify(background, r, m))
     return {};
   QImage out(magnifiedSize(background, r), QImage::Format_ARGB32_Premultiplied);
-  if (!drawMagnified(out, background, r, m, ovalCut))
+  const QImage mask = ovalCut ? ovalMask(out.size()) : QImage();
+  if (!drawMagnified(out, background, r, m, ovalCut ? &mask : nullptr))
     return {};
   return out;
 }
@@ -175,9 +214,22 @@ QImage MagnifierCache::picture(const void *owner, const QImage &background, cons
   const QSize size = magnifiedSize(background, r);
   if (entry.picture.size() != size || !entry.picture.isDetached())
     entry.picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
-  if (!drawMagnified(entry.picture, background, r, ratio, /*ovalCut=*/true))
+  if (!drawMagnified(entry.picture, background, r, ratio, &maskFor(size)))
     entry.picture = QImage();
   return entry.picture;
+}
+
+const QImage &MagnifierCache::maskFor(const QSize &size) {
+  for (auto it = masks_.begin(); it != masks_.end(); ++it)
+    if (it->size() == size) {
+      masks_.splice(masks_.begin(), masks_, it);
+      return masks_.front();
+    }
+  masks_.push_front(ovalMask(size));
+  // Magnifiers come in a few sizes; a resize passes through many.
+  while (masks_.size() > 4)
+    masks_.pop_back();
+  return masks_.front();
 }
 
 PixellateCache::PixellateCache(int tileBlocks) : tileBlocks_(std::max(1, tileBlocks)) {}

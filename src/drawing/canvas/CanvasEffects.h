@@ -65,7 +65,10 @@ public:
   // background.
   QImage picture(const void *owner, const QImage &background, const QRectF &r, double ratio);
   void forget(const void *owner) { entries_.erase(owner); }
-  void clear() { entries_.clear(); }
+  void clear() {
+    entries_.clear();
+    masks_.clear();
+  }
   // Pictures computed since creation.
   int computeCount() const { return computeCount_; }
 
@@ -77,7 +80,12 @@ private:
     bool computed = false;
     QImage picture;
   };
+  // The circle's coverage for a picture size: a moved magnifier keeps its
+  // size, so only its pixels are computed again.
+  const QImage &maskFor(const QSize &size);
+
   std::unordered_map<const void *, Entry> entries_;
+  std::list<QImage> masks_;
   int computeCount_ = 0;
 };
 

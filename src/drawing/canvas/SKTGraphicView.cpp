@@ -167,6 +167,13 @@ void SKTGraphicView::observeGraphics(const SKTGraphicList &list) {
     observed_ << g;
     SKTGraphic *raw = g.get();
     connect(raw, &SKTGraphic::drawingBoundsChanged, this, [this](const QRectF &o, const QRectF &n) {
+      // A step of a drag: one rectangle over both. Two overlapping ones
+      // would make the painter's clip a region of bands, and every fill
+      // under a region takes Qt's slow, thread-pooled path.
+      if (o.intersects(n)) {
+        redisplay(o.united(n));
+        return;
+      }
       redisplay(o);
       redisplay(n);
     });
@@ -459,6 +466,16 @@ QImage SKTGraphicView::getPixelateImageArea_factor(const QRectF &r, float factor
   return pixellateCache_.area(image_, r, factor);
 }
 
+// Whether `image` drawn into r shows each of its pixels on one device
+// pixel: r maps to whole device pixels and to the image's pixel size.
+static bool landsOnPixels(const QPainter &painter, const QRectF &r, const QImage &image) {
+  const QTransform t = painter.combinedTransform();
+  if (t.type() > QTransform::TxScale)
+    return false;
+  const QRectF d = t.mapRect(r);
+  return d == QRectF(d.toRect()) && d.size() == QSizeF(image.size());
+}
+
 void SKTGraphicView::magnifyGraphic(QPainter &painter, SKTGraphic &g) {
   if (!g.isMagnifier() || !isEffectEligible(g))
     return;
@@ -470,7 +487,10 @@ void SKTGraphicView::magnifyGraphic(QPainter &painter, SKTGraphic &g) {
   if (round.isNull() || round.width() == 0 || round.height() == 0)
     return;
   painter.save();
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  // A picture that lands on whole device pixels at its own size is copied
+  // as it is: smoothing would change no pixel, but it takes Qt's slow,
+  // thread-pooled path.
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, !landsOnPixels(painter, b, round));
   painter.drawImage(b, round);
   painter.restore();
   if (auto path = g.bezierPathForDrawing()) {
