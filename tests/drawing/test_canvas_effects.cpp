@@ -1,3 +1,4 @@
+#include "drawing/CallerThreadPainting.h"
 #include "drawing/canvas/CanvasEffects.h"
 
 #include <gtest/gtest.h>
@@ -5,6 +6,7 @@
 #include <QColor>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using namespace CanvasEffects;
@@ -333,5 +335,39 @@ TEST(CanvasPixelate, DrawingFromTheCacheMatchesTheComputedArea) {
       EXPECT_EQ(drawn(r), expected(r)) << "dragged, dpr " << dpr << " step " << step;
     }
     EXPECT_EQ(cache.computedTileCount(), tiles) << "dpr " << dpr;
+  }
+}
+
+// Fills cut into bands of rows, so that the painter keeps them on the
+// calling thread, show what one fill shows: no row is left out or painted
+// twice (a translucent colour would show it), whatever the scale and
+// however the area meets the pixel grid.
+TEST(CallerThreadPainting, BandsPaintWhatOneFillPaints) {
+  const QImage picture = gradient(90, 400);
+  const struct {
+    double scale;
+    QRectF area;
+  } cases[] = {{1.0, {3, 5, 50, 300}},         {1.0, {2.5, 7.25, 61.5, 333.3}},
+               {1.5, {4, 9.5, 40, 250.7}},     {2.0, {0, 0, 30, 129}},
+               {0.5, {10, 3, 80, 390}},        {1.0, {5, 5, 20, 20}},
+               {1.25, {0.4, 0.6, 70.2, 310.9}}};
+  const QColor translucent(255, 230, 0, 110);
+  for (const auto &c : cases) {
+    auto paint = [&](const std::function<void(QPainter &)> &draw) {
+      QImage out(120, 620, QImage::Format_ARGB32_Premultiplied);
+      out.fill(QColor(20, 40, 60));
+      QPainter p(&out);
+      p.scale(c.scale, c.scale);
+      p.setRenderHint(QPainter::SmoothPixmapTransform);
+      draw(p);
+      return out;
+    };
+    const QRectF source(5.5, 12, 60, 180);
+    EXPECT_EQ(paint([&](QPainter &p) { drawing::fillRectOnCaller(p, c.area, translucent); }),
+              paint([&](QPainter &p) { p.fillRect(c.area, translucent); }))
+        << "fill, scale " << c.scale << " at " << c.area.y();
+    EXPECT_EQ(paint([&](QPainter &p) { drawing::drawImageOnCaller(p, c.area, picture, source); }),
+              paint([&](QPainter &p) { p.drawImage(c.area, picture, source); }))
+        << "picture, scale " << c.scale << " at " << c.area.y();
   }
 }

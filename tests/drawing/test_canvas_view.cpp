@@ -495,6 +495,57 @@ TEST_F(CanvasView, WheelAndRightClick) {
   EXPECT_TRUE(view.selectionIndexes().isEmpty());
 }
 
+// The canvas keeps what a magnifier and a pixelate area show between
+// paints. After each change such a picture depends on (its place, its
+// size, the ratio or block size, the capture, the zoom) the canvas shows
+// exactly what a canvas painting the same scene for the first time shows;
+// a shape moved under a pixelate area stays hidden by it.
+TEST_F(CanvasView, KeptEffectsFollowEveryChangeTheyDependOn) {
+  auto magnifier = SKTGraphic::create("SKTMagnifier");
+  magnifier->setBounds(QRectF(30, 40, 120, 120));
+  magnifier->setMagnificationRatio(2);
+  auto pixelate = SKTGraphic::create("SKTPixelate");
+  pixelate->setBounds(QRectF(200, 60, 120, 90));
+  pixelate->setPixelateSize(10);
+  auto under = SKTGraphic::create("SKTRectangle");
+  under->setBounds(QRectF(210, 70, 40, 30));
+  document.insertGraphics_atIndexes({magnifier, pixelate, under}, {0, 1, 2});
+  const QImage other = gradient(400, 300).mirrored(true, true);
+
+  const struct {
+    const char *change;
+    std::function<void()> apply;
+  } steps[] = {
+      {"magnifier moved", [&] { magnifier->setBounds(magnifier->bounds().translated(7, 3)); }},
+      {"magnifier resized", [&] { magnifier->setBounds(QRectF(37, 43, 150, 150)); }},
+      {"magnifier ratio", [&] { magnifier->setMagnificationRatio(3); }},
+      {"ring colour and width",
+       [&] {
+         magnifier->setStrokeColor(Qt::blue);
+         magnifier->setStrokeWidth(9);
+       }},
+      {"pixelate moved", [&] { pixelate->setBounds(pixelate->bounds().translated(5, 4)); }},
+      {"pixelate block size", [&] { pixelate->setPixelateSize(20); }},
+      {"shape moved under the pixelate area",
+       [&] { under->setBounds(under->bounds().translated(30, 20)); }},
+      {"magnifier over the pixelate area",
+       [&] { magnifier->setBounds(QRectF(180, 50, 120, 120)); }},
+      {"new capture", [&] { view.setSelectedImage(other); }},
+      {"zoomed", [&] { view.setZoomFactor(1.5); }},
+      {"moved while zoomed", [&] { magnifier->setBounds(magnifier->bounds().translated(-9, 11)); }},
+  };
+  for (const auto &step : steps) {
+    view.grab(); // the pictures of the scene before the change are kept
+    step.apply();
+    const QImage shown = view.grab().toImage();
+    SKTGraphicView fresh;
+    fresh.bindGraphics(&document);
+    fresh.setSelectedImage(view.image());
+    fresh.setZoomFactor(view.zoomFactor());
+    EXPECT_EQ(shown, fresh.grab().toImage()) << step.change;
+  }
+}
+
 TEST_F(CanvasView, PixelateOverTheWholeImageIsStillPixellated) {
   const QImage bg = view.image();
   for (QRectF area : {QRectF(0, 0, 400, 300), QRectF(-20, -20, 100, 100), QRectF(0, 50, 400, 40)}) {
