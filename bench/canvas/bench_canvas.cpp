@@ -7,6 +7,9 @@
 // span. The reference is the floor any 4K canvas pays for the same events:
 // the same dirty rectangles repainted with the capture alone, timed the same
 // way. Korvel and the reference alternate; a run is 120 moves of one tool.
+// The capture is opaque RGB32, as the screen grabber gives it, at the
+// editor's default zoom of 100 %; the canvas paints into Qt's offscreen
+// window, so copying the frame to a display is not in the figure.
 // Goal: wall-clock p99 per drag event under 8 ms for every tool in every run
 // (10 of 10 by default). Prints, per tool, the p99 of each run (median and
 // spread over the runs), the reference's, their ratio, the all-thread CPU,
@@ -39,9 +42,11 @@ struct Cost {
 };
 
 constexpr int kWidth = 3840, kHeight = 2160;
+constexpr int kMoves = 120; // per run
 
+// A screen capture as the grabber hands it to the editor: opaque RGB32.
 QImage capture(int w, int h) {
-  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  QImage img(w, h, QImage::Format_RGB32);
   for (int y = 0; y < h; ++y) {
     QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
     for (int x = 0; x < w; ++x)
@@ -50,8 +55,8 @@ QImage capture(int w, int h) {
   return img;
 }
 
-// The canvas with a thread-CPU clock on its paint: the frames of a drag
-// are timed from the mouse event to the end of the paint it causes.
+// The canvas, recording the rectangle of every paint: the floor repaints
+// the same rectangles, and a move that painted nothing is caught.
 class TimedView : public SKTGraphicView {
 public:
   std::vector<QRect> *dirty = nullptr;
@@ -72,7 +77,7 @@ struct Scene {
   TimedView view;
   SKTGraphicList list;
   QImage background = capture(kWidth, kHeight);
-  QImage floorTarget{kWidth, kHeight, QImage::Format_ARGB32_Premultiplied};
+  QImage floorTarget{kWidth, kHeight, QImage::Format_RGB32};
 
   Scene() {
     static const char *shapes[] = {"SKTRectangle", "SKTCircle", "SKTLine", "SKTArrow",
@@ -241,7 +246,13 @@ int main(int argc, char **argv) {
     int runsMet = 0;
     for (int round = 0; round < rounds; ++round) {
       std::vector<QRect> dirty;
-      const Cost k = scene.mouseDrag(scene.firstOf(d.kind), d.dx, d.dy, 120, dirty);
+      const Cost k = scene.mouseDrag(scene.firstOf(d.kind), d.dx, d.dy, kMoves, dirty);
+      // Every move is timed through its own paint: a move that painted
+      // nothing would be timed without the work the user waits for.
+      if (dirty.size() < size_t(kMoves)) {
+        std::printf("CHECK FAILED: %s: %zu of %d moves painted\n", d.name, dirty.size(), kMoves);
+        return 1;
+      }
       const Cost r = scene.floorFrames(dirty);
       p99.push_back(percentile(k.wall, 0.99));
       p50.push_back(percentile(k.wall, 0.5));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace CanvasEffects {
@@ -95,39 +96,59 @@ static inline QRgb byteMul(QRgb x, uint a) {
   return x | t;
 }
 
-// Cuts `image` (premultiplied) to the coverage kept in `mask`'s alpha, a
-// mask of the same size: what drawing the image through the mask's shape
-// as a clip gives, without a clip path.
-static void applyMask(QImage &image, const QImage &mask) {
-  for (int y = 0; y < image.height(); ++y) {
+// Cuts `image` (premultiplied) to the mask's coverage: what drawing the
+// image through the mask's shape as a clip gives, without a clip path.
+// Each row's fully covered run is left as it is.
+static void applyMask(QImage &image, const OvalMask &mask) {
+  const int w = image.width(), h = image.height();
+  auto cut = [](QRgb *line, const uchar *cover, int from, int to) {
+    for (int x = from; x < to; ++x)
+      line[x] = cover[x] ? byteMul(line[x], cover[x]) : 0;
+  };
+  for (int y = 0; y < h; ++y) {
     QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-    const QRgb *cover = reinterpret_cast<const QRgb *>(mask.constScanLine(y));
-    for (int x = 0; x < image.width(); ++x) {
-      const uint a = qAlpha(cover[x]);
-      if (a != 255)
-        line[x] = a ? byteMul(line[x], a) : 0;
-    }
+    const uchar *cover = mask.cover.data() + size_t(y) * size_t(w);
+    const auto [first, end] = mask.inner[size_t(y)];
+    cut(line, cover, 0, first);
+    cut(line, cover, end, w);
   }
 }
 
-// The antialiased ellipse inscribed in a rectangle of `size`, as coverage
-// in the alpha of a premultiplied image.
-static QImage ovalMask(const QSize &size) {
-  QImage mask(size, QImage::Format_ARGB32_Premultiplied);
-  mask.fill(Qt::transparent);
-  QPainter p(&mask);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(Qt::black);
-  p.drawEllipse(QRectF(mask.rect()));
-  return mask;
+OvalMask::OvalMask(const QSize &s) : size(s) {
+  QImage shape(s, QImage::Format_ARGB32_Premultiplied);
+  shape.fill(Qt::transparent);
+  {
+    QPainter p(&shape);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::black);
+    p.drawEllipse(QRectF(shape.rect()));
+  }
+  const int w = s.width();
+  cover.resize(size_t(w) * size_t(s.height()));
+  inner.resize(size_t(s.height()));
+  for (int y = 0; y < s.height(); ++y) {
+    const QRgb *line = reinterpret_cast<const QRgb *>(shape.constScanLine(y));
+    uchar *row = cover.data() + size_t(y) * size_t(w);
+    int first = w, end = w;
+    for (int x = 0; x < w; ++x) {
+      row[x] = uchar(qAlpha(line[x]));
+      if (row[x] == 255) {
+        first = std::min(first, x);
+        end = x + 1;
+      }
+    }
+    // An ellipse covers each row in one run: no partly covered pixel lies
+    // between first and end.
+    inner[size_t(y)] = {first, first < w ? end : w};
+  }
 }
 
 // Draws the magnified area into `out` (already of the area's pixel size,
 // its old contents are replaced), reusing its memory; with a mask, cut to
 // it. False when the source misses the background.
 static bool drawMagnified(QImage &out, const QImage &background, const QRectF &r, double m,
-                          const QImage *mask) {
+                          const OvalMask *mask) {
   const double k = pixelRatio(background);
   const QPointF centre = r.center() * k;
   const QSizeF z = r.size() / m * k;
@@ -141,7 +162,7 @@ static bool drawMagnified(QImage &out, const QImage &background, const QRectF &r
                       visible.width() * sx, visible.height() * sy);
   // Pixels the source does not reach stay clear; a source wholly on the
   // background writes every pixel, so nothing needs clearing first.
-  if (target != QRectF(out.rect()))
+  if (visible != source)
     out.fill(Qt::transparent);
   {
     QPainter p(&out);
@@ -171,8 +192,8 @@ QImage magnifiedImageArea(const QImage &background, const QRectF &r, double m, b
   if (!canMagnify(background, r, m))
     return {};
   QImage out(magnifiedSize(background, r), QImage::Format_ARGB32_Premultiplied);
-  const QImage mask = ovalCut ? ovalMask(out.size()) : QImage();
-  if (!drawMagnified(out, background, r, m, ovalCut ? &mask : nullptr))
+  const std::optional<OvalMask> mask = ovalCut ? std::optional<OvalMask>(out.size()) : std::nullopt;
+  if (!drawMagnified(out, background, r, m, mask ? &*mask : nullptr))
     return {};
   return out;
 }
@@ -219,17 +240,70 @@ QImage MagnifierCache::picture(const void *owner, const QImage &background, cons
   return entry.picture;
 }
 
-const QImage &MagnifierCache::maskFor(const QSize &size) {
+const OvalMask &MagnifierCache::maskFor(const QSize &size) {
   for (auto it = masks_.begin(); it != masks_.end(); ++it)
-    if (it->size() == size) {
+    if (it->size == size) {
       masks_.splice(masks_.begin(), masks_, it);
       return masks_.front();
     }
-  masks_.push_front(ovalMask(size));
+  masks_.emplace_front(size);
   // Magnifiers come in a few sizes; a resize passes through many.
   while (masks_.size() > 4)
     masks_.pop_back();
   return masks_.front();
+}
+
+void StrokeCache::stroke(QPainter &painter, const QPainterPath &path, const QPen &pen) {
+  const QTransform t = painter.combinedTransform();
+  // Only a uniform scale (or none) keeps a stroke the same shape when it
+  // moves; a rotated or stretched painter strokes as usual.
+  if (t.type() > QTransform::TxScale || t.m11() != t.m22() || !(t.m11() > 0) || pen.isCosmetic() ||
+      pen.style() != Qt::SolidLine || path.isEmpty()) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.strokePath(path, pen);
+    painter.restore();
+    return;
+  }
+  const QPainterPath device = t.map(path);
+  const QRectF bounds = device.controlPointRect();
+  const QPoint whole(int(std::floor(bounds.left())), int(std::floor(bounds.top())));
+  const QPainterPath shape = device.translated(-QPointF(whole));
+  QPen devicePen = pen;
+  devicePen.setWidthF(pen.widthF() * t.m11());
+  auto it = std::find_if(entries_.begin(), entries_.end(),
+                         [&](const Entry &e) { return e.pen == devicePen && e.shape == shape; });
+  if (it != entries_.end()) {
+    entries_.splice(entries_.begin(), entries_, it);
+  } else {
+    ++renderCount_;
+    Entry e;
+    e.shape = shape;
+    e.pen = devicePen;
+    // Room for the stroke's half width, and for miter corners.
+    const double reach = devicePen.widthF() / 2 * std::max(1.0, devicePen.miterLimit());
+    e.pad = int(std::ceil(reach)) + 2;
+    const QRectF r = shape.controlPointRect();
+    e.picture =
+        QImage(int(std::ceil(r.right())) + 2 * e.pad + 1,
+               int(std::ceil(r.bottom())) + 2 * e.pad + 1, QImage::Format_ARGB32_Premultiplied);
+    e.picture.fill(Qt::transparent);
+    QPainter p(&e.picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(e.pad, e.pad);
+    p.strokePath(shape, devicePen);
+    p.end();
+    entries_.push_front(std::move(e));
+    // A few: the rings of the sizes and pens on the canvas now.
+    while (entries_.size() > 4)
+      entries_.pop_back();
+  }
+  const Entry &e = entries_.front();
+  painter.save();
+  painter.setWorldTransform(QTransform());
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  painter.drawImage(whole - QPoint(e.pad, e.pad), e.picture);
+  painter.restore();
 }
 
 PixellateCache::PixellateCache(int tileBlocks) : tileBlocks_(std::max(1, tileBlocks)) {}

@@ -2,10 +2,13 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <QRectF>
 
 #include <list>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // Image operations behind the canvas's magnifier and pixelate graphics.
@@ -54,6 +57,16 @@ QImage oval(const QImage &image);
 // Clips r to the rectangle (0, 0, size): the visible part of an effect area.
 QRectF clipToSize(const QRectF &r, const QSizeF &size);
 
+// The antialiased ellipse inscribed in a rectangle of `size`: the coverage
+// of each pixel (0 to 255, row by row) and, per row, the run of pixels it
+// covers fully.
+struct OvalMask {
+  explicit OvalMask(const QSize &size);
+  QSize size;
+  std::vector<uchar> cover;
+  std::vector<std::pair<int, int>> inner; // [first, end) per row
+};
+
 // Keeps each magnifier's finished picture (the magnified area cut to its
 // circle) until the background, the area or the ratio changes, so that a
 // drawing pass that only passes over a magnifier draws it again without
@@ -82,11 +95,34 @@ private:
   };
   // The circle's coverage for a picture size: a moved magnifier keeps its
   // size, so only its pixels are computed again.
-  const QImage &maskFor(const QSize &size);
+  const OvalMask &maskFor(const QSize &size);
 
   std::unordered_map<const void *, Entry> entries_;
-  std::list<QImage> masks_;
+  std::list<OvalMask> masks_;
   int computeCount_ = 0;
+};
+
+// Keeps a few stroked outlines as pictures, by shape and pen: a magnifier's
+// ring that has moved by whole device pixels, or another magnifier of the
+// same size and pen, is copied from its picture instead of being stroked
+// again (stroking a large antialiased circle costs many times the copy).
+class StrokeCache {
+public:
+  // painter.strokePath(path, pen), antialiased.
+  void stroke(QPainter &painter, const QPainterPath &path, const QPen &pen);
+  void clear() { entries_.clear(); }
+  // Pictures made since creation.
+  int renderCount() const { return renderCount_; }
+
+private:
+  struct Entry {
+    QPainterPath shape; // in device pixels, moved next to the origin
+    QPen pen;           // its width in device pixels
+    QImage picture;
+    int pad = 0; // the picture's origin lies at (-pad, -pad) of the shape's
+  };
+  std::list<Entry> entries_;
+  int renderCount_ = 0;
 };
 
 // Keeps each background reduced by each block size: one pixel per block,

@@ -284,6 +284,7 @@ void SKTGraphicView::setSelectedImage(const QImage &image) {
   move(0, 0);
   pixellateCache_.clear();
   magnifierCache_.clear();
+  ringCache_.clear();
   updateGeometry();
   update();
 }
@@ -312,6 +313,7 @@ void SKTGraphicView::clearImage() {
   applyCanvasSize();
   pixellateCache_.clear();
   magnifierCache_.clear();
+  ringCache_.clear();
   cleanUp();
 }
 
@@ -493,14 +495,8 @@ void SKTGraphicView::magnifyGraphic(QPainter &painter, SKTGraphic &g) {
   painter.setRenderHint(QPainter::SmoothPixmapTransform, !landsOnPixels(painter, b, round));
   painter.drawImage(b, round);
   painter.restore();
-  if (auto path = g.bezierPathForDrawing()) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(path->pen(g.strokeColor()));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path->path);
-    painter.restore();
-  }
+  if (auto path = g.bezierPathForDrawing())
+    ringCache_.stroke(painter, path->path, path->pen(g.strokeColor()));
 }
 
 void SKTGraphicView::pixelateGraphic(QPainter &painter, SKTGraphic &g) {

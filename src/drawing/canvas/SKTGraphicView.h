@@ -309,6 +309,7 @@ private:
   qint64 indexTag_ = 0;
   CanvasEffects::PixellateCache pixellateCache_;
   CanvasEffects::MagnifierCache magnifierCache_;
+  CanvasEffects::StrokeCache ringCache_; // the magnifiers' rings
   bool exporting_ = false;
 
   CanvasDragTracker tracker_{*this};
