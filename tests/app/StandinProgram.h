@@ -57,7 +57,14 @@ protected:
     po.grabber = &grabber;
     program = std::make_unique<RunningProgram>(po);
   }
-  void TearDown() override { program.reset(); }
+  void TearDown() override {
+    // The program ends once the answers it asked for are in: a request
+    // still on its way would find the stand-in gone and its worker waiting
+    // on an event loop that no longer runs.
+    testing_support::waitUntil(
+        [] { return KorvelServiceProvider::sharedInstance()->NoIfCallsInProgress() == 0; }, 20000);
+    program.reset();
+  }
 
   // Signs the demo account in through the login window, as a user would,
   // with "remember me" on or off.

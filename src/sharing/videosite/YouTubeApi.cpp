@@ -128,7 +128,14 @@ VideoSiteTicket *YouTubeApi::listAllPlaylistItems(
   auto paging = std::make_shared<Paging>();
   auto *outer = new VideoSiteTicket(this);
   paging->outer = outer;
-  paging->fetch = [this, paging, playlistId, done](const QString &pageToken) {
+  // The fetcher the paging holds sees it weakly (held strongly, the pair
+  // would keep each other, and every page read, forever); the page in
+  // flight and the outer ticket keep it.
+  const std::weak_ptr<Paging> weakPaging = paging;
+  paging->fetch = [this, weakPaging, playlistId, done](const QString &pageToken) {
+    const std::shared_ptr<Paging> paging = weakPaging.lock();
+    if (!paging)
+      return;
     QList<QPair<QString, QString>> query{
         {"part", "snippet,contentDetails"}, {"playlistId", playlistId}, {"maxResults", "50"}};
     if (!pageToken.isEmpty())
