@@ -27,7 +27,7 @@ PACKAGES=(
   ffmpeg libavcodec-dev libavformat-dev libavutil-dev libswscale-dev
   libswresample-dev libavdevice-dev libavfilter-dev libgif-dev libimagequant-dev
   # archives, crypto
-  libminizip-dev zlib1g-dev libssl-dev openssl
+  libminizip-dev zlib1g-dev libdeflate-dev libssl-dev openssl
   # X11 / XCB
   libx11-dev libx11-xcb-dev libxcb1-dev libxcb-keysyms1-dev libxcb-shm0-dev libxtst-dev libxkbcommon-dev
   # HTTP stand-in service

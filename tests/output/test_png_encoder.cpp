@@ -175,3 +175,26 @@ TEST(PngEncoder, PngcheckAcceptsTheFile) {
     EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
   }
 }
+
+// Opacity is judged along the filtering, band by band: one translucent
+// pixel anywhere, in any band or in the rows a band takes as its
+// dictionary, makes the whole file RGBA with that pixel intact.
+TEST(PngEncoder, OneTranslucentPixelAnywhereMakesTheFileRgba) {
+  const QSize size(1200, 1500); // several bands of about 1 MiB
+  const QPoint places[] = {{0, 0}, {1199, 1499}, {600, 750}, {5, 290}, {1199, 291}};
+  for (const QPoint place : places)
+    for (const int threads : {1, 4}) {
+      SCOPED_TRACE(QStringLiteral("pixel at %1,%2, %3 threads")
+                       .arg(place.x())
+                       .arg(place.y())
+                       .arg(threads)
+                       .toStdString());
+      QImage image = screenLike(size, QImage::Format_ARGB32_Premultiplied, false);
+      image.setPixel(place, qPremultiply(qRgba(200, 100, 50, 90)));
+      const QByteArray png = PngEncoder::encode(image, {PngEncoder::Settings{}.level, threads});
+      const QList<Chunk> list = chunks(png);
+      ASSERT_GE(list.size(), 3);
+      EXPECT_EQ(int(list.first().data[9]), 6);
+      EXPECT_TRUE(samePixels(png, image));
+    }
+}

@@ -2,12 +2,15 @@
 
 #include <QtEndian>
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -15,8 +18,9 @@ namespace PngEncoder {
 
 namespace {
 
-constexpr int kWindow = 32768;            // deflate's window: the dictionary a band starts with
-constexpr qsizetype kBandBytes = 1 << 20; // filtered bytes per band, about
+constexpr int kWindow = 32768;               // deflate's window: the dictionary a band starts with
+constexpr qsizetype kBandBytes = 1 << 20;    // filtered bytes per band, about
+constexpr qsizetype kChunkBytes = 64 * 1024; // filtered bytes handed to deflate at a time, about
 constexpr int kMaxThreads = 16;
 
 // The pixels as 32-bit QRgb rows: the formats a capture comes in are read
@@ -33,31 +37,22 @@ QImage rgbRows(const QImage &image) {
   }
 }
 
-// One row of PNG samples (RGB or RGBA) from QRgb pixels (straight alpha,
-// or opaque).
-void packRow(const QRgb *in, int width, bool opaque, uchar *out) {
-  if (opaque) {
-    for (int x = 0; x < width; ++x, out += 3) {
-      const QRgb p = in[x];
-      out[0] = uchar(qRed(p));
-      out[1] = uchar(qGreen(p));
-      out[2] = uchar(qBlue(p));
-    }
+// The Up filter: the filter byte and each byte less the one above it
+// (`prior` is null above the first row, where PNG's filters see zeros).
+void filterRowUp(const uchar *row, const uchar *prior, qsizetype rowBytes, uchar *out) {
+  out[0] = 2;
+  if (!prior) {
+    std::memcpy(out + 1, row, size_t(rowBytes));
     return;
   }
-  for (int x = 0; x < width; ++x, out += 4) {
-    const QRgb p = in[x];
-    out[0] = uchar(qRed(p));
-    out[1] = uchar(qGreen(p));
-    out[2] = uchar(qBlue(p));
-    out[3] = uchar(qAlpha(p));
-  }
+  for (qsizetype i = 0; i < rowBytes; ++i)
+    out[i + 1] = uchar(row[i] - prior[i]);
 }
 
 // Writes the filter byte and the filtered row to `out` (rowBytes + 1 bytes),
 // choosing among the five filters the one whose residues, read as signed
 // bytes, have the smallest sum of magnitudes (libpng's choice). `prior` is
-// the row above (zeros above the first row). Each filter is its own simple
+// the row above (all zeros above the first row). Each filter is its own simple
 // loop so that the compiler vectorises it; `scratch` holds 4 * rowBytes.
 template <int bpp>
 void filterRow(const uchar *row, const uchar *prior, qsizetype rowBytes, uchar *scratch,
@@ -95,31 +90,66 @@ void filterRow(const uchar *row, const uchar *prior, qsizetype rowBytes, uchar *
   std::memcpy(out + 1, candidates[best], size_t(rowBytes));
 }
 
-// The Up filter: the filter byte and each byte less the one above it.
-void filterRowUp(const uchar *row, const uchar *prior, qsizetype rowBytes, uchar *out) {
-  out[0] = 2;
-  for (qsizetype i = 0; i < rowBytes; ++i)
-    out[i + 1] = uchar(row[i] - prior[i]);
+// A chunk made of the parts given, one after another.
+void putChunk(QByteArray &png, const char type[4], std::initializer_list<QByteArrayView> parts) {
+  qsizetype length = 0;
+  for (const QByteArrayView part : parts)
+    length += part.size();
+  uchar bytes[4];
+  qToBigEndian<quint32>(quint32(length), bytes);
+  png.append(reinterpret_cast<const char *>(bytes), 4);
+  png.append(type, 4);
+  quint32 crc = libdeflate_crc32(0, type, 4);
+  for (const QByteArrayView part : parts) {
+    png.append(part);
+    if (!part.isEmpty())
+      crc = libdeflate_crc32(crc, part.data(), size_t(part.size()));
+  }
+  qToBigEndian<quint32>(crc, bytes);
+  png.append(reinterpret_cast<const char *>(bytes), 4);
+}
+
+// The two bytes before a zlib stream: deflate with a 32 KiB window, the
+// level's class as zlib writes it, and the check bits.
+QByteArray zlibHeader(int level) {
+  const int levelClass = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+  int header = (0x78 << 8) | (levelClass << 6);
+  header += (31 - header % 31) % 31;
+  const char bytes[2] = {char(header >> 8), char(header & 0xff)};
+  return QByteArray(bytes, 2);
+}
+
+QByteArray be32(quint32 v) {
+  uchar b[4];
+  qToBigEndian(v, b);
+  return QByteArray(reinterpret_cast<const char *>(b), 4);
 }
 
 struct Band {
   int first = 0, last = 0; // rows [first, last)
   QByteArray deflated;
-  uLong adler = 1;
+  quint32 adler = 1;
   qsizetype length = 0; // filtered bytes
-  bool failed = false;
+  bool failed = false, done = false;
 };
 
+// Filters and deflates the bands of an image on several threads, and
+// appends them to the PNG as IDAT chunks in order as soon as they can go
+// (a band's bytes are let go then). A band is filtered a few rows at a
+// time into a small buffer that deflate takes in turn, so only small
+// buffers are held (and touched) per thread.
 class Encoder {
 public:
-  Encoder(const QImage &pixels, bool opaque, int level, Filters filters)
-      : pixels_(pixels), opaque_(opaque), level_(level), filters_(filters), bpp_(opaque ? 3 : 4),
-        rowBytes_(qsizetype(pixels.width()) * bpp_) {
-    const int rowsPerBand = int(std::max<qsizetype>(1, kBandBytes / (rowBytes_ + 1)));
+  Encoder(const QImage &pixels, bool opaque, int level, Filters filters, QByteArray &png)
+      : pixels_(pixels), opaque_(opaque), level_(level), filters_(filters),
+        rowBytes_(qsizetype(pixels.width()) * (opaque ? 3 : 4) + 1), png_(png) {
+    const int rowsPerBand = int(std::max<qsizetype>(1, kBandBytes / rowBytes_));
     for (int y = 0; y < pixels.height(); y += rowsPerBand)
       bands_.push_back(Band{y, std::min(pixels.height(), y + rowsPerBand), {}, 1, 0, false});
   }
 
+  // False when deflate fails, or when an image taken as opaque has a pixel
+  // that is not (see translucentSeen()).
   bool run(int threads) {
     std::atomic<size_t> next{0};
     const auto work = [&] {
@@ -128,8 +158,11 @@ public:
         failed_ = true;
         return;
       }
-      for (size_t i; (i = next.fetch_add(1)) < bands_.size();)
+      for (size_t i; !stopped() && (i = next.fetch_add(1)) < bands_.size();) {
         compress(bands_[i], i + 1 == bands_.size(), worker);
+        if (!bands_[i].failed && !stopped())
+          publish(i);
+      }
       deflateEnd(&worker.z);
     };
     threads = std::clamp(threads, 1, int(bands_.size()));
@@ -139,109 +172,157 @@ public:
     work();
     for (auto &h : helpers)
       h.join();
-    return !failed_ &&
-           std::none_of(bands_.begin(), bands_.end(), [](const Band &b) { return b.failed; });
+    return !stopped() && written_ == bands_.size();
   }
 
-  const std::vector<Band> &bands() const { return bands_; }
-  int bitDepthColourType() const { return opaque_ ? 2 : 6; }
+  bool translucentSeen() const { return translucent_; }
 
 private:
   // What one thread keeps from band to band: its deflater and buffers.
   struct Worker {
     z_stream z{};
-    std::vector<uchar> current, prior, scratch, filtered, deflated;
+    QImage samples; // rows as PNG samples, the row above the first included
+    std::vector<uchar> zeros, candidates, filtered, deflated;
   };
 
-  // Filters rows [from, to) into `out`; rows before the band are filtered
-  // too when they serve as its dictionary, with the same result as in the
-  // band that owns them.
-  void filterRows(int from, int to, Worker &w) const {
-    const auto rowLength = static_cast<size_t>(rowBytes_);
-    std::vector<uchar> &current = w.current, &prior = w.prior, &out = w.filtered;
-    current.resize(rowLength);
-    prior.assign(rowLength, 0); // above the first row PNG's filters see zeros
-    w.scratch.resize(rowLength * 4);
-    out.resize(size_t(to - from) * size_t(rowBytes_ + 1));
-    if (from > 0)
-      packRow(reinterpret_cast<const QRgb *>(pixels_.constScanLine(from - 1)), pixels_.width(),
-              opaque_, prior.data());
-    for (int y = from; y < to; ++y) {
-      packRow(reinterpret_cast<const QRgb *>(pixels_.constScanLine(y)), pixels_.width(), opaque_,
-              current.data());
-      uchar *filtered = out.data() + size_t(y - from) * size_t(rowBytes_ + 1);
-      if (filters_ == Filters::Up)
-        filterRowUp(current.data(), prior.data(), rowBytes_, filtered);
-      else if (opaque_)
-        filterRow<3>(current.data(), prior.data(), rowBytes_, w.scratch.data(), filtered);
-      else
-        filterRow<4>(current.data(), prior.data(), rowBytes_, w.scratch.data(), filtered);
-      std::swap(current, prior);
+  bool stopped() const { return failed_ || translucent_; }
+
+  // Band `index` is deflated: it and the finished bands after it go into
+  // the PNG while none before them is missing. The zlib header goes before
+  // the first band's blocks and the combined Adler-32 after the last one's.
+  void publish(size_t index) {
+    std::lock_guard lock(writing_);
+    bands_[index].done = true;
+    for (; written_ < bands_.size() && bands_[written_].done; ++written_) {
+      Band &band = bands_[written_];
+      adler_ = adler32_combine(adler_, band.adler, z_off_t(band.length));
+      const bool first = written_ == 0, last = written_ + 1 == bands_.size();
+      putChunk(png_, "IDAT",
+               {first ? zlibHeader(level_) : QByteArray(), band.deflated,
+                last ? be32(quint32(adler_)) : QByteArray()});
+      band.deflated = QByteArray();
     }
   }
 
-  void compress(Band &band, bool last, Worker &w) const {
-    const int dictionaryRows =
-        band.first == 0 ? 0 : std::min(band.first, int((kWindow + rowBytes_) / (rowBytes_ + 1)));
-    filterRows(band.first - dictionaryRows, band.last, w);
-    const std::vector<uchar> &filtered = w.filtered;
-    const size_t skip = size_t(dictionaryRows) * size_t(rowBytes_ + 1);
-    const uchar *data = filtered.data() + skip;
-    const size_t length = filtered.size() - skip;
-    band.length = qsizetype(length);
-    band.adler = adler32_z(adler32_z(0, nullptr, 0), data, length);
+  // Rows [from, to) filtered into w.filtered. The pixels are laid out as
+  // PNG samples by Qt's converters (vectorised), the row above included,
+  // so every row is filtered on its own.
+  // False when a pixel of an image taken as opaque is not.
+  bool filterRows(int from, int to, Worker &w) {
+    const int width = pixels_.width();
+    if (opaque_ && pixels_.hasAlphaChannel()) {
+      QRgb all = ~0u;
+      for (int y = from; y < to; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(pixels_.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+          all &= line[x];
+      }
+      if (qAlpha(all) != 255) {
+        translucent_ = true;
+        return false;
+      }
+    }
+    // Opaque pixels are read as RGB32 (premultiplied or not, they are the
+    // same); others are straight ARGB32 here.
+    const int top = std::max(0, from - 1);
+    const QImage view(pixels_.constScanLine(top), width, to - top, pixels_.bytesPerLine(),
+                      opaque_ ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    w.samples = view.convertToFormat(opaque_ ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
+    if (w.samples.isNull()) {
+      failed_ = true;
+      return false;
+    }
+    const qsizetype sampleBytes = rowBytes_ - 1;
+    w.filtered.resize(size_t(to - from) * size_t(rowBytes_));
+    for (int y = from; y < to; ++y) {
+      const uchar *row = w.samples.constScanLine(y - top);
+      const uchar *prior = y > 0 ? w.samples.constScanLine(y - 1 - top) : nullptr;
+      uchar *out = w.filtered.data() + size_t(y - from) * size_t(rowBytes_);
+      if (filters_ == Filters::Up) {
+        filterRowUp(row, prior, sampleBytes, out);
+        continue;
+      }
+      if (!prior) {
+        w.zeros.assign(size_t(sampleBytes), 0);
+        prior = w.zeros.data();
+      }
+      w.candidates.resize(size_t(sampleBytes) * 4);
+      if (opaque_)
+        filterRow<3>(row, prior, sampleBytes, w.candidates.data(), out);
+      else
+        filterRow<4>(row, prior, sampleBytes, w.candidates.data(), out);
+    }
+    return true;
+  }
 
+  // Hands w.filtered to deflate and keeps what comes out.
+  bool deflateFiltered(Band &band, int flush, Worker &w) {
     z_stream &z = w.z;
-    if (deflateReset(&z) != Z_OK) {
+    z.next_in = w.filtered.data();
+    z.avail_in = uInt(w.filtered.size());
+    int rc = Z_OK;
+    do {
+      z.next_out = w.deflated.data();
+      z.avail_out = uInt(w.deflated.size());
+      rc = deflate(&z, flush);
+      if (rc == Z_STREAM_ERROR)
+        return false;
+      band.deflated.append(reinterpret_cast<const char *>(w.deflated.data()),
+                           qsizetype(w.deflated.size() - z.avail_out));
+    } while (z.avail_out == 0);
+    return z.avail_in == 0 && (flush != Z_FINISH || rc == Z_STREAM_END);
+  }
+
+  void compress(Band &band, bool last, Worker &w) {
+    w.deflated.resize(kChunkBytes);
+    if (deflateReset(&w.z) != Z_OK) {
       band.failed = true;
       return;
     }
-    if (skip > 0) {
-      const size_t dictionary = std::min<size_t>(skip, kWindow);
-      deflateSetDictionary(&z, filtered.data() + skip - dictionary, uInt(dictionary));
+    // The band starts with the last 32 KiB of the rows before it as its
+    // dictionary: filtered here too, with the same result as in the band
+    // that owns them.
+    const int dictionaryRows =
+        band.first == 0 ? 0 : std::min(band.first, int((kWindow + rowBytes_ - 1) / rowBytes_));
+    if (dictionaryRows > 0) {
+      if (!filterRows(band.first - dictionaryRows, band.first, w))
+        return;
+      const size_t dictionary = std::min<size_t>(w.filtered.size(), kWindow);
+      deflateSetDictionary(&w.z, w.filtered.data() + w.filtered.size() - dictionary,
+                           uInt(dictionary));
     }
-    w.deflated.resize(size_t(deflateBound(&z, uLong(length)) + 16));
-    z.next_in = const_cast<Bytef *>(data);
-    z.avail_in = uInt(length);
-    z.next_out = w.deflated.data();
-    z.avail_out = uInt(w.deflated.size());
-    // Every band but the last ends byte-aligned and unfinished, so the next
-    // band's blocks follow on.
-    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    band.failed = last ? rc != Z_STREAM_END : rc != Z_OK || z.avail_in != 0;
-    band.deflated =
-        QByteArray(reinterpret_cast<const char *>(w.deflated.data()), qsizetype(z.total_out));
+    // Every band but the last ends byte-aligned and unfinished (a sync
+    // flush), so the next band's blocks follow on.
+    const int rowsPerChunk = int(std::max<qsizetype>(1, kChunkBytes / rowBytes_));
+    band.deflated.reserve(kChunkBytes);
+    for (int y = band.first; y < band.last; y += rowsPerChunk) {
+      if (stopped())
+        return;
+      const int to = std::min(band.last, y + rowsPerChunk);
+      if (!filterRows(y, to, w))
+        return;
+      band.adler = libdeflate_adler32(band.adler, w.filtered.data(), w.filtered.size());
+      band.length += qsizetype(w.filtered.size());
+      const int flush = to < band.last ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
+      if (!deflateFiltered(band, flush, w)) {
+        band.failed = true;
+        return;
+      }
+    }
   }
 
   const QImage &pixels_;
   const bool opaque_;
   const int level_;
   const Filters filters_;
-  const int bpp_;
   const qsizetype rowBytes_;
   std::vector<Band> bands_;
-  std::atomic<bool> failed_{false};
+  std::atomic<bool> failed_{false}, translucent_{false};
+  std::mutex writing_; // guards what follows, and the PNG
+  QByteArray &png_;
+  size_t written_ = 0; // bands in the PNG
+  uLong adler_ = 1;
 };
-
-void putChunk(QByteArray &png, const char type[4], const QByteArray &data) {
-  uchar length[4];
-  qToBigEndian<quint32>(quint32(data.size()), length);
-  png.append(reinterpret_cast<const char *>(length), 4);
-  const qsizetype start = png.size();
-  png.append(type, 4);
-  png.append(data);
-  uchar crc[4];
-  qToBigEndian<quint32>(quint32(crc32_z(0, reinterpret_cast<const Bytef *>(png.constData() + start),
-                                        size_t(png.size() - start))),
-                        crc);
-  png.append(reinterpret_cast<const char *>(crc), 4);
-}
-
-QByteArray be32(quint32 v) {
-  uchar b[4];
-  qToBigEndian(v, b);
-  return QByteArray(reinterpret_cast<const char *>(b), 4);
-}
 
 } // namespace
 
@@ -251,9 +332,11 @@ bool isOpaque(const QImage &image) {
   const QImage rows = rgbRows(image);
   for (int y = 0; y < rows.height(); ++y) {
     const auto *line = reinterpret_cast<const QRgb *>(rows.constScanLine(y));
+    QRgb all = ~0u;
     for (int x = 0; x < rows.width(); ++x)
-      if (qAlpha(line[x]) != 255)
-        return false;
+      all &= line[x];
+    if (qAlpha(all) != 255)
+      return false;
   }
   return true;
 }
@@ -262,47 +345,49 @@ QByteArray encode(const QImage &image, const Settings &settings) {
   if (image.isNull())
     return {};
   QImage pixels = rgbRows(image);
-  const bool opaque = isOpaque(pixels);
-  // Opaque premultiplied pixels are their straight values; others are
-  // un-premultiplied the way Qt does it everywhere else.
-  if (!opaque && pixels.format() == QImage::Format_ARGB32_Premultiplied)
-    pixels = pixels.convertToFormat(QImage::Format_ARGB32);
-  Encoder encoder(pixels, opaque, std::clamp(settings.level, 1, 9), settings.filters);
-  int threads = settings.threads > 0 ? settings.threads : int(std::thread::hardware_concurrency());
-  if (!encoder.run(std::clamp(threads, 1, kMaxThreads)))
-    return {};
-
-  qsizetype deflated = 0;
-  for (const Band &b : encoder.bands())
-    deflated += b.deflated.size();
-  QByteArray png;
-  png.reserve(deflated + 256 + 12 * qsizetype(encoder.bands().size()));
-  png.append("\x89PNG\r\n\x1a\n", 8);
-  QByteArray header = be32(quint32(pixels.width())) + be32(quint32(pixels.height()));
-  header.append(char(8));                            // bits per sample
-  header.append(char(encoder.bitDepthColourType())); // 2 RGB, 6 RGBA
-  header.append(QByteArray(3, '\0'));                // deflate, adaptive filters, no interlace
-  putChunk(png, "IHDR", header);
-  if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0)
-    putChunk(png, "pHYs",
-             be32(quint32(image.dotsPerMeterX())) + be32(quint32(image.dotsPerMeterY())) +
-                 QByteArray(1, '\1'));
-
-  // One IDAT per band; the zlib header goes before the first band's blocks
-  // and the combined Adler-32 after the last one's.
-  uLong adler = adler32_z(0, nullptr, 0);
-  const auto &bands = encoder.bands();
-  for (size_t i = 0; i < bands.size(); ++i) {
-    QByteArray data;
-    if (i == 0)
-      data.append("\x78\x9c", 2); // deflate, 32 KiB window, check bits
-    data.append(bands[i].deflated);
-    adler = adler32_combine(adler, bands[i].adler, z_off_t(bands[i].length));
-    if (i + 1 == bands.size())
-      data.append(be32(quint32(adler)));
-    putChunk(png, "IDAT", data);
+  const int level = std::clamp(settings.level, 1, 9);
+  const int threads =
+      std::clamp(settings.threads > 0 ? settings.threads : int(std::thread::hardware_concurrency()),
+                 1, kMaxThreads);
+  // The signature, the header and the pixels' density.
+  const auto start = [&image, &pixels](bool opaque) {
+    QByteArray png;
+    // Room for a file of half the raw size (at most 64 MiB): only what is
+    // written is ever touched, and the bytes are not moved as they come.
+    png.reserve(std::min<qsizetype>(
+        qsizetype(pixels.width()) * pixels.height() * (opaque ? 3 : 4) / 2 + 4096, 64 << 20));
+    png.append("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header = be32(quint32(pixels.width())) + be32(quint32(pixels.height()));
+    header.append(char(8));              // bits per sample
+    header.append(char(opaque ? 2 : 6)); // RGB or RGBA
+    header.append(QByteArray(3, '\0'));  // deflate, adaptive filters, no interlace
+    putChunk(png, "IHDR", {header});
+    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0)
+      putChunk(png, "pHYs",
+               {be32(quint32(image.dotsPerMeterX())) + be32(quint32(image.dotsPerMeterY())) +
+                QByteArray(1, '\1')});
+    return png;
+  };
+  // An image is taken as opaque until a pixel says otherwise (the check
+  // rides along the filtering): opaque premultiplied pixels are their
+  // straight values. Others are un-premultiplied the way Qt does it
+  // everywhere else, and written as RGBA.
+  QByteArray png = start(true);
+  {
+    Encoder encoder(pixels, true, level, settings.filters, png);
+    if (!encoder.run(threads)) {
+      if (!encoder.translucentSeen())
+        return {};
+      if (pixels.format() == QImage::Format_ARGB32_Premultiplied)
+        pixels = pixels.convertToFormat(QImage::Format_ARGB32);
+      png = start(false);
+      Encoder again(pixels, false, level, settings.filters, png);
+      if (!again.run(threads))
+        return {};
+    }
   }
   putChunk(png, "IEND", {});
+  png.squeeze();
   return png;
 }
 
