@@ -15,10 +15,11 @@
 // spread over the runs), the reference's, their ratio, the all-thread CPU,
 // how many runs met the goal and the load; checks that the frames drawn show
 // the pixelate and magnifier pixels they should.
-//   build/bench/canvas/bench_canvas [--rounds N] [--only SKTMagnifier]
+//   build/bench/canvas/bench_canvas [--rounds N] [--only SKTMagnifier] [--shots DIR]
 #include "drawing/SKTDocument.h"
 #include "drawing/canvas/CanvasEffects.h"
 #include "drawing/canvas/SKTGraphicView.h"
+#include "platform/Appearance.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -207,12 +208,15 @@ int main(int argc, char **argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   int rounds = 10;
-  const char *only = nullptr; // one tool's class name, for profiling
+  const char *only = nullptr;  // one tool's class name, for profiling
+  const char *shots = nullptr; // a folder for the frames drawn, to look at
   for (int i = 1; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--rounds") && i + 1 < argc)
       rounds = std::max(1, std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
       only = argv[++i];
+    else if (!std::strcmp(argv[i], "--shots") && i + 1 < argc)
+      shots = argv[++i];
   }
 
   Scene scene;
@@ -275,6 +279,18 @@ int main(int argc, char **argv) {
   std::printf("load after: %s\n", loadAverages().c_str());
   if (!checkPixels(scene))
     return 1;
+  if (shots) {
+    // The canvas after the drags, in the light and the dark appearance
+    // (the highlighter follows it).
+    for (const bool dark : {false, true}) {
+      platform::Appearance::instance().setOverride(dark);
+      const QString file = QStringLiteral("%1/canvas-%2.png")
+                               .arg(QString::fromLocal8Bit(shots), dark ? "dark" : "light");
+      scene.view.grab().save(file);
+      std::printf("frame: %s\n", qPrintable(file));
+    }
+    platform::Appearance::instance().setOverride(std::nullopt);
+  }
   std::printf("every drag: %s\n", allMet ? "met" : "NOT MET");
   return 0;
 }
