@@ -4,9 +4,8 @@
 //   gif-1080 / mp4-1080   at 1920×1080
 //   gif-8k   / mp4-8k     at 7680×4320 (the largest output size)
 //
-// through the maker's own route (annotations flattened on the main thread
-// one frame at a time as the media engine asks, fitted and encoded on the
-// engine's threads). For each: wall time, the main thread's longest stall
+// through the maker's own route (each frame decoded, its annotations drawn,
+// fitted and encoded on the engine's threads as the engine asks for it). For each: wall time, the main thread's longest stall
 // (the largest gap between 2 ms timer ticks while writing), memory before
 // the write and the peak (maximum resident set), and the file's size.
 // Beside it, the ffmpeg tool writes the same 50 frames with the same
@@ -152,12 +151,11 @@ int runMaker(const QString &dir, const QString &scenario) {
   AppDelegate::getAppDelegate();
   double flattenMs = 0;
   {
-    FrameFlattener flattener;
     const SKTGraphicList graphics = annotations(kFrames);
     QElapsedTimer t;
-    flattener.flatten(frameImage(0), graphics); // warm-up
+    FrameFlattener::flatten(frameImage(0), graphics); // warm-up
     t.start();
-    flattener.flatten(frameImage(1), graphics);
+    FrameFlattener::flatten(frameImage(1), graphics);
     flattenMs = t.nsecsElapsed() / 1e6;
   }
 
@@ -227,12 +225,11 @@ int main(int argc, char **argv) {
   // The same frames for ffmpeg, annotations drawn, as PNG files (the
   // shown frame's annotations are on the canvas in the reverse order).
   if (!QFile::exists(dir + "/frames/annotated-f50.png")) {
-    FrameFlattener flattener;
     for (int i = 0; i < kFrames; ++i) {
       SKTGraphicList graphics = annotations(i);
       if (i == 0)
         std::reverse(graphics.begin(), graphics.end());
-      flattener.flatten(frameImage(i), graphics)
+      FrameFlattener::flatten(frameImage(i), graphics)
           .save(QStringLiteral("%1/frames/annotated-f%2.png")
                     .arg(dir)
                     .arg(i + 1, 2, 10, QLatin1Char('0')));

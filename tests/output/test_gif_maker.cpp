@@ -4,6 +4,12 @@
 #include "MediaTestSupport.h"
 #include "support/TestResponder.h"
 
+#include "drawing/SKTDocument.h"
+#include "drawing/SKTFreehand.h"
+#include "drawing/SKTTextGraphics.h"
+#include "drawing/WatermarkManager.h"
+#include "drawing/canvas/GraphicsSelection.h"
+#include "drawing/canvas/SKTGraphicView.h"
 #include "output/maker/CanvasSizeList.h"
 #include "output/maker/DragDropFilesBox.h"
 #include "output/maker/FrameIntake.h"
@@ -29,8 +35,12 @@
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimeZone>
 #include <QUrl>
+
+#include <functional>
+#include <thread>
 
 #include <unistd.h>
 
@@ -330,6 +340,102 @@ TEST(FramePlacement, KeepAspectNeverEnlargesFillFitsBothWays) {
 
 // ---------------------------------------------------------------------------
 // File names
+
+// The frames' annotations are drawn on the media engine's thread, without
+// the editor's canvas (a widget): each kind of graphic, and all of them
+// stacked, must come out pixel for pixel as the canvas exports them, and
+// the copies must be drawn and freed on that thread.
+TEST(FrameFlattener, DrawsOnAWorkerWhatTheCanvasExports) {
+  // A busy picture, so that magnifiers and pixelate areas have something to
+  // show.
+  QImage picture(320, 200, QImage::Format_RGB32);
+  {
+    QPainter p(&picture);
+    QLinearGradient g(0, 0, 320, 200);
+    g.setColorAt(0, QColor(30, 120, 220));
+    g.setColorAt(1, QColor(240, 200, 40));
+    p.fillRect(picture.rect(), g);
+    for (int x = 0; x < 320; x += 7)
+      p.fillRect(x, (x * 13) % 200, 5, 5, QColor::fromHsv((x * 5) % 360, 255, 200));
+  }
+  using Set = std::function<void(SKTGraphic &)>;
+  const auto text = [](const QString &t) {
+    return [t](SKTGraphic &g) { static_cast<SKTTextGraphic &>(g).setScriptingContents(t, false); };
+  };
+  const auto stroke = [](SKTGraphic &g) {
+    for (const QPointF p : {QPointF(60, 70), QPointF(90, 40), QPointF(130, 90)})
+      static_cast<SKTFreehandGraphic &>(g).setEndPoint(p);
+  };
+  const struct Case {
+    const char *kind;
+    QRectF bounds;
+    Set set;
+  } cases[] = {
+      {"SKTRectangle", {20, 20, 80, 50}, [](SKTGraphic &g) { g.setDrawingFill(true); }},
+      {"SKTCircle", {150, 40, 90, 70}, {}},
+      {"SKTLine", {10, 150, 200, 30}, {}},
+      {"SKTArrow", {200, 20, 100, 120}, {}},
+      {"SKTText", {40, 110, 160, 50}, text("Label on the frame")},
+      {"SKTStep", {250, 130, 50, 50}, text("7")},
+      {"SKTMagnifier", {100, 60, 90, 90}, {}},
+      {"SKTMagnifier", {0, 50, 320, 60}, {}}, // as wide as the picture: no effect drawn
+      {"SKTPixelate", {180, 100, 120, 80}, {}},
+      {"SKTPixelate", {-30, -20, 90, 70}, {}}, // partly off the picture
+      {"SKTWatermark", {60, 30, 150, 90},
+       [](SKTGraphic &g) { g.setWatermarkUrl(WatermarkManager::DefaultWatermarkName); }},
+      {"SKTHightlighter", {30, 60, 140, 30}, {}},
+      {"SKTHandLine", {50, 50, 1, 1}, stroke},
+  };
+
+  SKTGraphicList all;
+  QList<SKTGraphicList> lists;
+  for (const Case &c : cases) {
+    SKTGraphicPtr g = SKTGraphic::createWithStyle(QString::fromLatin1(c.kind),
+                                                  QColor(255, 255, 0, 90), Qt::red, Qt::blue,
+                                                  std::nullopt);
+    ASSERT_TRUE(g) << c.kind;
+    g->setStrokeWidth(3);
+    g->setBounds(c.bounds);
+    if (c.set)
+      c.set(*g);
+    lists << SKTGraphicList{g};
+    all << g;
+  }
+  lists << all;
+
+  SKTDocument document;
+  GraphicsSelection selection;
+  SKTGraphicView canvas;
+  canvas.bindGraphics(&document);
+  canvas.bindSelection(&selection);
+  canvas.setSelectedImage(picture);
+  for (qsizetype i = 0; i < lists.size(); ++i) {
+    const std::string name = i < qsizetype(std::size(cases)) ? cases[i].kind : "all stacked";
+    canvas.setgraphics(lists[i]);
+    const QImage expected = canvas.imageRepresentation();
+    canvas.setgraphics({});
+
+    SKTGraphicList copies = FrameFlattener::detachedCopies(lists[i]);
+    ASSERT_EQ(copies.size(), lists[i].size());
+    QImage drawn;
+    bool ownedByWorker = true;
+    std::thread worker([&] {
+      FrameFlattener::adoptGraphics(copies);
+      for (const SKTGraphicPtr &g : copies)
+        ownedByWorker = ownedByWorker && g->thread() == QThread::currentThread();
+      drawn = FrameFlattener::flatten(picture, copies);
+      copies.clear(); // freed where they were drawn
+    });
+    worker.join();
+    EXPECT_TRUE(ownedByWorker) << name;
+    ASSERT_EQ(drawn.size(), expected.size()) << name;
+    EXPECT_NE(drawn.convertToFormat(QImage::Format_RGB32), picture) << name << ": nothing drawn";
+    EXPECT_EQ(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              expected.convertToFormat(QImage::Format_ARGB32_Premultiplied))
+        << name;
+  }
+  canvas.cleanUp();
+}
 
 TEST(MakerFileNames, QuickShareAndSavePanelNames) {
   const QDateTime reference(QDate(2001, 1, 1), QTime(0, 0), Qt::UTC);

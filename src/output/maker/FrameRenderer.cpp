@@ -1,11 +1,10 @@
 #include "output/maker/FrameRenderer.h"
 
-#include "drawing/SKTDocument.h"
-#include "drawing/canvas/GraphicsSelection.h"
-#include "drawing/canvas/SKTGraphicView.h"
-#include "platform/UndoManager.h"
+#include "drawing/WatermarkManager.h"
+#include "drawing/canvas/CanvasEffects.h"
 
 #include <QPainter>
+#include <QThread>
 
 #include <algorithm>
 
@@ -44,27 +43,120 @@ QImage render(const QImage &picture, QSize target, const QColor &background, boo
 
 } // namespace FramePlacement
 
-FrameFlattener::FrameFlattener()
-    : document_(std::make_unique<SKTDocument>()), selection_(std::make_unique<GraphicsSelection>()),
-      view_(std::make_unique<SKTGraphicView>()) {
-  // Putting graphics on this canvas and taking them off again is no edit.
-  if (auto *um = document_->undoManager())
-    um->disableUndoRegistration();
-  view_->bindGraphics(document_.get());
-  view_->bindSelection(selection_.get());
+namespace FrameFlattener {
+
+namespace {
+
+// The canvas draws an effect only on a graphic that has an area and does
+// not span the whole picture in either direction.
+bool isEffectEligible(const SKTGraphic &g, const QImage &picture) {
+  const QRectF d = g.drawingBounds();
+  const QSizeF s = CanvasEffects::pointSize(picture);
+  return d.width() != 0 && d.width() != s.width() && d.height() != 0 && d.height() != s.height();
 }
 
-FrameFlattener::~FrameFlattener() {
-  view_->cleanUp();
+void drawMagnifier(QPainter &painter, SKTGraphic &g, const QImage &picture,
+                   CanvasEffects::MagnifierCache &cache) {
+  if (!g.isMagnifier() || !isEffectEligible(g, picture))
+    return;
+  const QRectF b = g.bounds();
+  const QImage round = cache.picture(&g, picture, b, g.magnificationRatio());
+  if (round.isNull() || round.width() == 0 || round.height() == 0)
+    return;
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(b, round);
+  painter.restore();
+  if (auto path = g.bezierPathForDrawing()) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(path->pen(g.strokeColor()));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path->path);
+    painter.restore();
+  }
 }
 
-QImage FrameFlattener::flatten(const QImage &picture, const SKTGraphicList &graphics) {
+void drawPixelate(QPainter &painter, SKTGraphic &g, const QImage &picture, const QSizeF &canvas,
+                  CanvasEffects::PixellateCache &cache) {
+  if (!g.isPixelate() || picture.isNull())
+    return;
+  const QRectF r = CanvasEffects::clipToSize(g.bounds(), canvas);
+  if (!r.isEmpty())
+    cache.drawArea(painter, picture, r, float(g.pixelateSize() / 3.0));
+}
+
+void drawWatermark(QPainter &painter, SKTGraphic &g) {
+  const QImage image = WatermarkManager::shared().getWaterMarkImageWithPath(g.getWatermarkUrl());
+  if (image.isNull() || image.width() == 0 || image.height() == 0)
+    return;
+  const double degrees = g.getRotationDegree();
+  const QRectF b = g.bounds();
+  painter.save();
+  painter.setOpacity(0.35);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (degrees >= 0) {
+    painter.translate(b.center());
+    painter.rotate(-double(float(degrees)));
+    painter.translate(-b.center());
+  }
+  painter.drawImage(b, image);
+  painter.restore();
+}
+
+} // namespace
+
+QImage flatten(const QImage &picture, const SKTGraphicList &graphics) {
   if (picture.isNull() || graphics.isEmpty())
     return picture;
-  view_->setSelectedImage(picture);
-  view_->setgraphics(graphics);
-  QImage out = view_->imageRepresentation();
-  view_->setgraphics({});
-  view_->setSelectedImage(QImage());
+  const double k = CanvasEffects::pixelRatio(picture);
+  const QSizeF canvas = CanvasEffects::pointSize(picture);
+  const QRectF all(QPointF(0, 0), canvas);
+  QImage out((canvas * k).toSize(), QImage::Format_ARGB32_Premultiplied);
+  out.fill(Qt::transparent);
+  QPainter painter(&out);
+  painter.scale(k, k);
+  if (picture.width() > 0 && picture.height() > 0) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, k != 1.0);
+    painter.drawImage(all, picture, QRectF(QPointF(0, 0), canvas * k));
+  }
+  // One picture's effects: nothing is kept from one call to the next.
+  CanvasEffects::MagnifierCache magnifiers;
+  CanvasEffects::PixellateCache pixellated;
+  for (qsizetype i = graphics.size() - 1; i >= 0; --i) {
+    SKTGraphic &g = *graphics[i];
+    const QRectF db = g.drawingBounds();
+    if (!db.intersects(all))
+      continue;
+    painter.save();
+    painter.setClipRect(db, Qt::IntersectClip);
+    g.drawContentsInView_isBeingCreateOrEdited(painter, false);
+    drawMagnifier(painter, g, picture, magnifiers);
+    drawPixelate(painter, g, picture, canvas, pixellated);
+    if (g.isWatermark() && isEffectEligible(g, picture))
+      drawWatermark(painter, g);
+    painter.restore();
+  }
+  painter.end();
+  out.setDevicePixelRatio(k);
   return out;
 }
+
+SKTGraphicList detachedCopies(const SKTGraphicList &graphics) {
+  SKTGraphicList copies;
+  copies.reserve(graphics.size());
+  for (const SKTGraphicPtr &g : graphics)
+    if (SKTGraphicPtr copy = g->copy()) {
+      copy->moveToThread(nullptr);
+      copies.append(std::move(copy));
+    }
+  return copies;
+}
+
+void adoptGraphics(const SKTGraphicList &graphics) {
+  for (const SKTGraphicPtr &g : graphics)
+    if (g->thread() != QThread::currentThread())
+      g->moveToThread(QThread::currentThread());
+}
+
+} // namespace FrameFlattener

@@ -7,11 +7,6 @@
 #include <QRect>
 #include <QSize>
 
-#include <memory>
-
-class SKTDocument;
-class SKTGraphicView;
-class GraphicsSelection;
 
 // Putting a frame's picture on an output picture of the chosen size.
 namespace FramePlacement {
@@ -29,22 +24,21 @@ QImage render(const QImage &picture, QSize target, const QColor &background, boo
 
 } // namespace FramePlacement
 
-// Flattens a picture with annotations the way the editor's canvas shows
-// them (effects included), on a canvas of its own that is never shown, so
-// the editor's canvas is not disturbed. Main thread only.
-class FrameFlattener {
-public:
-  FrameFlattener();
-  ~FrameFlattener();
-  FrameFlattener(const FrameFlattener &) = delete;
-  FrameFlattener &operator=(const FrameFlattener &) = delete;
+// Flattens a picture with annotations the way the editor's canvas exports
+// them (SKTGraphicView::imageRepresentation: back to front, each clipped to
+// its drawing bounds, effects included), without a canvas: no widget is
+// involved, so it runs on any thread. The graphics must belong to the
+// calling thread (see adoptGraphics) and be used by no other thread
+// meanwhile.
+namespace FrameFlattener {
 
-  // The picture itself when there are no graphics. The graphics must not
-  // be on another canvas at the same time.
-  QImage flatten(const QImage &picture, const SKTGraphicList &graphics);
+// The picture itself when there are no graphics.
+QImage flatten(const QImage &picture, const SKTGraphicList &graphics);
 
-private:
-  std::unique_ptr<SKTDocument> document_;
-  std::unique_ptr<GraphicsSelection> selection_;
-  std::unique_ptr<SKTGraphicView> view_;
-};
+// Copies of `graphics` that belong to no thread yet, for a worker to adopt.
+SKTGraphicList detachedCopies(const SKTGraphicList &graphics);
+// Makes graphics that belong to no thread (or to this one) the calling
+// thread's, so they can be drawn and freed there.
+void adoptGraphics(const SKTGraphicList &graphics);
+
+} // namespace FrameFlattener

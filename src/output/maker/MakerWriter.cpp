@@ -7,8 +7,6 @@
 #include <QCoreApplication>
 
 #include <atomic>
-#include <chrono>
-#include <future>
 #include <mutex>
 #include <vector>
 
@@ -20,69 +18,57 @@ namespace {
 struct FeedEntry {
   QImage ready;            // the shown frame's picture as the canvas shows it, or
   StoredPicture stored;    // the frame's stored picture, decoded when asked for
-  SKTGraphicList graphics; // copies of annotations still to draw (main thread only)
+  SKTGraphicList graphics; // copies of annotations still to draw, of no thread until drawn
 };
 
 } // namespace
 
 struct MakerWriter::Feed {
   std::vector<FeedEntry> entries;
-  std::vector<bool> hasGraphics; // set at the start, read on the engine's thread
   QSize size;
   QColor background;
   bool keepAspect = true;
   std::atomic<bool> abandoned{false};
-  // The flattener lives on the main thread with the writer; guarded by
-  // `abandoned` and reached only from the main thread.
-  FrameFlattener *flattener = nullptr;
-  std::mutex mutex; // guards `ready` and `stored` between the two threads
+  std::mutex mutex; // guards the entries between the main and the engine's threads
 
-  // Main thread: the annotations drawn over a picture decoded on the
-  // engine's thread.
-  QImage flattenOnMain(int index, const QImage &base) {
-    if (abandoned || !flattener || index < 0 || index >= int(entries.size()))
-      return {};
-    FeedEntry &e = entries[size_t(index)];
-    const QImage out = flattener->flatten(base, e.graphics);
-    e.graphics.clear();
-    return out;
-  }
-
-  // Main thread: drops what is left of the annotation copies.
+  // Any thread: drops what is left of the annotation copies.
   void releaseGraphics() {
-    for (FeedEntry &e : entries)
-      e.graphics.clear();
-  }
-
-  // The engine's thread: one frame decoded, flattened when it has
-  // annotations (on the main thread, the only work done there) and fitted.
-  // Nothing of it is kept once it is handed over.
-  QImage picture(int index, const std::shared_ptr<Feed> &self) {
-    if (abandoned || index < 0 || index >= int(entries.size()))
-      return {};
-    FeedEntry &e = entries[size_t(index)];
-    QImage source;
-    StoredPicture stored;
+    std::vector<SKTGraphicList> left;
     {
       std::lock_guard lock(mutex);
+      for (FeedEntry &e : entries)
+        if (!e.graphics.isEmpty())
+          left.push_back(std::exchange(e.graphics, {}));
+    }
+  }
+
+  // The engine's thread: one frame decoded, its annotations drawn and
+  // fitted, all on this thread: the main thread does none of it. Nothing of
+  // it is kept once it is handed over.
+  QImage picture(int index) {
+    if (abandoned || index < 0 || index >= int(entries.size()))
+      return {};
+    QImage source;
+    StoredPicture stored;
+    SKTGraphicList graphics;
+    {
+      std::lock_guard lock(mutex);
+      FeedEntry &e = entries[size_t(index)];
       source = std::exchange(e.ready, QImage());
       stored = std::exchange(e.stored, StoredPicture());
+      graphics = std::exchange(e.graphics, {});
     }
-    const bool needsMain = source.isNull() && !stored.isNull() && hasGraphics[size_t(index)];
     if (source.isNull())
       source = stored.image();
-    if (needsMain && !source.isNull()) {
-      auto promise = std::make_shared<std::promise<QImage>>();
-      std::future<QImage> future = promise->get_future();
-      platform::dispatchMain([self, index, promise, base = std::move(source)] {
-        promise->set_value(self->flattenOnMain(index, base));
-      });
-      // Never wait on a main thread that is gone or waiting for us.
-      while (future.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-        if (abandoned)
-          return {};
-      source = future.get();
+    if (!graphics.isEmpty()) {
+      // Drawn and freed on this thread, whose they become.
+      FrameFlattener::adoptGraphics(graphics);
+      if (!abandoned && !source.isNull())
+        source = FrameFlattener::flatten(source, graphics);
+      graphics.clear();
     }
+    if (abandoned)
+      return {};
     return FramePlacement::render(source, size, background, keepAspect);
   }
 };
@@ -103,8 +89,7 @@ std::vector<FeedEntry> entriesFor(const MakerWriter::Request &request) {
       e.stored = frame->imageGraphicOutput;
     } else {
       e.stored = frame->imageGif;
-      for (const SKTGraphicPtr &g : frame->graphics)
-        e.graphics.append(g->copy());
+      e.graphics = FrameFlattener::detachedCopies(frame->graphics);
     }
     entries.push_back(std::move(e));
   }
@@ -130,7 +115,6 @@ void MakerWriter::cancel() {
   if (feed_) {
     feed_->abandoned = true;
     feed_->releaseGraphics();
-    feed_->flattener = nullptr;
   }
   if (job_)
     job_->cancel();
@@ -139,15 +123,16 @@ void MakerWriter::cancel() {
   running_ = false;
 }
 
-QImage MakerWriter::renderForOutput(const Request &request, int index, FrameFlattener &flattener) {
+QImage MakerWriter::renderForOutput(const Request &request, int index) {
   if (index < 0 || index >= request.frames.size())
     return {};
   Request one = request;
   one.frames = {request.frames.at(index)};
   std::vector<FeedEntry> entries = entriesFor(one);
   FeedEntry &e = entries.front();
+  FrameFlattener::adoptGraphics(e.graphics);
   const QImage source =
-      e.ready.isNull() ? flattener.flatten(e.stored.image(), e.graphics) : e.ready;
+      e.ready.isNull() ? FrameFlattener::flatten(e.stored.image(), e.graphics) : e.ready;
   e.graphics.clear();
   return FramePlacement::render(source, outputSize(request), request.background,
                                 request.keepAspect);
@@ -165,24 +150,18 @@ void MakerWriter::start(Request request, Done done, Progress progress) {
     });
     return;
   }
-  if (!flattener_)
-    flattener_ = std::make_unique<FrameFlattener>();
-
   auto feed = std::make_shared<Feed>();
   feed->entries = entriesFor(request);
-  for (const FeedEntry &e : feed->entries)
-    feed->hasGraphics.push_back(!e.graphics.isEmpty());
   feed->size = size;
   feed->background = request.background;
   feed->keepAspect = request.keepAspect;
-  feed->flattener = flattener_.get();
   feed_ = feed;
   running_ = true;
 
   QList<double> durations;
   for (const GifFramePtr &frame : request.frames)
     durations.append(double(frame->duration()));
-  ImageSource source = [feed](int index) { return feed->picture(index, feed); };
+  ImageSource source = [feed](int index) { return feed->picture(index); };
 
   QPointer<MakerWriter> self(this);
   auto finished = [self, feed, done](const MediaResult &result) {

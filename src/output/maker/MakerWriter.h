@@ -12,16 +12,13 @@
 #include <functional>
 #include <memory>
 
-class FrameFlattener;
-
 // Writes the maker's frames as an animated GIF or an MP4 movie on the media
 // engine. The frames are rendered one at a time as the engine asks for
-// them: each stored picture is decoded on the engine's thread; one that
-// needs its annotations drawn is flattened on the main thread (the canvas
-// lives there), one per request, so the event loop keeps turning between
-// frames; fitting onto the output size and encoding run on the engine's
-// thread. Only a few decoded pictures exist at once, whatever the number of
-// frames.
+// them, on the engine's thread: each stored picture is decoded, its
+// annotations (copies taken when the write starts) drawn over it, fitted
+// onto the output size and encoded there, so the main thread only starts
+// the write and hears its progress and end. Only a few decoded pictures
+// exist at once, whatever the number of frames.
 class MakerWriter : public QObject {
   Q_OBJECT
 public:
@@ -54,14 +51,13 @@ public:
   bool isRunning() const { return running_; }
   void cancel();
 
-  // The output pictures of a request, one by one, all on the calling
-  // (main) thread: what the writer hands the engine, for tests and benches.
-  static QImage renderForOutput(const Request &request, int index, FrameFlattener &flattener);
+  // The output pictures of a request, one by one, on the calling thread:
+  // what the writer hands the engine, for tests and benches.
+  static QImage renderForOutput(const Request &request, int index);
 
 private:
   struct Feed;
   std::shared_ptr<Feed> feed_;
   std::shared_ptr<platform::media::MediaJob> job_;
-  std::unique_ptr<FrameFlattener> flattener_;
   bool running_ = false;
 };
