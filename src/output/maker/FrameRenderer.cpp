@@ -92,6 +92,10 @@ void drawWatermark(QPainter &painter, SKTGraphic &g) {
     return;
   const double degrees = g.getRotationDegree();
   const QRectF b = g.bounds();
+  // Fitted into its box, centred, never stretched out of its proportions.
+  const double scale = std::min(b.width() / image.width(), b.height() / image.height());
+  QRectF fitted(QPointF(), QSizeF(image.size()) * scale);
+  fitted.moveCenter(b.center());
   painter.save();
   painter.setOpacity(0.35);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -100,7 +104,7 @@ void drawWatermark(QPainter &painter, SKTGraphic &g) {
     painter.rotate(-double(float(degrees)));
     painter.translate(-b.center());
   }
-  painter.drawImage(b, image);
+  painter.drawImage(fitted, image);
   painter.restore();
 }
 
