@@ -56,7 +56,7 @@ bool isEffectEligible(const SKTGraphic &g, const QImage &picture) {
 }
 
 void drawMagnifier(QPainter &painter, SKTGraphic &g, const QImage &picture,
-                   CanvasEffects::MagnifierCache &cache) {
+                   CanvasEffects::MagnifierCache &cache, CanvasEffects::StrokeCache &rings) {
   if (!g.isMagnifier() || !isEffectEligible(g, picture))
     return;
   const QRectF b = g.bounds();
@@ -67,14 +67,8 @@ void drawMagnifier(QPainter &painter, SKTGraphic &g, const QImage &picture,
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.drawImage(b, round);
   painter.restore();
-  if (auto path = g.bezierPathForDrawing()) {
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(path->pen(g.strokeColor()));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path->path);
-    painter.restore();
-  }
+  if (auto path = g.bezierPathForDrawing())
+    rings.stroke(painter, path->path, path->pen(g.strokeColor()));
 }
 
 void drawPixelate(QPainter &painter, SKTGraphic &g, const QImage &picture, const QSizeF &canvas,
@@ -127,6 +121,7 @@ QImage flatten(const QImage &picture, const SKTGraphicList &graphics) {
   // One picture's effects: nothing is kept from one call to the next.
   CanvasEffects::MagnifierCache magnifiers;
   CanvasEffects::PixellateCache pixellated;
+  CanvasEffects::StrokeCache rings;
   for (qsizetype i = graphics.size() - 1; i >= 0; --i) {
     SKTGraphic &g = *graphics[i];
     const QRectF db = g.drawingBounds();
@@ -135,7 +130,7 @@ QImage flatten(const QImage &picture, const SKTGraphicList &graphics) {
     painter.save();
     painter.setClipRect(db, Qt::IntersectClip);
     g.drawContentsInView_isBeingCreateOrEdited(painter, false);
-    drawMagnifier(painter, g, picture, magnifiers);
+    drawMagnifier(painter, g, picture, magnifiers, rings);
     drawPixelate(painter, g, picture, canvas, pixellated);
     if (g.isWatermark() && isEffectEligible(g, picture))
       drawWatermark(painter, g);
