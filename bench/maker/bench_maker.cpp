@@ -5,9 +5,11 @@
 //   gif-8k   / mp4-8k     at 7680×4320 (the largest output size)
 //
 // through the maker's own route (each frame decoded, its annotations drawn,
-// fitted and encoded on the engine's threads as the engine asks for it). For each: wall time, the main thread's longest stall
-// (the largest gap between 2 ms timer ticks while writing), memory before
-// the write and the peak (maximum resident set), and the file's size.
+// fitted and encoded on the engine's threads as the engine asks for it).
+// For each: wall time and CPU of the whole run and of the write alone, the
+// main thread's longest stall (the largest gap between 2 ms timer ticks
+// while writing), memory before the write and the peak (maximum resident
+// set), and the file's size.
 // Beside it, the ffmpeg tool writes the same 50 frames with the same
 // annotations drawn (flattened once, by the maker's own flattener, into PNG
 // files) at 1920×1080: the movie with the engine's x264 settings (medium,
@@ -43,6 +45,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <thread>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -116,7 +119,16 @@ SKTGraphicList annotations(int frame) {
   return list;
 }
 
-// One maker run in this process: prints "ok seconds stallMs beforeMiB bytes flattened".
+// One maker run in this process: prints "ok seconds stallMs beforeMiB bytes
+// flattenMs peakMiB cpuSeconds" (seconds and CPU: the write alone).
+// User + system CPU of this process, all threads, in seconds.
+double processCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 int runMaker(const QString &dir, const QString &scenario) {
   const bool gif = scenario.startsWith("gif");
   const QSize size = scenario.endsWith("8k") ? QSize(7680, 4320) : QSize(1920, 1080);
@@ -182,6 +194,7 @@ int runMaker(const QString &dir, const QString &scenario) {
   const QString target = QStringLiteral("%1/out-%2.%3").arg(dir, scenario, gif ? "gif" : "mp4");
   QFile::remove(target);
   QElapsedTimer clock;
+  const double cpuBefore = processCpuSeconds();
   clock.start();
   gap.start();
   ticker.start();
@@ -189,10 +202,11 @@ int runMaker(const QString &dir, const QString &scenario) {
   while (!done)
     QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
   const double seconds = clock.nsecsElapsed() / 1e9;
+  const double cpu = processCpuSeconds() - cpuBefore;
   ticker.stop();
   canvas.cleanUp();
-  std::printf("%d %.3f %.1f %.1f %lld %.1f %.1f\n", ok ? 1 : 0, seconds, longestGapNs / 1e6, before,
-              (long long)QFileInfo(written).size(), flattenMs, writePeakMiB());
+  std::printf("%d %.3f %.1f %.1f %lld %.1f %.1f %.3f\n", ok ? 1 : 0, seconds, longestGapNs / 1e6,
+              before, (long long)QFileInfo(written).size(), flattenMs, writePeakMiB(), cpu);
   return ok ? 0 : 1;
 }
 
@@ -281,7 +295,7 @@ int main(int argc, char **argv) {
   for (const QString &s : scenarios) {
     const bool gif = s.startsWith("gif");
     const bool full = s.endsWith("1080"); // ffmpeg's side is written at 1920x1080
-    std::vector<double> wall, cpu, peak, stall, refWall, refCpu, refPeak;
+    std::vector<double> wall, cpu, peak, stall, writeWall, writeCpu, refWall, refCpu, refPeak;
     QList<QByteArray> f;
     bool ok = true, refOk = true;
     for (int round = 0; round < rounds; ++round) {
@@ -289,10 +303,11 @@ int main(int argc, char **argv) {
       const bench::Run r =
           bench::spawn({QCoreApplication::applicationFilePath(), "--child", dir, s}, &out);
       f = out.trimmed().split(' ');
-      ok = ok && r.ok && f.size() >= 7;
+      ok = ok && r.ok && f.size() >= 8;
       if (ok) {
         wall.push_back(r.seconds), cpu.push_back(r.cpuSeconds), peak.push_back(f[6].toDouble());
         stall.push_back(f[2].toDouble());
+        writeWall.push_back(f[1].toDouble()), writeCpu.push_back(f[7].toDouble());
       }
       if (full) {
         const bench::Run ref = bench::spawn(reference(gif));
@@ -309,6 +324,9 @@ int main(int argc, char **argv) {
     std::printf("%-9s %-7s %9.2f %9.1f %11.1f ms %10.0f %10.0f %10.0f %7.1f ms\n", qPrintable(s),
                 "korvel", median(wall), median(cpu), median(stall), f[3].toDouble(), median(peak),
                 f[4].toDouble() / 1024.0, f[5].toDouble());
+    // The write alone: what the export costs once the frames are in the
+    // maker (the run above also draws the 50 pictures and stores them).
+    std::printf("%-9s %-7s %9.2f %9.1f\n", "", "(write)", median(writeWall), median(writeCpu));
     const QString refFile = dir + (gif ? "/ref.gif" : "/ref.mp4");
     if (full && refOk)
       std::printf("%-9s %-7s %9.2f %9.1f %14s %10s %10.0f %10.0f\n", "", "ffmpeg", median(refWall),
@@ -324,6 +342,13 @@ int main(int argc, char **argv) {
                   "", median(rw), percentile(rw, 0), percentile(rw, 1), median(rc),
                   percentile(rc, 0), percentile(rc, 1), median(rp), percentile(rp, 0),
                   percentile(rp, 1), "");
+      std::vector<double> ww, wc;
+      for (size_t i = 0; i < std::min(writeWall.size(), refWall.size()); ++i)
+        ww.push_back(writeWall[i] / refWall[i]), wc.push_back(writeCpu[i] / refCpu[i]);
+      std::printf("%-9s the write alone / ffmpeg (decode, draw, fit, encode against decode and "
+                  "encode): wall %.2f [%.2f..%.2f], CPU %.2f [%.2f..%.2f]\n",
+                  "", median(ww), percentile(ww, 0), percentile(ww, 1), median(wc),
+                  percentile(wc, 0), percentile(wc, 1));
     }
     std::printf("%-9s check: the file decodes cleanly: %s\n", "",
                 bench::decodesCleanly(written) ? "yes" : "NO");
