@@ -5,14 +5,21 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QTimer>
 #include <QtConcurrent>
 
 CaptureMimeData::CaptureMimeData(const QImage &image) : image_(image) {
-  png_ = QtConcurrent::run([image] { return encodePng(image); });
+  QTimer::singleShot(kEncodeDelayMs, this, [this] { startEncoding(); });
 }
 
 CaptureMimeData::~CaptureMimeData() {
   png_.waitForFinished();
+}
+
+void CaptureMimeData::startEncoding() const {
+  if (png_.isValid())
+    return;
+  png_ = QtConcurrent::run([image = image_] { return encodePng(image); });
 }
 
 QByteArray CaptureMimeData::encodePng(const QImage &image) {
@@ -26,6 +33,7 @@ QByteArray CaptureMimeData::encodePng(const QImage &image) {
 }
 
 QByteArray CaptureMimeData::png() const {
+  startEncoding();
   return png_.result();
 }
 

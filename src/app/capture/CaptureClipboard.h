@@ -8,8 +8,10 @@
 #include <QFuture>
 
 // The capture on the clipboard. The PNG form that other programs ask for is
-// encoded at a fast compression level on a worker thread as soon as the
-// capture is copied; a program that asks before it is ready waits for it.
+// encoded at a fast compression level on a worker thread, started a moment
+// after the capture is copied (the editor that opens with a capture gets
+// the processor first) or at once when a program asks for it sooner; a
+// program that asks before it is ready waits for it.
 class CaptureMimeData : public QMimeData {
   Q_OBJECT
 public:
@@ -23,14 +25,18 @@ public:
 
   // The PNG compression level used for the clipboard copy.
   static constexpr int kPngQuality = 80; // Qt maps it to zlib level 1
+  // How long after the copy the encoding starts unasked.
+  static constexpr int kEncodeDelayMs = 1000;
   static QByteArray encodePng(const QImage &image);
 
 protected:
   QVariant retrieveData(const QString &mimeType, QMetaType type) const override;
 
 private:
+  void startEncoding() const;
+
   QImage image_;
-  QFuture<QByteArray> png_;
+  mutable QFuture<QByteArray> png_; // none until started
 };
 
 namespace CaptureClipboard {
