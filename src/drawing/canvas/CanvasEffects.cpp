@@ -29,6 +29,24 @@ int blockSizeForFactor(float factor, double pixelRatio) {
   return int(std::min<double>(std::lround(side), 100000));
 }
 
+void drawWatermark(QPainter &painter, const QImage &image, const QRectF &box, double degrees) {
+  if (image.isNull() || image.width() == 0 || image.height() == 0)
+    return;
+  const double scale = std::min(box.width() / image.width(), box.height() / image.height());
+  QRectF fitted(QPointF(), QSizeF(image.size()) * scale);
+  fitted.moveCenter(box.center());
+  painter.save();
+  painter.setOpacity(0.35);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (degrees >= 0) {
+    painter.translate(box.center());
+    painter.rotate(-double(float(degrees)));
+    painter.translate(-box.center());
+  }
+  painter.drawImage(fitted, image);
+  painter.restore();
+}
+
 QRectF clipToSize(const QRectF &r, const QSizeF &size) {
   return r.normalized().intersected(QRectF(QPointF(0, 0), size));
 }

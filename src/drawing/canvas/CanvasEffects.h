@@ -54,6 +54,12 @@ QImage magnifiedImageArea(const QImage &background, const QRectF &r, double m,
 // The image cut to the ellipse inscribed in its rectangle.
 QImage oval(const QImage &image);
 
+// A watermark picture as the canvas draws it: at 35 % opacity, fitted into
+// the graphic's box and centred (the box keeps a floor of 150 on both sides,
+// so a wide picture gets a taller box than it needs), never stretched out of
+// its proportions, turned by `degrees` about the box's centre unless negative.
+void drawWatermark(QPainter &painter, const QImage &image, const QRectF &box, double degrees);
+
 // Clips r to the rectangle (0, 0, size): the visible part of an effect area.
 QRectF clipToSize(const QRectF &r, const QSizeF &size);
 

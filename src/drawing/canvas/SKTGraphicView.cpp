@@ -517,23 +517,7 @@ void SKTGraphicView::watermarkGraphic_withRotation(QPainter &painter, SKTGraphic
   const QImage image = WatermarkManager::shared().getWaterMarkImageWithPath(g.getWatermarkUrl());
   if (image.isNull() || image.width() == 0 || image.height() == 0)
     return;
-  const QRectF b = g.bounds();
-  // The bounds keep a floor of 150 on both sides, so a wide picture gets a
-  // taller box than it needs: it is fitted into the box, centred, never
-  // stretched out of its proportions.
-  const double scale = std::min(b.width() / image.width(), b.height() / image.height());
-  QRectF fitted(QPointF(), QSizeF(image.size()) * scale);
-  fitted.moveCenter(b.center());
-  painter.save();
-  painter.setOpacity(0.35);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (degrees >= 0) {
-    painter.translate(b.center());
-    painter.rotate(-double(float(degrees)));
-    painter.translate(-b.center());
-  }
-  painter.drawImage(fitted, image);
-  painter.restore();
+  CanvasEffects::drawWatermark(painter, image, g.bounds(), degrees);
   if (exporting_)
     return;
   if (!btnRotate_) {

@@ -81,25 +81,9 @@ void drawPixelate(QPainter &painter, SKTGraphic &g, const QImage &picture, const
 }
 
 void drawWatermark(QPainter &painter, SKTGraphic &g) {
-  const QImage image = WatermarkManager::shared().getWaterMarkImageWithPath(g.getWatermarkUrl());
-  if (image.isNull() || image.width() == 0 || image.height() == 0)
-    return;
-  const double degrees = g.getRotationDegree();
-  const QRectF b = g.bounds();
-  // Fitted into its box, centred, never stretched out of its proportions.
-  const double scale = std::min(b.width() / image.width(), b.height() / image.height());
-  QRectF fitted(QPointF(), QSizeF(image.size()) * scale);
-  fitted.moveCenter(b.center());
-  painter.save();
-  painter.setOpacity(0.35);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  if (degrees >= 0) {
-    painter.translate(b.center());
-    painter.rotate(-double(float(degrees)));
-    painter.translate(-b.center());
-  }
-  painter.drawImage(fitted, image);
-  painter.restore();
+  CanvasEffects::drawWatermark(
+      painter, WatermarkManager::shared().getWaterMarkImageWithPath(g.getWatermarkUrl()),
+      g.bounds(), g.getRotationDegree());
 }
 
 } // namespace
