@@ -171,6 +171,28 @@ void endEverything(pid_t test, int *testStatus, bool *testEnded) {
     std::fprintf(stderr, "korvel-test-run: %s (%d) did not end\n", p.name.c_str(), int(p.pid));
 }
 
+// The first line a daemon writes to the pipe it was given (its display's
+// number, its bus address), without the newline; "" if it writes none within
+// a minute (generous: a loaded machine starts a daemon slowly). Closes fd.
+std::string readFirstLine(int fd) {
+  std::string line;
+  const auto started = Clock::now();
+  while (Clock::now() - started < 60s) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 1000) <= 0)
+      continue;
+    char c;
+    const ssize_t n = read(fd, &c, 1);
+    if (n < 0 && errno == EINTR)
+      continue;
+    if (n <= 0 || c == '\n')
+      break;
+    line += c;
+  }
+  close(fd);
+  return line;
+}
+
 // Starts an X server on a free display; its name (":N"). The server writes
 // the display's number once it takes connections.
 std::string startXServer() {
@@ -193,22 +215,7 @@ std::string startXServer() {
     _exit(127);
   }
   close(fds[1]);
-  std::string number;
-  const auto started = Clock::now();
-  // Generous: a loaded machine starts a server slowly.
-  while (Clock::now() - started < 60s) {
-    pollfd p{fds[0], POLLIN, 0};
-    if (poll(&p, 1, 1000) <= 0)
-      continue;
-    char c;
-    const ssize_t n = read(fds[0], &c, 1);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0 || c == '\n')
-      break;
-    number += c;
-  }
-  close(fds[0]);
+  const std::string number = readFirstLine(fds[0]);
   if (number.empty())
     fail("the X server (Xvfb) did not start");
   return ":" + number;
@@ -239,22 +246,7 @@ std::string startSessionBus() {
     _exit(127);
   }
   close(fds[1]);
-  std::string address;
-  const auto started = Clock::now();
-  while (Clock::now() - started < 60s) {
-    pollfd p{fds[0], POLLIN, 0};
-    if (poll(&p, 1, 1000) <= 0)
-      continue;
-    char c;
-    const ssize_t n = read(fds[0], &c, 1);
-    if (n < 0 && errno == EINTR)
-      continue;
-    if (n <= 0 || c == '\n')
-      break;
-    address += c;
-  }
-  close(fds[0]);
-  return address;
+  return readFirstLine(fds[0]);
 }
 
 // Prints the stacks of the test's threads and of its programs from this build.
