@@ -524,7 +524,7 @@ void SKTGraphicView::watermarkGraphic_withRotation(QPainter &painter, SKTGraphic
     btnRotate_ = new NSRotateButton(this);
     btnRotate_->delegate = this;
   }
-  const QPointF c = b.center();
+  const QPointF c = g.bounds().center();
   btnRotate_->setGeometry(QRectF((c.x() - 25) * zoom_, (c.y() - 25) * zoom_, 50, 50).toRect());
   const int i = indexOfGraphic(&g);
   btnRotate_->setVisible(i >= 0 && selectionIndexes().contains(i));
