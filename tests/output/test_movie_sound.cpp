@@ -118,22 +118,42 @@ qint64 pictureMs(const MediaEnginePlayer &p) {
   return p.currentTime().value; // timescale 1000
 }
 
-// The largest gap between picture and sound seen while playing for `ms`.
-qint64 worstAvGap(const MediaEnginePlayer &p, int ms, int *samples = nullptr) {
+// How far the picture is from the sound it followed, read once: the sound
+// is read on either side of the picture, and the heard time the picture
+// went by lies between the two. Nothing when no sound is heard, or when
+// the sound moved on too far during the reading (the thread was held up)
+// to tell which sound the picture followed.
+std::optional<qint64> avGap(const MediaEnginePlayer &p) {
+  const std::optional<qint64> before = p.sound()->heardMs();
+  const qint64 picture = pictureMs(p);
+  const std::optional<qint64> after = p.sound()->heardMs();
+  if (!before || !after || *after < *before || *after - *before > 25)
+    return std::nullopt;
+  return std::max<qint64>({0, *before - picture, picture - *after});
+}
+
+struct AvGaps {
   qint64 worst = 0;
-  int n = 0;
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms && p.rate() != 0) {
+  int samples = 0;
+};
+
+// The largest gap between picture and sound over `samples` readings while
+// playing, and until the picture went `pictureSpanMs` further; it stops
+// early when the player stops (at the end of the movie).
+AvGaps worstAvGap(const MediaEnginePlayer &p, int samples, qint64 pictureSpanMs = 0) {
+  AvGaps g;
+  const qint64 from = pictureMs(p);
+  QElapsedTimer bound;
+  bound.start();
+  while (p.rate() != 0 && (g.samples < samples || pictureMs(p) - from < pictureSpanMs) &&
+         bound.elapsed() < 20000) {
     QTest::qWait(7);
-    if (auto heard = p.sound()->heardMs()) {
-      worst = std::max(worst, std::llabs(pictureMs(p) - *heard));
-      ++n;
+    if (auto gap = avGap(p)) {
+      g.worst = std::max(g.worst, *gap);
+      ++g.samples;
     }
   }
-  if (samples)
-    *samples = n;
-  return worst;
+  return g;
 }
 
 } // namespace
@@ -213,17 +233,21 @@ TEST(MovieSoundPlayer, FollowsThePicture) {
          QElapsedTimer t;
          t.start();
          p.play();
-         int samples = 0;
-         EXPECT_LE(worstAvGap(p, 700, &samples), 40);
-         const qint64 played = pictureMs(p) - 1000, sound = log.frames / 48;
+         const AvGaps gaps = worstAvGap(p, 21);
+         EXPECT_LE(gaps.worst, 40);
+         EXPECT_GT(gaps.samples, 20);
+         // What the output took, read on either side of the picture.
+         const qint64 soundBefore = log.frames / 48;
+         const qint64 played = pictureMs(p) - 1000;
+         const qint64 soundAfter = log.frames / 48;
          const qint64 passed = t.elapsed();
-         EXPECT_GT(samples, 20);
          EXPECT_EQ(log.open, 1);
          // The picture went as far as the sound the output took, and no
          // further than the time that passed (a loaded machine may only
          // make both slower).
          EXPECT_GT(played, 0);
-         EXPECT_NEAR(double(played), double(sound), 120);
+         EXPECT_GE(played, soundBefore - 120);
+         EXPECT_LE(played, soundAfter + 120);
          EXPECT_LE(played, passed + 40);
        }},
       {"pause stops the sound at once and closes the stream", true, false, 0,
@@ -244,7 +268,9 @@ TEST(MovieSoundPlayer, FollowsThePicture) {
          QElapsedTimer t;
          t.start();
          p.play();
-         EXPECT_LE(worstAvGap(p, 300), 40);
+         const AvGaps gaps = worstAvGap(p, 10);
+         EXPECT_GE(gaps.samples, 10);
+         EXPECT_LE(gaps.worst, 40);
          ASSERT_TRUE(p.sound()->heardMs());
          const qint64 heard = *p.sound()->heardMs();
          EXPECT_GE(heard, at - 40);
@@ -263,7 +289,9 @@ TEST(MovieSoundPlayer, FollowsThePicture) {
          // From the new place on, no further than the time that passed.
          EXPECT_GE(heard, 2000 - 40);
          EXPECT_LE(heard, 2000 + t.elapsed() + 40);
-         EXPECT_LE(std::llabs(pictureMs(p) - *p.sound()->heardMs()), 40);
+         std::optional<qint64> gap;
+         ASSERT_TRUE(testing_support::waitUntil([&] { return (gap = avGap(p)).has_value(); }));
+         EXPECT_LE(*gap, 40);
          EXPECT_GE(log.flushes, 1);
          EXPECT_EQ(log.openAttempts, 1); // the stream is kept
        }},
@@ -290,7 +318,9 @@ TEST(MovieSoundPlayer, FollowsThePicture) {
          t.start();
          p.play();
          pauseFor(200); // the first sound is heard
-         EXPECT_LE(worstAvGap(p, 600), 40);
+         const AvGaps gaps = worstAvGap(p, 20);
+         EXPECT_GE(gaps.samples, 20);
+         EXPECT_LE(gaps.worst, 40);
          // Held back by the output's latency: behind the time that passed
          // by at least that much (a loaded machine may only hold it back
          // further).
@@ -355,8 +385,9 @@ TEST(MovieSoundServer, PlaysOnANullSink) {
   QElapsedTimer t;
   t.start();
   player.play();
-  int samples = 0;
-  const qint64 worst = worstAvGap(player, 1500, &samples);
+  const AvGaps gaps = worstAvGap(player, 21, 1500);
+  const qint64 worst = gaps.worst;
+  const int samples = gaps.samples;
   player.pause();
   const qint64 pictureShown = pictureMs(player), passed = t.elapsed();
   pauseFor(300);
