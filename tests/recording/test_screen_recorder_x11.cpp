@@ -233,14 +233,19 @@ TEST_F(ScreenRecorderX11, StartBeforeARegionRecordsTheLiveDisplayWithNothingOfTh
   const double dpr = screen->devicePixelRatio();
   EXPECT_EQ(recorder->captureRect().size(), (QSizeF(display.size()) * dpr).toSize());
   EXPECT_FALSE(recorder->bar()->isVisible());
-  pause(1200);
+  // The movie's time written so far, as the recorder counts it.
+  auto movieSeconds = [&] { return recorder->lifecycle()->capture().stats().videoSeconds; };
+  // A second of movie before the turn (its frame at half a second is looked at).
+  ASSERT_TRUE(waitUntil([&] { return movieSeconds() >= 1.0; }, 20000));
   // Paused, nothing records and the bar is there to resume or stop.
   recorder->pauseRecording();
   EXPECT_TRUE(recorder->bar()->isVisible());
   recorder->pauseRecording();
   EXPECT_FALSE(recorder->bar()->isVisible());
   pattern.turn();
-  pause(1200);
+  // A second of movie after the turn (its last frames are looked at).
+  const double turnedAt = movieSeconds();
+  ASSERT_TRUE(waitUntil([&] { return movieSeconds() >= turnedAt + 1.0; }, 20000));
   const QString movie = recorder->outputPath();
   recorder->stopRecording();
   ASSERT_TRUE(waitUntil([&] { return !harness.host.movies.isEmpty(); }, 60000));
