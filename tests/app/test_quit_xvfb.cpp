@@ -17,6 +17,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPainter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -60,6 +62,13 @@ QString findEditor(int seconds) {
       },
       seconds * 1000);
   return found;
+}
+
+// The ids of every window mapped on the display.
+QStringList visibleWindows() {
+  QString out;
+  testing_support::runProgram("xdotool", {"search", "--onlyvisible", "--class", "."}, &out);
+  return out.split('\n', Qt::SkipEmptyParts);
 }
 
 QStringList historyPngs() {
@@ -271,11 +280,28 @@ TEST_F(QuitOnSignal, DuringAnUploadTheUploadStopsAndTheCaptureStaysOnThisCompute
   // File > Save Online (1-click), from the editor's menu bar.
   const QRect g = testing_support::xWindowGeometry(editor);
   xdotool({"mousemove", "--sync", QString::number(g.x() + 18), QString::number(g.y() + 10)});
+  const QStringList before = visibleWindows();
   xdotool({"click", "1"});
-  QTest::qWait(400);
+  // The menu is open: a window shows that was not there before the click.
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        for (const QString &id : visibleWindows())
+          if (!before.contains(id))
+            return true;
+        return false;
+      },
+      20000))
+      << "the File menu did not open";
   xdotool({"key", "Down", "Return"});
   ASSERT_FALSE(findWindow("Uploading to Korvel", 20).isEmpty()) << "no upload started";
-  QTest::qWait(500);
+  // The service has the upload's request (its held answer is taken once
+  // the request begins): the upload is under way.
+  ASSERT_TRUE(waitUntil(
+      [] {
+        return server->control("GET", "/__standin/faults").value("faults").toArray().isEmpty();
+      },
+      20000))
+      << "the upload did not reach the service";
 
   terminate();
   // The capture the upload was sending stays in the history folder, once.
