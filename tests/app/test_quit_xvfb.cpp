@@ -41,9 +41,18 @@ int xdotool(const QStringList &args) {
   return testing_support::runProgram("xdotool", args);
 }
 
-// The first visible window with exactly this title, or empty.
+// The first visible window with exactly this title, or empty. Each search
+// is short and tried again: a search that meets a window going away as it
+// reads it gives up at once.
 QString findWindow(const QString &title, int seconds) {
-  return testing_support::findXWindow("^" + title + "$", seconds);
+  QString found;
+  waitUntil(
+      [&] {
+        found = testing_support::findXWindow("^" + title + "$", 2);
+        return !found.isEmpty();
+      },
+      seconds * 1000);
+  return found;
 }
 
 // The editor: the large window titled "Korvel" (the tray's notes carry
@@ -64,11 +73,15 @@ QString findEditor(int seconds) {
   return found;
 }
 
-// The ids of every window mapped on the display.
-QStringList visibleWindows() {
+// The ids of every window mapped on the display; false when the listing
+// did not complete.
+bool visibleWindows(QStringList *ids) {
   QString out;
-  testing_support::runProgram("xdotool", {"search", "--onlyvisible", "--class", "."}, &out);
-  return out.split('\n', Qt::SkipEmptyParts);
+  if (testing_support::runProgram("xdotool", {"search", "--onlyvisible", "--class", "."}, &out) !=
+      0)
+    return false;
+  *ids = out.split('\n', Qt::SkipEmptyParts);
+  return true;
 }
 
 QStringList historyPngs() {
@@ -280,14 +293,25 @@ TEST_F(QuitOnSignal, DuringAnUploadTheUploadStopsAndTheCaptureStaysOnThisCompute
   // File > Save Online (1-click), from the editor's menu bar.
   const QRect g = testing_support::xWindowGeometry(editor);
   xdotool({"mousemove", "--sync", QString::number(g.x() + 18), QString::number(g.y() + 10)});
-  const QStringList before = visibleWindows();
+  QStringList before;
+  ASSERT_TRUE(waitUntil([&] { return visibleWindows(&before); }, 20000));
   xdotool({"click", "1"});
-  // The menu is open: a window shows that was not there before the click.
+  // The menu is open: a window that was not there before the click shows
+  // under the menu bar's first entry.
+  const QPoint entry(g.x() + 18, g.y() + 10);
   ASSERT_TRUE(waitUntil(
       [&] {
-        for (const QString &id : visibleWindows())
-          if (!before.contains(id))
+        QStringList now;
+        if (!visibleWindows(&now))
+          return false;
+        for (const QString &id : now) {
+          if (before.contains(id))
+            continue;
+          const QRect w = testing_support::xWindowGeometry(id);
+          if (w.left() <= entry.x() && entry.x() <= w.right() && w.top() > entry.y() &&
+              w.top() < entry.y() + 100)
             return true;
+        }
         return false;
       },
       20000))
