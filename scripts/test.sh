@@ -29,7 +29,7 @@ start=$CPU
 korvel_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release \
   "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" \
   -DKORVEL_TEST_OPTIMIZE=-O0 -DKORVEL_BUILD_BENCH=OFF
-korvel_build "$BUILD" 10
+korvel_build "$BUILD" 11
 cpu_seconds
 built=$CPU
 
