@@ -65,10 +65,7 @@ using testing_support::waitUntil;
 namespace {
 
 int xdo(const QStringList &args) {
-  QProcess tool;
-  tool.start("xdotool", args);
-  waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 30000);
-  return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+  return testing_support::xdotool(args);
 }
 
 void pointerTo(const QPoint &at) {

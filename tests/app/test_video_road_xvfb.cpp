@@ -50,13 +50,8 @@ void pause(int ms) {
   waitUntil([] { return false; }, ms);
 }
 
-// xdotool, with the event loop running meanwhile: the player's clock goes
-// on while a busy machine starts the tool, as it would for a user.
 int xdo(const QStringList &args) {
-  QProcess tool;
-  tool.start("xdotool", args);
-  waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 30000);
-  return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+  return testing_support::xdotool(args);
 }
 
 void pointerTo(const QPoint &at) {

@@ -58,6 +58,13 @@ QRect xWindowGeometry(const QString &window) {
   return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
 }
 
+int xdotool(const QStringList &args) {
+  QProcess tool;
+  tool.start("xdotool", args);
+  waitUntil([&] { return tool.state() == QProcess::NotRunning; }, 30000);
+  return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
+}
+
 bool movePointer(const QPoint &to) {
   if (runProgram("xdotool", {"mousemove", QString::number(to.x()), QString::number(to.y())}) != 0)
     return false;

@@ -28,6 +28,10 @@ QString sourcePath(const QString &relative);
 // Runs a program to its end (at most 15 s); its exit code, -1 when it
 // crashed or did not end. `out` gets its standard output.
 int runProgram(const QString &program, const QStringList &args, QString *out = nullptr);
+// xdotool with the event loop running meanwhile (a program's clocks and
+// windows go on while a busy machine starts the tool, as they would for a
+// user); its exit code, -1 when it did not end normally.
+int xdotool(const QStringList &args);
 
 // On the X display, with xdotool: the first visible window whose title
 // matches the pattern (an extended regular expression), waiting up to
