@@ -29,18 +29,24 @@
 inline const char *const kDemoEmail = "demo@korvel.localhost";
 inline const char *const kDemoPassword = "korvel-demo-pass";
 
+// The stand-in with the demo account, and a keychain in memory for the
+// program's saved password; the caller owns the server.
+inline testing_support::StandinServer *startDemoStandin() {
+  testing_support::StandinOptions o;
+  o.demoAccount = true;
+  o.demoPassword = kDemoPassword;
+  o.passwordKey = ServiceSettings::passwordKey(); // the key the client encrypts with
+  platform::Keychain::setShared(std::make_unique<platform::InMemoryKeychain>());
+  return new testing_support::StandinServer(o);
+}
+
 class StandinProgram : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    testing_support::StandinOptions o;
-    o.demoAccount = true;
-    o.demoPassword = kDemoPassword;
-    o.passwordKey = ServiceSettings::passwordKey(); // the key the client encrypts with
-    server = new testing_support::StandinServer(o);
+    server = startDemoStandin();
     ASSERT_TRUE(server->isRunning()) << server->errorString().toStdString();
     qputenv("KORVEL_SERVICE_BASE_URL", server->baseUrl().toString().toUtf8());
     qputenv("KORVEL_CA_FILE", server->caFile().toUtf8());
-    platform::Keychain::setShared(std::make_unique<platform::InMemoryKeychain>());
   }
   static void TearDownTestSuite() {
     delete server;

@@ -11,6 +11,7 @@
 // with its tool chosen, the stroke finished), never for a time, so that a
 // loaded machine only makes it slower.
 #include "RunningProgram.h"
+#include "StandinProgram.h"
 
 #include "appcore/AppDelegate.h"
 #include "appcore/menu/EditorMenus.h"
@@ -77,7 +78,6 @@ void pointerTo(const QPoint &at) {
 
 namespace {
 
-const char *const kDemoEmail = "demo@korvel.localhost";
 const QList<platform::CaptureDevice> kCamera{{"korvel-test-camera", "Test Camera", "Test"}};
 
 // Everything the program logs while a test runs.
@@ -179,14 +179,7 @@ struct Choice {
 
 class TrayMenuTable : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    testing_support::StandinOptions o;
-    o.demoAccount = true;
-    o.demoPassword = "korvel-demo-pass";
-    o.passwordKey = ServiceSettings::passwordKey();
-    server = new testing_support::StandinServer(o);
-    platform::Keychain::setShared(std::make_unique<platform::InMemoryKeychain>());
-  }
+  static void SetUpTestSuite() { server = startDemoStandin(); }
   static void TearDownTestSuite() {
     delete server;
     server = nullptr;
