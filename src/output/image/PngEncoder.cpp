@@ -1,5 +1,7 @@
 #include "output/image/PngEncoder.h"
 
+#include <QRunnable>
+#include <QThreadPool>
 #include <QtEndian>
 
 #include <libdeflate.h>
@@ -9,8 +11,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <latch>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -130,83 +133,135 @@ struct Band {
   QByteArray deflated;
   quint32 adler = 1;
   qsizetype length = 0; // filtered bytes
-  bool failed = false, done = false;
+  quint32 crc = 0; // of the IDAT chunk so far: its type, the zlib header (first band), the bytes
+  bool failed = false;
 };
 
-// Filters and deflates the bands of an image on several threads, and
-// appends them to the PNG as IDAT chunks in order as soon as they can go
-// (a band's bytes are let go then). A band is filtered a few rows at a
-// time into a small buffer that deflate takes in turn, so only small
-// buffers are held (and touched) per thread.
+// The threads that deflate bands beside the caller's. They stay between
+// saves: starting and ending seven threads took about 3 ms of CPU per save
+// here (a tenth of what the bands' deflate costs each other thread), and an
+// idle thread costs nothing.
+class BandHelpers : public QThreadPool {
+public:
+  BandHelpers() {
+    setExpiryTimeout(-1);
+    setMaxThreadCount(kMaxThreads - 1);
+  }
+};
+Q_GLOBAL_STATIC(BandHelpers, bandHelpers)
+
+// One helper's share of a run: it takes bands until none is left.
+class Helper : public QRunnable {
+public:
+  Helper(const std::function<void()> &work, std::latch &done) : work_(work), done_(done) {
+    setAutoDelete(false);
+  }
+  void run() override {
+    work_();
+    done_.count_down();
+  }
+
+private:
+  const std::function<void()> &work_;
+  std::latch &done_;
+};
+
+// Filters and deflates the bands of an image on the caller's thread and
+// helper threads; the bands are then put into the PNG, in order, as IDAT
+// chunks. A band is filtered a few rows at a time into a small buffer that
+// deflate takes in turn, so only small buffers are held (and touched) per
+// thread.
 class Encoder {
 public:
-  Encoder(const QImage &pixels, bool opaque, int level, Filters filters, QByteArray &png)
+  Encoder(const QImage &pixels, bool opaque, int level, Filters filters)
       : pixels_(pixels), opaque_(opaque), level_(level), filters_(filters),
-        rowBytes_(qsizetype(pixels.width()) * (opaque ? 3 : 4) + 1), png_(png) {
+        rowBytes_(qsizetype(pixels.width()) * (opaque ? 3 : 4) + 1) {
     const int rowsPerBand = int(std::max<qsizetype>(1, kBandBytes / rowBytes_));
     for (int y = 0; y < pixels.height(); y += rowsPerBand)
-      bands_.push_back(Band{y, std::min(pixels.height(), y + rowsPerBand), {}, 1, 0, false});
+      bands_.push_back(Band{y, std::min(pixels.height(), y + rowsPerBand)});
   }
 
   // False when deflate fails, or when an image taken as opaque has a pixel
   // that is not (see translucentSeen()).
   bool run(int threads) {
     std::atomic<size_t> next{0};
-    const auto work = [&] {
+    const std::function<void()> work = [this, &next] {
       Worker worker;
       if (deflateInit2(&worker.z, level_, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         failed_ = true;
         return;
       }
       for (size_t i; !stopped() && (i = next.fetch_add(1)) < bands_.size();) {
-        compress(bands_[i], i + 1 == bands_.size(), worker);
-        if (!bands_[i].failed && !stopped())
-          publish(i);
+        compress(bands_[i], i, worker);
+        if (bands_[i].failed)
+          failed_ = true;
       }
       deflateEnd(&worker.z);
     };
     threads = std::clamp(threads, 1, int(bands_.size()));
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t)
-      helpers.emplace_back(work);
+    // The helpers start while this thread takes its first band; one that is
+    // not started by the time the bands are all done (the pool is busy with
+    // another save) is taken back.
+    std::vector<std::unique_ptr<Helper>> helpers;
+    std::latch done(threads - 1);
+    for (int t = 1; t < threads; ++t) {
+      helpers.push_back(std::make_unique<Helper>(work, done));
+      bandHelpers()->start(helpers.back().get());
+    }
     work();
-    for (auto &h : helpers)
-      h.join();
-    return !stopped() && written_ == bands_.size();
+    for (const auto &helper : helpers)
+      if (bandHelpers()->tryTake(helper.get()))
+        done.count_down();
+    done.wait();
+    return !stopped();
   }
 
   bool translucentSeen() const { return translucent_; }
+
+  // The bytes the IDAT chunks take.
+  qsizetype idatBytes() const {
+    qsizetype bytes = 2 + 4; // the zlib header and the Adler-32
+    for (const Band &band : bands_)
+      bytes += 12 + band.deflated.size();
+    return bytes;
+  }
+
+  // Appends the bands as IDAT chunks: one zlib stream, its header before
+  // the first band's blocks and the Adler-32 of all of them after the last.
+  void appendTo(QByteArray &png) const {
+    uLong adler = 1;
+    for (const Band &band : bands_)
+      adler = adler32_combine(adler, band.adler, z_off_t(band.length));
+    for (size_t i = 0; i < bands_.size(); ++i) {
+      const Band &band = bands_[i];
+      const bool first = i == 0, last = i + 1 == bands_.size();
+      const QByteArray trailer = last ? be32(quint32(adler)) : QByteArray();
+      png.append(be32(quint32((first ? 2 : 0) + band.deflated.size() + trailer.size())));
+      png.append("IDAT", 4);
+      if (first)
+        png.append(zlibHeader(level_));
+      png.append(band.deflated);
+      png.append(trailer);
+      png.append(be32(last ? libdeflate_crc32(band.crc, trailer.constData(), 4) : band.crc));
+    }
+  }
 
 private:
   // What one thread keeps from band to band: its deflater and buffers.
   struct Worker {
     z_stream z{};
-    QImage samples; // rows as PNG samples, the row above the first included
+    QImage samples;  // rows as PNG samples
+    QImage previous; // the rows before them (the last is the row above)
+    int previousLast = -1;
     std::vector<uchar> zeros, candidates, filtered, deflated;
   };
 
   bool stopped() const { return failed_ || translucent_; }
 
-  // Band `index` is deflated: it and the finished bands after it go into
-  // the PNG while none before them is missing. The zlib header goes before
-  // the first band's blocks and the combined Adler-32 after the last one's.
-  void publish(size_t index) {
-    std::lock_guard lock(writing_);
-    bands_[index].done = true;
-    for (; written_ < bands_.size() && bands_[written_].done; ++written_) {
-      Band &band = bands_[written_];
-      adler_ = adler32_combine(adler_, band.adler, z_off_t(band.length));
-      const bool first = written_ == 0, last = written_ + 1 == bands_.size();
-      putChunk(png_, "IDAT",
-               {first ? zlibHeader(level_) : QByteArray(), band.deflated,
-                last ? be32(quint32(adler_)) : QByteArray()});
-      band.deflated = QByteArray();
-    }
-  }
-
   // Rows [from, to) filtered into w.filtered. The pixels are laid out as
-  // PNG samples by Qt's converters (vectorised), the row above included,
-  // so every row is filtered on its own.
+  // PNG samples by Qt's converters (vectorised), so every row is filtered
+  // on its own; the row above the first is the last of the rows done
+  // before, or laid out here too when those were not its neighbours.
   // False when a pixel of an image taken as opaque is not.
   bool filterRows(int from, int to, Worker &w) {
     const int width = pixels_.width();
@@ -222,9 +277,11 @@ private:
         return false;
       }
     }
+    const bool aboveKept = from > 0 && w.previousLast == from - 1;
+    const int top = from > 0 && !aboveKept ? from - 1 : from;
     // Opaque pixels are read as RGB32 (premultiplied or not, they are the
     // same); others are straight ARGB32 here.
-    const int top = std::max(0, from - 1);
+    w.previous = std::move(w.samples);
     const QImage view(pixels_.constScanLine(top), width, to - top, pixels_.bytesPerLine(),
                       opaque_ ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     w.samples = view.convertToFormat(opaque_ ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
@@ -236,7 +293,9 @@ private:
     w.filtered.resize(size_t(to - from) * size_t(rowBytes_));
     for (int y = from; y < to; ++y) {
       const uchar *row = w.samples.constScanLine(y - top);
-      const uchar *prior = y > 0 ? w.samples.constScanLine(y - 1 - top) : nullptr;
+      const uchar *prior = y == 0         ? nullptr
+                           : y - 1 >= top ? w.samples.constScanLine(y - 1 - top)
+                                          : w.previous.constScanLine(w.previous.height() - 1);
       uchar *out = w.filtered.data() + size_t(y - from) * size_t(rowBytes_);
       if (filters_ == Filters::Up) {
         filterRowUp(row, prior, sampleBytes, out);
@@ -252,6 +311,7 @@ private:
       else
         filterRow<4>(row, prior, sampleBytes, w.candidates.data(), out);
     }
+    w.previousLast = to - 1;
     return true;
   }
 
@@ -273,7 +333,8 @@ private:
     return z.avail_in == 0 && (flush != Z_FINISH || rc == Z_STREAM_END);
   }
 
-  void compress(Band &band, bool last, Worker &w) {
+  void compress(Band &band, size_t index, Worker &w) {
+    const bool first = index == 0, last = index + 1 == bands_.size();
     w.deflated.resize(kChunkBytes);
     if (deflateReset(&w.z) != Z_OK) {
       band.failed = true;
@@ -309,6 +370,13 @@ private:
         return;
       }
     }
+    // The chunk's CRC but for the Adler-32 after the last band.
+    band.crc = libdeflate_crc32(0, "IDAT", 4);
+    if (first) {
+      const QByteArray header = zlibHeader(level_);
+      band.crc = libdeflate_crc32(band.crc, header.constData(), size_t(header.size()));
+    }
+    band.crc = libdeflate_crc32(band.crc, band.deflated.constData(), size_t(band.deflated.size()));
   }
 
   const QImage &pixels_;
@@ -318,10 +386,6 @@ private:
   const qsizetype rowBytes_;
   std::vector<Band> bands_;
   std::atomic<bool> failed_{false}, translucent_{false};
-  std::mutex writing_; // guards what follows, and the PNG
-  QByteArray &png_;
-  size_t written_ = 0; // bands in the PNG
-  uLong adler_ = 1;
 };
 
 } // namespace
@@ -352,10 +416,6 @@ QByteArray encode(const QImage &image, const Settings &settings) {
   // The signature, the header and the pixels' density.
   const auto start = [&image, &pixels](bool opaque) {
     QByteArray png;
-    // Room for a file of half the raw size (at most 64 MiB): only what is
-    // written is ever touched, and the bytes are not moved as they come.
-    png.reserve(std::min<qsizetype>(
-        qsizetype(pixels.width()) * pixels.height() * (opaque ? 3 : 4) / 2 + 4096, 64 << 20));
     png.append("\x89PNG\r\n\x1a\n", 8);
     QByteArray header = be32(quint32(pixels.width())) + be32(quint32(pixels.height()));
     header.append(char(8));              // bits per sample
@@ -368,27 +428,30 @@ QByteArray encode(const QImage &image, const Settings &settings) {
                 QByteArray(1, '\1')});
     return png;
   };
+  // The file in one piece of memory of its own size: a fresh page costs
+  // more to fault in than to fill, so none is touched that the file does
+  // not need.
+  const auto finish = [](QByteArray png, const Encoder &encoder) {
+    png.reserve(png.size() + encoder.idatBytes() + 12);
+    encoder.appendTo(png);
+    putChunk(png, "IEND", {});
+    return png;
+  };
   // An image is taken as opaque until a pixel says otherwise (the check
   // rides along the filtering): opaque premultiplied pixels are their
   // straight values. Others are un-premultiplied the way Qt does it
   // everywhere else, and written as RGBA.
-  QByteArray png = start(true);
-  {
-    Encoder encoder(pixels, true, level, settings.filters, png);
-    if (!encoder.run(threads)) {
-      if (!encoder.translucentSeen())
-        return {};
-      if (pixels.format() == QImage::Format_ARGB32_Premultiplied)
-        pixels = pixels.convertToFormat(QImage::Format_ARGB32);
-      png = start(false);
-      Encoder again(pixels, false, level, settings.filters, png);
-      if (!again.run(threads))
-        return {};
-    }
-  }
-  putChunk(png, "IEND", {});
-  png.squeeze();
-  return png;
+  Encoder encoder(pixels, true, level, settings.filters);
+  if (encoder.run(threads))
+    return finish(start(true), encoder);
+  if (!encoder.translucentSeen())
+    return {};
+  if (pixels.format() == QImage::Format_ARGB32_Premultiplied)
+    pixels = pixels.convertToFormat(QImage::Format_ARGB32);
+  Encoder again(pixels, false, level, settings.filters);
+  if (!again.run(threads))
+    return {};
+  return finish(start(false), again);
 }
 
 } // namespace PngEncoder
