@@ -1,6 +1,7 @@
 #include "output/image/PngEncoder.h"
 
 #include <QRunnable>
+#include <QSysInfo>
 #include <QThreadPool>
 #include <QtEndian>
 
@@ -40,16 +41,36 @@ QImage rgbRows(const QImage &image) {
   }
 }
 
-// The Up filter: the filter byte and each byte less the one above it
-// (`prior` is null above the first row, where PNG's filters see zeros).
-void filterRowUp(const uchar *row, const uchar *prior, qsizetype rowBytes, uchar *out) {
-  out[0] = 2;
-  if (!prior) {
-    std::memcpy(out + 1, row, size_t(rowBytes));
+// The bytes of a 32-bit QRgb pixel in memory.
+constexpr bool kLittleEndian = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+constexpr int kRed = kLittleEndian ? 2 : 1, kGreen = kLittleEndian ? 1 : 2,
+              kBlue = kLittleEndian ? 0 : 3, kAlpha = kLittleEndian ? 3 : 0;
+
+// A row of QRgb pixels as PNG samples: R, G, B (and A with `bpp` 4). Each
+// sample is the pixel's less the one of `above` when that is given (the Up
+// filter), so that laying out and filtering is one pass over the pixels.
+// Plain loops over bytes: the compiler vectorises them (KORVEL_ROW_LOOPS
+// adds wider vectors where the build knows them).
+template <int bpp>
+KORVEL_ROW_LOOPS void samplesOf(const uchar *__restrict row, const uchar *__restrict above,
+                                int width, uchar *__restrict out) {
+  if (!above) {
+    for (int x = 0; x < width; ++x) {
+      out[bpp * x] = row[4 * x + kRed];
+      out[bpp * x + 1] = row[4 * x + kGreen];
+      out[bpp * x + 2] = row[4 * x + kBlue];
+      if constexpr (bpp == 4)
+        out[bpp * x + 3] = row[4 * x + kAlpha];
+    }
     return;
   }
-  for (qsizetype i = 0; i < rowBytes; ++i)
-    out[i + 1] = uchar(row[i] - prior[i]);
+  for (int x = 0; x < width; ++x) {
+    out[bpp * x] = uchar(row[4 * x + kRed] - above[4 * x + kRed]);
+    out[bpp * x + 1] = uchar(row[4 * x + kGreen] - above[4 * x + kGreen]);
+    out[bpp * x + 2] = uchar(row[4 * x + kBlue] - above[4 * x + kBlue]);
+    if constexpr (bpp == 4)
+      out[bpp * x + 3] = uchar(row[4 * x + kAlpha] - above[4 * x + kAlpha]);
+  }
 }
 
 // Writes the filter byte and the filtered row to `out` (rowBytes + 1 bytes),
@@ -250,18 +271,16 @@ private:
   // What one thread keeps from band to band: its deflater and buffers.
   struct Worker {
     z_stream z{};
-    QImage samples;  // rows as PNG samples
-    QImage previous; // the rows before them (the last is the row above)
-    int previousLast = -1;
-    std::vector<uchar> zeros, candidates, filtered, deflated;
+    std::vector<uchar> samples, samplesAbove; // rows as PNG samples, for the filter search
+    int samplesRow = -1;                      // the row in `samples`
+    std::vector<uchar> candidates, filtered, deflated;
   };
 
   bool stopped() const { return failed_ || translucent_; }
 
-  // Rows [from, to) filtered into w.filtered. The pixels are laid out as
-  // PNG samples by Qt's converters (vectorised), so every row is filtered
-  // on its own; the row above the first is the last of the rows done
-  // before, or laid out here too when those were not its neighbours.
+  // Rows [from, to) filtered into w.filtered, read straight from the
+  // pixels: opaque ones are read as RGB32 (premultiplied or not, they are
+  // the same), others are straight ARGB32 here.
   // False when a pixel of an image taken as opaque is not.
   bool filterRows(int from, int to, Worker &w) {
     const int width = pixels_.width();
@@ -277,41 +296,41 @@ private:
         return false;
       }
     }
-    const bool aboveKept = from > 0 && w.previousLast == from - 1;
-    const int top = from > 0 && !aboveKept ? from - 1 : from;
-    // Opaque pixels are read as RGB32 (premultiplied or not, they are the
-    // same); others are straight ARGB32 here.
-    w.previous = std::move(w.samples);
-    const QImage view(pixels_.constScanLine(top), width, to - top, pixels_.bytesPerLine(),
-                      opaque_ ? QImage::Format_RGB32 : QImage::Format_ARGB32);
-    w.samples = view.convertToFormat(opaque_ ? QImage::Format_RGB888 : QImage::Format_RGBA8888);
-    if (w.samples.isNull()) {
-      failed_ = true;
-      return false;
-    }
+    const auto layOut = [this, width](int y, const uchar *above, uchar *out) {
+      if (opaque_)
+        samplesOf<3>(pixels_.constScanLine(y), above, width, out);
+      else
+        samplesOf<4>(pixels_.constScanLine(y), above, width, out);
+    };
     const qsizetype sampleBytes = rowBytes_ - 1;
     w.filtered.resize(size_t(to - from) * size_t(rowBytes_));
     for (int y = from; y < to; ++y) {
-      const uchar *row = w.samples.constScanLine(y - top);
-      const uchar *prior = y == 0         ? nullptr
-                           : y - 1 >= top ? w.samples.constScanLine(y - 1 - top)
-                                          : w.previous.constScanLine(w.previous.height() - 1);
       uchar *out = w.filtered.data() + size_t(y - from) * size_t(rowBytes_);
       if (filters_ == Filters::Up) {
-        filterRowUp(row, prior, sampleBytes, out);
+        out[0] = 2;
+        layOut(y, y > 0 ? pixels_.constScanLine(y - 1) : nullptr, out + 1);
         continue;
       }
-      if (!prior) {
-        w.zeros.assign(size_t(sampleBytes), 0);
-        prior = w.zeros.data();
-      }
+      // The filter search compares five filters on the samples of this row
+      // and the one above (all zeros above the first row).
+      w.samples.resize(size_t(sampleBytes));
+      w.samplesAbove.resize(size_t(sampleBytes));
+      if (y > 0 && w.samplesRow == y - 1)
+        std::swap(w.samples, w.samplesAbove);
+      else if (y > 0)
+        layOut(y - 1, nullptr, w.samplesAbove.data());
+      else
+        std::fill(w.samplesAbove.begin(), w.samplesAbove.end(), uchar(0));
+      layOut(y, nullptr, w.samples.data());
+      w.samplesRow = y;
       w.candidates.resize(size_t(sampleBytes) * 4);
       if (opaque_)
-        filterRow<3>(row, prior, sampleBytes, w.candidates.data(), out);
+        filterRow<3>(w.samples.data(), w.samplesAbove.data(), sampleBytes, w.candidates.data(),
+                     out);
       else
-        filterRow<4>(row, prior, sampleBytes, w.candidates.data(), out);
+        filterRow<4>(w.samples.data(), w.samplesAbove.data(), sampleBytes, w.candidates.data(),
+                     out);
     }
-    w.previousLast = to - 1;
     return true;
   }
 
