@@ -15,6 +15,7 @@
 #include <functional>
 #include <latch>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,7 @@ constexpr int kWindow = 32768;               // deflate's window: the dictionary
 constexpr qsizetype kBandBytes = 1 << 20;    // filtered bytes per band, about
 constexpr qsizetype kChunkBytes = 64 * 1024; // filtered bytes handed to deflate at a time, about
 constexpr int kMaxThreads = 16;
+constexpr size_t kKeptOutputBytes = 4 << 20; // per worker kept between saves
 
 // The pixels as 32-bit QRgb rows: the formats a capture comes in are read
 // as they are, anything else is converted once.
@@ -149,13 +151,99 @@ QByteArray be32(quint32 v) {
   return QByteArray(reinterpret_cast<const char *>(b), 4);
 }
 
+// A deflater and the buffers of one thread's share of a save: the deflated
+// bands it did, one after another, stay in `out` until the file is put
+// together.
+struct Worker {
+  z_stream z{};
+  int level = 0;                            // the level `z` is set up for (0: none)
+  std::vector<uchar> samples, samplesAbove; // rows as PNG samples, for the filter search
+  int samplesRow = -1;                      // the row in `samples`
+  std::vector<uchar> candidates, filtered;
+  std::unique_ptr<uchar[]> out;
+  size_t outSize = 0, outCapacity = 0;
+
+  Worker() = default;
+  Worker(const Worker &) = delete;
+  Worker &operator=(const Worker &) = delete;
+  ~Worker() {
+    if (level)
+      deflateEnd(&z);
+  }
+
+  bool setUp(int wanted) {
+    outSize = 0;
+    samplesRow = -1;
+    if (level == wanted)
+      return true;
+    if (level)
+      deflateEnd(&z);
+    z = z_stream{};
+    level = deflateInit2(&z, wanted, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) == Z_OK ? wanted : 0;
+    return level != 0;
+  }
+
+  // Room for `bytes` more at the end of `out` (written without being
+  // cleared first).
+  uchar *room(size_t bytes) {
+    if (outSize + bytes > outCapacity) {
+      const size_t capacity = std::max(outCapacity * 2, outSize + bytes);
+      std::unique_ptr<uchar[]> bigger(new uchar[capacity]);
+      if (outSize > 0)
+        std::memcpy(bigger.get(), out.get(), outSize);
+      out = std::move(bigger);
+      outCapacity = capacity;
+    }
+    return out.get() + outSize;
+  }
+};
+
+// Workers kept between saves. A fresh deflater and fresh buffers are memory
+// that the system maps page by page as it is first written: here that cost
+// as much again as copying the file (about 10 us per 4 KiB page), on every
+// save. At most one per helper thread and the caller is kept, without an
+// output buffer grown past kKeptOutputBytes (a large, noisy image).
+class WorkerShelf {
+public:
+  std::unique_ptr<Worker> take() {
+    {
+      std::lock_guard lock(mutex_);
+      if (!idle_.empty()) {
+        std::unique_ptr<Worker> worker = std::move(idle_.back());
+        idle_.pop_back();
+        return worker;
+      }
+    }
+    return std::make_unique<Worker>();
+  }
+
+  void giveBack(std::unique_ptr<Worker> worker) {
+    if (worker->outCapacity > kKeptOutputBytes) {
+      worker->out.reset();
+      worker->outCapacity = 0;
+    }
+    worker->outSize = 0;
+    std::lock_guard lock(mutex_);
+    if (idle_.size() < size_t(kMaxThreads))
+      idle_.push_back(std::move(worker));
+  }
+
+private:
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Worker>> idle_;
+};
+Q_GLOBAL_STATIC(WorkerShelf, workerShelf)
+
 struct Band {
-  int first = 0, last = 0; // rows [first, last)
-  QByteArray deflated;
+  int first = 0, last = 0;        // rows [first, last)
+  const Worker *worker = nullptr; // holds the deflated bytes: out[offset, offset + size)
+  size_t offset = 0, size = 0;
   quint32 adler = 1;
   qsizetype length = 0; // filtered bytes
   quint32 crc = 0; // of the IDAT chunk so far: its type, the zlib header (first band), the bytes
   bool failed = false;
+
+  const char *bytes() const { return reinterpret_cast<const char *>(worker->out.get() + offset); }
 };
 
 // The threads that deflate bands beside the caller's. They stay between
@@ -202,22 +290,29 @@ public:
       bands_.push_back(Band{y, std::min(pixels.height(), y + rowsPerBand)});
   }
 
+  ~Encoder() {
+    for (std::unique_ptr<Worker> &worker : workers_)
+      workerShelf()->giveBack(std::move(worker));
+  }
+
   // False when deflate fails, or when an image taken as opaque has a pixel
   // that is not (see translucentSeen()).
   bool run(int threads) {
     std::atomic<size_t> next{0};
     const std::function<void()> work = [this, &next] {
-      Worker worker;
-      if (deflateInit2(&worker.z, level_, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+      std::unique_ptr<Worker> worker = workerShelf()->take();
+      if (!worker->setUp(level_)) {
         failed_ = true;
+        workerShelf()->giveBack(std::move(worker));
         return;
       }
       for (size_t i; !stopped() && (i = next.fetch_add(1)) < bands_.size();) {
-        compress(bands_[i], i, worker);
+        compress(bands_[i], i, *worker);
         if (bands_[i].failed)
           failed_ = true;
       }
-      deflateEnd(&worker.z);
+      std::lock_guard lock(workersMutex_);
+      workers_.push_back(std::move(worker));
     };
     threads = std::clamp(threads, 1, int(bands_.size()));
     // The helpers start while this thread takes its first band; one that is
@@ -243,7 +338,7 @@ public:
   qsizetype idatBytes() const {
     qsizetype bytes = 2 + 4; // the zlib header and the Adler-32
     for (const Band &band : bands_)
-      bytes += 12 + band.deflated.size();
+      bytes += 12 + qsizetype(band.size);
     return bytes;
   }
 
@@ -257,25 +352,17 @@ public:
       const Band &band = bands_[i];
       const bool first = i == 0, last = i + 1 == bands_.size();
       const QByteArray trailer = last ? be32(quint32(adler)) : QByteArray();
-      png.append(be32(quint32((first ? 2 : 0) + band.deflated.size() + trailer.size())));
+      png.append(be32(quint32((first ? 2 : 0) + band.size + size_t(trailer.size()))));
       png.append("IDAT", 4);
       if (first)
         png.append(zlibHeader(level_));
-      png.append(band.deflated);
+      png.append(band.bytes(), qsizetype(band.size));
       png.append(trailer);
       png.append(be32(last ? libdeflate_crc32(band.crc, trailer.constData(), 4) : band.crc));
     }
   }
 
 private:
-  // What one thread keeps from band to band: its deflater and buffers.
-  struct Worker {
-    z_stream z{};
-    std::vector<uchar> samples, samplesAbove; // rows as PNG samples, for the filter search
-    int samplesRow = -1;                      // the row in `samples`
-    std::vector<uchar> candidates, filtered, deflated;
-  };
-
   bool stopped() const { return failed_ || translucent_; }
 
   // Rows [from, to) filtered into w.filtered, read straight from the
@@ -334,27 +421,27 @@ private:
     return true;
   }
 
-  // Hands w.filtered to deflate and keeps what comes out.
-  bool deflateFiltered(Band &band, int flush, Worker &w) {
+  // Hands w.filtered to deflate; what comes out goes on at the end of w.out.
+  bool deflateFiltered(int flush, Worker &w) {
     z_stream &z = w.z;
     z.next_in = w.filtered.data();
     z.avail_in = uInt(w.filtered.size());
     int rc = Z_OK;
     do {
-      z.next_out = w.deflated.data();
-      z.avail_out = uInt(w.deflated.size());
+      z.next_out = w.room(kChunkBytes);
+      z.avail_out = uInt(kChunkBytes);
       rc = deflate(&z, flush);
       if (rc == Z_STREAM_ERROR)
         return false;
-      band.deflated.append(reinterpret_cast<const char *>(w.deflated.data()),
-                           qsizetype(w.deflated.size() - z.avail_out));
+      w.outSize += size_t(kChunkBytes) - z.avail_out;
     } while (z.avail_out == 0);
     return z.avail_in == 0 && (flush != Z_FINISH || rc == Z_STREAM_END);
   }
 
   void compress(Band &band, size_t index, Worker &w) {
     const bool first = index == 0, last = index + 1 == bands_.size();
-    w.deflated.resize(kChunkBytes);
+    band.worker = &w;
+    band.offset = w.outSize;
     if (deflateReset(&w.z) != Z_OK) {
       band.failed = true;
       return;
@@ -374,7 +461,6 @@ private:
     // Every band but the last ends byte-aligned and unfinished (a sync
     // flush), so the next band's blocks follow on.
     const int rowsPerChunk = int(std::max<qsizetype>(1, kChunkBytes / rowBytes_));
-    band.deflated.reserve(kChunkBytes);
     for (int y = band.first; y < band.last; y += rowsPerChunk) {
       if (stopped())
         return;
@@ -384,18 +470,19 @@ private:
       band.adler = libdeflate_adler32(band.adler, w.filtered.data(), w.filtered.size());
       band.length += qsizetype(w.filtered.size());
       const int flush = to < band.last ? Z_NO_FLUSH : last ? Z_FINISH : Z_SYNC_FLUSH;
-      if (!deflateFiltered(band, flush, w)) {
+      if (!deflateFiltered(flush, w)) {
         band.failed = true;
         return;
       }
     }
+    band.size = w.outSize - band.offset;
     // The chunk's CRC but for the Adler-32 after the last band.
     band.crc = libdeflate_crc32(0, "IDAT", 4);
     if (first) {
       const QByteArray header = zlibHeader(level_);
       band.crc = libdeflate_crc32(band.crc, header.constData(), size_t(header.size()));
     }
-    band.crc = libdeflate_crc32(band.crc, band.deflated.constData(), size_t(band.deflated.size()));
+    band.crc = libdeflate_crc32(band.crc, band.bytes(), band.size);
   }
 
   const QImage &pixels_;
@@ -405,6 +492,8 @@ private:
   const qsizetype rowBytes_;
   std::vector<Band> bands_;
   std::atomic<bool> failed_{false}, translucent_{false};
+  std::mutex workersMutex_;
+  std::vector<std::unique_ptr<Worker>> workers_; // the workers of the run, holding its bands
 };
 
 } // namespace

@@ -14,9 +14,12 @@
 // and ends on a byte boundary (a sync flush), so the bands join into one
 // ordinary zlib stream whose Adler-32 is combined from theirs, as parallel
 // gzip tools do. The bytes do not depend on the number of threads. A band
-// is laid out as PNG samples by Qt's (vectorised) converters and handed to
-// deflate a few rows at a time, so a thread holds only small buffers; the
-// check of opacity rides along, and checksums are libdeflate's.
+// is laid out as PNG samples and filtered in one pass over the pixels and
+// handed to deflate a few rows at a time, so a thread holds only small
+// buffers; the check of opacity rides along, and checksums are libdeflate's.
+// The helper threads, deflaters and buffers are kept from one save to the
+// next: starting threads and faulting in fresh memory cost as much CPU as
+// running the bands side by side did otherwise.
 namespace PngEncoder {
 
 enum class Filters { Up, Adaptive };
