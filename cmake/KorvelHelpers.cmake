@@ -22,6 +22,11 @@ function(korvel_subsystem name)
   add_library(Korvel::${name} ALIAS korvel_${name})
   target_include_directories(korvel_${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(korvel_${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPS})
+  if(KORVEL_CODE_ORDER)
+    # A section per function, so the executable's link can place the code
+    # the launch runs side by side (src/main/launch-order.txt).
+    target_compile_options(korvel_${name} PRIVATE -ffunction-sections)
+  endif()
   korvel_unity(korvel_${name})
 endfunction()
 

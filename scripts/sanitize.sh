@@ -40,7 +40,7 @@ korvel_configure "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS="$SAN" -DCMAKE_CXX_FLAGS="$SAN" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-  -DKORVEL_BUILD_BENCH=OFF
+  -DKORVEL_BUILD_BENCH=OFF -DKORVEL_CODE_ORDER=OFF
 korvel_build "$BUILD" "" ${targets[@]+"${targets[@]}"}
 # A report names the line; the web window's tests set their own ASAN_OPTIONS
 # (Qt WebEngine's page teardown trips new-delete-type-mismatch inside Chromium).

@@ -44,8 +44,9 @@ PACKAGES=(
   # the video player's sound: PulseAudio's simple API (PipeWire serves it too)
   libpulse-dev
 )
-# Benchmarks only: the start-up bench's reference for idle memory.
-if [ "$BENCH" = 1 ]; then PACKAGES+=(flameshot); fi
+# Benchmarks only: the start-up bench's reference for idle memory, and
+# valgrind for the launch-order profile (scripts/launch-order.sh).
+if [ "$BENCH" = 1 ]; then PACKAGES+=(flameshot valgrind); fi
 # The icon font comes from the npm registry; a machine that already has a
 # node/npm (Debian's or another distribution's) keeps it.
 if ! command -v npm >/dev/null 2>&1; then PACKAGES+=(nodejs npm); fi

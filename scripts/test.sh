@@ -7,7 +7,8 @@
 # The test build optimises less than the program's Release build in ./build,
 # which scripts/run.sh starts: -O1 for the libraries, -O0 for the test files;
 # benchmarks are left out (build one there by name, or configure with
-# -DKORVEL_BUILD_BENCH=ON).
+# -DKORVEL_BUILD_BENCH=ON), and so is the executable's launch-order layout,
+# which only moves code (KORVEL_CODE_ORDER).
 set -euo pipefail
 KORVEL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$KORVEL_ROOT/build-test"
@@ -28,7 +29,7 @@ cpu_seconds
 start=$CPU
 korvel_configure "$BUILD" -DCMAKE_BUILD_TYPE=Release \
   "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELEASE=-O1 -DNDEBUG" \
-  -DKORVEL_TEST_OPTIMIZE=-O0 -DKORVEL_BUILD_BENCH=OFF
+  -DKORVEL_TEST_OPTIMIZE=-O0 -DKORVEL_BUILD_BENCH=OFF -DKORVEL_CODE_ORDER=OFF
 korvel_build "$BUILD" 11
 cpu_seconds
 built=$CPU
