@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
+#include <QResource>
 
 #include <cmath>
 #include <mutex>
@@ -87,6 +88,20 @@ qint64 rgbaOf(const QColor &c) {
   return c.isValid() ? qint64(c.rgba()) : -1;
 }
 
+// A font's bytes. The fonts are resources compiled into the program and
+// stored as they are, which stay mapped as long as it runs: they are read
+// in place, and only the pages the glyphs drawn need come in (a copy would
+// keep every byte of every face on the heap from the launch on).
+QByteArray fontBytes(const QString &path) {
+  const QResource resource(path);
+  if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression &&
+      resource.data() && resource.size() > 0)
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                   qsizetype(resource.size()));
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
 
 bool FontManager::registerFonts() {
@@ -99,10 +114,7 @@ bool FontManager::registerFonts() {
   for (const auto &file : files) {
     if (registeredFaces().contains(file.face))
       continue;
-    QFile f(QString::fromLatin1(file.path));
-    if (!f.open(QIODevice::ReadOnly))
-      return false;
-    const QByteArray data = f.readAll();
+    const QByteArray data = fontBytes(QString::fromLatin1(file.path));
     if (data.isEmpty() || !QRawFont(data, 12).isValid())
       return false;
     // Also offered to widgets by family ("Font Awesome 5 Free", "... Brands").
