@@ -23,9 +23,11 @@ namespace PngEncoder {
 
 namespace {
 
-constexpr int kWindow = 32768;               // deflate's window: the dictionary a band starts with
-constexpr qsizetype kBandBytes = 1 << 20;    // filtered bytes per band, about
-constexpr qsizetype kChunkBytes = 64 * 1024; // filtered bytes handed to deflate at a time, about
+constexpr int kWindow = 32768;            // deflate's window: the dictionary a band starts with
+constexpr qsizetype kBandBytes = 1 << 20; // filtered bytes per band, about
+// Filtered bytes handed to deflate at a time, about: with half as many the
+// encode took 3-4 % more CPU; with twice as many no less.
+constexpr qsizetype kChunkBytes = 128 * 1024;
 constexpr int kMaxThreads = 16;
 constexpr size_t kKeptOutputBytes = 4 << 20; // per worker kept between saves
 
@@ -234,6 +236,17 @@ private:
 };
 Q_GLOBAL_STATIC(WorkerShelf, workerShelf)
 
+// The shelf's worker, or a new one that is not kept once the shelf is gone
+// (a save while the program's statics are being destroyed).
+std::unique_ptr<Worker> takeWorker() {
+  return workerShelf.isDestroyed() ? std::make_unique<Worker>() : workerShelf()->take();
+}
+
+void giveBack(std::unique_ptr<Worker> worker) {
+  if (!workerShelf.isDestroyed())
+    workerShelf()->giveBack(std::move(worker));
+}
+
 struct Band {
   int first = 0, last = 0;        // rows [first, last)
   const Worker *worker = nullptr; // holds the deflated bytes: out[offset, offset + size)
@@ -292,7 +305,7 @@ public:
 
   ~Encoder() {
     for (std::unique_ptr<Worker> &worker : workers_)
-      workerShelf()->giveBack(std::move(worker));
+      giveBack(std::move(worker));
   }
 
   // False when deflate fails, or when an image taken as opaque has a pixel
@@ -300,12 +313,9 @@ public:
   bool run(int threads) {
     std::atomic<size_t> next{0};
     const std::function<void()> work = [this, &next] {
-      std::unique_ptr<Worker> worker = workerShelf()->take();
-      if (!worker->setUp(level_)) {
+      std::unique_ptr<Worker> worker = takeWorker();
+      if (!worker->setUp(level_))
         failed_ = true;
-        workerShelf()->giveBack(std::move(worker));
-        return;
-      }
       for (size_t i; !stopped() && (i = next.fetch_add(1)) < bands_.size();) {
         compress(bands_[i], i, *worker);
         if (bands_[i].failed)
@@ -314,7 +324,7 @@ public:
       std::lock_guard lock(workersMutex_);
       workers_.push_back(std::move(worker));
     };
-    threads = std::clamp(threads, 1, int(bands_.size()));
+    threads = bandHelpers.isDestroyed() ? 1 : std::clamp(threads, 1, int(bands_.size()));
     // The helpers start while this thread takes its first band; one that is
     // not started by the time the bands are all done (the pool is busy with
     // another save) is taken back.
