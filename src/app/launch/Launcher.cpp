@@ -14,6 +14,7 @@
 #include "platform/grab/Compositor.h"
 #include "platform/hotkeys/GlobalHotkeys.h"
 #include "service/ServiceNames.h"
+#include "ui/ApplicationStyle.h"
 #include "ui/ColorManager.h"
 #include "ui/WindowPlacement.h"
 
@@ -85,6 +86,8 @@ void Launcher::applicationDidFinishLaunching() {
   // 1. Fresh state.
   app->_registeredHotKeys.clear();
   app->isReadyToUse = false;
+  // The widgets' style, before any editor or menu is made.
+  ui::ApplicationStyle::install();
   // 2-3. Icon fonts, theme observer. (What's New waits until the tray icon
   // is in place: see the end.)
   steps.run("FontManager::loadFonts");
