@@ -19,6 +19,7 @@
 #include "editor/hooks/EditorMakerHooks.h"
 #include "editor/hooks/EditorOutputHooks.h"
 #include "editor/hooks/EditorVideoHooks.h"
+#include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Settings.h"
 #include "platform/UndoManager.h"
@@ -421,6 +422,8 @@ QMenu *CanvasWindowController::saveMenu() const {
 }
 
 void CanvasWindowController::warmUp() {
+  // The first paint of an editor as high as the screen fills tall rows.
+  platform::keepGlobalThreadsReady();
   QWidget scratch(nullptr, Qt::Window);
   scratch.setAttribute(Qt::WA_DontShowOnScreen);
   prepareWindowFrame(&scratch);

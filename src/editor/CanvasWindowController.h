@@ -219,9 +219,9 @@ public:
   void graphicAddedForEditing() override;
 
   // Readies what the first editor of the process would otherwise set up
-  // while the user waits (style sheets, fonts and glyphs of the toolbar):
-  // builds the window's views once, hidden, and throws them away. Run once
-  // the launch has gone idle.
+  // while the user waits (style sheets, fonts and glyphs of the toolbar,
+  // the painting threads): builds the window's views once, hidden, and
+  // throws them away. Run once the launch has gone idle.
   static void warmUp();
 
   // ---- Collaborators and views (tests, benches, the output library) ----

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QSemaphore>
 #include <QThread>
 #include <QTimer>
 
@@ -63,6 +64,27 @@ void SerialQueue::waitForDone() {
 
 void dispatchGlobal(std::function<void()> work) {
   QThreadPool::globalInstance()->start(std::move(work));
+}
+
+int keepGlobalThreadsReady() {
+  QThreadPool *pool = QThreadPool::globalInstance();
+  pool->setExpiryTimeout(-1);
+  // Tasks that each hold a thread until all have started: as many threads
+  // as there are tasks. One that finds no free thread is not queued.
+  auto started = std::make_shared<QSemaphore>();
+  auto release = std::make_shared<QSemaphore>();
+  auto ended = std::make_shared<QSemaphore>();
+  int running = 0;
+  for (int i = 0; i < pool->maxThreadCount(); ++i)
+    running += pool->tryStart([started, release, ended] {
+      started->release();
+      release->tryAcquire(1, 2000);
+      ended->release();
+    });
+  started->tryAcquire(running, 2000);
+  release->release(running);
+  ended->tryAcquire(running, 2000); // the threads are free again
+  return running;
 }
 
 } // namespace platform

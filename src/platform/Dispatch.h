@@ -48,4 +48,12 @@ private:
 // A global concurrent queue for independent background work.
 void dispatchGlobal(std::function<void()> work);
 
+// Starts every thread of the global queue now and keeps them from then on.
+// Qt's raster painting shares out the rows of a tall fill among those
+// threads (a scroll bar as high as a 4K screen is drawn by up to eight of
+// them); a thread that has to be started first costs more than the rows it
+// fills, and unused ones end after 30 s, so a window painted later would
+// start them again. Returns how many were started (some may be busy).
+int keepGlobalThreadsReady();
+
 } // namespace platform

@@ -162,3 +162,28 @@ TEST(Dispatch, SerialQueueRunsInOrderAndHandsResultsToMain) {
     EXPECT_EQ(onMain[i], i * 2);
   }
 }
+
+TEST(Dispatch, GlobalThreadsAreStartedAndKeptWithoutWaitingOnBusyOnes) {
+  QThreadPool *pool = QThreadPool::globalInstance();
+  const int expiry = pool->expiryTimeout();
+  // Every thread, each one its own: the tasks waited for each other.
+  EXPECT_EQ(platform::keepGlobalThreadsReady(), pool->maxThreadCount());
+  EXPECT_EQ(pool->expiryTimeout(), -1) << "idle threads would end after a while";
+
+  // With threads busy, the free ones are readied and the call returns.
+  std::atomic<bool> finish{false};
+  const int busy = 2;
+  std::atomic<int> running{0};
+  for (int i = 0; i < busy; ++i)
+    pool->start([&] {
+      ++running;
+      while (!finish)
+        QThread::msleep(5);
+    });
+  ASSERT_TRUE(testing_support::waitUntil(
+      [&] { return running == busy && pool->activeThreadCount() == busy; }));
+  EXPECT_EQ(platform::keepGlobalThreadsReady(), pool->maxThreadCount() - busy);
+  finish = true;
+  pool->waitForDone();
+  pool->setExpiryTimeout(expiry);
+}
