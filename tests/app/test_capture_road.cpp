@@ -244,12 +244,15 @@ TEST_F(CaptureRoad, ReadiedFirstCaptureOpensInThePreparedFrame) {
   EXPECT_EQ(editorWarmUps, 1);
   ASSERT_TRUE(road->hasSpareEditorFrame());
   const QWidgetList before = QApplication::topLevelWidgets();
+  const QWidgetList widgetsBefore = QApplication::allWidgets();
 
   const QImage image = patternImage(300, 200);
   captureRegion(image);
   ASSERT_NE(editor(), nullptr);
   EXPECT_FALSE(road->hasSpareEditorFrame());
   EXPECT_TRUE(before.contains(editor()->window())) << "the editor made a window of its own";
+  EXPECT_TRUE(widgetsBefore.contains(editor()->views().iToolBar))
+      << "the first editor built its views as it opened";
   EXPECT_TRUE(editor()->window()->isVisible());
   EXPECT_EQ(editor()->graphicView()->grab().toImage().convertToFormat(QImage::Format_RGB32), image);
 

@@ -454,6 +454,9 @@ void CaptureController::prepareFirstCapture() {
   prepareEditorFrame();
   if (editorWarmUp)
     editorWarmUp();
+  // The first editor adopts views built now, as later ones adopt those
+  // built in the frame the last editor left.
+  prepareSpareViews();
   // The launch and the readying are done: what the heap freed on the way
   // goes back to the system instead of idling with the program.
   malloc_trim(0);
