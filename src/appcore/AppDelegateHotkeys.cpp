@@ -7,6 +7,8 @@
 
 #include <QDebug>
 
+#include <vector>
+
 namespace {
 
 QString comboText(const HotKeyObject &h) {
@@ -74,26 +76,47 @@ void AppDelegate::registerHotKeyForRegion() {
     return;
   }
   const auto &table = getHotKeyDictionary();
-  QHash<QString, QString> taken; // combination -> title of the record holding it
+  // Each combination is asked for once, by the first record that has it;
+  // a later record with the same combination shares its answer.
+  struct Asked {
+    const HotKeyObject *record;
+    quint32 position;
+    QString combo;
+    qsizetype first; // index of the request asked for this combination
+  };
+  std::vector<Asked> asked;
+  std::vector<platform::HotkeyRequest> requests;
+  QHash<QString, qsizetype> requestOfCombo;
   quint32 position = 0;
   for (const HotKeyObject &h : records) {
     ++position; // every record uses up its identifier, registered or not
     if (h.shortcutKey.isEmpty() || !table.contains(h.shortcutKey))
       continue;
-    const quint32 mods = carbonModifierFlagsFromCocoaModifiers(h.shortcutModifier);
     const QString combo = comboText(h);
-    if (taken.contains(combo)) {
-      refusedHotKeys_.append(
-          QString("%1 (%2, already used by %3)").arg(h.title, combo, taken.value(combo)));
-      continue;
+    auto it = requestOfCombo.find(combo);
+    if (it == requestOfCombo.end()) {
+      it = requestOfCombo.insert(combo, qsizetype(requests.size()));
+      requests.push_back(
+          {position, h.shortcutKey, carbonModifierFlagsFromCocoaModifiers(h.shortcutModifier)});
     }
-    switch (globalHotkeys_->registerHotkey(position, h.shortcutKey, mods)) {
+    asked.push_back({&h, position, combo, *it});
+  }
+  const std::vector<platform::HotkeyResult> results = globalHotkeys_->registerHotkeys(requests);
+  for (const Asked &a : asked) {
+    const platform::HotkeyRequest &request = requests.at(size_t(a.first));
+    const bool own = request.id == a.position;
+    switch (results.at(size_t(a.first))) {
     case platform::HotkeyResult::Registered:
-      _registeredHotKeys.insert(position);
-      taken.insert(combo, h.title);
+      if (own)
+        _registeredHotKeys.insert(a.position);
+      else
+        refusedHotKeys_.append(QString("%1 (%2, already used by %3)")
+                                   .arg(a.record->title, a.combo,
+                                        records.at(qsizetype(request.id) - 1).title));
       break;
     case platform::HotkeyResult::Taken:
-      refusedHotKeys_.append(QString("%1 (%2, held by another program)").arg(h.title, combo));
+      refusedHotKeys_.append(
+          QString("%1 (%2, held by another program)").arg(a.record->title, a.combo));
       break;
     case platform::HotkeyResult::UnknownKey:
     case platform::HotkeyResult::Unavailable:

@@ -54,6 +54,7 @@ struct X11HotkeysTest : ::testing::Test {
   void SuperShiftRReachesRegionCapture();
   void ACombinationAnotherClientHoldsIsReported();
   void DisabledHotkeysTakeNothing();
+  void ABatchAnswersInOrderAndARefusalLeavesNoGrab();
   std::unique_ptr<platform::GlobalHotkeys> hotkeys;
   AppDelegate *app = nullptr;
   FakeAccountService account;
@@ -109,6 +110,44 @@ void X11HotkeysTest::ACombinationAnotherClientHoldsIsReported() {
   xcb_disconnect(other);
 }
 
+void X11HotkeysTest::ABatchAnswersInOrderAndARefusalLeavesNoGrab() {
+  using platform::HotkeyResult;
+  namespace mod = platform::HotkeyModifier;
+  // Another client holds Super+Shift+L, but only with Caps Lock on.
+  xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+  ASSERT_FALSE(xcb_connection_has_error(other));
+  xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+  xcb_key_symbols_t *syms = xcb_key_symbols_alloc(other);
+  xcb_keycode_t *l = xcb_key_symbols_get_keycode(syms, XK_l);
+  xcb_keycode_t *r = xcb_key_symbols_get_keycode(syms, XK_r);
+  ASSERT_TRUE(l && r);
+  const auto grab = [&](xcb_keycode_t key, quint16 mods) {
+    xcb_generic_error_t *err = xcb_request_check(
+        other, xcb_grab_key_checked(other, 1, root, mods, key, XCB_GRAB_MODE_ASYNC,
+                                    XCB_GRAB_MODE_ASYNC));
+    std::free(err);
+    return err == nullptr;
+  };
+  const quint16 superShift = XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT;
+  ASSERT_TRUE(grab(l[0], superShift | XCB_MOD_MASK_LOCK));
+
+  const std::vector<HotkeyResult> results = hotkeys->registerHotkeys(
+      {{101, "R", mod::Command | mod::Shift}, {102, "L", mod::Command | mod::Shift}, {103, "?", 0}});
+  EXPECT_EQ(results, (std::vector<HotkeyResult>{HotkeyResult::Registered, HotkeyResult::Taken,
+                                                HotkeyResult::UnknownKey}));
+  // The refused combination keeps none of its grabs (the lock states that
+  // were granted are given back); the registered one holds its own.
+  EXPECT_TRUE(grab(l[0], superShift));
+  EXPECT_FALSE(grab(r[0], superShift));
+  hotkeys->unregisterHotkey(101);
+  EXPECT_TRUE(grab(r[0], superShift));
+
+  std::free(l);
+  std::free(r);
+  xcb_key_symbols_free(syms);
+  xcb_disconnect(other);
+}
+
 // The steps share one test: each grabs keys on the one X server all test
 // processes use, so they must not run side by side.
 TEST_F(X11HotkeysTest, GrabsDispatchRefusalsAndTheDisableSwitch) {
@@ -126,6 +165,11 @@ TEST_F(X11HotkeysTest, GrabsDispatchRefusalsAndTheDisableSwitch) {
   {
     SCOPED_TRACE("disabled");
     DisabledHotkeysTakeNothing();
+  }
+  app->unregisterAllHotKeys();
+  {
+    SCOPED_TRACE("several at once");
+    ABatchAnswersInOrderAndARefusalLeavesNoGrab();
   }
 }
 

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -27,6 +28,13 @@ enum class HotkeyResult {
   Unavailable, // the session offers no global hotkeys (e.g. Wayland)
 };
 
+// One hotkey to register: see GlobalHotkeys::registerHotkey.
+struct HotkeyRequest {
+  quint32 id = 0;
+  QString key;
+  quint32 modifiers = 0;
+};
+
 // System-wide hotkeys. Each registration carries an identifier that comes
 // back with activated() when the combination is pressed anywhere.
 class GlobalHotkeys : public QObject {
@@ -38,6 +46,10 @@ public:
   // key: one upper-case letter or digit as the user sees it ("R", "1");
   // it is matched through the current keyboard layout's key symbols.
   virtual HotkeyResult registerHotkey(quint32 id, const QString &key, quint32 modifiers) = 0;
+  // Registers several, answering in the order asked. The display server is
+  // asked once for all of them where it can be (each registration needs
+  // its answer, and waiting for each in turn held the launch up).
+  virtual std::vector<HotkeyResult> registerHotkeys(const std::vector<HotkeyRequest> &requests);
   virtual void unregisterHotkey(quint32 id) = 0;
   // Whether this session can grab keys at all, and if not, why not.
   virtual bool isAvailable() const = 0;

@@ -67,34 +67,39 @@ QString XcbGlobalHotkeys::unavailableReason() const {
                                       "global hotkeys (no X11 connection).");
 }
 
-quint16 XcbGlobalHotkeys::maskForKeysym(quint32 keysym) const {
+quint16 XcbGlobalHotkeys::maskForKeysym(quint32 keysym,
+                                        const xcb_get_modifier_mapping_reply_t *reply) const {
+  if (!reply)
+    return 0;
   xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols_, keysym);
   if (!codes)
     return 0;
   quint16 mask = 0;
-  auto cookie = xcb_get_modifier_mapping(connection_);
-  if (auto *reply = xcb_get_modifier_mapping_reply(connection_, cookie, nullptr)) {
-    const xcb_keycode_t *map = xcb_get_modifier_mapping_keycodes(reply);
-    const int perMod = reply->keycodes_per_modifier;
-    for (int mod = 0; mod < 8 && !mask; ++mod)
-      for (int k = 0; k < perMod && !mask; ++k)
-        for (xcb_keycode_t *c = codes; *c != XCB_NO_SYMBOL; ++c)
-          if (map[mod * perMod + k] == *c && *c != 0)
-            mask = quint16(1u << mod);
-    std::free(reply);
-  }
+  // xcb's accessor takes a non-const reply but only reads it.
+  const xcb_keycode_t *map =
+      xcb_get_modifier_mapping_keycodes(const_cast<xcb_get_modifier_mapping_reply_t *>(reply));
+  const int perMod = reply->keycodes_per_modifier;
+  for (int mod = 0; mod < 8 && !mask; ++mod)
+    for (int k = 0; k < perMod && !mask; ++k)
+      for (xcb_keycode_t *c = codes; *c != XCB_NO_SYMBOL; ++c)
+        if (map[mod * perMod + k] == *c && *c != 0)
+          mask = quint16(1u << mod);
   std::free(codes);
   return mask;
 }
 
 void XcbGlobalHotkeys::readModifierMapping() {
-  numLockMask_ = maskForKeysym(XK_Num_Lock);
-  superMask_ = maskForKeysym(XK_Super_L);
+  // One request for the three keys.
+  auto *reply = xcb_get_modifier_mapping_reply(connection_,
+                                               xcb_get_modifier_mapping(connection_), nullptr);
+  numLockMask_ = maskForKeysym(XK_Num_Lock, reply);
+  superMask_ = maskForKeysym(XK_Super_L, reply);
   if (!superMask_)
     superMask_ = XCB_MOD_MASK_4;
-  altMask_ = maskForKeysym(XK_Alt_L);
+  altMask_ = maskForKeysym(XK_Alt_L, reply);
   if (!altMask_)
     altMask_ = XCB_MOD_MASK_1;
+  std::free(reply);
 }
 
 quint16 XcbGlobalHotkeys::xModifiers(quint32 modifiers) const {
@@ -134,43 +139,63 @@ void XcbGlobalHotkeys::ungrab(const Grab &g) {
 }
 
 HotkeyResult XcbGlobalHotkeys::registerHotkey(quint32 id, const QString &key, quint32 modifiers) {
+  return registerHotkeys({{id, key, modifiers}}).front();
+}
+
+std::vector<HotkeyResult>
+XcbGlobalHotkeys::registerHotkeys(const std::vector<HotkeyRequest> &requests) {
+  std::vector<HotkeyResult> results(requests.size(), HotkeyResult::Unavailable);
   if (!connection_)
-    return HotkeyResult::Unavailable;
-  const quint32 keysym = keysymForKey(key);
-  if (!keysym)
-    return HotkeyResult::UnknownKey;
-  xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols_, keysym);
-  if (!codes || *codes == XCB_NO_SYMBOL) {
+    return results;
+  // Every grab is sent first; their answers then come back together.
+  struct Sent {
+    size_t index;
+    std::vector<Grab> grabs;
+    std::vector<xcb_void_cookie_t> cookies;
+  };
+  std::vector<Sent> sent;
+  for (size_t i = 0; i < requests.size(); ++i) {
+    const HotkeyRequest &r = requests[i];
+    const quint32 keysym = keysymForKey(r.key);
+    xcb_keycode_t *codes = keysym ? xcb_key_symbols_get_keycode(symbols_, keysym) : nullptr;
+    if (!codes || *codes == XCB_NO_SYMBOL) {
+      std::free(codes);
+      results[i] = HotkeyResult::UnknownKey;
+      continue;
+    }
+    unregisterHotkey(r.id);
+    const quint16 mods = xModifiers(r.modifiers);
+    const bool caps = r.modifiers & HotkeyModifier::CapsLock;
+    Sent s{i, {}, {}};
+    for (xcb_keycode_t *c = codes; *c != XCB_NO_SYMBOL; ++c) {
+      s.grabs.push_back({r.id, *c, mods, caps});
+      for (quint16 lock : lockVariants(caps))
+        s.cookies.push_back(xcb_grab_key_checked(connection_, 1, root_, quint16(mods | lock), *c,
+                                                 XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+    }
     std::free(codes);
-    return HotkeyResult::UnknownKey;
+    sent.push_back(std::move(s));
   }
-  unregisterHotkey(id);
-  const quint16 mods = xModifiers(modifiers);
-  const bool caps = modifiers & HotkeyModifier::CapsLock;
-  std::vector<Grab> made;
-  bool refused = false;
-  for (xcb_keycode_t *c = codes; *c != XCB_NO_SYMBOL && !refused; ++c) {
-    Grab g{id, *c, mods, caps};
-    for (quint16 lock : lockVariants(caps)) {
-      auto cookie = xcb_grab_key_checked(connection_, 1, root_, quint16(mods | lock), *c,
-                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+  // The first check waits for the server to have handled everything sent
+  // (one round trip); the others are answered by then.
+  for (const Sent &s : sent) {
+    bool refused = false;
+    for (const xcb_void_cookie_t &cookie : s.cookies)
       if (xcb_generic_error_t *err = xcb_request_check(connection_, cookie)) {
         std::free(err); // BadAccess: some other client holds it
         refused = true;
       }
+    if (refused) {
+      for (const Grab &g : s.grabs)
+        ungrab(g);
+      results[s.index] = HotkeyResult::Taken;
+    } else {
+      grabs_.insert(grabs_.end(), s.grabs.begin(), s.grabs.end());
+      results[s.index] = HotkeyResult::Registered;
     }
-    made.push_back(g);
   }
-  std::free(codes);
-  if (refused) {
-    for (const Grab &g : made)
-      ungrab(g);
-    xcb_flush(connection_);
-    return HotkeyResult::Taken;
-  }
-  grabs_.insert(grabs_.end(), made.begin(), made.end());
   xcb_flush(connection_);
-  return HotkeyResult::Registered;
+  return results;
 }
 
 void XcbGlobalHotkeys::unregisterHotkey(quint32 id) {
@@ -212,6 +237,14 @@ bool XcbGlobalHotkeys::nativeEventFilter(const QByteArray &eventType, void *mess
     return true;
   }
   return false;
+}
+
+std::vector<HotkeyResult> GlobalHotkeys::registerHotkeys(const std::vector<HotkeyRequest> &requests) {
+  std::vector<HotkeyResult> results;
+  results.reserve(requests.size());
+  for (const HotkeyRequest &r : requests)
+    results.push_back(registerHotkey(r.id, r.key, r.modifiers));
+  return results;
 }
 
 // A session without X11 grabs: nothing is registered, and the reason is kept

@@ -7,6 +7,7 @@
 #include <vector>
 
 struct xcb_connection_t;
+struct xcb_get_modifier_mapping_reply_t;
 struct _XCBKeySymbols;
 
 namespace platform {
@@ -21,6 +22,7 @@ public:
   ~XcbGlobalHotkeys() override;
 
   HotkeyResult registerHotkey(quint32 id, const QString &key, quint32 modifiers) override;
+  std::vector<HotkeyResult> registerHotkeys(const std::vector<HotkeyRequest> &requests) override;
   void unregisterHotkey(quint32 id) override;
   bool isAvailable() const override { return connection_ != nullptr; }
   QString unavailableReason() const override;
@@ -35,7 +37,7 @@ private:
     bool withCapsLock;
   };
   quint16 xModifiers(quint32 modifiers) const;
-  quint16 maskForKeysym(quint32 keysym) const;
+  quint16 maskForKeysym(quint32 keysym, const xcb_get_modifier_mapping_reply_t *reply) const;
   void readModifierMapping();
   void ungrab(const Grab &g);
   std::vector<quint16> lockVariants(bool withCapsLock) const;
