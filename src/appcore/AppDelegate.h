@@ -167,6 +167,11 @@ public:
   static const QMap<QString, int> &getHotKeyDictionary() { return hotKeyTable(); }
   void unregisterAllHotKeys();
   void registerHotKeyForRegion();
+  // Its two halves: taking the combinations of the store from the display
+  // server, then telling the user what could not be taken (a window, so not
+  // while painting). Both run in registerHotKeyForRegion.
+  void takeHotKeys();
+  void tellHotKeyProblems();
   void hotKeyPressed(quint32 identifier); // the dispatch
   // Combinations the last registration could not take, "title (key)".
   QStringList refusedHotKeys() const { return refusedHotKeys_; }
@@ -177,6 +182,13 @@ public:
   StatusMenuSet currentMenuSet = StatusMenuSet::LoggedOut;
   // Both wait while the menu is open, and run when it closes.
   void SetStatusBar();
+  // The menu alone, leaving the hotkeys as they are; false when it waits for
+  // the open menu to close (SetStatusBar runs then).
+  bool rebuildStatusMenu();
+  // Puts the tray icon (without its menu yet) in the tray, where there is
+  // one; SetStatusBar does it too. The launch shows it first, so that it
+  // does not wait for the menu and the hotkeys.
+  void showStatusItem();
   void resetStatusBar();
   // A left click on the tray icon: the menu opens under the icon (a right
   // click opens it too, as the icon's context menu).
@@ -404,6 +416,7 @@ private:
   enum class HeldStatusMenuWork { None, Rerender, Rebuild };
   HeldStatusMenuWork heldStatusMenuWork_ = HeldStatusMenuWork::None;
   void doHeldStatusMenuWork();
+  void makeStatusItem(); // once; kept across menu rebuilds
 
   std::unique_ptr<EditorMenuBar> editorMenus_;
 

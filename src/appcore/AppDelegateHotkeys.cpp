@@ -63,9 +63,11 @@ void AppDelegate::unregisterAllHotKeys() {
 }
 
 void AppDelegate::registerHotKeyForRegion() {
-  const QList<HotKeyObject> records = dictAllHotKeys.allInOrder();
-  unregisterAllHotKeys();
-  refusedHotKeys_.clear();
+  takeHotKeys();
+  tellHotKeyProblems();
+}
+
+void AppDelegate::tellHotKeyProblems() {
   if (getHotKeysDisableFlag() || !globalHotkeys_)
     return;
   if (!globalHotkeys_->isAvailable()) {
@@ -75,6 +77,15 @@ void AppDelegate::registerHotKeyForRegion() {
     }
     return;
   }
+  reportRefusedHotKeys(refusedHotKeys_);
+}
+
+void AppDelegate::takeHotKeys() {
+  const QList<HotKeyObject> records = dictAllHotKeys.allInOrder();
+  unregisterAllHotKeys();
+  refusedHotKeys_.clear();
+  if (getHotKeysDisableFlag() || !globalHotkeys_ || !globalHotkeys_->isAvailable())
+    return;
   const auto &table = getHotKeyDictionary();
   // Each combination is asked for once, by the first record that has it;
   // a later record with the same combination shares its answer.
@@ -123,7 +134,6 @@ void AppDelegate::registerHotKeyForRegion() {
       break;
     }
   }
-  reportRefusedHotKeys(refusedHotKeys_);
 }
 
 void AppDelegate::reportRefusedHotKeys(const QStringList &refused) {

@@ -84,12 +84,17 @@ const MenuItemList &AppDelegate::currentMenuItems() const {
 }
 
 void AppDelegate::SetStatusBar() {
+  if (rebuildStatusMenu())
+    registerHotKeyForRegion();
+}
+
+bool AppDelegate::rebuildStatusMenu() {
   // A menu the user has open is not replaced under the pointer: the item
   // about to be clicked would go with it (and the click with it). It is
   // rebuilt once it closes.
   if (iStatusMenu && iStatusMenu->isVisible()) {
     heldStatusMenuWork_ = HeldStatusMenuWork::Rebuild;
-    return;
+    return false;
   }
   heldStatusMenuWork_ = HeldStatusMenuWork::None;
 
@@ -101,15 +106,7 @@ void AppDelegate::SetStatusBar() {
 
   // 3: the status item (kept across rebuilds: a tray icon that is replaced
   // every time flickers and may move in the tray).
-  if (!iStatusItem) {
-    iStatusItem = new QSystemTrayIcon(statusBarImage(), this);
-    iStatusItem->setToolTip("Korvel");
-    connect(iStatusItem, &QSystemTrayIcon::activated, this,
-            [this](QSystemTrayIcon::ActivationReason reason) {
-              if (reason == QSystemTrayIcon::Trigger)
-                openStatusMenu();
-            });
-  }
+  makeStatusItem();
 
   // 4-8: the menu and the three item sets.
   iStatusMenu = new QMenu();
@@ -134,9 +131,26 @@ void AppDelegate::SetStatusBar() {
       chooseStatusMenuSet(input.hasSession, accountService()->GetServerURL(), ownServiceDomain());
   statusRenderer_.render(iStatusMenu, currentMenuItems(), iconProvider_);
   iStatusItem->setContextMenu(iStatusMenu);
-  if (QSystemTrayIcon::isSystemTrayAvailable())
+  showStatusItem();
+  return true;
+}
+
+void AppDelegate::makeStatusItem() {
+  if (iStatusItem)
+    return;
+  iStatusItem = new QSystemTrayIcon(statusBarImage(), this);
+  iStatusItem->setToolTip("Korvel");
+  connect(iStatusItem, &QSystemTrayIcon::activated, this,
+          [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+              openStatusMenu();
+          });
+}
+
+void AppDelegate::showStatusItem() {
+  makeStatusItem();
+  if (!iStatusItem->isVisible() && QSystemTrayIcon::isSystemTrayAvailable())
     iStatusItem->show();
-  registerHotKeyForRegion();
 }
 
 void AppDelegate::openStatusMenu() {

@@ -43,6 +43,9 @@ public:
     lo.devices = [cameras] { return cameras; };
     launcher = std::make_unique<Launcher>(lo);
     launcher->applicationDidFinishLaunching();
+    // The menu and the hotkeys follow the tray icon on the event loop's
+    // next turn (at once here: the test display has no tray to paint in).
+    QCoreApplication::processEvents();
   }
   ~RunningProgram() {
     app->DismissCanvasWindowController();

@@ -68,6 +68,20 @@ TEST_F(LaunchTest, WithASessionTheAccountRequestsAreQueuedInOrder) {
   EXPECT_EQ(app->devicesArray.size(), 1);
 }
 
+// The tray icon goes up during the launch; the hotkeys and then the menu
+// follow on the event loop's next turn (without a tray, as here, there is no
+// icon paint to wait for).
+TEST_F(LaunchTest, TheIconComesFirstThenTheHotkeysAndTheMenu) {
+  Launcher launcher(options);
+  launcher.applicationDidFinishLaunching();
+  EXPECT_NE(app->statusItem(), nullptr);
+  EXPECT_TRUE(hotkeys.registered.empty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(hotkeys.registered.size(), 12u);
+  EXPECT_NE(app->statusMenu(), nullptr);
+  EXPECT_EQ(app->currentMenuSet, StatusMenuSet::LoggedOut);
+}
+
 // The first capture is readied once, after the launch, when idle; never
 // while launching, and not at all when turned off.
 TEST_F(LaunchTest, FirstCaptureIsReadiedOnceWhenIdleAfterLaunching) {
@@ -262,6 +276,7 @@ TEST(PresenterPrompts, AlertsCarryTheErrorIconAndTheProgramsName) {
 TEST_F(LaunchTest, AppearanceChangeRebuildsTheMenu) {
   Launcher launcher(options);
   launcher.applicationDidFinishLaunching();
+  ASSERT_TRUE(testing_support::waitUntil([&] { return !hotkeys.registered.empty(); }));
   const MenuItemPtr before = app->menuSets.korvelBLMenuArray.at(0);
   platform::NotificationCenter::defaultCenter().post("appAppearanceChanged");
   EXPECT_NE(app->menuSets.korvelBLMenuArray.at(0), before);

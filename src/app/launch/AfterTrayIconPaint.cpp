@@ -29,18 +29,34 @@ void AfterTrayIconPaint::then(std::function<void()> fn) {
   QTimer::singleShot(0, this, std::move(fn));
 }
 
+void AfterTrayIconPaint::beforePaint(std::function<void()> fn) {
+  if (painting_ || released_)
+    fn();
+  else
+    beforePaint_.push_back(std::move(fn));
+}
+
 bool AfterTrayIconPaint::eventFilter(QObject *watched, QEvent *event) {
   // The paint itself runs after this returns, and its pixels go to the
   // display before the loop's next turn, where the work starts.
-  if (!released_ && event->type() == QEvent::Paint &&
-      std::strcmp(watched->metaObject()->className(), kTrayIconWidget) == 0)
+  if (!released_ && !painting_ && event->type() == QEvent::Paint &&
+      std::strcmp(watched->metaObject()->className(), kTrayIconWidget) == 0) {
+    runBeforePaint();
     QTimer::singleShot(0, this, [this] { release(); });
+  }
   return false;
+}
+
+void AfterTrayIconPaint::runBeforePaint() {
+  painting_ = true;
+  for (std::function<void()> &fn : std::exchange(beforePaint_, {}))
+    fn();
 }
 
 void AfterTrayIconPaint::release() {
   if (released_)
     return;
+  runBeforePaint();
   released_ = true;
   QCoreApplication::instance()->removeEventFilter(this);
   for (std::function<void()> &fn : std::exchange(waiting_, {}))

@@ -20,6 +20,11 @@ public:
   // Runs `fn` on the main thread once the icon has been painted (in the
   // order added); at once, on the next turn, when that has happened.
   void then(std::function<void()> fn);
+  // Runs `fn` just before the icon's first paint, so that what it sends the
+  // display server is there before the icon's pixels are (the work of
+  // then() comes after the pixels). Without a paint, at the bound, before
+  // the work of then(). At once when that moment has passed.
+  void beforePaint(std::function<void()> fn);
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
@@ -27,6 +32,10 @@ protected:
 private:
   void release();
 
+  void runBeforePaint();
+
+  std::vector<std::function<void()>> beforePaint_;
   std::vector<std::function<void()>> waiting_;
+  bool painting_ = false; // the first paint has begun (or will never come)
   bool released_ = false;
 };

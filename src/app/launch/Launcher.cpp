@@ -112,16 +112,29 @@ void Launcher::applicationDidFinishLaunching() {
   app->devicesArray = options_.devices ? options_.devices() : devices_->videoDevices();
   // 10-11. Crash handling.
   steps.run("CrashReporting::start");
-  // 12. Status item, menu and global hotkeys.
-  if (options_.hotkeys) {
-    app->setGlobalHotkeys(options_.hotkeys);
-  } else {
-    ownHotkeys_ = platform::createGlobalHotkeys();
-    app->setGlobalHotkeys(ownHotkeys_.get());
-  }
-  app->SetStatusBar();
+  // 12. Status item, menu and global hotkeys. The icon goes in the tray
+  // first and does not wait for the others: the global hotkeys are taken
+  // just before its first paint (so a hotkey pressed once the icon shows
+  // reaches the program), the menu is made right after it (nobody opens it
+  // before seeing the icon). Without a tray there is no paint to wait for.
+  app->showStatusItem();
+  const bool iconShown = app->statusItem() && app->statusItem()->isVisible();
   // What the icon need not wait for waits until it is painted (at most 1 s).
-  auto *afterIcon = new AfterTrayIconPaint(1000, this);
+  auto *afterIcon = new AfterTrayIconPaint(iconShown ? 1000 : 0, this);
+  afterIcon->beforePaint([this, app] {
+    if (options_.hotkeys) {
+      app->setGlobalHotkeys(options_.hotkeys);
+    } else {
+      ownHotkeys_ = platform::createGlobalHotkeys();
+      app->setGlobalHotkeys(ownHotkeys_.get());
+    }
+    app->getHotKeysFromLocalStore();
+    app->takeHotKeys();
+  });
+  afterIcon->then([app] {
+    app->rebuildStatusMenu();
+    app->tellHotKeyProblems();
+  });
   // 15. The implicit update check's answer.
   steps.run("AppDelegate::observeImplicitVersionUpdateResponse");
   // 16. The shared tool palette, made without showing it, once the icon is
