@@ -121,9 +121,9 @@ void AppDelegate::takeHotKeys() {
       if (own)
         _registeredHotKeys.insert(a.position);
       else
-        refusedHotKeys_.append(QString("%1 (%2, already used by %3)")
-                                   .arg(a.record->title, a.combo,
-                                        records.at(qsizetype(request.id) - 1).title));
+        refusedHotKeys_.append(
+            QString("%1 (%2, already used by %3)")
+                .arg(a.record->title, a.combo, records.at(qsizetype(request.id) - 1).title));
       break;
     case platform::HotkeyResult::Taken:
       refusedHotKeys_.append(

@@ -122,17 +122,19 @@ void X11HotkeysTest::ABatchAnswersInOrderAndARefusalLeavesNoGrab() {
   xcb_keycode_t *r = xcb_key_symbols_get_keycode(syms, XK_r);
   ASSERT_TRUE(l && r);
   const auto grab = [&](xcb_keycode_t key, quint16 mods) {
-    xcb_generic_error_t *err = xcb_request_check(
-        other, xcb_grab_key_checked(other, 1, root, mods, key, XCB_GRAB_MODE_ASYNC,
-                                    XCB_GRAB_MODE_ASYNC));
+    xcb_generic_error_t *err =
+        xcb_request_check(other, xcb_grab_key_checked(other, 1, root, mods, key,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     std::free(err);
     return err == nullptr;
   };
   const quint16 superShift = XCB_MOD_MASK_4 | XCB_MOD_MASK_SHIFT;
   ASSERT_TRUE(grab(l[0], superShift | XCB_MOD_MASK_LOCK));
 
-  const std::vector<HotkeyResult> results = hotkeys->registerHotkeys(
-      {{101, "R", mod::Command | mod::Shift}, {102, "L", mod::Command | mod::Shift}, {103, "?", 0}});
+  const std::vector<HotkeyResult> results =
+      hotkeys->registerHotkeys({{101, "R", mod::Command | mod::Shift},
+                                {102, "L", mod::Command | mod::Shift},
+                                {103, "?", 0}});
   EXPECT_EQ(results, (std::vector<HotkeyResult>{HotkeyResult::Registered, HotkeyResult::Taken,
                                                 HotkeyResult::UnknownKey}));
   // The refused combination keeps none of its grabs (the lock states that

@@ -91,8 +91,7 @@ public:
   // orange), i.e. the icon has been painted as a user would see it.
   bool showsTheIcon() {
     auto *image = xcb_get_image_reply(
-        conn_,
-        xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, 0, 4, 22, 22, ~0u),
+        conn_, xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, 0, 4, 22, 22, ~0u),
         nullptr);
     if (!image)
       return false;

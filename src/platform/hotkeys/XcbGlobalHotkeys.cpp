@@ -90,8 +90,8 @@ quint16 XcbGlobalHotkeys::maskForKeysym(quint32 keysym,
 
 void XcbGlobalHotkeys::readModifierMapping() {
   // One request for the three keys.
-  auto *reply = xcb_get_modifier_mapping_reply(connection_,
-                                               xcb_get_modifier_mapping(connection_), nullptr);
+  auto *reply =
+      xcb_get_modifier_mapping_reply(connection_, xcb_get_modifier_mapping(connection_), nullptr);
   numLockMask_ = maskForKeysym(XK_Num_Lock, reply);
   superMask_ = maskForKeysym(XK_Super_L, reply);
   if (!superMask_)
@@ -239,7 +239,8 @@ bool XcbGlobalHotkeys::nativeEventFilter(const QByteArray &eventType, void *mess
   return false;
 }
 
-std::vector<HotkeyResult> GlobalHotkeys::registerHotkeys(const std::vector<HotkeyRequest> &requests) {
+std::vector<HotkeyResult>
+GlobalHotkeys::registerHotkeys(const std::vector<HotkeyRequest> &requests) {
   std::vector<HotkeyResult> results;
   results.reserve(requests.size());
   for (const HotkeyRequest &r : requests)
