@@ -313,3 +313,48 @@ TEST_F(CanvasZoom, RestingScrollBarsLookAsTheStyleDrawsThem) {
   picture(&next);
   EXPECT_FALSE(next.lastPaintFromPicture());
 }
+
+// A new editor's bars are painted before its window is active and again
+// once it is: when the palette's inactive colours are its active ones, the
+// second paint takes the first one's picture, and it is what the style
+// draws in the active window; with other inactive colours it is drawn again.
+TEST_F(CanvasZoom, RestingScrollBarsOfAWindowBeingActivatedAreDrawnAgainOnlyForOtherColours) {
+  QCoreApplication::processEvents(); // the window shown and activated
+  auto *bar = qobject_cast<RestingScrollBar *>(scroll.verticalScrollBar());
+  ASSERT_NE(bar, nullptr);
+  QScrollBar plain(Qt::Vertical, &scroll);
+  const auto picture = [](QWidget *w) {
+    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+  };
+  const struct {
+    double zoom;           // a look no bar has had yet
+    QColor inactiveButton; // invalid: the same as the active one
+    bool fromPicture;
+  } cases[] = {{4.0, QColor(), true}, {5.0, QColor(200, 30, 30), false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.zoom);
+    QPalette palette = QApplication::palette();
+    if (c.inactiveButton.isValid())
+      palette.setColor(QPalette::Inactive, QPalette::Button, c.inactiveButton);
+    scroll.setPalette(palette);
+    QApplication::setActiveWindow(nullptr);
+    scroll.setFactor(c.zoom);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest); // nothing painted yet
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_FALSE(bar->isActiveWindow());
+    picture(bar);
+    EXPECT_FALSE(bar->lastPaintFromPicture());
+    QApplication::setActiveWindow(&scroll);
+    ASSERT_TRUE(bar->isActiveWindow());
+    const QImage active = picture(bar);
+    EXPECT_EQ(bar->lastPaintFromPicture(), c.fromPicture);
+    plain.setRange(bar->minimum(), bar->maximum());
+    plain.setPageStep(bar->pageStep());
+    plain.setGeometry(QRect(QPoint(0, 0), bar->size()));
+    plain.show();
+    EXPECT_LE(largestDifference(active, picture(&plain)), kRounding);
+  }
+}

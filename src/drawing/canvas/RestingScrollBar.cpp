@@ -75,9 +75,15 @@ void RestingScrollBar::paintEvent(QPaintEvent *event) {
   initStyleOption(&opt);
   opt.subControls = QStyle::SC_All;
   opt.activeSubControls = QStyle::SC_None;
-  const Look look{size(),        devicePixelRatio(), opt.minimum,   opt.maximum, opt.sliderPosition,
-                  opt.pageStep,  opt.state,          opt.direction, palette(),   style(),
-                  opt.upsideDown};
+  // A palette whose inactive colours are its active ones draws the bar the
+  // same in an active window as in an inactive one: a new editor's bars,
+  // painted before its window is activated and again after, are drawn once.
+  QStyle::State state = opt.state;
+  if (opt.palette.isEqual(QPalette::Active, QPalette::Inactive))
+    state &= ~QStyle::State_Active;
+  const Look look{
+      size(), devicePixelRatio(), opt.minimum, opt.maximum, opt.sliderPosition, opt.pageStep,
+      state,  opt.direction,      palette(),   style(),     opt.upsideDown};
   Pictures &pictures = picturesFor(orientation());
   const QPixmap *picture = pictures.find(look);
   fromPicture_ = picture != nullptr;
