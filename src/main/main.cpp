@@ -4,6 +4,7 @@
 #include "app/launch/ProgramParts.h"
 #include "appcore/AppDelegate.h"
 #include "platform/ProcessRestart.h"
+#include "platform/SessionBusAhead.h"
 #include "platform/UnixSignals.h"
 #include "ui/Logger.h"
 
@@ -42,10 +43,14 @@ int main(int argc, char **argv) {
     // tray's Exit does, without its question.
     platform::installQuitOnSignals([] { AppDelegate::getAppDelegate()->quitNow(); });
 
+    // The session bus connects while the launch goes on (the tray icon
+    // needs it).
+    platform::SessionBusAhead sessionBus;
     ProgramParts parts; // the subsystems connected to each other
     Launcher launcher;
     launcher.applicationWillFinishLaunching(); // runs on even if it cannot take the socket
     launcher.applicationDidFinishLaunching();
+    sessionBus.wait();
     // A quit during the launch (a signal while What's New was up) has left
     // the launch's own event loop: do not enter the program's.
     rc = AppDelegate::getAppDelegate()->isQuitting() ? 0 : app.exec();
