@@ -1,5 +1,6 @@
 #include "Fakes.h"
 
+#include "app/launch/AfterTrayIconPaint.h"
 #include "app/launch/AppNeighbours.h"
 #include "app/launch/LaunchSteps.h"
 #include "app/launch/Launcher.h"
@@ -75,6 +76,7 @@ TEST_F(LaunchTest, TheIconComesFirstThenTheHotkeysAndTheMenu) {
   Launcher launcher(options);
   launcher.applicationDidFinishLaunching();
   EXPECT_NE(app->statusItem(), nullptr);
+  EXPECT_FALSE(AfterTrayIconPaint::iconPaintsHere());
   EXPECT_TRUE(hotkeys.registered.empty());
   QCoreApplication::processEvents();
   EXPECT_EQ(hotkeys.registered.size(), 12u);

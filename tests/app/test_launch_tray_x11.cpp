@@ -4,6 +4,7 @@
 // reaches its command.
 #include "Fakes.h"
 
+#include "app/launch/AfterTrayIconPaint.h"
 #include "app/launch/Launcher.h"
 #include "appcore/AppDelegate.h"
 #include "platform/NotificationCenter.h"
@@ -167,6 +168,7 @@ TEST(LaunchWithATray, AHotkeyPressedAsSoonAsTheIconShowsReachesItsCommand) {
     Launcher launcher(options); // with the X server's global hotkeys
     launcher.applicationDidFinishLaunching();
     ASSERT_TRUE(app->statusItem() && app->statusItem()->isVisible());
+    EXPECT_TRUE(AfterTrayIconPaint::iconPaintsHere()) << "an XEmbed icon, painted by the program";
     ASSERT_TRUE(testing_support::waitUntil([&] {
       tray.serve();
       return tray.showsTheIcon();

@@ -1,9 +1,11 @@
 #include "app/launch/AfterTrayIconPaint.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -14,6 +16,13 @@ constexpr const char *kTrayIconWidget = "QSystemTrayIconSys";
 AfterTrayIconPaint::AfterTrayIconPaint(int boundMs, QObject *parent) : QObject(parent) {
   QCoreApplication::instance()->installEventFilter(this);
   QTimer::singleShot(boundMs, this, [this] { release(); });
+}
+
+bool AfterTrayIconPaint::iconPaintsHere() {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  return std::any_of(windows.begin(), windows.end(), [](const QWidget *w) {
+    return std::strcmp(w->metaObject()->className(), kTrayIconWidget) == 0;
+  });
 }
 
 AfterTrayIconPaint::~AfterTrayIconPaint() {

@@ -15,6 +15,11 @@ class AfterTrayIconPaint : public QObject {
   Q_OBJECT
 public:
   explicit AfterTrayIconPaint(int boundMs, QObject *parent = nullptr);
+
+  // Whether a shown tray icon is painted by this process (an XEmbed tray
+  // icon); a status-notifier icon over D-Bus is drawn by the desktop's
+  // panel, and no paint of ours comes to wait for.
+  static bool iconPaintsHere();
   ~AfterTrayIconPaint() override;
 
   // Runs `fn` on the main thread once the icon has been painted (in the

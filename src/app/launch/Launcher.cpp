@@ -116,11 +116,13 @@ void Launcher::applicationDidFinishLaunching() {
   // first and does not wait for the others: the global hotkeys are taken
   // just before its first paint (so a hotkey pressed once the icon shows
   // reaches the program), the menu is made right after it (nobody opens it
-  // before seeing the icon). Without a tray there is no paint to wait for.
+  // before seeing the icon). Without a tray, or with one that draws the
+  // icon itself (status notifiers over D-Bus), there is no paint to wait for.
   app->showStatusItem();
-  const bool iconShown = app->statusItem() && app->statusItem()->isVisible();
+  const bool iconPaints =
+      app->statusItem() && app->statusItem()->isVisible() && AfterTrayIconPaint::iconPaintsHere();
   // What the icon need not wait for waits until it is painted (at most 1 s).
-  auto *afterIcon = new AfterTrayIconPaint(iconShown ? 1000 : 0, this);
+  auto *afterIcon = new AfterTrayIconPaint(iconPaints ? 1000 : 0, this);
   afterIcon->beforePaint([this, app] {
     if (options_.hotkeys) {
       app->setGlobalHotkeys(options_.hotkeys);
