@@ -41,6 +41,7 @@
 #include <unistd.h>
 
 #include "BenchStats.h"
+#include "support/XembedTrayHost.h"
 
 #include <algorithm>
 #include <chrono>
@@ -77,53 +78,12 @@ double loadAverage() {
 class TrayHost {
 public:
   bool open() {
-    int screenNumber = 0;
-    conn_ = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(conn_))
+    if (!host_.open(240))
       return false;
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(conn_));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-      xcb_screen_next(&it);
-    screen_ = it.data;
-    width_ = screen_->width_in_pixels;
-    height_ = screen_->height_in_pixels;
-    selection_ = atom("_NET_SYSTEM_TRAY_S" + std::to_string(screenNumber));
-    opcode_ = atom("_NET_SYSTEM_TRAY_OPCODE");
-    xembed_ = atom("_XEMBED");
-    pidAtom_ = atom("_NET_WM_PID");
-    const xcb_atom_t manager = atom("MANAGER");
-
-    window_ = xcb_generate_id(conn_);
-    const uint32_t values[] = {screen_->black_pixel, 1,
-                               XCB_EVENT_MASK_STRUCTURE_NOTIFY |
-                                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY};
-    xcb_create_window(conn_, XCB_COPY_FROM_PARENT, window_, screen_->root, 0, 0, 240, 32, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
-    const uint32_t horizontal = 0;
-    xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_SYSTEM_TRAY_ORIENTATION"),
-                        XCB_ATOM_CARDINAL, 32, 1, &horizontal);
-    xcb_change_property(conn_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_SYSTEM_TRAY_VISUAL"),
-                        XCB_ATOM_VISUALID, 32, 1, &screen_->root_visual);
-    xcb_map_window(conn_, window_);
-    xcb_set_selection_owner(conn_, window_, selection_, XCB_CURRENT_TIME);
-    auto *owner =
-        xcb_get_selection_owner_reply(conn_, xcb_get_selection_owner(conn_, selection_), nullptr);
-    const bool ours = owner && owner->owner == window_;
-    std::free(owner);
-    if (!ours)
-      return false;
-    xcb_client_message_event_t m{};
-    m.response_type = XCB_CLIENT_MESSAGE;
-    m.format = 32;
-    m.window = screen_->root;
-    m.type = manager;
-    m.data.data32[0] = XCB_CURRENT_TIME;
-    m.data.data32[1] = selection_;
-    m.data.data32[2] = window_;
-    xcb_send_event(conn_, false, screen_->root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&m));
-    xcb_flush(conn_);
+    conn_ = host_.connection();
+    width_ = host_.screen()->width_in_pixels;
+    height_ = host_.screen()->height_in_pixels;
+    pidAtom_ = host_.atom("_NET_WM_PID");
     return true;
   }
 
@@ -164,23 +124,15 @@ public:
         handle(e);
         std::free(e);
       }
-      auto *image = xcb_get_image_reply(
-          conn_,
-          xcb_get_image(conn_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, iconX_, 4, 22, 22, ~0u),
-          nullptr);
+      std::vector<uint8_t> pixels = host_.iconPixels(iconX_);
       const double at = nowMs();
-      if (image) {
-        const uint8_t *data = xcb_get_image_data(image);
-        std::vector<uint8_t> pixels(data, data + xcb_get_image_data_length(image));
-        std::free(image);
-        if (pixels != last) {
-          // The first read is the tray's empty square, not a paint.
-          if (!last.empty()) {
-            changed = at;
-            onChange();
-          }
-          last = std::move(pixels);
+      if (!pixels.empty() && pixels != last) {
+        // The first read is the tray's empty square, not a paint.
+        if (!last.empty()) {
+          changed = at;
+          onChange();
         }
+        last = std::move(pixels);
       }
       const double quietSince = changed >= 0 ? changed : start;
       if (at - quietSince > settleMs || at > deadline || xcb_connection_has_error(conn_))
@@ -190,14 +142,6 @@ public:
   }
 
 private:
-  xcb_atom_t atom(const std::string &name) {
-    auto *r = xcb_intern_atom_reply(
-        conn_, xcb_intern_atom(conn_, 0, uint16_t(name.size()), name.c_str()), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return a;
-  }
-
   pid_t windowPid(xcb_window_t w) {
     auto *r = xcb_get_property_reply(
         conn_, xcb_get_property(conn_, 0, w, pidAtom_, XCB_ATOM_CARDINAL, 0, 1), nullptr);
@@ -210,36 +154,19 @@ private:
 
   // Embeds a docking icon as a tray does; answers the pid of its owner.
   pid_t handle(xcb_generic_event_t *e) {
-    if ((e->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+    const xcb_window_t icon = host_.dockRequest(e);
+    if (!icon)
       return 0;
-    auto *m = reinterpret_cast<xcb_client_message_event_t *>(e);
-    if (m->type != opcode_ || m->data.data32[1] != 0) // SYSTEM_TRAY_REQUEST_DOCK
-      return 0;
-    const xcb_window_t icon = m->data.data32[2];
     const pid_t pid = windowPid(icon);
     iconX_ = int16_t(24 * (slot_++ % 10));
-    xcb_reparent_window(conn_, icon, window_, iconX_, 4);
-    const uint32_t size[] = {22, 22};
-    xcb_configure_window(conn_, icon, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
-    xcb_map_window(conn_, icon);
-    xcb_client_message_event_t n{};
-    n.response_type = XCB_CLIENT_MESSAGE;
-    n.format = 32;
-    n.window = icon;
-    n.type = xembed_;
-    n.data.data32[0] = XCB_CURRENT_TIME;
-    n.data.data32[1] = 0; // XEMBED_EMBEDDED_NOTIFY
-    n.data.data32[3] = window_;
-    xcb_send_event(conn_, false, icon, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&n));
-    xcb_flush(conn_);
+    host_.embed(icon, iconX_);
     return pid;
   }
 
+  testing_support::XembedTrayHost host_;
   int16_t iconX_ = 0; // where the last icon docked, in the tray (at the screen's corner)
   xcb_connection_t *conn_ = nullptr;
-  xcb_screen_t *screen_ = nullptr;
-  xcb_window_t window_ = 0;
-  xcb_atom_t selection_ = 0, opcode_ = 0, xembed_ = 0, pidAtom_ = 0;
+  xcb_atom_t pidAtom_ = 0;
   int width_ = 0, height_ = 0;
   int slot_ = 0;
 };
