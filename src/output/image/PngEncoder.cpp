@@ -465,8 +465,11 @@ private:
       if (!filterRows(band.first - dictionaryRows, band.first, w))
         return;
       const size_t dictionary = std::min<size_t>(w.filtered.size(), kWindow);
-      deflateSetDictionary(&w.z, w.filtered.data() + w.filtered.size() - dictionary,
-                           uInt(dictionary));
+      if (deflateSetDictionary(&w.z, w.filtered.data() + w.filtered.size() - dictionary,
+                               uInt(dictionary)) != Z_OK) {
+        band.failed = true;
+        return;
+      }
     }
     // Every band but the last ends byte-aligned and unfinished (a sync
     // flush), so the next band's blocks follow on.
@@ -508,21 +511,6 @@ private:
 
 } // namespace
 
-bool isOpaque(const QImage &image) {
-  if (!image.hasAlphaChannel())
-    return true;
-  const QImage rows = rgbRows(image);
-  for (int y = 0; y < rows.height(); ++y) {
-    const auto *line = reinterpret_cast<const QRgb *>(rows.constScanLine(y));
-    QRgb all = ~0u;
-    for (int x = 0; x < rows.width(); ++x)
-      all &= line[x];
-    if (qAlpha(all) != 255)
-      return false;
-  }
-  return true;
-}
-
 QByteArray encode(const QImage &image, const Settings &settings) {
   if (image.isNull())
     return {};
@@ -559,11 +547,15 @@ QByteArray encode(const QImage &image, const Settings &settings) {
   // rides along the filtering): opaque premultiplied pixels are their
   // straight values. Others are un-premultiplied the way Qt does it
   // everywhere else, and written as RGBA.
-  Encoder encoder(pixels, true, level, settings.filters);
-  if (encoder.run(threads))
-    return finish(start(true), encoder);
-  if (!encoder.translucentSeen())
-    return {};
+  // The first pass ends before the second begins, so that its workers are
+  // back on the shelf for the second.
+  {
+    Encoder encoder(pixels, true, level, settings.filters);
+    if (encoder.run(threads))
+      return finish(start(true), encoder);
+    if (!encoder.translucentSeen())
+      return {};
+  }
   if (pixels.format() == QImage::Format_ARGB32_Premultiplied)
     pixels = pixels.convertToFormat(QImage::Format_ARGB32);
   Encoder again(pixels, false, level, settings.filters);

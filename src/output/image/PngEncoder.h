@@ -34,7 +34,4 @@ struct Settings {
 // premultiplied pixels are un-premultiplied.
 QByteArray encode(const QImage &image, const Settings &settings = {});
 
-// Whether every pixel is fully opaque (formats without alpha are).
-bool isOpaque(const QImage &image);
-
 } // namespace PngEncoder
