@@ -16,6 +16,11 @@ TEST(SessionBusAhead, TheConnectionMadeAheadServesTheMainThread) {
     platform::SessionBusAhead ahead;
     ahead.wait();
   }
+  // Made ahead, not by the main thread's first use below: a connection
+  // looked up by its name is not made by the lookup (the name is Qt's own
+  // for the session bus).
+  ASSERT_TRUE(QDBusConnection(QStringLiteral("qt_default_session_bus")).isConnected())
+      << "the session bus was not connected ahead";
   QDBusConnection bus = QDBusConnection::sessionBus();
   ASSERT_TRUE(bus.isConnected()) << "the test runs in its own session bus";
   const QString name = QStringLiteral("org.korvel.SessionBusAheadTest");
