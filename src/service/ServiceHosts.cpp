@@ -1,8 +1,9 @@
 #include "service/ServiceHosts.h"
 
-#include <QHostAddress>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <arpa/inet.h>
 
 namespace ServiceHosts {
 namespace {
@@ -35,8 +36,8 @@ bool isValidHost(const QString &hostAndPort) {
       return false;
     host = host.left(colon);
   }
-  QHostAddress address;
-  if (address.setAddress(host) && address.protocol() == QAbstractSocket::IPv4Protocol)
+  in_addr address{};
+  if (::inet_pton(AF_INET, host.toLatin1().constData(), &address) == 1)
     return true;
   return isHostName(host);
 }

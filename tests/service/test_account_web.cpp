@@ -39,7 +39,7 @@ protected:
   }
   static bool hasCookie(WebWindowView *v, const QByteArray &name) {
     for (const auto &c : v->cookies())
-      if (c.name() == name)
+      if (c.name == name)
         return true;
     return false;
   }
@@ -67,12 +67,12 @@ TEST_F(WebWindowTest, SessionGoesAsACookieOfTheSavedDomainNeverInTheAddress) {
 
     ASSERT_TRUE(waitUntil([&] { return hasCookie(v, "_tessel_session_id"); }, 20000));
     for (const auto &cookie : v->cookies()) {
-      if (cookie.name() != "_tessel_session_id")
+      if (cookie.name != "_tessel_session_id")
         continue;
-      EXPECT_EQ(cookie.value(), "SESSION-TOKEN-123");
-      EXPECT_EQ(cookie.domain(), "127.0.0.1") << "a host-only cookie of the saved domain";
-      EXPECT_TRUE(cookie.isSecure());
-      EXPECT_TRUE(cookie.isHttpOnly());
+      EXPECT_EQ(cookie.value, "SESSION-TOKEN-123");
+      EXPECT_EQ(cookie.domain, "127.0.0.1") << "a host-only cookie of the saved domain";
+      EXPECT_TRUE(cookie.secure);
+      EXPECT_TRUE(cookie.httpOnly);
     }
     // The page cannot be reached; the wait ends either way.
     EXPECT_TRUE(waitUntil([&] { return !v->isBusy(); }, 30000));
@@ -107,13 +107,12 @@ TEST_F(WebWindowTest, OtpCookieClosesTheWindowOnlyWhenTrue) {
     WebWindowView *v = open("data:text/html,<p>otp</p>", 1);
     QPointer<QWidget> window = hub->webWindow();
     for (const auto &[value, path] : c.cookies) {
-      QNetworkCookie cookie("otp_success", value);
-      cookie.setPath(path);
-      v->webView()->setCookie(cookie, QUrl("https://127.0.0.1:9/"));
+      v->webView()->setCookie({.name = "otp_success", .value = value, .path = path},
+                              QUrl("https://127.0.0.1:9/"));
       ASSERT_TRUE(waitUntil(
           [&] {
             for (const auto &k : v->cookies())
-              if (k.name() == "otp_success" && k.path() == path)
+              if (k.name == "otp_success" && k.path == path)
                 return true;
             return false;
           },

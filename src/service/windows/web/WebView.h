@@ -1,12 +1,24 @@
 #pragma once
 
-#include <QNetworkCookie>
+#include <QByteArray>
+#include <QString>
 #include <QUrl>
 #include <QtPlugin>
 
 #include <functional>
 
 class QWidget;
+
+// A cookie of the page's store, as the program needs to see and set it.
+// An empty domain is a host-only cookie of the site it is set for.
+struct WebCookie {
+  QByteArray name;
+  QByteArray value;
+  QString domain;
+  QString path;
+  bool secure = false;
+  bool httpOnly = false;
+};
 
 // One web page in a private, in-memory profile (nothing reaches the disk)
 // without developer tools. The web-view module (korvel_webview, built from
@@ -21,7 +33,7 @@ public:
   virtual QWidget *widget() = 0;
   virtual void load(const QUrl &url) = 0;
   // Puts the cookie in the page's cookie store, for the site at `origin`.
-  virtual void setCookie(const QNetworkCookie &cookie, const QUrl &origin) = 0;
+  virtual void setCookie(const WebCookie &cookie, const QUrl &origin) = 0;
   virtual QUrl requestedUrl() const = 0;
   virtual QUrl url() const = 0;
   virtual bool developerToolsAvailable() const = 0;
@@ -29,8 +41,8 @@ public:
 
   // Set by the owner; called on the main thread.
   std::function<void(bool ok)> loadFinished;
-  std::function<void(const QNetworkCookie &)> cookieAdded;
-  std::function<void(const QNetworkCookie &)> cookieRemoved;
+  std::function<void(const WebCookie &)> cookieAdded;
+  std::function<void(const WebCookie &)> cookieRemoved;
 };
 
 // The module's root object implements this.
@@ -41,5 +53,5 @@ public:
   virtual WebView *createWebView(QWidget *parent) = 0;
 };
 
-#define KorvelWebViewFactory_iid "org.korvel.Korvel.WebViewFactory/1"
+#define KorvelWebViewFactory_iid "org.korvel.Korvel.WebViewFactory/2"
 Q_DECLARE_INTERFACE(WebViewFactory, KorvelWebViewFactory_iid)

@@ -19,8 +19,8 @@ const char *const WebWindowView::kSessionCookieName = "_tessel_session_id";
 
 namespace {
 
-bool sameCookie(const QNetworkCookie &a, const QNetworkCookie &b) {
-  return a.name() == b.name() && a.domain() == b.domain() && a.path() == b.path();
+bool sameCookie(const WebCookie &a, const WebCookie &b) {
+  return a.name == b.name && a.domain == b.domain && a.path == b.path;
 }
 
 } // namespace
@@ -28,8 +28,8 @@ bool sameCookie(const QNetworkCookie &a, const QNetworkCookie &b) {
 WebWindowView::WebWindowView(WebViewFactory &pages, QWidget *parent) : QWidget(parent) {
   setObjectName("WebWindowView");
   iWebView = pages.createWebView(this);
-  iWebView->cookieAdded = [this](const QNetworkCookie &c) { cookieAdded(c); };
-  iWebView->cookieRemoved = [this](const QNetworkCookie &c) { cookieRemoved(c); };
+  iWebView->cookieAdded = [this](const WebCookie &c) { cookieAdded(c); };
+  iWebView->cookieRemoved = [this](const WebCookie &c) { cookieRemoved(c); };
   iWebView->loadFinished = [this](bool) { loadFinished(); };
 
   auto *layout = new QVBoxLayout(this);
@@ -51,12 +51,12 @@ bool WebWindowView::developerToolsAvailable() const {
   return iWebView->developerToolsAvailable();
 }
 
-QNetworkCookie WebWindowView::sessionCookie(const QString &token) {
-  QNetworkCookie cookie(kSessionCookieName, token.toUtf8());
-  cookie.setPath(QStringLiteral("/"));
-  cookie.setSecure(true);
-  cookie.setHttpOnly(true);
-  return cookie;
+WebCookie WebWindowView::sessionCookie(const QString &token) {
+  return {.name = kSessionCookieName,
+          .value = token.toUtf8(),
+          .path = QStringLiteral("/"),
+          .secure = true,
+          .httpOnly = true};
 }
 
 void WebWindowView::passSession() {
@@ -105,8 +105,8 @@ void WebWindowView::loadFinished() {
     QTimer::singleShot(500, this, [this] { ReadCookies(); });
 }
 
-void WebWindowView::cookieAdded(const QNetworkCookie &cookie) {
-  for (QNetworkCookie &c : cookies_)
+void WebWindowView::cookieAdded(const WebCookie &cookie) {
+  for (WebCookie &c : cookies_)
     if (sameCookie(c, cookie)) {
       c = cookie;
       return;
@@ -114,15 +114,15 @@ void WebWindowView::cookieAdded(const QNetworkCookie &cookie) {
   cookies_ << cookie;
 }
 
-void WebWindowView::cookieRemoved(const QNetworkCookie &cookie) {
-  cookies_.removeIf([&](const QNetworkCookie &c) { return sameCookie(c, cookie); });
+void WebWindowView::cookieRemoved(const WebCookie &cookie) {
+  cookies_.removeIf([&](const WebCookie &c) { return sameCookie(c, cookie); });
 }
 
 void WebWindowView::ReadCookies() {
-  for (const QNetworkCookie &c : std::as_const(cookies_)) {
-    if (c.name() != "otp_success")
+  for (const WebCookie &c : std::as_const(cookies_)) {
+    if (c.name != "otp_success")
       continue;
-    if (c.value() == "true") {
+    if (c.value == "true") {
       if (AccountWindows *hub = AccountWindows::installed())
         hub->CloseWebWindowController();
     }

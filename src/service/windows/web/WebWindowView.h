@@ -1,14 +1,13 @@
 #pragma once
 
+#include "service/windows/web/WebView.h"
+
 #include <QDialog>
 #include <QList>
-#include <QNetworkCookie>
 #include <QUrl>
 #include <QWidget>
 
 class AccountWaitIndicator;
-class WebView;
-class WebViewFactory;
 
 // The in-app web window for the account's security pages: state 1 two-factor
 // authentication, state 2 security levels. The session travels as a cookie
@@ -30,23 +29,23 @@ public:
   bool isBusy() const;
   bool developerToolsAvailable() const;
   // The cookies of this window's profile, in the order they arrived.
-  const QList<QNetworkCookie> &cookies() const { return cookies_; }
+  const QList<WebCookie> &cookies() const { return cookies_; }
 
   // The cookie that carries the session to the saved domain.
-  static QNetworkCookie sessionCookie(const QString &token);
+  static WebCookie sessionCookie(const QString &token);
   static const char *const kSessionCookieName;
 
 private:
   void loadFinished();
   void setWindowSize(int state);
-  void cookieAdded(const QNetworkCookie &cookie);
-  void cookieRemoved(const QNetworkCookie &cookie);
+  void cookieAdded(const WebCookie &cookie);
+  void cookieRemoved(const WebCookie &cookie);
   void passSession();
 
   WebView *iWebView;
   AccountWaitIndicator *iWaitIndicatorView;
   int iCurrentState = 0;
-  QList<QNetworkCookie> cookies_;
+  QList<WebCookie> cookies_;
 };
 
 // The web window. Its close box never lets the system close it: the window

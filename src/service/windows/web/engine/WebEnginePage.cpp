@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QNetworkCookie>
 #include <QObject>
 #include <QOpenGLContext>
 #include <QQuickWindow>
@@ -18,6 +19,24 @@
 
 namespace {
 
+WebCookie fromStore(const QNetworkCookie &c) {
+  return {.name = c.name(),
+          .value = c.value(),
+          .domain = c.domain(),
+          .path = c.path(),
+          .secure = c.isSecure(),
+          .httpOnly = c.isHttpOnly()};
+}
+
+QNetworkCookie forStore(const WebCookie &c) {
+  QNetworkCookie cookie(c.name, c.value);
+  cookie.setDomain(c.domain);
+  cookie.setPath(c.path);
+  cookie.setSecure(c.secure);
+  cookie.setHttpOnly(c.httpOnly);
+  return cookie;
+}
+
 class WebEnginePage : public QWidget, public WebView {
 public:
   explicit WebEnginePage(QWidget *parent) : QWidget(parent) {
@@ -29,12 +48,12 @@ public:
     QObject::connect(store, &QWebEngineCookieStore::cookieAdded, this,
                      [this](const QNetworkCookie &c) {
                        if (cookieAdded)
-                         cookieAdded(c);
+                         cookieAdded(fromStore(c));
                      });
     QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, this,
                      [this](const QNetworkCookie &c) {
                        if (cookieRemoved)
-                         cookieRemoved(c);
+                         cookieRemoved(fromStore(c));
                      });
     view_ = new QWebEngineView(this);
     view_->setPage(new QWebEnginePage(profile_, view_));
@@ -57,8 +76,8 @@ public:
 
   QWidget *widget() override { return this; }
   void load(const QUrl &url) override { view_->load(url); }
-  void setCookie(const QNetworkCookie &cookie, const QUrl &origin) override {
-    profile_->cookieStore()->setCookie(cookie, origin);
+  void setCookie(const WebCookie &cookie, const QUrl &origin) override {
+    profile_->cookieStore()->setCookie(forStore(cookie), origin);
   }
   QUrl requestedUrl() const override { return view_->page()->requestedUrl(); }
   QUrl url() const override { return view_->url(); }
