@@ -3,7 +3,11 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
-#include <QNetworkInterface>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 namespace platform {
 
@@ -86,19 +90,32 @@ void Reachability::networkManagerStateChanged(uint state) {
   update(s);
 }
 
+bool Reachability::isRoutableAddress(const sockaddr *address) {
+  if (!address)
+    return false;
+  if (address->sa_family == AF_INET) {
+    const uint32_t a = ntohl(reinterpret_cast<const sockaddr_in *>(address)->sin_addr.s_addr);
+    const bool loopback = (a >> 24) == 127;     // 127.0.0.0/8
+    const bool linkLocal = (a >> 16) == 0xa9fe; // 169.254.0.0/16
+    return a != 0 && !loopback && !linkLocal;
+  }
+  if (address->sa_family == AF_INET6) {
+    const in6_addr &a = reinterpret_cast<const sockaddr_in6 *>(address)->sin6_addr;
+    return !IN6_IS_ADDR_UNSPECIFIED(&a) && !IN6_IS_ADDR_LOOPBACK(&a) && !IN6_IS_ADDR_LINKLOCAL(&a);
+  }
+  return false; // link-layer entries carry no address to reach anything by
+}
+
 void Reachability::poll() {
   bool up = false;
-  const auto interfaces = QNetworkInterface::allInterfaces();
-  for (const QNetworkInterface &iface : interfaces) {
-    const auto flags = iface.flags();
-    if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning) ||
-        (flags & QNetworkInterface::IsLoopBack))
-      continue;
-    for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
-      const QHostAddress a = entry.ip();
-      if (!a.isLoopback() && !a.isLinkLocal())
-        up = true;
+  ifaddrs *list = nullptr;
+  if (::getifaddrs(&list) == 0) {
+    for (const ifaddrs *i = list; i && !up; i = i->ifa_next) {
+      const unsigned flags = i->ifa_flags;
+      if ((flags & IFF_UP) && (flags & IFF_RUNNING) && !(flags & IFF_LOOPBACK))
+        up = isRoutableAddress(i->ifa_addr);
     }
+    ::freeifaddrs(list);
   }
   update(up ? Status::Reachable : Status::NotReachable);
 }

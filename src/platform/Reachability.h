@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QTimer>
 
+struct sockaddr;
+
 namespace platform {
 
 // Internet reachability. Asks NetworkManager over the system bus where it
@@ -23,6 +25,9 @@ public:
 
   // What NetworkManager's global state (NMState) says about reachability.
   static Status fromNetworkManagerState(uint state);
+  // Whether an interface's address could reach beyond this machine and its
+  // link: an IPv4 or IPv6 address that is neither loopback nor link-local.
+  static bool isRoutableAddress(const sockaddr *address);
 
 signals:
   void reachabilityChanged(platform::Reachability::Status status);

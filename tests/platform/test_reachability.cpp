@@ -2,8 +2,11 @@
 // NetworkManager cannot tell.
 #include "platform/Reachability.h"
 
-
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -20,6 +23,36 @@ TEST(Reachability, NetworkManagerStates) {
   };
   for (const auto &c : cases)
     EXPECT_EQ(platform::Reachability::fromNetworkManagerState(c.state), c.status) << c.state;
+}
+
+TEST(Reachability, OnlyAddressesBeyondTheMachineAndItsLinkCount) {
+  const struct {
+    int family;
+    const char *address;
+    bool routable;
+  } cases[] = {
+      {AF_INET, "192.168.1.20", true}, {AF_INET, "10.0.0.1", true},
+      {AF_INET, "8.8.8.8", true},      {AF_INET, "127.0.0.1", false},
+      {AF_INET, "127.10.0.3", false},  {AF_INET, "169.254.7.1", false},
+      {AF_INET, "169.253.7.1", true},  {AF_INET, "0.0.0.0", false},
+      {AF_INET6, "2001:db8::1", true}, {AF_INET6, "fd00::5", true},
+      {AF_INET6, "::1", false},        {AF_INET6, "fe80::1", false},
+      {AF_INET6, "::", false},         {AF_INET6, "::ffff:192.168.1.2", true},
+  };
+  for (const auto &c : cases) {
+    sockaddr_storage storage{};
+    auto *address = reinterpret_cast<sockaddr *>(&storage);
+    address->sa_family = sa_family_t(c.family);
+    void *bytes = c.family == AF_INET
+                      ? static_cast<void *>(&reinterpret_cast<sockaddr_in *>(&storage)->sin_addr)
+                      : static_cast<void *>(&reinterpret_cast<sockaddr_in6 *>(&storage)->sin6_addr);
+    ASSERT_EQ(inet_pton(c.family, c.address, bytes), 1) << c.address;
+    EXPECT_EQ(platform::Reachability::isRoutableAddress(address), c.routable) << c.address;
+  }
+  sockaddr link{};
+  link.sa_family = AF_PACKET;
+  EXPECT_FALSE(platform::Reachability::isRoutableAddress(&link));
+  EXPECT_FALSE(platform::Reachability::isRoutableAddress(nullptr));
 }
 
 TEST(Reachability, AlwaysEndsWithAnAnswer) {
