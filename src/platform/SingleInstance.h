@@ -4,9 +4,10 @@
 #include <QObject>
 #include <QString>
 
-class QLocalServer;
-
 namespace platform {
+
+class SocketListener;
+class StreamSocket;
 
 // What a newer instance has sent so far, judged before more is read: the
 // only request is one short line, so anything longer, or any other line, is
@@ -47,10 +48,14 @@ signals:
   void quitRequested();
 
 private:
-  void onNewConnection();
+  void onConnection(StreamSocket *socket);
+  void closeServer();
 
   QString path_;
-  QLocalServer *server_ = nullptr;
+  SocketListener *server_ = nullptr;
+  // The socket file this instance made, so that only that one is removed.
+  quint64 fileDevice_ = 0;
+  quint64 fileInode_ = 0;
   int requestTimeoutMs_ = 5000;
 };
 

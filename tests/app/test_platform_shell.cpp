@@ -10,7 +10,14 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <cstring>
+#include <memory>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +109,71 @@ TEST(SingleInstance, NobodyListeningMeansNothingToAskAndAStaleSocketIsReplaced) 
   platform::SingleInstance first(path);
   EXPECT_EQ(first.terminateOlderInstances(100), 0);
   EXPECT_TRUE(first.listen());
+}
+
+TEST(SingleInstance, ASocketLeftByAnInstanceThatDiedIsReplacedWithAPrivateOne) {
+  const QString path = platform::Folders::privateTemp() + "/died.sock";
+  {
+    // Bound and listened on, then closed without removing its file, as a
+    // killed instance leaves it.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(fd, 1), 0);
+    ::close(fd);
+  }
+  platform::SingleInstance next(path);
+  EXPECT_EQ(next.terminateOlderInstances(3000), 0);
+  ASSERT_TRUE(next.listen());
+  struct stat st {};
+  ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  QLocalSocket peer;
+  peer.connectToServer(path);
+  EXPECT_TRUE(peer.waitForConnected(3000));
+}
+
+TEST(SingleInstance, TheQuitIsAnsweredAndOnlyTheInstancesOwnSocketFileGoesWithIt) {
+  const QString path = platform::Folders::privateTemp() + "/handover.sock";
+  auto older = std::make_unique<platform::SingleInstance>(path);
+  ASSERT_TRUE(older->listen());
+  QSignalSpy quit(older.get(), &platform::SingleInstance::quitRequested);
+  QLocalSocket newer;
+  newer.connectToServer(path);
+  ASSERT_TRUE(newer.waitForConnected(3000));
+  newer.write("quit\n");
+  QByteArray answer;
+  ASSERT_TRUE(testing_support::waitUntil([&] {
+    answer += newer.readAll();
+    return quit.size() == 1 && answer == "bye\n";
+  }));
+  // The older one stops listening and takes its file along; its answer's
+  // connection stays until it is gone.
+  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_EQ(newer.state(), QLocalSocket::ConnectedState);
+
+  // One that never answered is replaced by force; when it ends at last, it
+  // leaves the file of the one that replaced it alone.
+  auto stuck = std::make_unique<platform::SingleInstance>(path);
+  ASSERT_TRUE(stuck->listen());
+  platform::SingleInstance current(path);
+  ASSERT_TRUE(current.listen());
+  stuck.reset();
+  older.reset();
+  EXPECT_TRUE(testing_support::waitUntil(
+      [&] { return newer.state() == QLocalSocket::UnconnectedState; }, 10000));
+  ASSERT_TRUE(QFile::exists(path));
+  QSignalSpy currentQuit(&current, &platform::SingleInstance::quitRequested);
+  QLocalSocket third;
+  third.connectToServer(path);
+  ASSERT_TRUE(third.waitForConnected(3000));
+  third.write("quit\n");
+  EXPECT_TRUE(testing_support::waitUntil([&] { return currentQuit.size() == 1; }));
 }
 
 TEST(SingleInstance, APeerThatSendsTooMuchOrNothingIsDroppedAndTheRealRequestStillWorks) {

@@ -194,6 +194,9 @@ TEST(LoopbackRedirectListener, AnswersOnlyItsOwnRequestOnce) {
       {"GET http://evil/oauth2callback?code=x&state=s3cret-state HTTP/1.1\r\n\r\n",
        "HTTP/1.1 404 Not Found"},
       {"garbage\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+      // A body the listener never reads: its answer still arrives whole.
+      {"POST /oauth2callback HTTP/1.1\r\nContent-Length: 300000\r\n\r\n" + QByteArray(300000, 'b'),
+       "HTTP/1.1 405 Method Not Allowed"},
       {"GET /oauth2callback?x=" + QByteArray(9000, 'a') + " HTTP/1.1\r\n\r\n",
        "HTTP/1.1 431 Request Header Fields Too Large"},
       {"GET /oauth2callback?code=x&state=s3cret-state HTTP/1.1\r\n\r\n", "HTTP/1.1 200 OK"},

@@ -1,10 +1,13 @@
 #include "sharing/videosite/LoopbackRedirectListener.h"
 
+#include "platform/socket/SocketListener.h"
+#include "platform/socket/StreamSocket.h"
+
 #include <QCryptographicHash>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTimer>
+
+using platform::SocketListener;
+using platform::StreamSocket;
 
 namespace {
 
@@ -29,31 +32,31 @@ QByteArray page(const char *text) {
 
 } // namespace
 
-LoopbackRedirectListener::LoopbackRedirectListener(QObject *parent)
-    : QObject(parent), server_(new QTcpServer(this)) {
-  connect(server_, &QTcpServer::newConnection, this, &LoopbackRedirectListener::onConnection);
-}
+LoopbackRedirectListener::LoopbackRedirectListener(QObject *parent) : QObject(parent) {}
 
 LoopbackRedirectListener::~LoopbackRedirectListener() {
   stop();
 }
 
 bool LoopbackRedirectListener::start(QString *error) {
-  if (server_->isListening())
+  if (isListening())
     return true;
-  if (!server_->listen(QHostAddress::LocalHost, 0)) {
-    if (error)
-      *error = server_->errorString();
+  const int fd = SocketListener::listenOnLoopback(error);
+  if (fd < 0)
     return false;
-  }
+  delete server_;
+  server_ = new SocketListener(fd, this);
+  port_ = SocketListener::localPort(fd);
+  connect(server_, &SocketListener::accepted, this, &LoopbackRedirectListener::onConnection);
   return true;
 }
 
 void LoopbackRedirectListener::stop() {
-  server_->close();
-  const auto sockets = pending_.keys();
+  if (server_)
+    server_->close();
+  const auto sockets = pending_.values();
   pending_.clear();
-  for (QTcpSocket *s : sockets) {
+  for (StreamSocket *s : sockets) {
     s->disconnect(this);
     s->abort();
     s->deleteLater();
@@ -61,55 +64,51 @@ void LoopbackRedirectListener::stop() {
 }
 
 bool LoopbackRedirectListener::isListening() const {
-  return server_->isListening();
+  return server_ && server_->isListening();
 }
 
 QUrl LoopbackRedirectListener::redirectUrl() const {
   QUrl url;
   url.setScheme(QStringLiteral("http"));
   url.setHost(QStringLiteral("127.0.0.1"));
-  url.setPort(server_->serverPort());
+  url.setPort(port_);
   url.setPath(kCallbackPath);
   return url;
 }
 
-void LoopbackRedirectListener::onConnection() {
-  while (QTcpSocket *socket = server_->nextPendingConnection()) {
-    if (done_) {
-      socket->abort();
-      socket->deleteLater();
-      continue;
-    }
-    pending_.insert(socket, {});
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
-    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-      pending_.remove(socket);
-      socket->deleteLater();
-    });
-    // A connection that never completes its request is dropped.
-    QTimer::singleShot(kConnectionTimeoutMs, socket, [this, socket] {
-      if (pending_.contains(socket)) {
-        pending_.remove(socket);
-        socket->abort();
-        socket->deleteLater();
-      }
-    });
+void LoopbackRedirectListener::onConnection(StreamSocket *socket) {
+  if (done_) {
+    socket->abort();
+    socket->deleteLater();
+    return;
   }
+  pending_.insert(socket);
+  // Enough for the longest head allowed and its blank line, and one byte
+  // more to tell a longer one.
+  socket->setReadLimit(kMaxRequestHead + 5);
+  connect(socket, &StreamSocket::readyRead, this, [this, socket] { onReadable(socket); });
+  connect(socket, &StreamSocket::disconnected, this, [this, socket] {
+    pending_.remove(socket);
+    socket->deleteLater();
+  });
+  // A connection that never completes its request is dropped.
+  QTimer::singleShot(kConnectionTimeoutMs, socket, [this, socket] {
+    if (pending_.contains(socket))
+      socket->abort(); // and goes as it disconnects
+  });
 }
 
-void LoopbackRedirectListener::onReadable(QTcpSocket *socket) {
-  auto it = pending_.find(socket);
-  if (it == pending_.end())
+void LoopbackRedirectListener::onReadable(StreamSocket *socket) {
+  if (!pending_.contains(socket))
     return;
-  it->append(socket->readAll());
-  const qsizetype end = it->indexOf("\r\n\r\n");
+  const QByteArray &received = socket->received();
+  const qsizetype end = received.indexOf("\r\n\r\n");
   if (end < 0) {
-    if (it->size() > kMaxRequestHead)
+    if (received.size() > kMaxRequestHead)
       answer(socket, "431 Request Header Fields Too Large", {}, page("Request too large."));
     return;
   }
-  const QByteArray head = it->left(end);
-  pending_.erase(it);
+  const QByteArray head = received.left(end);
   if (head.size() > kMaxRequestHead) {
     answer(socket, "431 Request Header Fields Too Large", {}, page("Request too large."));
     return;
@@ -117,7 +116,7 @@ void LoopbackRedirectListener::onReadable(QTcpSocket *socket) {
   handleRequest(socket, head);
 }
 
-void LoopbackRedirectListener::handleRequest(QTcpSocket *socket, const QByteArray &head) {
+void LoopbackRedirectListener::handleRequest(StreamSocket *socket, const QByteArray &head) {
   const qsizetype lineEnd = head.indexOf("\r\n");
   const QList<QByteArray> requestLine = (lineEnd < 0 ? head : head.left(lineEnd)).split(' ');
   if (requestLine.size() != 3 || !requestLine[2].startsWith("HTTP/1.")) {
@@ -154,11 +153,12 @@ void LoopbackRedirectListener::handleRequest(QTcpSocket *socket, const QByteArra
   Q_EMIT redirectReceived(query);
 }
 
-void LoopbackRedirectListener::answer(QTcpSocket *socket, const QByteArray &status,
+void LoopbackRedirectListener::answer(StreamSocket *socket, const QByteArray &status,
                                       const QByteArray &headers, const QByteArray &body) {
   pending_.remove(socket);
   socket->disconnect(this);
-  // The answer outlives the listener: the socket closes itself once sent.
+  // The answer outlives the listener: the socket closes itself once sent
+  // and the browser has closed its end, or at the latest after a while.
   socket->setParent(nullptr);
   QByteArray out = "HTTP/1.1 " + status + "\r\n" + headers +
                    "Content-Type: text/html; charset=utf-8\r\n"
@@ -166,11 +166,8 @@ void LoopbackRedirectListener::answer(QTcpSocket *socket, const QByteArray &stat
                    "Connection: close\r\n"
                    "Content-Length: " +
                    QByteArray::number(body.size()) + "\r\n\r\n" + body;
+  connect(socket, &StreamSocket::disconnected, socket, &QObject::deleteLater);
   socket->write(out);
-  connect(socket, &QTcpSocket::bytesWritten, socket, [socket] {
-    if (socket->bytesToWrite() == 0)
-      socket->disconnectFromHost();
-  });
-  connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+  socket->finish();
   QTimer::singleShot(kConnectionTimeoutMs, socket, [socket] { socket->abort(); });
 }

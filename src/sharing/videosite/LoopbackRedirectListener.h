@@ -1,13 +1,14 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
-#include <QPointer>
+#include <QSet>
 #include <QUrl>
 #include <QUrlQuery>
 
-class QTcpServer;
-class QTcpSocket;
+namespace platform {
+class SocketListener;
+class StreamSocket;
+} // namespace platform
 
 // The sign-in's redirect target: a small HTTP listener on 127.0.0.1 with a
 // port of its own. It accepts only a GET of its callback path that carries
@@ -39,15 +40,17 @@ Q_SIGNALS:
   void redirectReceived(const QUrlQuery &query);
 
 private:
-  void onConnection();
-  void onReadable(QTcpSocket *socket);
-  void answer(QTcpSocket *socket, const QByteArray &status, const QByteArray &headers,
+  void onConnection(platform::StreamSocket *socket);
+  void onReadable(platform::StreamSocket *socket);
+  void answer(platform::StreamSocket *socket, const QByteArray &status, const QByteArray &headers,
               const QByteArray &body);
-  void handleRequest(QTcpSocket *socket, const QByteArray &head);
+  void handleRequest(platform::StreamSocket *socket, const QByteArray &head);
 
-  QTcpServer *server_;
+  platform::SocketListener *server_ = nullptr;
+  quint16 port_ = 0;
   QString state_;
   QUrl successPage_;
-  QHash<QTcpSocket *, QByteArray> pending_;
+  // Connections whose request has not been answered yet.
+  QSet<platform::StreamSocket *> pending_;
   bool done_ = false;
 };
