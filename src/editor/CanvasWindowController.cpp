@@ -100,16 +100,34 @@ CanvasWindowController::~CanvasWindowController() {
 void CanvasWindowController::setOpening(EditorOpening opening) {
   if (!window_)
     opening_ = std::move(opening); // fixed once the window has loaded
+  dropHoldUnlessImage();
+}
+
+void CanvasWindowController::setIsSaved(bool saved) {
+  saved_ = saved;
+  // A movie is on disk already; a capture exists only here until the quit
+  // keeps it, so a signal's deadline waits while the main thread is busy.
+  if (saved || cleanedUp_ || isVideo() || isGif())
+    unsavedHold_.reset();
+  else if (!unsavedHold_)
+    unsavedHold_.emplace(tr("the unsaved capture open in the editor"));
+}
+
+void CanvasWindowController::dropHoldUnlessImage() {
+  if (isVideo() || isGif())
+    unsavedHold_.reset();
 }
 
 void CanvasWindowController::setIsGif(bool gif) {
   if (!window_ && gif != opening_.isGif())
     opening_.mode = gif ? EditorMode::Gif : EditorMode::Image;
+  dropHoldUnlessImage();
 }
 
 void CanvasWindowController::setIsVideo(bool video) {
   if (!window_ && video != opening_.isVideo())
     opening_.mode = video ? EditorMode::Video : EditorMode::Image;
+  dropHoldUnlessImage();
 }
 
 QWidget *CanvasWindowController::window() {
@@ -434,6 +452,8 @@ void CanvasWindowController::warmUp() {
 
 void CanvasWindowController::setImage(const QImage &image) {
   image_ = image;
+  if (!image.isNull())
+    setIsSaved(saved_); // a capture that is not saved yet holds the quit
   AppDelegate::getAppDelegate()->setSelectedImage(image);
   if (!window_ || isVideo() || !graphicView_)
     return;
@@ -738,6 +758,7 @@ void CanvasWindowController::cleanup() {
   if (cleanedUp_)
     return;
   cleanedUp_ = true;
+  unsavedHold_.reset();
   defaultToolTimer_.stop();
   observers_.reset(); // no notification reaches the editor from here on
   if (videoContent_)

@@ -7,6 +7,7 @@
 #include "editor/EditorSizing.h"
 #include "editor/EditorViews.h"
 #include "editor/hooks/EditorDocumentAccess.h"
+#include "platform/UnixSignals.h"
 
 #include <QElapsedTimer>
 #include <QImage>
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class EditorColors;
 class EditorMakerContent;
@@ -79,7 +81,8 @@ public:
 
   // ---- Mode and state ----
   bool isSaved() const override { return saved_; }
-  void setIsSaved(bool saved) override { saved_ = saved; }
+  // An unsaved capture holds the quit on a signal until it is kept.
+  void setIsSaved(bool saved) override;
   // What the editor shows, set by the opener before the window loads (and
   // fixed from then on): the mode, the capture, the movie, the file record.
   void setOpening(EditorOpening opening);
@@ -285,6 +288,8 @@ private:
   QSizeF videoTrackSize_;
   QPointer<QMenu> saveMenu_;
   bool saved_ = false;
+  std::optional<platform::QuitHold> unsavedHold_; // while an image capture is unsaved
+  void dropHoldUnlessImage();
   EditorOpening opening_;
   bool closeEnabled_ = true;
   bool closingForGood_ = false;

@@ -111,6 +111,14 @@ QuitHold::~QuitHold() {
   holds.erase(id_);
 }
 
+QStringList heldQuitWork() {
+  std::lock_guard lock(holdsMutex);
+  QStringList lines;
+  for (const auto &[id, what] : holds)
+    lines << QString::fromStdString(what);
+  return lines;
+}
+
 void quitKeptEverything() {
   kept = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -21,8 +22,10 @@ namespace platform {
 void installQuitOnSignals(std::function<void()> quit, int deadlineMs = 2000,
                           int holdBoundMs = 20000);
 
-// Work the quit lets finish: the deadline after a signal waits while one is
-// held (see installQuitOnSignals). `what` says what would be lost.
+// Work the quit lets finish, or keeps before it ends: the deadline after a
+// signal waits while one is held (see installQuitOnSignals), so a main
+// thread that is busy, not stuck, still reaches the quit that keeps it.
+// `what` says what would be lost.
 class QuitHold {
 public:
   explicit QuitHold(const QString &what);
@@ -33,6 +36,9 @@ public:
 private:
   int id_;
 };
+
+// What the holds held now would lose, one line each.
+QStringList heldQuitWork();
 
 // The quit has kept what was unsaved: a deadline from here on loses nothing.
 void quitKeptEverything();

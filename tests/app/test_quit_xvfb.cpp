@@ -8,6 +8,7 @@
 #include "service/KorvelServiceProvider.h"
 #include "support/StandinServer.h"
 #include "support/TestSupport.h"
+#include "ui/Logger.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,17 @@ bool visibleWindows(QStringList *ids) {
     return false;
   *ids = out.split('\n', Qt::SkipEmptyParts);
   return true;
+}
+
+// The end of the program's own logs, for a failure's message.
+std::string programLogs() {
+  QString out;
+  for (const QString &path : {Logger::getConsolFilePath(), Logger::getLogFilePath()}) {
+    QFile f(path);
+    if (f.open(QIODevice::ReadOnly))
+      out += path + ":\n" + QString::fromUtf8(f.readAll().right(3000)) + "\n";
+  }
+  return out.toStdString();
 }
 
 QStringList historyPngs() {
@@ -409,7 +421,9 @@ TEST_F(QuitOnSignal, ALargeCaptureBeingKeptIsWrittenWhole) {
   RecordProperty("secondsToExit", QString::number(clock.elapsed() / 1000.0).toStdString());
   EXPECT_EQ(korvel.exitStatus(), QProcess::NormalExit);
   const QStringList kept = historyPngs();
-  ASSERT_EQ(kept.size(), 1) << kept.join(", ").toStdString();
+  ASSERT_EQ(kept.size(), 1) << kept.join(", ").toStdString() << "; exit code " << korvel.exitCode()
+                            << "\n"
+                            << programLogs();
   QImageReader reader(QDir(ImageFiles::historyFolder()).filePath(kept[0]));
   EXPECT_EQ(reader.size(), size);
   const QImage image = reader.read();

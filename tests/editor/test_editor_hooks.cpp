@@ -6,6 +6,7 @@
 #include "editor/hooks/EditorMakerHooks.h"
 #include "editor/hooks/EditorOutputHooks.h"
 #include "editor/hooks/EditorVideoHooks.h"
+#include "platform/UnixSignals.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -178,3 +179,36 @@ TEST(EditorHooks, VideoContentGetsItsContainersAndTheCanvasCallsAndIsCleanedUpOn
 }
 
 } // namespace
+
+// An image capture that is not saved exists nowhere but in the editor: it
+// holds the quit on a signal (which waits for a busy main thread to keep it)
+// until it is saved or the editor closes. A movie is on disk already.
+TEST(EditorQuitHold, AnUnsavedCaptureHoldsTheQuitUntilSavedOrClosed) {
+  const QString held = "the unsaved capture open in the editor";
+  {
+    Editor image(EditorMode::Image);
+    EXPECT_TRUE(platform::heldQuitWork().isEmpty()) << "nothing shown yet";
+    image.editor->setImage(QImage(10, 10, QImage::Format_RGB32));
+    image.editor->setIsSaved(false);
+    EXPECT_EQ(platform::heldQuitWork(), QStringList{held});
+    image.editor->setIsSaved(true);
+    EXPECT_TRUE(platform::heldQuitWork().isEmpty());
+    image.editor->setIsSaved(false);
+    image.editor->cleanup();
+    EXPECT_TRUE(platform::heldQuitWork().isEmpty()) << "closed";
+    image.editor->setIsSaved(false);
+    EXPECT_TRUE(platform::heldQuitWork().isEmpty()) << "closed";
+  }
+  {
+    Editor image(EditorMode::Image);
+    image.editor->setImage(QImage(10, 10, QImage::Format_RGB32));
+    EXPECT_EQ(platform::heldQuitWork(), QStringList{held});
+  }
+  EXPECT_TRUE(platform::heldQuitWork().isEmpty()) << "deleted";
+  for (EditorMode mode : {EditorMode::Video, EditorMode::Gif}) {
+    Editor movie(mode);
+    movie.editor->setImage(QImage(10, 10, QImage::Format_RGB32));
+    movie.editor->setIsSaved(false);
+    EXPECT_TRUE(platform::heldQuitWork().isEmpty());
+  }
+}

@@ -10,6 +10,9 @@
 //                         under a hold: the process ends when it is done
 //   signal_child lost     the quit writes past the hold's bound: the
 //                         deadline ends the process and says what was lost
+//   signal_child busy     unsaved work is held before the signal and the
+//                         main thread is busy past the deadline: the quit
+//                         still runs and keeps it
 #include "platform/UnixSignals.h"
 
 #include <QCoreApplication>
@@ -18,12 +21,16 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <unistd.h>
 
 int main(int argc, char **argv) {
   QCoreApplication app(argc, argv);
   const char *mode = argc > 1 ? argv[1] : "quits";
   const auto is = [&](const char *m) { return std::strcmp(mode, m) == 0; };
+  std::optional<platform::QuitHold> unsaved;
+  if (is("busy"))
+    unsaved.emplace("the test's open capture");
   int runs = 0;
   bool onMainThread = true;
   platform::installQuitOnSignals(
@@ -34,6 +41,11 @@ int main(int argc, char **argv) {
           const platform::QuitHold hold("the test's capture");
           QThread::sleep(is("lost") ? 60 : 2);
           std::printf("written\n");
+          std::fflush(stdout);
+        }
+        if (unsaved) {
+          unsaved.reset();
+          std::printf("kept\n");
           std::fflush(stdout);
         }
         platform::quitKeptEverything();
@@ -48,6 +60,8 @@ int main(int argc, char **argv) {
     return 3;
   }
   std::raise(SIGTERM);
+  if (is("busy"))
+    QThread::msleep(1500); // five deadlines
   std::raise(SIGINT);
   std::raise(SIGHUP);
   const int rc = app.exec();

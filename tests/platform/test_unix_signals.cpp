@@ -3,7 +3,8 @@
 // deadline: with exit code 1 and a note when the quit had not kept the
 // unsaved work, with 0 when it had. A capture being written under a hold
 // is waited for, up to the hold's bound; past it the process says what was
-// lost and exits with code 1.
+// lost and exits with code 1. Unsaved work held before the signal keeps a
+// busy main thread from being ended before its quit keeps it.
 #include <gtest/gtest.h>
 
 #include <QProcess>
@@ -26,6 +27,7 @@ TEST(UnixSignals, TheQuitRunsOnceOnTheMainThreadOrTheDeadlineEndsTheProcess) {
       // machine, by the deadline, with nothing lost either way.
       {"holding", "written\n", 0, ""},
       {"lost", "", 1, "Lost: the test's capture."},
+      {"busy", "kept\nruns=1 main=1\n", 0, ""},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.mode);

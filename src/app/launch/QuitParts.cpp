@@ -21,8 +21,10 @@ void keepUnsavedCapture(AppDelegate *app) {
   if (!editor || editor->isSaved() || editor->isVideo() || editor->isGif())
     return;
   // An upload from the editor wrote its history file before it started.
-  if (app->uploader())
+  if (app->uploader()) {
+    editor->setIsSaved(true);
     return;
+  }
   // The signal's deadline waits while the capture is flattened and written.
   const platform::QuitHold hold(QObject::tr("the unsaved capture open in the editor"));
   const ImageFiles::Written w = ImageFiles::keepInHistory(editor->getCurrentImage());
