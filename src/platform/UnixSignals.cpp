@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -49,8 +50,10 @@ bool anyHold() {
 std::string heldWork() {
   std::lock_guard lock(holdsMutex);
   std::string text;
+  std::set<std::string> said; // the editor and the writing of its capture hold alike
   for (const auto &[id, what] : holds)
-    text += (text.empty() ? "" : "; ") + what;
+    if (said.insert(what).second)
+      text += (text.empty() ? "" : "; ") + what;
   return text;
 }
 

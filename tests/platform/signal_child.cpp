@@ -9,7 +9,8 @@
 //   signal_child holding  the quit writes for longer than the deadline,
 //                         under a hold: the process ends when it is done
 //   signal_child lost     the quit writes past the hold's bound: the
-//                         deadline ends the process and says what was lost
+//                         deadline ends the process and says what was lost,
+//                         once for two holds of the same work
 //   signal_child busy     unsaved work is held before the signal and the
 //                         main thread is busy past the deadline: the quit
 //                         still runs and keeps it
@@ -31,6 +32,8 @@ int main(int argc, char **argv) {
   std::optional<platform::QuitHold> unsaved;
   if (is("busy"))
     unsaved.emplace("the test's open capture");
+  else if (is("lost"))
+    unsaved.emplace("the test's capture"); // held twice, said once
   int runs = 0;
   bool onMainThread = true;
   platform::installQuitOnSignals(
