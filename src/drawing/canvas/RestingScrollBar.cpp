@@ -1,10 +1,12 @@
 #include "drawing/canvas/RestingScrollBar.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPalette>
-#include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionSlider>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,23 +30,23 @@ struct Look {
 
 struct Picture {
   Look look;
-  QPixmap pixmap;
+  QImage image;
 };
 
 // The last two looks of each orientation: a new editor's bars are drawn
 // once while its window is inactive and again once it is active.
 struct Pictures {
   Picture recent[2];
-  QPixmap *find(const Look &look) {
-    for (Picture &p : recent)
-      if (!p.pixmap.isNull() && p.look == look)
-        return &p.pixmap;
+  const QImage *find(const Look &look) const {
+    for (const Picture &p : recent)
+      if (!p.image.isNull() && p.look == look)
+        return &p.image;
     return nullptr;
   }
-  QPixmap *add(const Look &look, const QPixmap &pixmap) {
+  const QImage *add(const Look &look, QImage image) {
     recent[1] = std::move(recent[0]);
-    recent[0] = {look, pixmap};
-    return &recent[0].pixmap;
+    recent[0] = {look, std::move(image)};
+    return &recent[0].image;
   }
 };
 
@@ -85,17 +87,33 @@ void RestingScrollBar::paintEvent(QPaintEvent *event) {
       size(), devicePixelRatio(), opt.minimum, opt.maximum, opt.sliderPosition, opt.pageStep,
       state,  opt.direction,      palette(),   style(),     opt.upsideDown};
   Pictures &pictures = picturesFor(orientation());
-  const QPixmap *picture = pictures.find(look);
+  const QImage *picture = pictures.find(look);
   fromPicture_ = picture != nullptr;
-  if (!picture) {
-    QPixmap pixmap(size() * devicePixelRatio());
-    pixmap.setDevicePixelRatio(devicePixelRatio());
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
-    p.end();
-    picture = pictures.add(look, pixmap);
-  }
+  if (!picture)
+    picture = pictures.add(look, drawInBands(opt));
   QPainter painter(this);
-  painter.drawPixmap(0, 0, *picture);
+  painter.drawImage(0, 0, *picture);
+}
+
+QImage RestingScrollBar::drawInBands(const QStyleOptionSlider &opt) const {
+  const qreal dpr = devicePixelRatio();
+  QImage image(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(dpr);
+  image.fill(Qt::transparent);
+  // The raster engine hands a fill of more than about a hundred rows to
+  // the global thread pool in pieces and waits for them; the style fills a
+  // bar along a 4K canvas dozens of times, and the hand-offs cost several
+  // times the pixels themselves (4-10 ms for a bar 2,000 rows high, under
+  // 1 ms in bands). Each band is a view of the picture's own rows with the
+  // whole bar drawn into it, shifted by whole device rows, so the pixels
+  // are the ones one pass would give.
+  for (int top = 0; top < image.height(); top += kBandRows) {
+    const int rows = std::min(kBandRows, image.height() - top);
+    QImage band(image.scanLine(top), image.width(), rows, image.bytesPerLine(), image.format());
+    band.setDevicePixelRatio(dpr);
+    QPainter p(&band);
+    p.translate(0, -top / dpr);
+    style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
+  }
+  return image;
 }

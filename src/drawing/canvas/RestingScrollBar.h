@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QImage>
 #include <QScrollBar>
+
+class QStyleOptionSlider;
 
 // A scroll bar that keeps the picture of itself at rest (no pointer over
 // it, no drag): the next scroll bar of the same size, range, position and
@@ -24,6 +27,10 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 
 private:
+  // Rows of a band the bar's picture is drawn in (see drawInBands).
+  static constexpr int kBandRows = 32;
+  QImage drawInBands(const QStyleOptionSlider &opt) const;
+
   bool fromPicture_ = false;
   bool touched_ = false;
 };
