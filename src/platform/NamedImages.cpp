@@ -1,6 +1,9 @@
 #include "platform/NamedImages.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImageReader>
+#include <QPixmap>
 
 namespace platform {
 
@@ -19,6 +22,29 @@ QString namedImagePath(const QString &name) {
 QIcon namedIcon(const QString &name) {
   const QString path = namedImagePath(name);
   return path.isEmpty() ? QIcon() : QIcon(path);
+}
+
+QIcon pngIcon(const QStringList &paths) {
+  QIcon icon;
+  for (const QString &path : paths) {
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (!image.isNull())
+      icon.addPixmap(QPixmap::fromImage(image));
+  }
+  return icon;
+}
+
+QIcon namedWindowIcon(const QString &name) {
+  if (name.isEmpty())
+    return {};
+  const QDir sizes(QStringLiteral(":/images/") + name);
+  QStringList pictures;
+  for (const QString &picture : sizes.entryList({QStringLiteral("*.png")}, QDir::Files))
+    pictures << sizes.filePath(picture);
+  const QIcon icon = pngIcon(pictures);
+  return icon.isNull() ? namedIcon(name) : icon;
 }
 
 } // namespace platform

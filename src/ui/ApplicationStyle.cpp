@@ -1,9 +1,9 @@
 #include "ui/ApplicationStyle.h"
 
+#include "platform/NamedImages.h"
+
 #include <QApplication>
 #include <QDir>
-#include <QImageReader>
-#include <QPixmap>
 #include <QStyleFactory>
 #include <QStyleOption>
 
@@ -16,20 +16,15 @@ const char *const kPictures = ":/qt-project.org/styles/commonstyle/images";
 // The pictures named `prefix` followed by a size ("toolbar-ext-h-16.png"),
 // each read as PNG without asking the image-format plugins.
 QIcon pngIcon(const QString &prefix) {
-  QIcon icon;
   const QDir dir(QString::fromLatin1(kPictures));
+  QStringList paths;
   for (const QString &name : dir.entryList({prefix + QStringLiteral("*.png")}, QDir::Files)) {
     bool isSize = false;
     name.mid(prefix.size()).chopped(4).toInt(&isSize);
-    if (!isSize)
-      continue; // "toolbar-ext-h-rtl-8.png" is not one of "toolbar-ext-h-"
-    QImageReader reader(dir.filePath(name), "png");
-    reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
-    if (!image.isNull())
-      icon.addPixmap(QPixmap::fromImage(image));
+    if (isSize) // "toolbar-ext-h-rtl-8.png" is not one of "toolbar-ext-h-"
+      paths << dir.filePath(name);
   }
-  return icon;
+  return platform::pngIcon(paths);
 }
 
 } // namespace

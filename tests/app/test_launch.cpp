@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 
 #include <QApplication>
@@ -219,22 +221,54 @@ TEST_F(LaunchTest, FirstRunWhatsNewFollowsTheSplash) {
   steps.registerStep("WhatsNewManager::displayWhatNew", {});
 }
 
-// The program ships its icon as an SVG; the launch sets it.
-TEST_F(LaunchTest, TheApplicationIconIsSet) {
+// True when a library whose file name contains `part` is loaded.
+bool libraryLoaded(const char *part) {
+  QFile maps(QStringLiteral("/proc/self/maps"));
+  return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(part);
+}
+
+// The launch sets the program's icon (Korvel's mark: an orange tile with a
+// white K) from pictures of its SVG drawn ahead at the sizes a window
+// manager is given, without loading the SVG icon engine and Qt SVG (or any
+// image-format plugin) for an icon every window carries. The pictures are the SVG's own drawing at
+// each size (a picture left behind by a change of the SVG fails here).
+TEST_F(LaunchTest, TheApplicationIconIsSetFromPicturesOfItsSvg) {
   Launcher launcher(options);
   launcher.applicationDidFinishLaunching();
   ASSERT_TRUE(testing_support::waitUntil([] { return !QApplication::windowIcon().isNull(); }));
   const QIcon icon = QApplication::windowIcon();
-  const QImage image = icon.pixmap(64, 64).toImage();
-  ASSERT_FALSE(image.isNull());
-  bool drawn = false; // not an empty transparent square
-  for (int y = 0; y < image.height() && !drawn; ++y)
-    for (int x = 0; x < image.width() && !drawn; ++x)
-      drawn = qAlpha(image.pixel(x, y)) > 0;
-  EXPECT_TRUE(drawn);
-  // Korvel's own mark (an orange tile with a white K), which every window
-  // and alert shows, not a warning sign: the tile fills the top corners,
+  for (const int side : {16, 32, 64, 128})
+    (void)icon.pixmap(side, side); // as a window shows it
+  EXPECT_FALSE(libraryLoaded("libqsvgicon")) << "the icon needed the SVG icon engine";
+  EXPECT_FALSE(libraryLoaded("libQt6Svg")) << "the icon needed Qt SVG";
+  EXPECT_FALSE(libraryLoaded("/imageformats/")) << "the pictures were offered to the plugins";
+  // The sizes Qt gives a window manager for a scalable icon.
+  QList<int> sides;
+  for (const QSize &size : icon.availableSizes())
+    sides << size.width();
+  std::sort(sides.begin(), sides.end());
+  EXPECT_EQ(sides, (QList<int>{16, 32, 64, 128}));
+
+  const QIcon svg(QStringLiteral(":/images/error_message.svg"));
+  for (const int side : {16, 32, 64, 128}) {
+    SCOPED_TRACE(side);
+    const QImage image = icon.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage drawn = svg.pixmap(side, side).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(image.size(), QSize(side, side));
+    ASSERT_EQ(drawn.size(), image.size());
+    int differing = 0;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) {
+        const QRgb a = image.pixel(x, y), b = drawn.pixel(x, y);
+        differing += std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 ||
+                     std::abs(qBlue(a) - qBlue(b)) > 8 || std::abs(qAlpha(a) - qAlpha(b)) > 8;
+      }
+    EXPECT_EQ(differing, 0) << "the picture is not the SVG drawn at this size";
+  }
+
+  // Korvel's mark, not a warning sign: the tile fills the top corners,
   // where a triangle leaves nothing, and its middle holds the white letter.
+  const QImage image = icon.pixmap(64, 64).toImage();
   const QColor corner = image.pixelColor(image.width() / 8, image.height() / 8);
   EXPECT_EQ(corner.alpha(), 255);
   EXPECT_GT(corner.red(), 200);

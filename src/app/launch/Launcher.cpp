@@ -143,10 +143,11 @@ void Launcher::applicationDidFinishLaunching() {
   // painted (no editor opens before).
   afterIcon->then(
       [] { LaunchSteps::shared().run("SKTToolPaletteController::sharedToolPaletteController"); });
-  // 17. Application icon, once the tray icon is painted: it is drawn from
-  // an SVG, whose icon engine the tray icon does not wait for.
+  // 17. Application icon, once the tray icon is painted: the pictures of
+  // its SVG drawn ahead at the window icon's sizes (the SVG renderer and
+  // its icon engine stay unloaded until a window draws an SVG).
   afterIcon->then([] {
-    const QIcon icon = platform::namedIcon(QStringLiteral("error_message"));
+    const QIcon icon = platform::namedWindowIcon(QStringLiteral("error_message"));
     if (icon.isNull())
       qWarning("The application icon \"error_message\" is not among the program's images.");
     else
