@@ -358,3 +358,16 @@ function(korvel_test_target label exe)
   endif()
   add_dependencies(tests_${label} ${exe})
 endfunction()
+
+# korvel_soname(<variable> <library file>): the name the dynamic loader
+# knows the shared library <library file> by (its SONAME, "libgif.so.7"),
+# for a library the program loads on first use instead of linking it.
+function(korvel_soname variable file)
+  get_filename_component(_real "${file}" REALPATH)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p "${_real}" OUTPUT_VARIABLE _out
+                  RESULT_VARIABLE _rc ERROR_QUIET)
+  if(NOT _rc EQUAL 0 OR NOT _out MATCHES "SONAME +([^ \r\n]+)")
+    message(FATAL_ERROR "Cannot read the SONAME of ${file}")
+  endif()
+  set(${variable} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+endfunction()

@@ -3,35 +3,27 @@
 // SSH, IDN, HTTP/2) were a large part of the launch and of the idle memory
 // of a tray that may never go online. The program is not linked against
 // it; these are the libcurl functions it calls, each forwarding to the
-// library loaded on first use. A libcurl call the program starts making
-// needs its forwarder here (the link fails and names it otherwise).
+// library loaded on first use (see libraries/LazyLibrary.h). A libcurl call the program starts
+// making needs its forwarder here (the link fails and names it otherwise).
 //
 // Without the library every call fails the way libcurl reports a failure
 // (CURLE_FAILED_INIT, CURLM_INTERNAL_ERROR, a null handle), and the
 // exchange reports a transport error.
+#include "platform/libraries/LazyLibrary.h"
+
 #include <curl/curl.h>
-
-#include <QtGlobal>
-
-#include <dlfcn.h>
 
 #include <cstdarg>
 
 namespace {
 
-void *curlLibrary() {
-  static void *const handle = [] {
-    void *h = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!h)
-      qWarning("HTTP is not available: cannot load libcurl (%s).", dlerror());
-    return h;
-  }();
-  return handle;
+const platform::LazyLibrary &curlLibrary() {
+  static const platform::LazyLibrary library("libcurl.so.4", "HTTP is not available");
+  return library;
 }
 
 template <typename F> F *curlFunction(const char *name) {
-  void *library = curlLibrary();
-  return library ? reinterpret_cast<F *>(dlsym(library, name)) : nullptr;
+  return curlLibrary().function<F>(name);
 }
 
 } // namespace
