@@ -41,8 +41,11 @@ QIcon namedWindowIcon(const QString &name) {
     return {};
   const QDir sizes(QStringLiteral(":/images/") + name);
   QStringList pictures;
-  for (const QString &picture : sizes.entryList({QStringLiteral("*.png")}, QDir::Files))
-    pictures << sizes.filePath(picture);
+  // Picked by their suffix: a name filter would bring in (and compile) a
+  // regular expression at every launch.
+  for (const QString &picture : sizes.entryList(QDir::Files))
+    if (picture.endsWith(QLatin1String(".png")))
+      pictures << sizes.filePath(picture);
   const QIcon icon = pngIcon(pictures);
   return icon.isNull() ? namedIcon(name) : icon;
 }
