@@ -22,8 +22,9 @@ QIcon pngIcon(const QStringList &paths);
 
 // The named image as a window's icon: the pictures drawn ahead from its
 // SVG at the sizes a window manager is given (":/images/<name>/<size>.png"),
-// so that an icon every window carries needs no SVG renderer; the named
-// icon itself when the program ships no such pictures.
+// so that an icon every window carries needs no SVG renderer. A picture is
+// read when a window asks for it, not kept. The named icon itself when the
+// program ships no such pictures.
 QIcon namedWindowIcon(const QString &name);
 
 } // namespace platform

@@ -266,6 +266,9 @@ TEST_F(LaunchTest, TheApplicationIconIsSetFromPicturesOfItsSvg) {
     EXPECT_EQ(differing, 0) << "the picture is not the SVG drawn at this size";
   }
 
+  // A size between the pictures': the next larger one, scaled down.
+  EXPECT_EQ(icon.pixmap(48, 48).size(), QSize(48, 48));
+
   // Korvel's mark, not a warning sign: the tile fills the top corners,
   // where a triangle leaves nothing, and its middle holds the white letter.
   const QImage image = icon.pixmap(64, 64).toImage();
