@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace platform {
 
@@ -46,6 +47,12 @@ XcbGlobalHotkeys::XcbGlobalHotkeys(QObject *parent) : GlobalHotkeys(parent) {
   }
   root_ = it.data->root;
   symbols_ = xcb_key_symbols_alloc(connection_);
+  // Sent with the key symbols' own request: both answers come back in the
+  // round trip the modifier map waits for.
+  keymapRequest_ = xcb_get_keyboard_mapping(connection_, setup->min_keycode,
+                                            quint8(setup->max_keycode - setup->min_keycode + 1))
+                       .sequence;
+  keymapPending_ = true;
   readModifierMapping();
   QCoreApplication::instance()->installNativeEventFilter(this);
 }
@@ -58,7 +65,49 @@ XcbGlobalHotkeys::~XcbGlobalHotkeys() {
   for (const Grab &g : grabs_)
     ungrab(g);
   xcb_flush(connection_);
+  if (keymapPending_)
+    xcb_discard_reply(connection_, keymapRequest_);
   xcb_key_symbols_free(symbols_);
+}
+
+void XcbGlobalHotkeys::indexKeymap() {
+  keymapIndexed_ = true;
+  keycodes_.clear();
+  keymapPending_ = false;
+  const xcb_get_keyboard_mapping_cookie_t cookie{keymapRequest_};
+  xcb_get_keyboard_mapping_reply_t *reply =
+      xcb_get_keyboard_mapping_reply(connection_, cookie, nullptr);
+  if (!reply)
+    return;
+  const int width = reply->keysyms_per_keycode;
+  std::free(reply);
+  // The same walk as xcb_key_symbols_get_keycode(), column by column, done
+  // once for every key sym.
+  const xcb_setup_t *setup = xcb_get_setup(connection_);
+  for (int column = 0; column < width; ++column)
+    for (int code = std::max<int>(setup->min_keycode, 1); code <= setup->max_keycode; ++code)
+      if (const xcb_keysym_t sym =
+              xcb_key_symbols_get_keysym(symbols_, xcb_keycode_t(code), column))
+        keycodes_[sym].push_back(quint8(code));
+}
+
+std::vector<quint8> XcbGlobalHotkeys::keycodesFor(quint32 keysym) {
+  if (!keysym)
+    return {};
+  if (!keymapIndexed_ && keymapPending_)
+    indexKeymap();
+  if (keymapIndexed_) {
+    const auto it = keycodes_.find(keysym);
+    return it == keycodes_.end() ? std::vector<quint8>{} : it->second;
+  }
+  // The map has changed since: xcb's key symbols follow it.
+  std::vector<quint8> codes;
+  if (xcb_keycode_t *found = xcb_key_symbols_get_keycode(symbols_, keysym)) {
+    for (xcb_keycode_t *c = found; *c != XCB_NO_SYMBOL; ++c)
+      codes.push_back(*c);
+    std::free(found);
+  }
+  return codes;
 }
 
 QString XcbGlobalHotkeys::unavailableReason() const {
@@ -68,12 +117,10 @@ QString XcbGlobalHotkeys::unavailableReason() const {
 }
 
 quint16 XcbGlobalHotkeys::maskForKeysym(quint32 keysym,
-                                        const xcb_get_modifier_mapping_reply_t *reply) const {
+                                        const xcb_get_modifier_mapping_reply_t *reply) {
   if (!reply)
     return 0;
-  xcb_keycode_t *codes = xcb_key_symbols_get_keycode(symbols_, keysym);
-  if (!codes)
-    return 0;
+  const std::vector<quint8> codes = keycodesFor(keysym);
   quint16 mask = 0;
   // xcb's accessor takes a non-const reply but only reads it.
   const xcb_keycode_t *map =
@@ -81,10 +128,9 @@ quint16 XcbGlobalHotkeys::maskForKeysym(quint32 keysym,
   const int perMod = reply->keycodes_per_modifier;
   for (int mod = 0; mod < 8 && !mask; ++mod)
     for (int k = 0; k < perMod && !mask; ++k)
-      for (xcb_keycode_t *c = codes; *c != XCB_NO_SYMBOL; ++c)
-        if (map[mod * perMod + k] == *c && *c != 0)
+      for (const quint8 c : codes)
+        if (map[mod * perMod + k] == c && c != 0)
           mask = quint16(1u << mod);
-  std::free(codes);
   return mask;
 }
 
@@ -157,9 +203,8 @@ XcbGlobalHotkeys::registerHotkeys(const std::vector<HotkeyRequest> &requests) {
   for (size_t i = 0; i < requests.size(); ++i) {
     const HotkeyRequest &r = requests[i];
     const quint32 keysym = keysymForKey(r.key);
-    xcb_keycode_t *codes = keysym ? xcb_key_symbols_get_keycode(symbols_, keysym) : nullptr;
-    if (!codes || *codes == XCB_NO_SYMBOL) {
-      std::free(codes);
+    const std::vector<quint8> codes = keycodesFor(keysym);
+    if (codes.empty()) {
       results[i] = HotkeyResult::UnknownKey;
       continue;
     }
@@ -167,13 +212,12 @@ XcbGlobalHotkeys::registerHotkeys(const std::vector<HotkeyRequest> &requests) {
     const quint16 mods = xModifiers(r.modifiers);
     const bool caps = r.modifiers & HotkeyModifier::CapsLock;
     Sent s{i, {}, {}};
-    for (xcb_keycode_t *c = codes; *c != XCB_NO_SYMBOL; ++c) {
-      s.grabs.push_back({r.id, *c, mods, caps});
+    for (const quint8 c : codes) {
+      s.grabs.push_back({r.id, c, mods, caps});
       for (quint16 lock : lockVariants(caps))
-        s.cookies.push_back(xcb_grab_key_checked(connection_, 1, root_, quint16(mods | lock), *c,
+        s.cookies.push_back(xcb_grab_key_checked(connection_, 1, root_, quint16(mods | lock), c,
                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
     }
-    std::free(codes);
     sent.push_back(std::move(s));
   }
   // The first check waits for the server to have handled everything sent
@@ -220,6 +264,10 @@ bool XcbGlobalHotkeys::nativeEventFilter(const QByteArray &eventType, void *mess
   const quint8 type = ev->response_type & ~0x80;
   if (type == XCB_MAPPING_NOTIFY) {
     xcb_refresh_keyboard_mapping(symbols_, reinterpret_cast<xcb_mapping_notify_event_t *>(ev));
+    if (std::exchange(keymapPending_, false))
+      xcb_discard_reply(connection_, keymapRequest_);
+    keymapIndexed_ = false;
+    keycodes_.clear();
     return false;
   }
   if (type != XCB_KEY_PRESS)

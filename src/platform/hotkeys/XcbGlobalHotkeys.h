@@ -4,6 +4,7 @@
 
 #include <QAbstractNativeEventFilter>
 
+#include <unordered_map>
 #include <vector>
 
 struct xcb_connection_t;
@@ -37,14 +38,25 @@ private:
     bool withCapsLock;
   };
   quint16 xModifiers(quint32 modifiers) const;
-  quint16 maskForKeysym(quint32 keysym, const xcb_get_modifier_mapping_reply_t *reply) const;
+  quint16 maskForKeysym(quint32 keysym, const xcb_get_modifier_mapping_reply_t *reply);
   void readModifierMapping();
+  // The keys that produce `keysym`, in the order xcb_key_symbols_get_keycode()
+  // gives them (which reads the whole keyboard map at each call).
+  std::vector<quint8> keycodesFor(quint32 keysym);
+  void indexKeymap();
   void ungrab(const Grab &g);
   std::vector<quint16> lockVariants(bool withCapsLock) const;
 
   xcb_connection_t *connection_ = nullptr;
   quint32 root_ = 0;
   _XCBKeySymbols *symbols_ = nullptr;
+  // The keyboard map read once for all look-ups: asked for beside the key
+  // symbols (its width is all that is taken from it), indexed at the first
+  // look-up, and no longer used once the map changes.
+  unsigned int keymapRequest_ = 0;
+  bool keymapPending_ = false;
+  bool keymapIndexed_ = false;
+  std::unordered_map<quint32, std::vector<quint8>> keycodes_;
   quint16 numLockMask_ = 0;
   quint16 superMask_ = 0;
   quint16 altMask_ = 0;
