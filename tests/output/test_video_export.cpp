@@ -6,6 +6,8 @@
 #include "MediaTestSupport.h"
 
 #include "drawing/SKTDocument.h"
+#include "drawing/WatermarkManager.h"
+#include "drawing/canvas/GraphicsSelection.h"
 #include "drawing/canvas/SKTGraphicView.h"
 #include "output/video/AnnotateVideoHelper.h"
 #include "output/video/AnnotationPictures.h"
@@ -18,6 +20,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -67,6 +70,90 @@ TEST(VideoExportOverlays, PictureAtTheRealPlaceAndTimes) {
   // The graphic is left hidden, as it was.
   EXPECT_EQ(g->bounds(), QRectF(0, 0, 0, 0));
   EXPECT_EQ(records[0].originalBound, QRectF(40, 30, 60, 40));
+}
+
+namespace {
+
+// The box around the pixels of `image` that `inked` picks; empty when none.
+template <typename Inked> QRect inkBounds(const QImage &image, Inked inked) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (inked(image.pixelColor(x, y)))
+        box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+} // namespace
+
+// A wide watermark in its square box shows in the movie as it does on the
+// canvas: fitted with its proportions kept, centred, and turned only by the
+// rotation set on it (a negative one leaves it upright).
+TEST(VideoExportOverlays, WatermarkAsTheCanvasDrawsIt) {
+  QImage wide(200, 50, QImage::Format_ARGB32);
+  wide.fill(QColor(40, 40, 40));
+  const auto saved = WatermarkManager::shared().saveWatermarkImage(wide);
+  ASSERT_TRUE(saved.saved) << saved.error.toStdString();
+  QImage background(400, 300, QImage::Format_ARGB32_Premultiplied);
+  background.fill(Qt::white);
+  const QRectF box(40, 30, 150, 150);
+
+  const struct {
+    double degrees;
+    QSize ink; // the drawn watermark's extent in pixels (150 x 37.5 turned)
+  } cases[] = {
+      {-1, {150, 38}},
+      {0.1, {150, 38}}, // a new watermark's rotation
+      {30, {149, 108}},
+      {90, {38, 150}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.degrees);
+    auto g = SKTGraphic::create("SKTWatermark");
+    ASSERT_TRUE(g);
+    g->setBounds(box);
+    g->setWatermarkUrl(saved.reference);
+    g->setRotationDegree(c.degrees);
+
+    const AnnotationPicture picture = pictureForGraphic(*g);
+    ASSERT_FALSE(picture.isNull());
+    ASSERT_EQ(picture.rect, box);
+    const QRect pictureInk =
+        inkBounds(picture.image, [](const QColor &p) { return p.alpha() > 24; });
+    EXPECT_NEAR(pictureInk.width(), c.ink.width(), 3);
+    EXPECT_NEAR(pictureInk.height(), c.ink.height(), 3);
+    EXPECT_NEAR(pictureInk.center().x(), box.width() / 2, 2);
+    EXPECT_NEAR(pictureInk.center().y(), box.height() / 2, 2);
+
+    // The canvas's drawing of the same graphic, and the picture laid over
+    // the same background where the movie puts it.
+    SKTDocument document;
+    GraphicsSelection selection;
+    SKTGraphicView canvas;
+    canvas.bindGraphics(&document);
+    canvas.bindSelection(&selection);
+    canvas.setSelectedImage(background);
+    canvas.setgraphics({g});
+    const QImage shown = canvas.imageRepresentation().convertToFormat(QImage::Format_ARGB32);
+    canvas.setgraphics({});
+    ASSERT_EQ(shown.size(), background.size());
+    QImage burnt = background;
+    {
+      QPainter painter(&burnt);
+      painter.drawImage(picture.rect.topLeft(), picture.image);
+    }
+    burnt = burnt.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    for (int y = 0; y < burnt.height(); ++y)
+      for (int x = 0; x < burnt.width(); ++x) {
+        const QColor a = burnt.pixelColor(x, y), b = shown.pixelColor(x, y);
+        worst = std::max({worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                          std::abs(a.blue() - b.blue())});
+      }
+    EXPECT_LE(worst, 4);
+    const auto darker = [](const QColor &p) { return p.red() < 232; };
+    EXPECT_EQ(inkBounds(burnt, darker), inkBounds(shown, darker));
+  }
 }
 
 namespace {

@@ -38,6 +38,9 @@ void drawWatermark(QPainter &painter, const QImage &image, const QRectF &box, do
   painter.save();
   painter.setOpacity(0.35);
   painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  // The same edges whatever the caller's painter does: the canvas, the
+  // maker's frames and the movie's overlays show one picture.
+  painter.setRenderHint(QPainter::Antialiasing, false);
   if (degrees >= 0) {
     painter.translate(box.center());
     painter.rotate(-double(float(degrees)));

@@ -58,6 +58,7 @@ QImage oval(const QImage &image);
 // the graphic's box and centred (the box keeps a floor of 150 on both sides,
 // so a wide picture gets a taller box than it needs), never stretched out of
 // its proportions, turned by `degrees` about the box's centre unless negative.
+// Its edges are never antialiased, whatever the painter's hints.
 void drawWatermark(QPainter &painter, const QImage &image, const QRectF &box, double degrees);
 
 // Clips r to the rectangle (0, 0, size): the visible part of an effect area.

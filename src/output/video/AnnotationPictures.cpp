@@ -2,6 +2,7 @@
 
 #include "drawing/ImageUtilities.h"
 #include "drawing/WatermarkManager.h"
+#include "drawing/canvas/CanvasEffects.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -18,19 +19,12 @@ QRectF pathBounds(SKTGraphic &graphic) {
   return graphic.bounds();
 }
 
+// The watermark as the canvas shows it: fitted into its box, turned only
+// when a rotation is set.
 void drawWatermark(QPainter &painter, SKTGraphic &g) {
-  const QImage image = WatermarkManager::shared().getWaterMarkImageWithPath(g.getWatermarkUrl());
-  if (image.isNull())
-    return;
-  const QRectF b = g.bounds();
-  painter.save();
-  painter.setOpacity(0.35);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.translate(b.center());
-  painter.rotate(-double(float(g.getRotationDegree())));
-  painter.translate(-b.center());
-  painter.drawImage(b, image);
-  painter.restore();
+  CanvasEffects::drawWatermark(
+      painter, WatermarkManager::shared().getWaterMarkImageWithPath(g.getWatermarkUrl()),
+      g.bounds(), g.getRotationDegree());
 }
 
 } // namespace

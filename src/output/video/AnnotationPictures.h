@@ -15,8 +15,9 @@ namespace output::video {
 //   step                        its drawing bounds, clipped to their oval
 //   freehand pen and eraser     the path's bounds with a margin for the
 //                               stroke (30 points before, 91 after)
-//   watermark                   the bounds; the watermark picture turned by
-//                               the graphic's rotation, at 35 % opacity
+//   watermark                   the bounds; the watermark picture as the
+//                               canvas draws it (fitted, centred, turned
+//                               by the rotation set, at 35 % opacity)
 //   any other class             its drawing bounds
 // Runs on the main thread (the graphics belong to the canvas).
 struct AnnotationPicture {
