@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -147,6 +151,100 @@ TEST(SocketListener, AcceptsLoopbackConnectionsUntilClosed) {
   QTcpSocket late;
   late.connectToHost(QHostAddress::LocalHost, port);
   EXPECT_FALSE(late.waitForConnected(1000));
+}
+
+// Takes every free descriptor of the process (under a lowered soft limit,
+// so that there are few to take) until released.
+class DescriptorsTaken {
+public:
+  DescriptorsTaken() {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    const int probe = ::dup(0);
+    if (probe < 0)
+      return;
+    ::close(probe);
+    rlimit lowered = saved_;
+    lowered.rlim_cur = rlim_t(probe) + 16;
+    if (lowered.rlim_cur > saved_.rlim_cur || ::setrlimit(RLIMIT_NOFILE, &lowered) != 0)
+      return;
+    lowered_ = true;
+    for (int fd; (fd = ::dup(0)) >= 0;)
+      taken_.push_back(fd);
+    full_ = errno == EMFILE;
+  }
+  ~DescriptorsTaken() { release(); }
+  bool full() const { return full_; }
+  void release() {
+    for (int fd : taken_)
+      ::close(fd);
+    taken_.clear();
+    if (lowered_)
+      ::setrlimit(RLIMIT_NOFILE, &saved_);
+    lowered_ = false;
+  }
+
+private:
+  rlimit saved_{};
+  bool lowered_ = false;
+  bool full_ = false;
+  std::vector<int> taken_;
+};
+
+// With no descriptor to be had, a waiting connection keeps the listening
+// socket readable: the listener must not be woken for it on every turn of
+// the event loop, only when it tries again, and it serves the connection
+// once descriptors are free again.
+TEST(SocketListener, OutOfDescriptorsWaitsInsteadOfSpinning) {
+  QString error;
+  const int fd = SocketListener::listenOnLoopback(&error);
+  ASSERT_GE(fd, 0) << error.toStdString();
+  SocketListener listener(fd);
+  auto *notifier = listener.findChild<QSocketNotifier *>();
+  ASSERT_TRUE(notifier);
+  int wakes = 0, retries = 0;
+  QObject::connect(notifier, &QSocketNotifier::activated, [&] { ++wakes; });
+  QList<StreamSocket *> accepted;
+  QObject::connect(&listener, &SocketListener::accepted, [&](StreamSocket *s) { accepted << s; });
+
+  // The client's end is made before the table fills; the connection then
+  // waits in the listener's queue.
+  const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(client, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(SocketListener::localPort(fd));
+  DescriptorsTaken taken;
+  ASSERT_TRUE(taken.full());
+  ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+  ASSERT_EQ(::send(client, "ping", 4, MSG_NOSIGNAL), 4);
+
+  // Waits for the first wake-up (with the table full it accepts nothing),
+  // then turns the loop a bounded number of times.
+  const bool woke = waitUntil([&] { return wakes > 0; }, 10000);
+  if (auto *retry = listener.findChild<QTimer *>())
+    QObject::connect(retry, &QTimer::timeout, [&] { ++retries; });
+  for (int turn = 0; turn < 200; ++turn)
+    QCoreApplication::processEvents();
+  const int wakesWhileFull = wakes, retriesWhileFull = retries;
+  const qsizetype acceptedWhileFull = accepted.size();
+  taken.release();
+  EXPECT_TRUE(woke);
+  EXPECT_EQ(acceptedWhileFull, 0);
+  // Every wake-up past the first follows a retry, not a turn of the loop.
+  EXPECT_LE(wakesWhileFull, retriesWhileFull + 1)
+      << wakesWhileFull << " wake-ups in 200 turns, " << retriesWhileFull << " retries";
+
+  ASSERT_TRUE(waitUntil([&] { return accepted.size() == 1; }, 20000));
+  StreamSocket *served = accepted[0];
+  ASSERT_TRUE(waitUntil([&] { return served->received() == "ping"; }, 10000));
+  served->write("pong");
+  char answer[4] = {};
+  pollfd p{client, POLLIN, 0};
+  ASSERT_EQ(::poll(&p, 1, 10000), 1);
+  EXPECT_EQ(::recv(client, answer, 4, 0), 4);
+  EXPECT_EQ(QByteArray(answer, 4), "pong");
+  ::close(client);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/socket/StreamSocket.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -14,12 +15,49 @@
 
 namespace platform {
 
+namespace {
+
+// How long accepting pauses when the process is out of descriptors or
+// memory: a waiting connection is served soon after one frees, and the
+// listener wakes a few times a second meanwhile.
+constexpr int kRetryMs = 250;
+
+// Errors of the connection being taken, not of the listener: that one is
+// gone and the next may be fine. Linux passes the network errors pending on
+// a new TCP connection out of accept().
+bool connectionFailed(int error) {
+  switch (error) {
+  case EINTR:
+  case ECONNABORTED:
+  case EPROTO:
+  case ENETDOWN:
+  case ENOPROTOOPT:
+  case EHOSTDOWN:
+  case ENONET:
+  case EHOSTUNREACH:
+  case EOPNOTSUPP:
+  case ENETUNREACH:
+    return true;
+  default:
+    return false;
+  }
+}
+
+} // namespace
+
 SocketListener::SocketListener(int fd, QObject *parent) : QObject(parent), fd_(fd) {
   if (fd_ < 0)
     return;
   ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
   notifier_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, &SocketListener::onReadable);
+  retry_ = new QTimer(this);
+  retry_->setSingleShot(true);
+  retry_->setInterval(kRetryMs);
+  connect(retry_, &QTimer::timeout, this, [this] {
+    if (notifier_)
+      notifier_->setEnabled(true);
+  });
 }
 
 SocketListener::~SocketListener() {
@@ -60,6 +98,7 @@ quint16 SocketListener::localPort(int fd) {
 void SocketListener::close() {
   if (fd_ < 0)
     return;
+  retry_->stop();
   notifier_->setEnabled(false);
   notifier_->deleteLater(); // it may be the one signalling now
   notifier_ = nullptr;
@@ -71,9 +110,16 @@ void SocketListener::onReadable() {
   while (fd_ >= 0) {
     const int connection = ::accept4(fd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (connection < 0) {
-      if (errno == EINTR || errno == ECONNABORTED)
+      const int error = errno;
+      if (connectionFailed(error))
         continue;
-      return; // none left (or none can be had now)
+      if (error == EAGAIN || error == EWOULDBLOCK)
+        return; // none left
+      // None can be had now (EMFILE, ENFILE, ENOBUFS, ENOMEM, ...): the
+      // connection waits in the queue until accepting resumes.
+      notifier_->setEnabled(false);
+      retry_->start();
+      return;
     }
     Q_EMIT accepted(new StreamSocket(connection, this));
   }

@@ -4,6 +4,7 @@
 #include <QString>
 
 class QSocketNotifier;
+class QTimer;
 
 namespace platform {
 
@@ -38,6 +39,10 @@ private:
 
   int fd_;
   QSocketNotifier *notifier_ = nullptr;
+  // Runs while accepting is paused: with no descriptor (or memory) to be
+  // had, a waiting connection keeps the socket readable, and waking for it
+  // on every turn of the event loop would spin until one frees.
+  QTimer *retry_ = nullptr;
 };
 
 } // namespace platform
