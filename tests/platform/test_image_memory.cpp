@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -180,6 +181,77 @@ TEST_F(LargeImageReserve, RowsBelowAreCopiedWithoutRoomOrAMatchingShape) {
   EXPECT_EQ(small.size(), QSize(100, 10));
   EXPECT_TRUE(withRowsBelow(small, QImage(99, 5, QImage::Format_RGB32)).isNull());
   EXPECT_TRUE(withRowsBelow(small, under.convertToFormat(QImage::Format_ARGB32)).isNull());
+}
+
+// An image whose fresh pages come in on helper threads while its rows are
+// written band by band: every way it gets its memory gives the same image,
+// its block joins the reserve as makeLargeImage's do, and rows under it
+// that the helpers had not reached are still there to be written.
+TEST_F(LargeImageReserve, ImagesFilledAsTheirPagesComeInAreWholeImages) {
+  struct Case {
+    const char *name;
+    QSize size;
+    int keep;                // blocks the reserve keeps
+    bool blockFirst;         // one block made ahead (else the image's is fresh)
+    qsizetype reservedAfter; // in blocks, once the image is gone
+  };
+  const QSize small(200, 100);
+  for (const Case &c : {
+           Case{"a fresh block joins the reserve", screen, 2, false, 1},
+           Case{"a block from the reserve", screen, 1, true, 1},
+           Case{"a fresh block without a reserve", screen, 0, false, 0},
+           Case{"an ordinary image", small, 2, false, 0},
+       }) {
+    SCOPED_TRACE(c.name);
+    reserveLargeImages(screen + QSize(0, 40), QImage::Format_RGB32, c.keep,
+                       c.blockFirst ? platform::ReserveFill::Now
+                                    : platform::ReserveFill::AsImagesReturn);
+    const qsizetype block = qsizetype(screen.width()) * (screen.height() + 40) * 4;
+    QImage kept;
+    {
+      platform::LargeImageInFill fill(c.size, QImage::Format_RGB32);
+      QImage &image = fill.image();
+      ASSERT_FALSE(image.isNull());
+      ASSERT_EQ(image.size(), c.size);
+      const int band = 37; // rows written at a time, not a divisor of the height
+      for (int top = 0; top < image.height(); top += band) {
+        const int rows = std::min(band, image.height() - top);
+        fill.waitForRows(top + rows);
+        for (int y = top; y < top + rows; ++y) {
+          auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+          for (int x = 0; x < image.width(); ++x)
+            line[x] = qRgb(x & 255, y & 255, 7);
+        }
+      }
+      kept = image;
+    }
+    // The helpers are gone: nothing but this image writes its memory.
+    for (const QPoint p : {QPoint(0, 0), QPoint(c.size.width() - 1, c.size.height() - 1),
+                           QPoint(c.size.width() / 2, c.size.height() / 2)})
+      EXPECT_EQ(kept.pixel(p), qRgb(p.x() & 255, p.y() & 255, 7)) << p.x() << "," << p.y();
+    if (c.size == screen) {
+      QImage strip(screen.width(), 40, QImage::Format_RGB32);
+      strip.fill(Qt::blue);
+      const QImage merged = withRowsBelow(kept, strip);
+      ASSERT_EQ(merged.height(), screen.height() + 40);
+      EXPECT_EQ(merged.pixel(9, screen.height() + 39), qRgb(0, 0, 255));
+    }
+    kept = QImage();
+    EXPECT_GE(reservedLargeImageBytes(), c.reservedAfter * block);
+    EXPECT_LT(reservedLargeImageBytes(), (c.reservedAfter + 1) * block);
+  }
+}
+
+// An image given up at once, before any of its rows were waited for: the
+// helpers stop and the block can go straight away (run under the address
+// sanitizer, a helper still writing would be a use after free).
+TEST_F(LargeImageReserve, AnImageGivenUpAtOnceLeavesNoHelperWriting) {
+  for (int i = 0; i < 8; ++i) {
+    platform::LargeImageInFill fill(screen, QImage::Format_RGB32);
+    ASSERT_FALSE(fill.image().isNull());
+  }
+  const QImage after = makeLargeImage(screen, QImage::Format_RGB32);
+  EXPECT_FALSE(after.isNull());
 }
 
 } // namespace

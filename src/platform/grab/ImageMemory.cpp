@@ -1,8 +1,11 @@
 #include "platform/grab/ImageMemory.h"
 
+#include <QThreadPool>
+
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -68,24 +71,88 @@ Block allocate(size_t bytes) {
   return b;
 }
 
-// Writes one byte of every page of a fresh block, split among a few
-// threads: the pages' first faults are mostly waiting, and run side by
-// side.
-void faultIn(const Block &b) {
-  const size_t page = 4096;
-  const auto touch = [&b, page](size_t from, size_t to) {
-    auto *bytes = static_cast<volatile unsigned char *>(b.pixels);
-    for (size_t at = from; at < to; at += page)
+} // namespace
+
+// A fresh block's pages faulted in 2 MiB at a time from the top, by the
+// thread that waits for them and a few threads of the global pool (kept
+// ready from the launch on): the pages' first faults are mostly waiting,
+// and run side by side.
+struct LargeImageInFill::Faulting {
+  explicit Faulting(const Block &block)
+      : block(block), chunks((block.bytes + kBlockUnit - 1) / kBlockUnit),
+        done(new std::atomic<bool>[chunks]) {
+    for (size_t i = 0; i < chunks; ++i)
+      done[i].store(false, std::memory_order_relaxed);
+  }
+
+  // Has free threads of the pool lend a hand (none is waited for: a busy
+  // pool leaves the work to the waiting thread).
+  static void startHelpers(const std::shared_ptr<Faulting> &f) {
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kFaultInThreads);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    for (unsigned i = 1; i < threads && i < f->chunks; ++i)
+      if (!pool->tryStart([f] { f->help(); }))
+        break;
+  }
+
+  void help() {
+    helping.fetch_add(1);
+    while (!stopped.load() && faultNext()) {
+    }
+    helping.fetch_sub(1);
+  }
+
+  // Faults in the next chunk nobody took yet; false when none is left (or
+  // the helpers were stopped half-way through it).
+  bool faultNext() {
+    const size_t i = next.fetch_add(1, std::memory_order_relaxed);
+    if (i >= chunks)
+      return false;
+    auto *bytes = static_cast<volatile unsigned char *>(block.pixels);
+    const size_t end = std::min(block.bytes, (i + 1) * kBlockUnit);
+    constexpr size_t kPage = 4096, kPagesBetweenLooks = 64;
+    for (size_t at = i * kBlockUnit, n = 0; at < end; at += kPage, ++n) {
+      if (n % kPagesBetweenLooks == 0 && stopped.load(std::memory_order_relaxed))
+        return false;
       bytes[at] = 0;
-  };
-  const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kFaultInThreads);
-  const size_t share = (b.bytes / threads + kBlockUnit - 1) / kBlockUnit * kBlockUnit;
-  std::vector<std::thread> helpers;
-  for (unsigned i = 1; i < threads && i * share < b.bytes; ++i)
-    helpers.emplace_back(touch, i * share, std::min(b.bytes, (i + 1) * share));
-  touch(0, std::min(b.bytes, share));
-  for (std::thread &t : helpers)
-    t.join();
+    }
+    done[i].store(true, std::memory_order_release);
+    return true;
+  }
+
+  // Returns once the first `bytes` are in, faulting chunks in itself
+  // rather than waiting while any are left.
+  void waitForBytes(size_t bytes) {
+    const size_t last = std::min(chunks, (bytes + kBlockUnit - 1) / kBlockUnit);
+    for (size_t i = 0; i < last; ++i)
+      while (!done[i].load(std::memory_order_acquire))
+        if (!faultNext())
+          std::this_thread::yield();
+  }
+
+  // Returns once no helper touches the block any more; the chunks not in
+  // yet are left to fault in when they are first written.
+  void stop() {
+    stopped.store(true);
+    while (helping.load() != 0)
+      std::this_thread::yield();
+  }
+
+  const Block block;
+  const size_t chunks;
+  std::unique_ptr<std::atomic<bool>[]> done;
+  std::atomic<size_t> next{0};
+  std::atomic<bool> stopped{false};
+  std::atomic<int> helping{0};
+};
+
+namespace {
+
+// Faults a fresh block in whole before it is used.
+void faultIn(const Block &b) {
+  const auto f = std::make_shared<LargeImageInFill::Faulting>(b);
+  LargeImageInFill::Faulting::startHelpers(f);
+  f->waitForBytes(b.bytes);
 }
 
 void release(void *info) {
@@ -108,8 +175,9 @@ void release(void *info) {
 
 // A block of at least `bytes`: from the reserve when one fits, else a new
 // one of the reserve's size when the image fits it (so that the block can
-// join the reserve when the image goes).
-Block take(size_t bytes) {
+// join the reserve when the image goes). A new block's pages are faulted
+// in unless `fresh` is given, which then says whether the block is new.
+Block take(size_t bytes, bool *fresh = nullptr) {
   size_t size = rounded(bytes);
   {
     Reserve &r = reserve();
@@ -118,31 +186,37 @@ Block take(size_t bytes) {
       if (!r.blocks.empty()) {
         const Block b = r.blocks.back();
         r.blocks.pop_back();
+        if (fresh)
+          *fresh = false;
         return b;
       }
       size = r.blockBytes;
     }
   }
   const Block b = allocate(size);
-  if (b.pixels)
+  if (fresh)
+    *fresh = b.pixels != nullptr;
+  else if (b.pixels)
     faultIn(b);
   return b;
 }
-} // namespace
 
-QImage makeLargeImage(const QSize &size, QImage::Format format) {
+// Rows 32-bit aligned, as QImage lays them out itself; 0 for an image
+// small enough to be an ordinary QImage.
+qsizetype largeBytesPerLine(const QSize &size, QImage::Format format) {
   if (size.isEmpty())
-    return {};
+    return 0;
   const int depth = QImage::toPixelFormat(format).bitsPerPixel();
-  // Rows 32-bit aligned, as QImage lays them out itself.
   const qsizetype bytesPerLine = ((qsizetype(size.width()) * depth + 31) / 32) * 4;
-  const qsizetype bytes = bytesPerLine * size.height();
-  if (bytes < kLargeBytes || bytesPerLine > std::numeric_limits<int>::max())
-    return QImage(size, format);
-  const Block b = take(size_t(bytes));
-  if (!b.pixels)
-    return QImage(size, format); // QImage reports its own failure as a null image
-  auto *lease = new Lease{b, size_t(bytes)};
+  if (bytesPerLine * size.height() < kLargeBytes || bytesPerLine > std::numeric_limits<int>::max())
+    return 0;
+  return bytesPerLine;
+}
+
+// An image over `b`, which it hands back when its last copy goes.
+QImage leasedImage(const Block &b, const QSize &size, qsizetype bytesPerLine,
+                   QImage::Format format) {
+  auto *lease = new Lease{b, size_t(bytesPerLine) * size_t(size.height())};
   {
     Reserve &r = reserve();
     std::lock_guard lock(r.mutex);
@@ -153,6 +227,52 @@ QImage makeLargeImage(const QSize &size, QImage::Format format) {
   if (image.isNull())
     release(lease);
   return image;
+}
+} // namespace
+
+QImage makeLargeImage(const QSize &size, QImage::Format format) {
+  if (size.isEmpty())
+    return {};
+  const qsizetype bytesPerLine = largeBytesPerLine(size, format);
+  if (!bytesPerLine)
+    return QImage(size, format);
+  const Block b = take(size_t(bytesPerLine * size.height()));
+  if (!b.pixels)
+    return QImage(size, format); // QImage reports its own failure as a null image
+  return leasedImage(b, size, bytesPerLine, format);
+}
+
+LargeImageInFill::LargeImageInFill(const QSize &size, QImage::Format format) {
+  if (size.isEmpty())
+    return;
+  const qsizetype bytesPerLine = largeBytesPerLine(size, format);
+  if (!bytesPerLine) {
+    image_ = QImage(size, format);
+    return;
+  }
+  bool fresh = false;
+  const Block b = take(size_t(bytesPerLine * size.height()), &fresh);
+  if (!b.pixels) {
+    image_ = QImage(size, format);
+    return;
+  }
+  if (fresh) {
+    faulting_ = std::make_shared<Faulting>(b);
+    Faulting::startHelpers(faulting_);
+  }
+  image_ = leasedImage(b, size, bytesPerLine, format);
+}
+
+LargeImageInFill::~LargeImageInFill() {
+  // No helper touches the memory once this is gone, whatever becomes of the
+  // image.
+  if (faulting_)
+    faulting_->stop();
+}
+
+void LargeImageInFill::waitForRows(int endRow) {
+  if (faulting_ && endRow > 0 && !image_.isNull())
+    faulting_->waitForBytes(size_t(image_.bytesPerLine()) * size_t(endRow));
 }
 
 QImage withRowsBelow(const QImage &top, const QImage &below) {

@@ -3,12 +3,42 @@
 #include <QImage>
 #include <QSize>
 
+#include <memory>
+
 namespace platform {
 
 // Images the size of a screen. Smaller images are ordinary QImages. The
 // image owns its memory and frees it when the last copy goes (or hands it
 // back to the reserve below).
 QImage makeLargeImage(const QSize &size, QImage::Format format);
+
+// A large image made as makeLargeImage makes it, for a caller that writes
+// its rows in order: when the image needs fresh memory, helper threads fault
+// its pages in from the top while the caller goes on, and waitForRows says
+// when rows may be written (the caller lends a hand meanwhile). So the
+// caller's own work (a display server sending the pixels) runs beside the
+// fresh pages' first faults instead of after them. Once this is destroyed no
+// helper touches the image's memory; what they had not reached yet (room
+// under the rows) comes in when it is first written.
+class LargeImageInFill {
+public:
+  LargeImageInFill(const QSize &size, QImage::Format format);
+  ~LargeImageInFill();
+  LargeImageInFill(const LargeImageInFill &) = delete;
+  LargeImageInFill &operator=(const LargeImageInFill &) = delete;
+
+  // Null when the image could not be made.
+  const QImage &image() const { return image_; }
+  QImage &image() { return image_; }
+  // Returns once the rows above `endRow` are in memory.
+  void waitForRows(int endRow);
+
+  struct Faulting;
+
+private:
+  QImage image_;
+  std::shared_ptr<Faulting> faulting_; // none: the memory is in already
+};
 
 // Keeps up to `count` blocks, each large enough for an image of `size` and
 // `format`, for makeLargeImage to hand out; a large image's block comes back

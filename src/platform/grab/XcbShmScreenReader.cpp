@@ -198,7 +198,10 @@ QImage XcbShmScreenReader::read(const QRect &nativeRect) {
   const size_t rowBytes = size_t(nativeRect.width()) * 4;
   if (!ensureSegment(segmentBytes(nativeRect)))
     return {};
-  QImage image = makeLargeImage(nativeRect.size(), QImage::Format_RGB32);
+  // A fresh image's pages come in on helper threads while the server
+  // sends the first bands.
+  LargeImageInFill fill(nativeRect.size(), QImage::Format_RGB32);
+  QImage &image = fill.image();
   if (image.isNull())
     return {};
   const int w = nativeRect.width(), h = nativeRect.height();
@@ -224,6 +227,8 @@ QImage XcbShmScreenReader::read(const QRect &nativeRect) {
     const auto *src =
         reinterpret_cast<const quint32 *>(static_cast<const uchar *>(d->addr) + slot * half);
     const int rows = band(top).height();
+    if (ok)
+      fill.waitForRows(top + rows);
     for (int y = 0; ok && y < rows; ++y) {
       auto *dst = reinterpret_cast<quint32 *>(image.scanLine(top + y));
       const quint32 *row = src + size_t(y) * size_t(w);
