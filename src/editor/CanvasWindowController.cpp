@@ -28,6 +28,7 @@
 #include "ui/ColorManager.h"
 #include "ui/StyleSheets.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -36,6 +37,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QStackedLayout>
+#include <QStyle>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -229,10 +231,7 @@ void CanvasWindowController::windowDidLoad() {
   inFullScreenMode_ = false;
   app->magnifyRatio = 2;
   app->eraserSize = 3;
-  if (!settings::pixelateValue.isStored()) {
-    settings::pixelateValue.set(settings::pixelateValue.fallback);
-    platform::UserDefaults::standard().synchronize();
-  }
+  storeToolDefaults();
   app->pixelateSize = float(settings::pixelateValue.get());
 
   // The collaborators.
@@ -439,9 +438,22 @@ QMenu *CanvasWindowController::saveMenu() const {
   return saveMenu_;
 }
 
+void CanvasWindowController::storeToolDefaults() {
+  if (settings::pixelateValue.isStored())
+    return;
+  settings::pixelateValue.set(settings::pixelateValue.fallback);
+  platform::UserDefaults::standard().synchronize();
+}
+
 void CanvasWindowController::warmUp() {
   // The first paint of an editor as high as the screen fills tall rows.
   platform::keepGlobalThreadsReady();
+  // The defaults the first editor would otherwise write to disk (once per
+  // profile) while it opens.
+  storeToolDefaults();
+  // The menu bar's overflow button asks the style for its icon, which is
+  // read from files the first time.
+  QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
   QWidget scratch(nullptr, Qt::Window);
   scratch.setAttribute(Qt::WA_DontShowOnScreen);
   prepareWindowFrame(&scratch);

@@ -248,6 +248,9 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // Stores the tool settings an editor starts from when the profile has
+  // none yet.
+  static void storeToolDefaults();
   void windowDidLoad();
   static void dressFrame(QWidget *frame);
   static void stylePages(const EditorViews &views);

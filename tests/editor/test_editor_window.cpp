@@ -83,6 +83,15 @@ TEST_F(Window, SettingsEveryEditorStartsFrom) {
   platform::UserDefaults::standard().setValue("PixelateValue", 37.0);
   open(EditorMode::Image);
   EXPECT_FLOAT_EQ(app->pixelateSize, 37);
+  dismiss();
+
+  // The warm-up at idle stores what a profile lacks ahead of the first
+  // editor, and never replaces what the user chose.
+  CanvasWindowController::warmUp();
+  EXPECT_DOUBLE_EQ(platform::UserDefaults::standard().doubleForKey("PixelateValue"), 37);
+  platform::UserDefaults::standard().remove("PixelateValue");
+  CanvasWindowController::warmUp();
+  EXPECT_DOUBLE_EQ(platform::UserDefaults::standard().doubleForKey("PixelateValue"), 10);
 }
 
 TEST_F(Window, ZoomButtonsAndSlider) {
