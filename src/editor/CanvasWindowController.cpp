@@ -28,7 +28,6 @@
 #include "ui/ColorManager.h"
 #include "ui/StyleSheets.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -37,7 +36,6 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QStackedLayout>
-#include <QStyle>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -451,9 +449,6 @@ void CanvasWindowController::warmUp() {
   // The defaults the first editor would otherwise write to disk (once per
   // profile) while it opens.
   storeToolDefaults();
-  // The menu bar's overflow button asks the style for its icon, which is
-  // read from files the first time.
-  QApplication::style()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
   QWidget scratch(nullptr, Qt::Window);
   scratch.setAttribute(Qt::WA_DontShowOnScreen);
   prepareWindowFrame(&scratch);
