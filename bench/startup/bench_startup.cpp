@@ -19,7 +19,8 @@
 // either toolkit: files only one of the two maps count whole, files both
 // map are divided among the same neighbours (see pssWithoutOutsideSharing);
 // the PSS as the kernel divided it is printed beside. Every program
-// gets the same fresh home folder and environment, in which Korvel and
+// gets the same fresh home folder and environment, with a session bus of
+// its own as a desktop session has, in which Korvel and
 // Flameshot are configured as after their first run (no welcome windows,
 // no start-up message, no update check). Each round launches every program
 // once, in turn; the ratio of each round is one sample, and the median of
@@ -401,6 +402,45 @@ std::string makeHome() {
   return home;
 }
 
+// The programs start in a session as a desktop's: with its session bus.
+// Without one libdbus starts dbus-launch from each program at every start
+// (a fork of the whole process, then a copy of each page it writes until
+// that child has gone), which no desktop user meets and which costs a
+// larger process more. Answers the bus's pid, or 0 when dbus-daemon cannot
+// be started (the programs then go without, as before).
+pid_t startSessionBus() {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0)
+    return 0;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[1], 3); // the address comes on fd 3
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  char *argv[] = {const_cast<char *>("dbus-daemon"),       const_cast<char *>("--session"),
+                  const_cast<char *>("--nofork"),          const_cast<char *>("--nopidfile"),
+                  const_cast<char *>("--print-address=3"), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, "dbus-daemon", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[1]);
+  std::string address;
+  char c = 0;
+  pollfd p{fds[0], POLLIN, 0};
+  while (spawned == 0 && ::poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
+    address += c;
+  ::close(fds[0]);
+  if (spawned != 0)
+    return 0;
+  if (address.empty()) {
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+    return 0;
+  }
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+  return pid;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -440,6 +480,7 @@ int main(int argc, char **argv) {
   const std::string home = makeHome();
   if (home.empty())
     return 1;
+  const pid_t sessionBus = startSessionBus();
 
   const double loadBefore = loadAverage();
   // One launch of each first, not counted: the first run of Korvel shows
@@ -450,12 +491,19 @@ int main(int argc, char **argv) {
   for (int r = 0; r < rounds; ++r)
     for (const auto &[label, path] : programs)
       samples[label].push_back(launch(tray, path, idle));
+  if (sessionBus) {
+    ::kill(sessionBus, SIGTERM);
+    ::waitpid(sessionBus, nullptr, 0);
+  }
 
   std::printf(
       "start-up to the painted tray icon (its pixels read from the screen by the bench's\n"
       "tray), screen %dx%d, %d rounds, the programs launched in turns; memory after %.0f s\n"
       "idle; machine load (1-minute average) %.2f before, %.2f after\n",
       tray.width(), tray.height(), rounds, idle, loadBefore, loadAverage());
+  std::printf("%s\n", sessionBus ? "the programs ran in a session with its own session bus"
+                                 : "no session bus (dbus-daemon did not start): each program "
+                                   "started dbus-launch to find one");
   std::printf("%-10s %9s %9s %9s %9s %9s %9s  %-22s %8s %5s  %s\n", "program", "painted", "min",
               "max", "vs min.", "docked", "CPU", "idle RSS (anon/file/shm)", "PSS", "libs",
               "heavy libraries mapped");
