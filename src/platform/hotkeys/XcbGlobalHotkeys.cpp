@@ -84,11 +84,16 @@ void XcbGlobalHotkeys::indexKeymap() {
   // The same walk as xcb_key_symbols_get_keycode(), column by column, done
   // once for every key sym.
   const xcb_setup_t *setup = xcb_get_setup(connection_);
+  const int first = std::max<int>(setup->min_keycode, 1);
+  keycodes_.reserve(size_t(std::max(0, width * (setup->max_keycode - first + 1))));
   for (int column = 0; column < width; ++column)
-    for (int code = std::max<int>(setup->min_keycode, 1); code <= setup->max_keycode; ++code)
+    for (int code = first; code <= setup->max_keycode; ++code)
       if (const xcb_keysym_t sym =
               xcb_key_symbols_get_keysym(symbols_, xcb_keycode_t(code), column))
-        keycodes_[sym].push_back(quint8(code));
+        keycodes_.emplace_back(sym, quint8(code));
+  // Stable: a key sym's codes stay in the walk's order.
+  std::stable_sort(keycodes_.begin(), keycodes_.end(),
+                   [](const auto &a, const auto &b) { return a.first < b.first; });
 }
 
 std::vector<quint8> XcbGlobalHotkeys::keycodesFor(quint32 keysym) {
@@ -97,8 +102,13 @@ std::vector<quint8> XcbGlobalHotkeys::keycodesFor(quint32 keysym) {
   if (!keymapIndexed_ && keymapPending_)
     indexKeymap();
   if (keymapIndexed_) {
-    const auto it = keycodes_.find(keysym);
-    return it == keycodes_.end() ? std::vector<quint8>{} : it->second;
+    const auto [from, to] =
+        std::equal_range(keycodes_.begin(), keycodes_.end(), std::pair<quint32, quint8>(keysym, 0),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<quint8> codes;
+    for (auto it = from; it != to; ++it)
+      codes.push_back(it->second);
+    return codes;
   }
   // The map has changed since: xcb's key symbols follow it.
   std::vector<quint8> codes;

@@ -4,7 +4,7 @@
 
 #include <QAbstractNativeEventFilter>
 
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct xcb_connection_t;
@@ -56,7 +56,9 @@ private:
   unsigned int keymapRequest_ = 0;
   bool keymapPending_ = false;
   bool keymapIndexed_ = false;
-  std::unordered_map<quint32, std::vector<quint8>> keycodes_;
+  // (key sym, key code) in the order of that walk, sorted by key sym only:
+  // one block for the whole map instead of a list per key sym.
+  std::vector<std::pair<quint32, quint8>> keycodes_;
   quint16 numLockMask_ = 0;
   quint16 superMask_ = 0;
   quint16 altMask_ = 0;
