@@ -26,7 +26,7 @@
 #include "service/KorvelServiceProvider.h"
 #include "service/ServiceNames.h"
 #include "ui/ColorManager.h"
-#include "ui/StyleSheets.h"
+#include "ui/PlainLooks.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -54,15 +54,6 @@ const char *const kServiceNames[] = {
     ServiceNames::kFileNameUpdated,     ServiceNames::kFileTagsUpdated,
     ServiceNames::kFileTagsUpdateError, ServiceNames::kFileNameUpdateError,
 };
-
-QString ColorManagerGray() {
-  const QColor c = ColorManager::colorCanvasBackgroundColorGray();
-  return QStringLiteral("rgba(%1,%2,%3,%4)")
-      .arg(c.red())
-      .arg(c.green())
-      .arg(c.blue())
-      .arg(c.alpha());
-}
 
 } // namespace
 
@@ -171,16 +162,14 @@ void CanvasWindowController::dressFrame(QWidget *w) {
   w->setObjectName(QStringLiteral("CanvasWindowController"));
   w->setWindowTitle(QStringLiteral("Korvel"));
   w->setAttribute(Qt::WA_DeleteOnClose, false);
-  w->setAttribute(Qt::WA_StyledBackground);
-  ui::restyle(w, QStringLiteral("#CanvasWindowController { background: rgb(229,103,53); }"));
+  ui::setPlainBackground(w, QColor(229, 103, 53));
 }
 
 void CanvasWindowController::stylePages(const EditorViews &v) {
-  const QString gray = ColorManagerGray();
-  for (QWidget *page :
-       {static_cast<QWidget *>(v.zoomingScrollView), v.videoParentView, v.gifParentView}) {
-    ui::restyle(page, QStringLiteral("#%1 { background: %2; }").arg(page->objectName(), gray));
-  }
+  const QColor gray = ColorManager::colorCanvasBackgroundColorGray();
+  for (QWidget *page : {v.videoParentView, v.gifParentView})
+    ui::setPlainBackground(page, gray);
+  v.zoomingScrollView->setGroundColor(gray);
 }
 
 EditorViews CanvasWindowController::prepareWindowFrame(QWidget *frame) {
@@ -189,14 +178,15 @@ EditorViews CanvasWindowController::prepareWindowFrame(QWidget *frame) {
   dressFrame(frame);
   EditorViews views = EditorViews::build(frame);
   stylePages(views);
-  // Each view on its own: a frame already polished (its style sheet set)
-  // does not polish its children again.
+  // Each view on its own: a frame already polished does not polish its
+  // children again.
   frame->ensurePolished();
   for (QWidget *w : frame->findChildren<QWidget *>())
     w->ensurePolished();
-  // The appearance's styles go on polished views: a style sheet changed
-  // on a view not yet polished can leave the rules of the one before in
-  // effect once it is (and the editor does not set an unchanged one again).
+  // The appearance's looks go on polished views: a style sheet changed on
+  // a view not yet polished (the crop buttons have one) can leave the rules
+  // of the one before in effect once it is (and the editor does not set an
+  // unchanged one again).
   EditorToolbar toolbar(views);
   toolbar.applyIcons(EditorMode::Image);
   frame->layout()->activate();

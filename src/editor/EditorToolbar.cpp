@@ -5,6 +5,7 @@
 #include "ui/ColorManager.h"
 #include "ui/FontManager.h"
 #include "ui/FontName.h"
+#include "ui/PlainLooks.h"
 #include "ui/StyleSheets.h"
 
 #include <QAbstractButton>
@@ -86,18 +87,17 @@ void EditorToolbar::applyIcons(EditorMode mode) {
   // The bars and the words on them follow the theme with the glyphs, so
   // the glyphs and labels stay readable in both appearances.
   const QColor bar = ColorManager::colorCanvasToolbarBackground();
-  restyle(v_.iToolBar, QStringLiteral("#iToolBar { background: %1; }").arg(rgba(bar)));
-  restyle(v_.vwFooter, QStringLiteral("#vwFooter { background: %1; }").arg(rgba(bar)));
+  ui::setPlainBackground(v_.iToolBar, bar);
+  ui::setPlainBackground(v_.vwFooter, bar);
   for (const OutputControl *c :
        {&v_.saveOnline, &v_.quickSaveOnline, &v_.saveLocally, &v_.more, &v_.previewAs})
-    restyle(c->label, labelStyle(outputText(), 12));
+    ui::setPlainText(c->label, outputText(), 12);
   for (const ColorControl *c : {&v_.fill, &v_.stroke, &v_.fontColor})
-    restyle(c->label, labelStyle(outputText(), 11));
-  restyle(v_.lblZoomFactor, QStringLiteral("color: %1;").arg(rgba(outputText())));
+    restyle(c->label, QStringLiteral("color: %1; font-size: 11px;").arg(rgba(outputText())));
+  ui::setPlainText(v_.lblZoomFactor, outputText());
   for (QFrame *line : {v_.sep1, v_.sep2, v_.sep3, v_.sep4})
     if (line)
-      restyle(line, QStringLiteral("background: %1;")
-                        .arg(rgba(ColorManager::colorCanvasIconSelectionBorder())));
+      ui::setPlainBackground(line, ColorManager::colorCanvasIconSelectionBorder());
 
   // The crop controls.
   restyle(
@@ -108,7 +108,7 @@ void EditorToolbar::applyIcons(EditorMode mode) {
   restyle(v_.cancelCropButton,
           QStringLiteral("QPushButton { background: transparent; border: 1px solid %1; }")
               .arg(rgba(gray)));
-  restyle(v_.cancelCropLabel, QStringLiteral("color: %1;").arg(rgba(gray)));
+  ui::setPlainText(v_.cancelCropLabel, gray);
 }
 
 QColor EditorToolbar::outputText() {
@@ -118,10 +118,6 @@ QColor EditorToolbar::outputText() {
 QColor EditorToolbar::outputHoverText() {
   return NSApplication::rsIsDarkMode() ? ColorManager::colorCanvasToolSaveGreen()
                                        : kOutputHoverText;
-}
-
-QString EditorToolbar::labelStyle(const QColor &color, int pixelSize) {
-  return QStringLiteral("color: %1; font-size: %2px;").arg(rgba(color)).arg(pixelSize);
 }
 
 QString EditorToolbar::outputIconName(const OutputControl &c) const {
@@ -259,7 +255,7 @@ void EditorToolbar::mouseEntered(QAbstractButton *b) {
   if (!isSelected(b) && isToolOrSetting(b))
     selectButtonHover(b);
   if (const OutputControl *c = outputControlFor(b)) {
-    restyle(c->label, labelStyle(outputHoverText(), 12));
+    ui::setPlainText(c->label, outputHoverText(), 12);
     c->image->setPixmap(
         glyph(outputIconName(*c), ColorManager::colorCanvasToolSaveGreen()).pixmap(20, 20));
   }
@@ -272,7 +268,7 @@ void EditorToolbar::mouseExited(QAbstractButton *b) {
       b->setIcon(plainIcon(b));
   }
   if (const OutputControl *c = outputControlFor(b)) {
-    restyle(c->label, labelStyle(outputText(), 12));
+    ui::setPlainText(c->label, outputText(), 12);
     c->image->setPixmap(
         glyph(outputIconName(*c), ColorManager::colorCanvasToolSaveGray()).pixmap(20, 20));
   }

@@ -67,7 +67,6 @@ private:
   void setLook(QAbstractButton *button, const char *look, const QColor &background, int borderWidth,
                const QColor &border);
   QString outputIconName(const OutputControl &c) const;
-  static QString labelStyle(const QColor &color, int pixelSize);
 
   EditorViews &v_;
   QSet<QAbstractButton *> tracked_;

@@ -2,6 +2,7 @@
 
 #include "drawing/canvas/SKTGraphicView.h"
 #include "drawing/canvas/SKTZoomingScrollView.h"
+#include "ui/PlainLooks.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -31,7 +32,7 @@ QToolButton *flatButton(QWidget *parent, const char *name, int tag) {
 QFrame *separator(QWidget *parent, const char *name) {
   auto *line = named(new QFrame(parent), name);
   line->setFixedSize(1, 40);
-  line->setStyleSheet(QStringLiteral("background: black;"));
+  ui::setPlainBackground(line, Qt::black);
   return line;
 }
 
@@ -48,12 +49,11 @@ OutputControl outputControl(QWidget *parent, const char *view, const char *image
   c.image->setFixedHeight(26);
   c.label = named(new QLabel(text, c.view), label);
   c.label->setAlignment(Qt::AlignCenter);
-  c.label->setStyleSheet(QStringLiteral("color: rgb(39,39,39); font-size: 12px;"));
-  c.button = named(new QPushButton(c.view), button);
+  ui::setPlainText(c.label, QColor(39, 39, 39), 12);
+  c.button = named(new ClearButton(c.view), button);
   c.button->setFlat(true);
   c.button->setFocusPolicy(Qt::NoFocus);
   c.button->setCursor(Qt::PointingHandCursor);
-  c.button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: 0; }"));
   grid->addWidget(c.image, 0, 0);
   grid->addWidget(c.label, 1, 0);
   grid->addWidget(c.button, 0, 0, 2, 1);
@@ -76,6 +76,9 @@ ColorControl colorControl(QWidget *parent, const char *button, const char *swatc
   c.swatch->setAttribute(Qt::WA_TransparentForMouseEvents);
   c.label = named(new QLabel(text, c.button), label);
   c.label->setAlignment(Qt::AlignCenter);
+  // A sheet, not the palette: the button gets one for its hover and selected
+  // looks, and a style sheet puts back, at each polish, the palette a widget
+  // under it had when first polished.
   c.label->setStyleSheet(QStringLiteral("color: rgb(39,39,39); font-size: 11px;"));
   c.label->setAttribute(Qt::WA_TransparentForMouseEvents);
   column->addWidget(c.swatch, 0, Qt::AlignHCenter);
@@ -115,8 +118,7 @@ EditorViews EditorViews::build(QWidget *w) {
   // ---- Toolbar ----
   v.iToolBar = named(new QWidget(w), "iToolBar");
   v.iToolBar->setFixedHeight(kToolbarHeight);
-  v.iToolBar->setAttribute(Qt::WA_StyledBackground);
-  v.iToolBar->setStyleSheet(QStringLiteral("#iToolBar { background: rgb(239,239,239); }"));
+  ui::setPlainBackground(v.iToolBar, QColor(239, 239, 239));
   auto *bar = new QHBoxLayout(v.iToolBar);
   bar->setContentsMargins(8, 4, 8, 4);
   bar->setSpacing(4);
@@ -237,14 +239,12 @@ EditorViews EditorViews::build(QWidget *w) {
   v.pages->addWidget(v.zoomingScrollView);
 
   v.videoParentView = named(new QWidget(pageHost), "videoParentView");
-  v.videoParentView->setAttribute(Qt::WA_StyledBackground);
   auto *videoColumn = new QVBoxLayout(v.videoParentView);
   videoColumn->setContentsMargins(10, 10, 10, 0);
   videoColumn->setSpacing(6);
   auto *videoRow = new QHBoxLayout;
   v.videoContainer = named(new QWidget(v.videoParentView), "videoContainer");
-  v.videoContainer->setAttribute(Qt::WA_StyledBackground);
-  v.videoContainer->setStyleSheet(QStringLiteral("#videoContainer { background: black; }"));
+  ui::setPlainBackground(v.videoContainer, Qt::black);
   v.graphicViewVideo = named(new SKTGraphicView(v.videoContainer), "graphicViewVideo");
   v.videoSidePanel = named(new QWidget(v.videoParentView), "videoSidePanel");
   v.videoSidePanel->setFixedWidth(260);
@@ -257,7 +257,6 @@ EditorViews EditorViews::build(QWidget *w) {
   v.pages->addWidget(v.videoParentView);
 
   v.gifParentView = named(new QWidget(pageHost), "gifParentView");
-  v.gifParentView->setAttribute(Qt::WA_StyledBackground);
   auto *gifRow = new QHBoxLayout(v.gifParentView);
   gifRow->setContentsMargins(0, 0, 0, 0);
   gifRow->setSpacing(0);
@@ -278,8 +277,7 @@ EditorViews EditorViews::build(QWidget *w) {
   // ---- Footer ----
   v.vwFooter = named(new QWidget(w), "vwFooter");
   v.vwFooter->setFixedHeight(kFooterHeight);
-  v.vwFooter->setAttribute(Qt::WA_StyledBackground);
-  v.vwFooter->setStyleSheet(QStringLiteral("#vwFooter { background: rgb(239,239,239); }"));
+  ui::setPlainBackground(v.vwFooter, QColor(239, 239, 239));
   auto *foot = new QHBoxLayout(v.vwFooter);
   foot->setContentsMargins(10, 3, 10, 3);
   v.dragOutsideView = named(new QWidget(v.vwFooter), "dragOutsideView");

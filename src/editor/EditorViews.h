@@ -15,6 +15,16 @@ class QStackedLayout;
 class SKTGraphicView;
 class SKTZoomingScrollView;
 
+// A button that draws nothing in any state: it lies over the icon and the
+// label of an output control and takes their clicks.
+class ClearButton : public QPushButton {
+public:
+  using QPushButton::QPushButton;
+
+protected:
+  void paintEvent(QPaintEvent *) override {}
+};
+
 // A toolbar output control: an icon and a label under one flat button that
 // covers both (save online, quick save, save locally, more, preview as).
 struct OutputControl {

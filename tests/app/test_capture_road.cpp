@@ -213,12 +213,9 @@ TEST_F(CaptureRoad, NextEditorLoadsIntoTheWindowTheLastOneLeft) {
   EXPECT_TRUE(first->isVisible());
   EXPECT_EQ(editor()->views().iToolBar, toolbar.data()) << "built again";
   EXPECT_EQ(first->findChildren<QWidget *>("iToolBar").size(), 1);
-  EXPECT_TRUE(
-      toolbar->styleSheet().contains(QStringLiteral("rgba(%1,%2,%3,")
-                                         .arg(ColorManager::colorCanvasToolbarBackground().red())
-                                         .arg(ColorManager::colorCanvasToolbarBackground().green())
-                                         .arg(ColorManager::colorCanvasToolbarBackground().blue())))
-      << "styled for the appearance it was built in: " << qPrintable(toolbar->styleSheet());
+  const QColor drawn(toolbar->grab().toImage().pixel(2, 2));
+  EXPECT_EQ(drawn, ColorManager::colorCanvasToolbarBackground())
+      << "drawn for the appearance it was built in: " << qPrintable(drawn.name());
   platform::Appearance::instance().setOverride(std::nullopt);
   // It shows the new capture, and nothing of the old one.
   EXPECT_EQ(editor()->graphicView()->grab().toImage().convertToFormat(QImage::Format_RGB32),

@@ -94,6 +94,25 @@ TEST_F(CanvasZoom, FactorScalesTheCanvasAndTheClipBounds) {
   EXPECT_EQ(document.graphics()[0]->bounds(), QRectF(50, 40, 100, 60));
 }
 
+TEST_F(CanvasZoom, GroundShowsAroundTheCanvasAndBetweenTheScrollers) {
+  const QColor ground(209, 209, 209);
+  scroll.setGroundColor(ground);
+  const auto drawn = [this](QPoint p) { return QColor(scroll.grab().toImage().pixel(p)); };
+  // 400 x 300 at 100 % in a 600 x 400 view: ground right of and below it.
+  EXPECT_EQ(drawn({550, 100}), ground);
+  EXPECT_EQ(drawn({100, 380}), ground);
+  EXPECT_EQ(drawn({100, 100}), QColor(Qt::white));
+  // At 400 % both scrollers show; the corner between them is ground, the
+  // scrollers keep the palette's colours.
+  scroll.setFactor(4);
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(scroll.horizontalScrollBar()->isVisible());
+  ASSERT_TRUE(scroll.verticalScrollBar()->isVisible());
+  EXPECT_EQ(drawn(scroll.rect().bottomRight() - QPoint(2, 2)), ground);
+  for (QScrollBar *bar : {scroll.horizontalScrollBar(), scroll.verticalScrollBar()})
+    EXPECT_EQ(bar->palette(), QApplication::palette(bar));
+}
+
 TEST_F(CanvasZoom, PopUpAndFactorFollowEachOther) {
   QComboBox *popUp = scroll.factorPopUpButton();
   ASSERT_NE(popUp, nullptr);

@@ -609,6 +609,17 @@ TEST_F(Window, OnlyDeleteOrBackspaceRemovesTheOverlayShapeUnderThePointerAndUndo
   EXPECT_EQ(shape->parentWidget(), host);
 }
 
+TEST_F(Window, OutputButtonsDrawNothingOverTheirIconAndLabel) {
+  open(EditorMode::Image);
+  const EditorViews &v = editor->views();
+  for (const OutputControl *c : {&v.saveOnline, &v.quickSaveOnline, &v.saveLocally, &v.more}) {
+    const QImage resting = c->view->grab().toImage();
+    c->button->setDown(true); // a flat push button draws a sunken bevel while pressed
+    EXPECT_EQ(c->view->grab().toImage(), resting) << c->button->objectName().toStdString();
+    c->button->setDown(false);
+  }
+}
+
 TEST_F(Window, ToolbarHoverLooks) {
   open(EditorMode::Image);
   QTest::qWait(150); // the arrow is selected
@@ -622,9 +633,9 @@ TEST_F(Window, ToolbarHoverLooks) {
   t->mouseExited(v.toolButton(SKTToolRow::Rectangle));
   EXPECT_EQ(EditorToolbar::lookOf(v.toolButton(SKTToolRow::Rectangle)), "plain");
   t->mouseEntered(v.saveOnline.button);
-  EXPECT_TRUE(v.saveOnline.label->styleSheet().contains("rgba(19,144,15"));
+  EXPECT_EQ(v.saveOnline.label->palette().color(QPalette::WindowText), QColor(19, 144, 15));
   t->mouseExited(v.saveOnline.button);
-  EXPECT_TRUE(v.saveOnline.label->styleSheet().contains("rgba(39,39,39"));
+  EXPECT_EQ(v.saveOnline.label->palette().color(QPalette::WindowText), QColor(39, 39, 39));
   // In crop mode the tools get no hover look; the output controls still do.
   v.toolButton(SKTToolRow::Crop)->click();
   t->mouseEntered(v.toolButton(SKTToolRow::Rectangle));

@@ -4,9 +4,14 @@
 #include "drawing/SKTDocument.h"
 #include "drawing/canvas/RestingScrollBar.h"
 #include "drawing/canvas/SKTGraphicView.h"
+#include "ui/PlainLooks.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOption>
 
 SKTZoomingScrollView::SKTZoomingScrollView(QWidget *parent) : QScrollArea(parent) {
   setHorizontalScrollBar(new RestingScrollBar(Qt::Horizontal, this));
@@ -84,6 +89,37 @@ void SKTZoomingScrollView::selectFactorInPopUp() {
     return;
   // A factor that is not one of the items leaves no item selected.
   factorPopUpButton_->setCurrentIndex(factorPopUpButton_->findData(factor_));
+}
+
+void SKTZoomingScrollView::setGroundColor(const QColor &color) {
+  if (ground_ == color)
+    return;
+  ground_ = color;
+  ui::setPlainBackground(viewport(), color.isValid() ? QBrush(color) : QBrush());
+  update();
+}
+
+bool SKTZoomingScrollView::event(QEvent *event) {
+  const bool handled = QScrollArea::event(event);
+  // The corner between the scrollers is the style's, drawn in the window
+  // colour: drawn again here on the ground.
+  if (event->type() == QEvent::Paint && ground_.isValid()) {
+    const QWidget *across = horizontalScrollBar()->parentWidget();
+    const QWidget *down = verticalScrollBar()->parentWidget();
+    if (across && down && across != this && down != this && across->isVisibleTo(this) &&
+        down->isVisibleTo(this)) {
+      QStyleOption option;
+      option.initFrom(this);
+      for (QPalette::ColorRole role : {QPalette::Base, QPalette::Button, QPalette::Window})
+        option.palette.setBrush(role, ground_);
+      option.rect = QRect(QPoint(down->x(), across->y()),
+                          QPoint(down->geometry().right(), across->geometry().bottom()));
+      QPainter painter(this);
+      painter.fillRect(option.rect, ground_);
+      style()->drawPrimitive(QStyle::PE_PanelScrollAreaCorner, &option, &painter, this);
+    }
+  }
+  return handled;
 }
 
 void SKTZoomingScrollView::resizeEvent(QResizeEvent *event) {

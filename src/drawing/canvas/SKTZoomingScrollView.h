@@ -29,6 +29,9 @@ public:
   // The part of the canvas the viewport can show, in canvas points: the
   // viewport's size divided by the factor.
   QSizeF clipBoundsSize() const;
+  // The ground around the canvas and in the corner between the scrollers
+  // (the scrollers keep the palette's colours). None by default.
+  void setGroundColor(const QColor &color);
 
   // The pop-up's factors, in item order (10% is the single-precision 0.1).
   static QList<double> zoomFactors();
@@ -41,6 +44,7 @@ Q_SIGNALS:
   void factorChanged(double factor);
 
 protected:
+  bool event(QEvent *event) override;
   void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -49,5 +53,6 @@ private:
 
   QComboBox *factorPopUpButton_ = nullptr;
   double factor_ = 1.0;
+  QColor ground_;
   QPointer<SKTGraphicView> canvas_;
 };
