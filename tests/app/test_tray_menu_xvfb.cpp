@@ -481,7 +481,11 @@ TEST_F(TrayMenuTable, EveryItemOfTheEditorsMenusDoesItsWork) {
     window->activateWindow();
     // The arrow, drawn once the editor has chosen its tool (just after it
     // opens) and the canvas has the pointer (the window is where the X
-    // server shows it); the stroke ends with its undo step.
+    // server shows it). The stroke is over once the canvas has taken the
+    // release: the arrow is no longer being dragged out and is selected.
+    // (The arrow and its undo step are there from the press on, so on a busy
+    // machine they alone would let the steps below run before the release
+    // selects the arrow.)
     SKTGraphicView *canvas = editor->graphicView();
     ASSERT_NE(canvas, nullptr);
     ASSERT_TRUE(waitUntil([&] { return canvas->selectedToolRow() == SKTToolRow::Arrow; }, 20000))
@@ -496,8 +500,10 @@ TEST_F(TrayMenuTable, EveryItemOfTheEditorsMenusDoesItsWork) {
     for (int step = 1; step <= 6; ++step)
       pointerTo(from + (to - from) * step / 6);
     xdo({"mouseup", "1"});
-    ASSERT_TRUE(waitUntil([&] { return document->graphics().size() == 1 && editor->canUndo(); }))
-        << "no arrow drawn";
+    ASSERT_TRUE(waitUntil([&] {
+      return document->graphics().size() == 1 && !canvas->creatingGraphic() &&
+             canvas->selectionIndexes() == QList<int>{0} && editor->canUndo();
+    })) << "no arrow drawn";
     if (item.does == Does::Deselects)
       editor->selectAll();
     if (item.does == Does::Selects)
