@@ -345,8 +345,11 @@ TEST_F(ProgramAgainstStandin, CaptureAnnotateSaveOnlineLeavesTheLinkOnTheClipboa
     QTest::qWait(30);
   }
   ASSERT_EQ(xdo({"mouseup", "1"}), 0);
+  // The arrow is there from the press on: the stroke is over once the
+  // canvas has taken the release as well.
   ASSERT_TRUE(waitUntil([&] {
-    return editor->document()->graphicsWithClass("SKTArrow").size() == 1;
+    return editor->document()->graphicsWithClass("SKTArrow").size() == 1 &&
+           !canvas->creatingGraphic();
   })) << "graphics: "
       << editor->document()->graphics().size();
   EXPECT_FALSE(editor->isSaved());
