@@ -4,11 +4,14 @@
 #include "drawing/canvas/RestingScrollBar.h"
 #include "drawing/canvas/SKTGraphicView.h"
 #include "drawing/canvas/SKTZoomingScrollView.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,8 +19,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTextEdit>
+#include <QThreadPool>
 
 inline void PrintTo(const QRect &r, std::ostream *os) {
   *os << r.x() << ',' << r.y() << ' ' << r.width() << 'x' << r.height();
@@ -331,6 +337,83 @@ TEST_F(CanvasZoom, RestingScrollBarsLookAsTheStyleDrawsThem) {
   QCoreApplication::sendEvent(&next, &leave);
   picture(&next);
   EXPECT_FALSE(next.lastPaintFromPicture());
+}
+
+// The picture a resting bar keeps is exactly what the style draws for it,
+// pixel for pixel: long bars (whose outlines the raster engine shares out
+// among the global pool's threads when drawn on this one), light and dark,
+// at scale 1 and 2, and with every thread of the pool busy (bars short
+// enough across their length that no fill of the style waits for the pool).
+TEST(RestingScrollBarPicture, IsWhatTheStyleDraws) {
+  struct Bar : RestingScrollBar {
+    using QScrollBar::initStyleOption;
+    using RestingScrollBar::RestingScrollBar;
+  };
+  // Every thread of the global pool held by a task until the end of scope.
+  struct PoolHeld {
+    struct Gates {
+      QSemaphore started, release, ended;
+    };
+    std::shared_ptr<Gates> gates = std::make_shared<Gates>();
+    int held = 0;
+    PoolHeld() {
+      QThreadPool *pool = QThreadPool::globalInstance();
+      for (int i = 0; i < pool->maxThreadCount(); ++i)
+        held += pool->tryStart([g = gates] {
+          g->started.release();
+          g->release.acquire();
+          g->ended.release();
+        });
+      gates->started.acquire(held);
+    }
+    ~PoolHeld() {
+      gates->release.release(held);
+      gates->ended.acquire(held);
+    }
+  };
+  const struct {
+    Qt::Orientation orientation;
+    QSize size;
+    int value;
+    bool poolBusy;
+  } bars[] = {{Qt::Horizontal, {2400, 14}, 0, false}, {Qt::Horizontal, {1700, 16}, 350, false},
+              {Qt::Vertical, {14, 1300}, 0, false},   {Qt::Vertical, {15, 900}, 200, false},
+              {Qt::Vertical, {14, 1300}, 0, true},    {Qt::Vertical, {15, 900}, 700, true},
+              {Qt::Horizontal, {80, 14}, 400, true}};
+  QWidget window;
+  for (const auto &b : bars)
+    for (bool dark : {false, true})
+      for (qreal dpr : {1.0, 2.0}) {
+        SCOPED_TRACE(::testing::Message()
+                     << (b.orientation == Qt::Horizontal ? "horizontal " : "vertical ")
+                     << b.size.width() << 'x' << b.size.height() << " at " << b.value
+                     << (dark ? ", dark" : ", light") << ", scale " << dpr
+                     << (b.poolBusy ? ", pool busy" : ""));
+        Bar bar(b.orientation, &window);
+        bar.setPalette(dark ? testing_support::darkPalette() : QApplication::palette());
+        bar.setRange(0, 1000);
+        bar.setPageStep(2500);
+        bar.setValue(b.value);
+        bar.resize(b.size);
+        QStyleOptionSlider opt;
+        bar.initStyleOption(&opt);
+        opt.subControls = QStyle::SC_All;
+        opt.activeSubControls = QStyle::SC_None;
+        QImage expected(b.size * dpr, QImage::Format_ARGB32_Premultiplied);
+        expected.setDevicePixelRatio(dpr);
+        expected.fill(Qt::transparent);
+        {
+          QPainter p(&expected);
+          bar.style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, &bar);
+        }
+        std::optional<PoolHeld> held;
+        if (b.poolBusy)
+          held.emplace();
+        const QImage picture = bar.pictureAtRest(dpr);
+        held.reset();
+        EXPECT_EQ(picture.devicePixelRatio(), dpr);
+        EXPECT_TRUE(picture == expected);
+      }
 }
 
 // A new editor's bars are painted before its window is active and again

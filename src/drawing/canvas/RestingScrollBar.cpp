@@ -3,8 +3,14 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QPicture>
+#include <QSemaphore>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QThreadPool>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/private/qpicture_p.h>
+#include <qpa/qplatformintegration.h>
 
 #include <algorithm>
 
@@ -66,17 +72,26 @@ bool RestingScrollBar::event(QEvent *event) {
   return QScrollBar::event(event);
 }
 
+QStyleOptionSlider RestingScrollBar::restingOption() const {
+  // As the bar draws itself when nothing is hovered or pressed.
+  QStyleOptionSlider opt;
+  initStyleOption(&opt);
+  opt.subControls = QStyle::SC_All;
+  opt.activeSubControls = QStyle::SC_None;
+  return opt;
+}
+
+QImage RestingScrollBar::pictureAtRest(qreal dpr) const {
+  return drawPicture(restingOption(), dpr);
+}
+
 void RestingScrollBar::paintEvent(QPaintEvent *event) {
   fromPicture_ = false;
   if (touched_ || underMouse() || isSliderDown() || size().isEmpty()) {
     QScrollBar::paintEvent(event);
     return;
   }
-  // As the bar draws itself when nothing is hovered or pressed.
-  QStyleOptionSlider opt;
-  initStyleOption(&opt);
-  opt.subControls = QStyle::SC_All;
-  opt.activeSubControls = QStyle::SC_None;
+  const QStyleOptionSlider opt = restingOption();
   // A palette whose inactive colours are its active ones draws the bar the
   // same in an active window as in an inactive one: a new editor's bars,
   // painted before its window is activated and again after, are drawn once.
@@ -90,30 +105,58 @@ void RestingScrollBar::paintEvent(QPaintEvent *event) {
   const QImage *picture = pictures.find(look);
   fromPicture_ = picture != nullptr;
   if (!picture)
-    picture = pictures.add(look, drawInBands(opt));
+    picture = pictures.add(look, drawPicture(opt, devicePixelRatio()));
   QPainter painter(this);
   painter.drawImage(0, 0, *picture);
 }
 
-QImage RestingScrollBar::drawInBands(const QStyleOptionSlider &opt) const {
-  const qreal dpr = devicePixelRatio();
+QImage RestingScrollBar::drawPicture(const QStyleOptionSlider &opt, qreal dpr) const {
   QImage image(size() * dpr, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(dpr);
   image.fill(Qt::transparent);
-  // The raster engine hands a fill of more than about a hundred rows to
-  // the global thread pool in pieces and waits for them; the style fills a
-  // bar along a 4K canvas dozens of times, and the hand-offs cost several
-  // times the pixels themselves (4-10 ms for a bar 2,000 rows high, under
-  // 1 ms in bands). Each band is a view of the picture's own rows with the
-  // whole bar drawn into it, shifted by whole device rows, so the pixels
-  // are the ones one pass would give.
+  // The raster engine hands a fill of more than about a hundred spans to
+  // the global thread pool in pieces and waits for them, unless it runs on
+  // a thread of that pool. The style's outlines of a bar are translucent
+  // one-pixel lines, filled as runs of up to 255 one-pixel spans: a bar
+  // along a 4K canvas is some fifty hand-offs (4-7 ms, every time it is
+  // drawn; the same bar drawn on a pool thread takes well under 1 ms). So
+  // the style draws here, into a recording, and a thread of the pool plays
+  // the recording into the picture while this one waits: one hand-off, and
+  // the pixels one pass of the style would give.
+  QPicture strokes;
+  // Kept in memory as they are: a picture meant for a stream writes every
+  // pixmap (the arrows) as PNG through the image-format plugins.
+  strokes.data_ptr()->in_memory_only = true;
+  {
+    QPainter p(&strokes);
+    style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
+  }
+  // (The recording holds the arrows' pixmaps, which a platform without
+  // pixmaps for other threads keeps to this one.)
+  const bool pixmapsTravel = QGuiApplicationPrivate::platformIntegration()->hasCapability(
+      QPlatformIntegration::ThreadedPixmaps);
+  QSemaphore played;
+  if (pixmapsTravel && QThreadPool::globalInstance()->tryStart([&image, &strokes, &played] {
+        {
+          QPainter p(&image);
+          strokes.play(&p);
+        }
+        played.release();
+      })) {
+    played.acquire();
+    return image;
+  }
+  // No thread of the pool is free (nothing to wait for): the recording is
+  // played here in bands of rows, each a view of the picture's own rows
+  // shifted by whole device rows, so that a bar's tall fills stay on this
+  // thread (long lines across a band are still handed out in pieces).
   for (int top = 0; top < image.height(); top += kBandRows) {
     const int rows = std::min(kBandRows, image.height() - top);
     QImage band(image.scanLine(top), image.width(), rows, image.bytesPerLine(), image.format());
     band.setDevicePixelRatio(dpr);
     QPainter p(&band);
     p.translate(0, -top / dpr);
-    style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
+    strokes.play(&p);
   }
   return image;
 }

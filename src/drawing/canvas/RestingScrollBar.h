@@ -2,8 +2,7 @@
 
 #include <QImage>
 #include <QScrollBar>
-
-class QStyleOptionSlider;
+#include <QStyleOptionSlider>
 
 // A scroll bar that keeps the picture of itself at rest (no pointer over
 // it, no drag): the next scroll bar of the same size, range, position and
@@ -22,14 +21,20 @@ public:
   // Whether the last paint came from the kept picture (tests).
   bool lastPaintFromPicture() const { return fromPicture_; }
 
+  // The bar at rest as the style draws it, at `dpr` device pixels per
+  // pixel: the picture a paint keeps (drawn anew at every call).
+  QImage pictureAtRest(qreal dpr) const;
+
 protected:
   bool event(QEvent *event) override;
   void paintEvent(QPaintEvent *event) override;
 
 private:
-  // Rows of a band the bar's picture is drawn in (see drawInBands).
+  // Rows of a band the bar's picture is drawn in when no thread of the
+  // global pool is free (see drawPicture).
   static constexpr int kBandRows = 32;
-  QImage drawInBands(const QStyleOptionSlider &opt) const;
+  QStyleOptionSlider restingOption() const;
+  QImage drawPicture(const QStyleOptionSlider &opt, qreal dpr) const;
 
   bool fromPicture_ = false;
   bool touched_ = false;
