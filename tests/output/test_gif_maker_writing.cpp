@@ -205,7 +205,9 @@ TEST_F(MakerTest, PassingTheSizeLimitAddsTheEarlierFilesAndSaysSo) {
     ASSERT_TRUE(f.resize(bytes));
   }
   maker->addFiles(paths);
-  ASSERT_TRUE(waitUntil([&] { return !responder.alerts().isEmpty(); }));
+  // The frames keep their files' bytes: 800 MB are read before the alert, which
+  // takes a sanitized build on a busy machine well past the usual bound.
+  ASSERT_TRUE(waitUntil([&] { return !responder.alerts().isEmpty(); }, 150000));
   EXPECT_EQ(maker->frames().count(), 2);
   EXPECT_EQ(responder.alerts().first().message, "\nMaximum allowed file size is 1 GB");
   EXPECT_EQ(responder.alerts().first().buttons, QStringList{"OK"});
